@@ -1,0 +1,52 @@
+# The project's entry points: `make run`, `make test`, `make bench`.
+SHELL := /bin/bash
+JOBS  ?= $(shell nproc)
+BUILD ?= build
+ASAN_BUILD ?= build-asan
+CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+.PHONY: all setup ui core asan run test test-core test-asan test-ui test-e2e bench clean
+
+all: core
+
+setup:
+	@scripts/setup
+
+ui: setup
+	cd ui && npm run --silent build
+
+core: ui
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+asan: setup
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELNO_SANITIZE=ON \
+	  -DVELNO_DESKTOP=OFF -DVELNO_BENCH=OFF >/dev/null
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target velno_tests
+
+run: core
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	  echo "Nenhuma tela disponível: rode 'xvfb-run make run' numa máquina sem monitor."; exit 1; fi
+	./$(BUILD)/velno-vezivud
+
+test: core asan
+	$(MAKE) --no-print-directory test-core test-asan test-ui test-e2e
+
+test-core:
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+test-asan:
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+test-ui:
+	cd ui && npx vitest run
+
+test-e2e:
+	cd e2e && npx playwright test
+
+bench: core
+	@if [ -x $(BUILD)/bench/velno_bench ]; then ./$(BUILD)/bench/velno_bench; else echo "Nenhum benchmark."; fi
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) ui/dist
