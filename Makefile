@@ -1,4 +1,6 @@
 # The project's entry points: `make run`, `make test`, `make bench`.
+# ccache hits across checkouts when paths are taken relative to the tree.
+export CCACHE_BASEDIR := $(CURDIR)
 SHELL := /bin/bash
 JOBS  ?= $(shell nproc)
 BUILD ?= build
