@@ -7,10 +7,7 @@
 #include <vector>
 
 namespace velno::db {
-namespace {
 
-// Length of the UTF-8 sequence starting at text[i], or 0 when it is malformed (overlong
-// forms, surrogates and values above U+10FFFF included).
 std::size_t utf8_sequence_length(std::string_view text, std::size_t i) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
   const auto continuation = [&](std::size_t k) { return k < text.size() && (byte(k) & 0xC0) == 0x80; };
@@ -31,6 +28,8 @@ std::size_t utf8_sequence_length(std::string_view text, std::size_t i) {
   }
   return 0;
 }
+
+namespace {
 
 template <typename Integer>
 void append_decimal(std::string& out, Integer value) {

@@ -1,0 +1,115 @@
+// Command body of `load_record_history` (see record_history.hpp).
+#include "record_history/record_history.hpp"
+
+#include <array>
+#include <utility>
+
+#include "common/clock.hpp"
+#include "common/expected.hpp"
+#include "common/ids.hpp"
+#include "db/db_error.hpp"
+#include "db/prepared_statement.hpp"
+#include "record_history/history_rows.hpp"
+#include "record_history/history_sql.hpp"
+
+namespace velno::record_history {
+namespace {
+
+using db::DbError;
+using db::PreparedStatement;
+using nlohmann::json;
+
+constexpr std::uint64_t kMaxLimit = 100;
+constexpr std::uint64_t kDefaultLimit = 50;
+constexpr std::uint64_t kMaxOffset = 1000000;
+
+bool valid_filters(const HistoryRead& input) {
+  static constexpr std::array<std::string_view, 6> kKinds = {"",         "inspection",  "estimate",
+                                                             "order",    "appointment", "finance"};
+  const bool subject_ok = input.subject == "customer" || input.subject == "vehicle";
+  bool kind_ok = false;
+  for (const auto kind : kKinds) kind_ok = kind_ok || input.kind == kind;
+  return subject_ok && kind_ok && input.limit <= kMaxLimit && input.offset <= kMaxOffset;
+}
+
+// A deferred read transaction that is rolled back unless committed.
+class ReadTransaction {
+ public:
+  explicit ReadTransaction(sqlite3* db) : db_(db) {}
+  ReadTransaction(const ReadTransaction&) = delete;
+  ReadTransaction& operator=(const ReadTransaction&) = delete;
+  ~ReadTransaction() {
+    if (open_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+
+  std::expected<void, DbError> begin() {
+    TRY(db::execute(db_, "BEGIN"));
+    open_ = true;
+    return {};
+  }
+  std::expected<void, DbError> commit() {
+    TRY(db::execute(db_, "COMMIT"));
+    open_ = false;
+    return {};
+  }
+
+ private:
+  sqlite3* db_;
+  bool open_ = false;
+};
+
+struct SubjectRow {
+  std::string name;
+  bool archived = false;
+};
+
+// The subject's row, or none when there is no such customer or vehicle.
+std::expected<std::optional<SubjectRow>, DbError> read_subject(sqlite3* db, const HistorySql& sql,
+                                                               std::string_view id) {
+  auto statement = TRY(PreparedStatement::prepare(db, sql.subject));
+  statement.bind(1, id);
+  if (!TRY(statement.step())) return std::nullopt;
+  return SubjectRow{.name = valid_utf8(statement.text(0)), .archived = !statement.is_null(1)};
+}
+
+std::expected<std::int64_t, DbError> count_rows(sqlite3* db, const HistorySql& sql, const HistoryRead& input) {
+  auto statement = TRY(PreparedStatement::prepare(db, sql.count));
+  statement.bind(1, std::string_view(input.id));
+  statement.bind(2, std::string_view(input.kind));
+  if (!TRY(statement.step())) return std::unexpected(db::other_error("count returned no row"));
+  return statement.integer(0);
+}
+
+std::expected<json, DbError> read_history(sqlite3* db, const HistoryRead& input) {
+  const HistorySql& sql = history_sql(input.subject == "customer" ? Subject::customer : Subject::vehicle);
+  ReadTransaction transaction(db);
+  TRY(transaction.begin());
+  const auto subject = TRY(read_subject(db, sql, input.id));
+  if (!subject) return json(nullptr);  // no such record: answered by the caller
+  const std::int64_t total = TRY(count_rows(db, sql, input));
+  const auto limit = static_cast<std::int64_t>(input.limit == 0 ? kDefaultLimit : input.limit);
+  json rows = TRY(history_rows_json(db, sql.page, input.id, input.kind, limit,
+                                    static_cast<std::int64_t>(input.offset)));
+  TRY(transaction.commit());
+  return json{{"subject", input.subject},
+              {"subject_id", input.id},
+              {"name", subject->name},
+              {"archived", subject->archived},
+              {"rows", std::move(rows)},
+              {"total", total},
+              {"generated_at", generated_at_now()},
+              {"basis", kHistoryBasis}};
+}
+
+}  // namespace
+
+std::expected<json, std::string> load_record_history(sqlite3* db, const HistoryRead& input) {
+  TRY(parse_record_id(input.id));
+  if (!valid_filters(input)) return std::unexpected(std::string(kInvalidHistoryFilters));
+  auto answer = read_history(db, input);
+  if (!answer) return std::unexpected(db::db_error_message(std::move(answer.error())));
+  if (answer->is_null()) return std::unexpected(std::string(kSubjectNotFound));
+  return std::move(*answer);
+}
+
+}  // namespace velno::record_history
