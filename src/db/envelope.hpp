@@ -20,31 +20,31 @@ struct CommandEnvelope {
   std::string request_id;
   std::string employee_id;
   std::string action;
-  std::optional<std::string> entity_id;
-  std::optional<std::int64_t> expected_version;
-  nlohmann::json payload;
+  std::optional<std::string> entity_id{};
+  std::optional<std::int64_t> expected_version{};
+  nlohmann::json payload{};
 };
 
 // The input of `change_service_order`: the envelope in the service orders' own field order,
 // with `id` for the target and the screen that sent it.
 struct OrderChange {
-  std::optional<std::string> source;
+  std::optional<std::string> source{};
   std::string id;
   std::int64_t expected_version = 0;
   std::string request_id;
   std::string employee_id;
   std::string action;
-  nlohmann::json payload;
+  nlohmann::json payload{};
 };
 
 // The input of `create_service_order`.
 struct CreateOrder {
   std::string request_id;
-  std::optional<std::string> source_revision_id;
+  std::optional<std::string> source_revision_id{};
   std::string customer_id;
   std::string vehicle_id;
-  std::optional<std::string> employee_id;
-  std::optional<std::string> inspection_id;
+  std::optional<std::string> employee_id{};
+  std::optional<std::string> inspection_id{};
   std::string due_date;
   std::string notes;
 };

@@ -18,7 +18,7 @@ namespace velno::record_history {
 struct HistoryRead {
   std::string subject;       // "customer" or "vehicle"
   std::string id;            // the customer's or vehicle's id
-  std::string kind;          // empty for all kinds, or one of the five kinds
+  std::string kind{};        // empty for all kinds, or one of the five kinds
   std::uint64_t offset = 0;  // rows to skip, at most 1000000
   std::uint64_t limit = 0;   // page size, at most 100; 0 means 50
 };
