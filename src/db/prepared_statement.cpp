@@ -40,6 +40,12 @@ void PreparedStatement::bind(int index, const std::optional<std::string>& text) 
   if (bind_status_ == SQLITE_OK) bind_status_ = rc;
 }
 
+void PreparedStatement::reset() {
+  sqlite3_reset(statement_);
+  sqlite3_clear_bindings(statement_);
+  bind_status_ = SQLITE_OK;
+}
+
 std::expected<bool, DbError> PreparedStatement::step() {
   if (bind_status_ != SQLITE_OK) return std::unexpected(sqlite_error(db_, bind_status_));
   const int rc = sqlite3_step(statement_);
@@ -56,6 +62,11 @@ std::string PreparedStatement::text(int column) const {
 }
 
 std::int64_t PreparedStatement::integer(int column) const { return sqlite3_column_int64(statement_, column); }
+
+std::optional<double> PreparedStatement::real(int column) const {
+  if (is_null(column)) return std::nullopt;
+  return sqlite3_column_double(statement_, column);
+}
 
 bool PreparedStatement::is_null(int column) const {
   return sqlite3_column_type(statement_, column) == SQLITE_NULL;

@@ -31,12 +31,16 @@ class PreparedStatement {
   void bind(int index, std::int64_t value);
   void bind(int index, const std::optional<std::string>& text);
 
+  // Back to before the first row with the bindings cleared, for another run.
+  void reset();
+
   // Advances to the next row: true for a row, false at the end, or the error.
   std::expected<bool, DbError> step();
 
-  // Column readers for the current row; a NULL text reads as empty.
+  // Column readers for the current row; a NULL text reads as empty, a NULL real as none.
   std::string text(int column) const;
   std::int64_t integer(int column) const;
+  std::optional<double> real(int column) const;
   bool is_null(int column) const;
 
   sqlite3_stmt* handle() const { return statement_; }

@@ -1,13 +1,9 @@
-// History page rows as JSON objects (see history_rows.hpp).
+// History rows as JSON objects (see history_rows.hpp).
 #include "record_history/history_rows.hpp"
 
 #include <cmath>
-#include <utility>
-#include <vector>
 
-#include "common/expected.hpp"
 #include "db/canonical_json.hpp"
-#include "db/prepared_statement.hpp"
 
 namespace velno::record_history {
 namespace {
@@ -51,24 +47,15 @@ std::string valid_utf8(std::string_view text) {
   return out;
 }
 
-std::expected<nlohmann::json, db::DbError> history_rows_json(sqlite3* db, std::string_view sql, std::string_view id,
-                                                             std::string_view kind, std::int64_t limit,
-                                                             std::int64_t offset) {
-  auto statement = TRY(db::PreparedStatement::prepare(db, sql));
-  statement.bind(1, id);
-  statement.bind(2, kind);
-  statement.bind(3, limit);
-  statement.bind(4, offset);
-  const int columns = sqlite3_column_count(statement.handle());
-  std::vector<std::string> names;
-  for (int c = 0; c < columns; ++c) names.emplace_back(sqlite3_column_name(statement.handle(), c));
-  nlohmann::json rows = nlohmann::json::array();
-  while (TRY(statement.step())) {
-    nlohmann::json row = nlohmann::json::object();
-    for (int c = 0; c < columns; ++c) row[names[static_cast<std::size_t>(c)]] = TRY(column_json(statement.handle(), c));
-    rows.push_back(std::move(row));
+std::expected<nlohmann::json, db::DbError> row_object(sqlite3_stmt* statement) {
+  nlohmann::json row = nlohmann::json::object();
+  const int columns = sqlite3_column_count(statement);
+  for (int c = 0; c < columns; ++c) {
+    auto value = column_json(statement, c);
+    if (!value) return std::unexpected(std::move(value.error()));
+    row[sqlite3_column_name(statement, c)] = std::move(*value);
   }
-  return rows;
+  return row;
 }
 
 }  // namespace velno::record_history

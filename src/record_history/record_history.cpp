@@ -1,14 +1,18 @@
 // Command body of `load_record_history` (see record_history.hpp).
 #include "record_history/record_history.hpp"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "common/clock.hpp"
 #include "common/expected.hpp"
 #include "common/ids.hpp"
 #include "db/db_error.hpp"
 #include "db/prepared_statement.hpp"
+#include "record_history/history_page.hpp"
 #include "record_history/history_rows.hpp"
 #include "record_history/history_sql.hpp"
 
@@ -64,7 +68,7 @@ struct SubjectRow {
 };
 
 // The subject's row, or none when there is no such customer or vehicle.
-std::expected<std::optional<SubjectRow>, DbError> read_subject(sqlite3* db, const HistorySql& sql,
+std::expected<std::optional<SubjectRow>, DbError> read_subject(sqlite3* db, const SubjectSql& sql,
                                                                std::string_view id) {
   auto statement = TRY(PreparedStatement::prepare(db, sql.subject));
   statement.bind(1, id);
@@ -72,31 +76,59 @@ std::expected<std::optional<SubjectRow>, DbError> read_subject(sqlite3* db, cons
   return SubjectRow{.name = valid_utf8(statement.text(0)), .archived = !statement.is_null(1)};
 }
 
-std::expected<std::int64_t, DbError> count_rows(sqlite3* db, const HistorySql& sql, const HistoryRead& input) {
-  auto statement = TRY(PreparedStatement::prepare(db, sql.count));
-  statement.bind(1, std::string_view(input.id));
-  statement.bind(2, std::string_view(input.kind));
-  if (!TRY(statement.step())) return std::unexpected(db::other_error("count returned no row"));
-  return statement.integer(0);
+// Runs the key statement once: counts the matching rows and keeps the keys of the page.
+std::expected<PageSelector, DbError> select_page(sqlite3* db, const SubjectSql& sql, const HistoryRead& input) {
+  const std::uint64_t limit = input.limit == 0 ? kDefaultLimit : input.limit;
+  PageSelector selector(input.offset, limit);
+  auto keys = TRY(PreparedStatement::prepare(db, sql.keys));
+  keys.bind(1, std::string_view(input.id));
+  keys.bind(2, std::string_view(input.kind));
+  while (TRY(keys.step())) {
+    const auto* kind = reinterpret_cast<const char*>(sqlite3_column_text(keys.handle(), 0));
+    const auto* id = reinterpret_cast<const char*>(sqlite3_column_text(keys.handle(), 1));
+    selector.offer(kind != nullptr ? std::string_view(kind, static_cast<std::size_t>(sqlite3_column_bytes(keys.handle(), 0))) : "",
+                   id != nullptr ? std::string_view(id, static_cast<std::size_t>(sqlite3_column_bytes(keys.handle(), 1))) : "",
+                   keys.real(2));
+  }
+  return selector;
+}
+
+// The full rows of the page's keys, in the keys' order, each read by its kind's statement.
+std::expected<json, DbError> read_rows(sqlite3* db, const std::vector<HistoryKey>& page) {
+  std::vector<std::pair<std::string_view, PreparedStatement>> statements;
+  json rows = json::array();
+  for (const auto& key : page) {
+    auto found = std::find_if(statements.begin(), statements.end(), [&](const auto& s) { return s.first == key.kind; });
+    if (found == statements.end()) {
+      const std::string_view sql = row_sql(key.kind);
+      if (sql.empty()) return std::unexpected(db::other_error("unknown history kind " + key.kind));
+      statements.emplace_back(sql, TRY(PreparedStatement::prepare(db, sql)));
+      found = std::prev(statements.end());
+    }
+    PreparedStatement& statement = found->second;
+    statement.reset();
+    statement.bind(1, std::string_view(key.id));
+    if (!TRY(statement.step())) return std::unexpected(db::other_error("history row vanished: " + key.id));
+    rows.push_back(TRY(row_object(statement.handle())));
+  }
+  return rows;
 }
 
 std::expected<json, DbError> read_history(sqlite3* db, const HistoryRead& input) {
-  const HistorySql& sql = history_sql(input.subject == "customer" ? Subject::customer : Subject::vehicle);
+  const SubjectSql& sql = subject_sql(input.subject == "customer" ? Subject::customer : Subject::vehicle);
   ReadTransaction transaction(db);
   TRY(transaction.begin());
   const auto subject = TRY(read_subject(db, sql, input.id));
   if (!subject) return json(nullptr);  // no such record: answered by the caller
-  const std::int64_t total = TRY(count_rows(db, sql, input));
-  const auto limit = static_cast<std::int64_t>(input.limit == 0 ? kDefaultLimit : input.limit);
-  json rows = TRY(history_rows_json(db, sql.page, input.id, input.kind, limit,
-                                    static_cast<std::int64_t>(input.offset)));
+  auto selector = TRY(select_page(db, sql, input));
+  json rows = TRY(read_rows(db, selector.take_page()));
   TRY(transaction.commit());
   return json{{"subject", input.subject},
               {"subject_id", input.id},
               {"name", subject->name},
               {"archived", subject->archived},
               {"rows", std::move(rows)},
-              {"total", total},
+              {"total", selector.total()},
               {"generated_at", generated_at_now()},
               {"basis", kHistoryBasis}};
 }

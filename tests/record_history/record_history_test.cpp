@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "db/prepared_statement.hpp"
 #include "record_history/history_rows.hpp"
 #include "support/history_fixture.hpp"
 #include "support/schema_db.hpp"
@@ -58,6 +59,32 @@ std::string reference_page(const std::string& subject_column) {
                      "END AS direction FROM (") +
          kReferenceUnion + ") h WHERE h." + subject_column +
          "=?1 AND (?2='' OR h.kind=?2) ORDER BY julianday(created_at) DESC,kind,id LIMIT ?3 OFFSET ?4";
+}
+
+// Rows of the reference query for one subject, kind and page.
+json reference_rows(sqlite3* db, const std::string& sql, const std::string& id, const std::string& kind,
+                    std::int64_t limit, std::int64_t offset) {
+  auto statement = db::PreparedStatement::prepare(db, sql);
+  EXPECT_TRUE(statement.has_value());
+  statement->bind(1, std::string_view(id));
+  statement->bind(2, std::string_view(kind));
+  statement->bind(3, limit);
+  statement->bind(4, offset);
+  json rows = json::array();
+  while (statement->step().value_or(false)) rows.push_back(row_object(statement->handle()).value());
+  return rows;
+}
+
+std::int64_t reference_total(sqlite3* db, const std::string& subject, const std::string& id,
+                             const std::string& kind) {
+  auto statement = db::PreparedStatement::prepare(
+      db, std::string("SELECT count(*) FROM (") + kReferenceUnion + ") h WHERE h." +
+              (subject == "customer" ? "customer_id" : "vehicle_id") + "=?1 AND (?2='' OR h.kind=?2)");
+  EXPECT_TRUE(statement.has_value());
+  statement->bind(1, std::string_view(id));
+  statement->bind(2, std::string_view(kind));
+  EXPECT_TRUE(statement->step().value_or(false));
+  return statement->integer(0);
 }
 
 class RecordHistory : public ::testing::Test {
@@ -261,6 +288,13 @@ TEST_F(RecordHistory, DamagedInspectionSnapshotCountsAsWithoutCustomer) {
 }
 
 TEST_F(RecordHistory, AnswersWhatThePlainUnionAnswers) {
+  // Instants that do not read as dates sort after every dated row, then by kind and id.
+  for (const char* n : {"3", "4"}) {
+    db_.exec(std::string("INSERT INTO service_orders (id, number, request_id, request_payload, customer_id, "
+                         "vehicle_id, identity, created_at) VALUES ('4f000000-0000-4000-8000-00000000000") + n +
+             "', " + n + ", 'f0000000-0000-4000-8000-00000000000" + n + "', '{}', '" + fx::kMaria + "', '" +
+             fx::kUno + "', '{}', 'ontem')");
+  }
   const std::vector<std::pair<std::string, std::string>> subjects = {
       {"customer", fx::kMaria}, {"customer", fx::kJoao}, {"vehicle", fx::kUno},
       {"vehicle", fx::kPalio},  {"vehicle", fx::kGol},
@@ -271,11 +305,11 @@ TEST_F(RecordHistory, AnswersWhatThePlainUnionAnswers) {
     const std::string sql = reference_page(subject == "customer" ? "customer_id" : "vehicle_id");
     for (const char* kind : kinds) {
       for (const auto& [limit, offset] : pages) {
-        const auto expected = history_rows_json(db_.handle(), sql, id, kind, limit, offset);
-        ASSERT_TRUE(expected.has_value()) << expected.error().message;
+        const json expected = reference_rows(db_.handle(), sql, id, kind, limit, offset);
         const json answer = load(subject, id, kind, static_cast<std::uint64_t>(offset),
                                  static_cast<std::uint64_t>(limit));
-        EXPECT_EQ(answer["rows"], *expected) << subject << " " << id << " " << kind << " " << limit;
+        EXPECT_EQ(answer["rows"], expected) << subject << " " << id << " " << kind << " " << limit;
+        EXPECT_EQ(answer["total"], reference_total(db_.handle(), subject, id, kind));
       }
     }
   }
