@@ -54,11 +54,13 @@ std::expected<bool, DbError> PreparedStatement::step() {
   return std::unexpected(sqlite_error(db_, rc));
 }
 
-std::string PreparedStatement::text(int column) const {
+std::string PreparedStatement::text(int column) const { return std::string(text_view(column)); }
+
+std::string_view PreparedStatement::text_view(int column) const {
   const auto* bytes = sqlite3_column_text(statement_, column);
   if (bytes == nullptr) return {};
-  return std::string(reinterpret_cast<const char*>(bytes),
-                     static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
+  return std::string_view(reinterpret_cast<const char*>(bytes),
+                          static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
 }
 
 std::int64_t PreparedStatement::integer(int column) const { return sqlite3_column_int64(statement_, column); }

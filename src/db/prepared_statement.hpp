@@ -39,6 +39,7 @@ class PreparedStatement {
 
   // Column readers for the current row; a NULL text reads as empty, a NULL real as none.
   std::string text(int column) const;
+  std::string_view text_view(int column) const;  // valid until the next step or reset
   std::int64_t integer(int column) const;
   std::optional<double> real(int column) const;
   bool is_null(int column) const;

@@ -83,13 +83,7 @@ std::expected<PageSelector, DbError> select_page(sqlite3* db, const SubjectSql& 
   auto keys = TRY(PreparedStatement::prepare(db, sql.keys));
   keys.bind(1, std::string_view(input.id));
   keys.bind(2, std::string_view(input.kind));
-  while (TRY(keys.step())) {
-    const auto* kind = reinterpret_cast<const char*>(sqlite3_column_text(keys.handle(), 0));
-    const auto* id = reinterpret_cast<const char*>(sqlite3_column_text(keys.handle(), 1));
-    selector.offer(kind != nullptr ? std::string_view(kind, static_cast<std::size_t>(sqlite3_column_bytes(keys.handle(), 0))) : "",
-                   id != nullptr ? std::string_view(id, static_cast<std::size_t>(sqlite3_column_bytes(keys.handle(), 1))) : "",
-                   keys.real(2));
-  }
+  while (TRY(keys.step())) selector.offer(keys.text_view(0), keys.text_view(1), keys.real(2));
   return selector;
 }
 
@@ -98,7 +92,8 @@ std::expected<json, DbError> read_rows(sqlite3* db, const std::vector<HistoryKey
   std::vector<std::pair<std::string_view, PreparedStatement>> statements;
   json rows = json::array();
   for (const auto& key : page) {
-    auto found = std::find_if(statements.begin(), statements.end(), [&](const auto& s) { return s.first == key.kind; });
+    auto found = std::find_if(statements.begin(), statements.end(),
+                              [&](const auto& entry) { return entry.first == key.kind; });
     if (found == statements.end()) {
       const std::string_view sql = row_sql(key.kind);
       if (sql.empty()) return std::unexpected(db::other_error("unknown history kind " + key.kind));
@@ -114,12 +109,13 @@ std::expected<json, DbError> read_rows(sqlite3* db, const std::vector<HistoryKey
   return rows;
 }
 
-std::expected<json, DbError> read_history(sqlite3* db, const HistoryRead& input) {
+// The answer, or none when the subject does not exist.
+std::expected<std::optional<json>, DbError> read_history(sqlite3* db, const HistoryRead& input) {
   const SubjectSql& sql = subject_sql(input.subject == "customer" ? Subject::customer : Subject::vehicle);
   ReadTransaction transaction(db);
   TRY(transaction.begin());
   const auto subject = TRY(read_subject(db, sql, input.id));
-  if (!subject) return json(nullptr);  // no such record: answered by the caller
+  if (!subject) return std::nullopt;
   auto selector = TRY(select_page(db, sql, input));
   json rows = TRY(read_rows(db, selector.take_page()));
   TRY(transaction.commit());
@@ -140,8 +136,8 @@ std::expected<json, std::string> load_record_history(sqlite3* db, const HistoryR
   if (!valid_filters(input)) return std::unexpected(std::string(kInvalidHistoryFilters));
   auto answer = read_history(db, input);
   if (!answer) return std::unexpected(db::db_error_message(std::move(answer.error())));
-  if (answer->is_null()) return std::unexpected(std::string(kSubjectNotFound));
-  return std::move(*answer);
+  if (!answer->has_value()) return std::unexpected(std::string(kSubjectNotFound));
+  return std::move(**answer);
 }
 
 }  // namespace velno::record_history
