@@ -1,3 +1,6 @@
+-- Inventory and purchasing: products, suppliers, purchases, the inventory event log and the
+-- stock ledger. Stock is never stored: a balance is the sum of a product's movements.
+
 CREATE TABLE inventory_products (
   id text PRIMARY KEY NOT NULL,
   sku text NOT NULL COLLATE NOCASE UNIQUE CHECK (length(trim(sku)) BETWEEN 1 AND 80),
@@ -58,7 +61,6 @@ CREATE TABLE inventory_events (
   created_at text NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ','now'))
 ) STRICT;
 
--- The ledger: a product's stock is the sum of its movements, never a stored number.
 CREATE TABLE inventory_movements (
   id text PRIMARY KEY NOT NULL,
   product_id text NOT NULL REFERENCES inventory_products (id) ON DELETE RESTRICT,
