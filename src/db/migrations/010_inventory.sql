@@ -179,21 +179,24 @@ END;
 
 CREATE TRIGGER purchase_item_update
 BEFORE UPDATE ON purchase_items
-WHEN EXISTS (SELECT 1 FROM purchase_orders po WHERE po.id = OLD.purchase_id AND po.status <> 'draft')
+WHEN EXISTS (
+    SELECT 1 FROM purchase_orders po WHERE po.id = OLD.purchase_id AND po.status <> 'draft')
 BEGIN
   SELECT RAISE(ABORT, 'purchase_items_frozen');
 END;
 
 CREATE TRIGGER purchase_item_delete
 BEFORE DELETE ON purchase_items
-WHEN EXISTS (SELECT 1 FROM purchase_orders po WHERE po.id = OLD.purchase_id AND po.status <> 'draft')
+WHEN EXISTS (
+    SELECT 1 FROM purchase_orders po WHERE po.id = OLD.purchase_id AND po.status <> 'draft')
 BEGIN
   SELECT RAISE(ABORT, 'purchase_items_frozen');
 END;
 
 CREATE TRIGGER purchase_item_insert
 BEFORE INSERT ON purchase_items
-WHEN EXISTS (SELECT 1 FROM purchase_orders po WHERE po.id = NEW.purchase_id AND po.status <> 'draft')
+WHEN EXISTS (
+    SELECT 1 FROM purchase_orders po WHERE po.id = NEW.purchase_id AND po.status <> 'draft')
 BEGIN
   SELECT RAISE(ABORT, 'purchase_items_frozen');
 END;
