@@ -7,7 +7,11 @@
 #include <vector>
 
 namespace velno::db {
+namespace {
 
+// Length of the well-formed UTF-8 sequence that starts at text[i], or 0 when none does there
+// (a stray continuation byte, an overlong form, a surrogate, a value above U+10FFFF, a cut-off
+// sequence).
 std::size_t utf8_sequence_length(std::string_view text, std::size_t i) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
   const auto continuation = [&](std::size_t k) { return k < text.size() && (byte(k) & 0xC0) == 0x80; };
@@ -28,8 +32,6 @@ std::size_t utf8_sequence_length(std::string_view text, std::size_t i) {
   }
   return 0;
 }
-
-namespace {
 
 template <typename Integer>
 void append_decimal(std::string& out, Integer value) {

@@ -22,11 +22,6 @@ namespace velno::db {
 // refused rather than written, so that nothing downstream has to walk them recursively.
 inline constexpr std::size_t kMaxJsonDepth = 128;
 
-// Length of the well-formed UTF-8 sequence that starts at text[i], or 0 when none does there
-// (a stray continuation byte, an overlong form, a surrogate, a value above U+10FFFF, a cut-off
-// sequence).
-std::size_t utf8_sequence_length(std::string_view text, std::size_t i);
-
 // Appends `text` as a JSON string. Answers false (and leaves `out` partly written) when the
 // text is not valid UTF-8, which no value decoded from the page can hold.
 bool append_json_string(std::string& out, std::string_view text);

@@ -10,10 +10,11 @@
 #include "common/clock.hpp"
 #include "common/expected.hpp"
 #include "common/ids.hpp"
+#include "common/text.hpp"
 #include "db/db_error.hpp"
 #include "db/prepared_statement.hpp"
+#include "db/rows.hpp"
 #include "record_history/history_page.hpp"
-#include "record_history/history_rows.hpp"
 #include "record_history/history_sql.hpp"
 
 namespace velno::record_history {
@@ -73,7 +74,7 @@ std::expected<std::optional<SubjectRow>, DbError> read_subject(sqlite3* db, cons
   auto statement = TRY(PreparedStatement::prepare(db, sql.subject));
   statement.bind(1, id);
   if (!TRY(statement.step())) return std::nullopt;
-  return SubjectRow{.name = valid_utf8(statement.text(0)), .archived = !statement.is_null(1)};
+  return SubjectRow{.name = replace_invalid_utf8(statement.text_view(0)), .archived = !statement.is_null(1)};
 }
 
 // Runs the key statement once: counts the matching rows and keeps the keys of the page.
@@ -87,24 +88,33 @@ std::expected<PageSelector, DbError> select_page(sqlite3* db, const SubjectSql& 
   return selector;
 }
 
+// A row statement of one kind, prepared once per page.
+struct RowStatement {
+  std::string_view kind;
+  PreparedStatement statement;
+  std::vector<std::string> names;
+};
+
 // The full rows of the page's keys, in the keys' order, each read by its kind's statement.
 std::expected<json, DbError> read_rows(sqlite3* db, const std::vector<HistoryKey>& page) {
-  std::vector<std::pair<std::string_view, PreparedStatement>> statements;
+  std::vector<RowStatement> statements;
   json rows = json::array();
   for (const auto& key : page) {
     auto found = std::find_if(statements.begin(), statements.end(),
-                              [&](const auto& entry) { return entry.first == key.kind; });
+                              [&](const RowStatement& entry) { return entry.kind == key.kind; });
     if (found == statements.end()) {
       const std::string_view sql = row_sql(key.kind);
       if (sql.empty()) return std::unexpected(db::other_error("unknown history kind " + key.kind));
-      statements.emplace_back(sql, TRY(PreparedStatement::prepare(db, sql)));
+      auto statement = TRY(PreparedStatement::prepare(db, sql));
+      auto names = db::column_names(statement.handle());
+      statements.push_back({key.kind, std::move(statement), std::move(names)});
       found = std::prev(statements.end());
     }
-    PreparedStatement& statement = found->second;
-    statement.reset();
-    statement.bind(1, std::string_view(key.id));
-    if (!TRY(statement.step())) return std::unexpected(db::other_error("history row vanished: " + key.id));
-    rows.push_back(TRY(row_object(statement.handle())));
+    found->statement.reset();
+    found->statement.bind(1, std::string_view(key.id));
+    auto row = TRY(db::row_to_json_object(found->names, found->statement.handle()));
+    if (!row) return std::unexpected(db::other_error("history row vanished: " + key.id));
+    rows.push_back(std::move(*row));
   }
   return rows;
 }

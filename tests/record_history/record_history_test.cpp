@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "db/prepared_statement.hpp"
-#include "record_history/history_rows.hpp"
+#include "db/rows.hpp"
 #include "support/history_fixture.hpp"
 #include "support/schema_db.hpp"
 
@@ -64,15 +64,9 @@ std::string reference_page(const std::string& subject_column) {
 // Rows of the reference query for one subject, kind and page.
 json reference_rows(sqlite3* db, const std::string& sql, const std::string& id, const std::string& kind,
                     std::int64_t limit, std::int64_t offset) {
-  auto statement = db::PreparedStatement::prepare(db, sql);
-  EXPECT_TRUE(statement.has_value());
-  statement->bind(1, std::string_view(id));
-  statement->bind(2, std::string_view(kind));
-  statement->bind(3, limit);
-  statement->bind(4, offset);
-  json rows = json::array();
-  while (statement->step().value_or(false)) rows.push_back(row_object(statement->handle()).value());
-  return rows;
+  auto rows = db::query_rows_json(db, sql, {id, kind, limit, offset});
+  EXPECT_TRUE(rows.has_value()) << rows.error();
+  return rows.value_or(json());
 }
 
 std::int64_t reference_total(sqlite3* db, const std::string& subject, const std::string& id,
