@@ -1,12 +1,14 @@
 // Canonical command texts of the change envelopes and their per-area size caps.
 #include "db/envelope.hpp"
 
+#include <cassert>
+
 #include "db/canonical_json.hpp"
 
 namespace velno::db {
 namespace {
 
-// Writes `"name":` followed by the string, or null when absent.
+// Member writers: `"name":` and the string (false when it is not UTF-8) or null when absent.
 bool append_member(std::string& out, std::string_view name, std::string_view text) {
   out += '"';
   out += name;
@@ -23,6 +25,24 @@ bool append_optional_member(std::string& out, std::string_view name,
   return true;
 }
 
+// Each area's cap on its command text, in bytes, and its sentence for a larger text.
+struct SizeRule {
+  std::size_t cap;
+  std::string_view sentence;
+};
+
+SizeRule size_rule(ChangeArea area) {
+  switch (area) {
+    case ChangeArea::service_orders: return {30000, "Operação excede o tamanho permitido."};
+    case ChangeArea::agenda: return {20000, "Comando da agenda excede o limite."};
+    case ChangeArea::finance: return {30000, "Operação financeira muito grande."};
+    case ChangeArea::inventory: return {60000, "Operação muito grande."};
+  }
+  assert(false && "every area has a size rule");
+  return {0, ""};
+}
+
+// The written text, or kInvalidCommand when some part of it could not be written.
 std::expected<std::string, std::string> finished(std::string&& text, bool written) {
   if (!written) return std::unexpected(std::string(kInvalidCommand));
   return std::move(text);
@@ -110,25 +130,12 @@ std::expected<std::string, std::string> serialize_create_order(const CreateOrder
   return finished(std::move(out), ok);
 }
 
-std::size_t command_size_cap(ChangeArea area) {
-  switch (area) {
-    case ChangeArea::service_orders: return 30000;
-    case ChangeArea::agenda: return 20000;
-    case ChangeArea::finance: return 30000;
-    case ChangeArea::inventory: return 60000;
-  }
-  return 0;
-}
+std::size_t command_size_cap(ChangeArea area) { return size_rule(area).cap; }
 
 std::expected<void, std::string> check_command_size(ChangeArea area, std::string_view text) {
-  if (text.size() <= command_size_cap(area)) return {};
-  switch (area) {
-    case ChangeArea::service_orders: return std::unexpected("Operação excede o tamanho permitido.");
-    case ChangeArea::agenda: return std::unexpected("Comando da agenda excede o limite.");
-    case ChangeArea::finance: return std::unexpected("Operação financeira muito grande.");
-    case ChangeArea::inventory: return std::unexpected("Operação muito grande.");
-  }
-  return std::unexpected("Operação muito grande.");
+  const SizeRule rule = size_rule(area);
+  if (text.size() > rule.cap) return std::unexpected(std::string(rule.sentence));
+  return {};
 }
 
 }  // namespace velno::db
