@@ -294,7 +294,7 @@ TEST_F(RecordHistory, AnswersWhatThePlainUnionAnswers) {
       {"vehicle", fx::kPalio},  {"vehicle", fx::kGol},
   };
   const char* kinds[] = {"", "inspection", "estimate", "order", "appointment", "finance"};
-  const std::pair<std::int64_t, std::int64_t> pages[] = {{50, 0}, {3, 2}, {100, 5}};
+  const std::pair<std::int64_t, std::int64_t> pages[] = {{50, 0}, {3, 2}, {100, 5}, {7, 110}};
   for (const auto& [subject, id] : subjects) {
     const std::string sql = reference_page(subject == "customer" ? "customer_id" : "vehicle_id");
     for (const char* kind : kinds) {
