@@ -5,15 +5,12 @@
 
 #include <functional>
 
+#include "bridge/exit_guard.hpp"
 #include "platform/native_dialogs.hpp"
 
 namespace velno::app {
 
-struct CloseGuardFlags {
-  bool dirty = false;
-  bool busy = false;
-  bool prompt_open = false;
-};
+using CloseGuardFlags = bridge::ExitGuard::Flags;
 
 enum class GuardAccess { available, not_registered, poisoned };
 

@@ -10,8 +10,6 @@
 
 namespace velno::app {
 
-inline constexpr std::string_view kRestoreMarkerName = ".velno-restore-pending.json";
-
 // Succeeds when no restore is prepared in `data_folder` (no entry named
 // ".velno-restore-pending.json"). With a prepared restore it stops start-up with a sentence
 // and changes nothing, since this build cannot apply it yet.

@@ -14,10 +14,9 @@ namespace velno::shell {
 
 namespace {
 
-constexpr const char* kWindowLabel = "main";
-
-std::string reply_text(const app::CommandAnswer& answer) {
-  return answer.resolved ? "{\"ok\":true,\"value\":" + answer.json + "}" : "{\"ok\":false,\"error\":" + answer.json + "}";
+std::string reply_text(const bridge::Answer& answer) {
+  return answer.resolved ? "{\"ok\":true,\"value\":" + answer.text + "}"
+                         : "{\"ok\":false,\"error\":" + answer.rejection_json() + "}";
 }
 
 std::string string_property(JSCValue* object, const char* name) {
@@ -34,7 +33,7 @@ std::string string_property(JSCValue* object, const char* name) {
 
 // Answers the page's promise; the answer may come from any thread, the reply goes out on the
 // main thread.
-void send_reply(WebKitScriptMessageReply* reply, JSCContext* context, const app::CommandAnswer& answer) {
+void send_reply(WebKitScriptMessageReply* reply, JSCContext* context, const bridge::Answer& answer) {
   run_on_main([reply, context, text = reply_text(answer)] {
     JSCValue* value = jsc_value_new_string(context, text.c_str());
     webkit_script_message_reply_return_value(reply, value);
@@ -136,18 +135,13 @@ gboolean AppWebView::on_call(WebKitUserContentManager*, JSCValue* message, WebKi
   const std::string key = object ? string_property(message, "key") : std::string();
   const std::string name = object ? string_property(message, "name") : std::string();
   std::string arguments = object ? string_property(message, "args") : std::string();
-  if (arguments.empty()) arguments = "{}";
 
   // Only the primitive this process installed holds the key, and only the application's own
-  // page in the window `main` is local; everything else is refused like an unknown command.
+  // page is local; the bridge refuses every call that is not.
   const char* page = webkit_web_view_get_uri(self->view_);
   const bool local = key == self->bridge_key_ && page != nullptr && context::is_app_address(page);
-  if (auto admitted = self->core_.context().access.admit({kWindowLabel, local}, name); !admitted) {
-    send_reply(reply, js_context, app::rejection(admitted.error()));
-    return TRUE;
-  }
   if (self->trace_) std::fprintf(stderr, "velno-trace: command %s\n", name.c_str());
-  self->core_.dispatch(name, std::move(arguments), [reply, js_context](app::CommandAnswer answer) {
+  self->core_.dispatch(local, name, std::move(arguments), [reply, js_context](bridge::Answer answer) {
     send_reply(reply, js_context, answer);
   });
   return TRUE;

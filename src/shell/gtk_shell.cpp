@@ -52,7 +52,7 @@ std::expected<app::ShellBuild, std::string> GtkShell::build(const context::Appli
 
   dialogs_ = std::make_unique<platform::OverridableDialogs>(std::make_unique<GtkDialogs>(),
                                                             platform::process_environment);
-  core_ = std::make_unique<app::CoreApplication>(context, *dialogs_, [this](int code) { request_exit(code); });
+  core_ = std::make_unique<app::CoreApplication>(context, [this](int code) { request_exit(code); });
   instance_->serve([this](platform::HandOver) {
     // The sender waits until the window has been brought to the front (or the time-out).
     auto done = std::make_shared<std::promise<void>>();

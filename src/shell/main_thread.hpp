@@ -5,7 +5,7 @@
 
 namespace velno::shell {
 
-// Queues `work` on the main loop; returns at once.
+// Queues `work` on the main loop (also when called on the main thread); returns at once.
 void run_on_main(std::function<void()> work);
 
 }  // namespace velno::shell

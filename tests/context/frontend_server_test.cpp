@@ -148,27 +148,6 @@ TEST(AppConfig, IdentityWindowAndVersion) {
   }
 }
 
-TEST(CommandAccess, OnlyTheWindowMainsOwnPageMayCallTheCommandsByTheirExactNames) {
-  const auto context = build_generated_context();
-  ASSERT_TRUE(context.has_value());
-  const auto& access = context->access;
-  EXPECT_TRUE(access.admit({"main", true}, "load_workspace").has_value());
-  EXPECT_TRUE(access.admit({"main", true}, "set_edit_guard").has_value());
-  struct Case {
-    CallSource source;
-    const char* name;
-  };
-  const Case refused[] = {
-      {{"main", true}, "load-workspace"}, {{"main", true}, "Load_workspace"}, {{"main", true}, "load_workspace "},
-      {{"main", true}, "plugin:window|set_title"}, {{"main", false}, "load_workspace"}, {{"other", true}, "load_workspace"},
-  };
-  for (const auto& c : refused) {
-    const auto result = access.admit(c.source, c.name);
-    ASSERT_FALSE(result.has_value()) << c.name;
-    EXPECT_EQ(result.error(), "Command " + std::string(c.name) + " not allowed by ACL");
-  }
-}
-
 TEST(AppOrigin, OnlyTheApplicationsOwnAddressesMayBeNavigatedTo) {
   for (const char* allowed : {"velno://app", "velno://app/", "velno://app/index.html", "velno://app/?x#y"}) {
     EXPECT_TRUE(is_app_address(allowed)) << allowed;
