@@ -32,7 +32,10 @@
 #include "bridge/exit_guard.hpp"
 #include "bridge/job_pool.hpp"
 #include "bridge/pdf_bytes.hpp"
+#include "bridge/record_id.hpp"
 #include "bridge/state_registry.hpp"
+#include "common/ids.hpp"
+#include "db/lock.hpp"
 
 namespace velno::bridge {
 
@@ -81,6 +84,26 @@ TaskCheck<Input> check_pdf_bytes(std::vector<std::uint8_t> Input::*bytes) {
   return [bytes](const JobContext&, const Input& input) { return validate_pdf_bytes(input.*bytes); };
 }
 
+// The check of the `list_employee_inspections` arm: the id must be an identifier
+// ("Identificador inválido."), taken as received.
+template <class Input>
+std::expected<void, std::string> check_record_id(const Input& input) {
+  return parse_record_id(input.id);
+}
+
+// The check of `export_report_pdf`'s task: the database lock would be granted (it is taken
+// and released at once, without touching the connection).
+template <class Input>
+TaskCheck<Input> check_database_available() {
+  return [](const JobContext& context, const Input&) -> std::expected<void, std::string> {
+    auto database = context.require<db::Database>("store");
+    if (!database) return std::unexpected(std::move(database.error()));
+    auto guard = db::lock_database(**database);
+    if (!guard) return std::unexpected(std::move(guard.error()));
+    return {};
+  };
+}
+
 class CommandRegistry {
  public:
   using Arm = std::function<void(Invoke&&, const ArmContext&)>;
@@ -96,6 +119,71 @@ class CommandRegistry {
   // A command whose area is not built yet: answers "Função ainda não disponível nesta versão.".
   void pending(std::string_view name) {
     set(name, [](Invoke&& call, const ArmContext&) { call.responder.answer(Answer::reject(std::string(kNotAvailable))); });
+  }
+
+  // Common data arm: reads `input`, then the `Database` state (parameter `store`), takes the
+  // lock, runs body(db::DatabaseGuard&, Input&&), releases the lock, answers.
+  template <InputRecord Input, class Body>
+  void locked(std::string_view name, Body body) {
+    set(name, [body](Invoke&& call, const ArmContext& context) {
+      run_sync(call, [&] {
+        auto input = read_command_input<Input>(call.command, call.arguments);
+        if (!input) return Answer::reject(std::move(input.error()));
+        return run_locked(call.command, context, [&](db::DatabaseGuard& guard) { return body(guard, std::move(*input)); });
+      });
+    });
+  }
+
+  // Data arm of a command without input: the arguments are not read at all.
+  // body(db::DatabaseGuard&)
+  template <class Body>
+  void locked_without_input(std::string_view name, Body body) {
+    set(name, [body](Invoke&& call, const ArmContext& context) {
+      run_sync(call, [&] { return run_locked(call.command, context, [&](db::DatabaseGuard& guard) { return body(guard); }); });
+    });
+  }
+
+  // Data arm of an optional input: an absent `input` (or arguments that are not an object) and
+  // null give the record's value-initialised default. body(db::DatabaseGuard&, Input&&)
+  template <InputRecord Input, class Body>
+  void locked_optional_input(std::string_view name, Body body) {
+    set(name, [body](Invoke&& call, const ArmContext& context) {
+      run_sync(call, [&] {
+        auto input = read_optional_command_input<Input>(call.command, call.arguments);
+        if (!input) return Answer::reject(std::move(input.error()));
+        Input record = input->has_value() ? std::move(**input) : Input{};
+        return run_locked(call.command, context, [&](db::DatabaseGuard& guard) { return body(guard, std::move(record)); });
+      });
+    });
+  }
+
+  // Data arm with a check of the input after the state lookup and before the lock
+  // (`list_employee_inspections`). check(const Input&), body(db::DatabaseGuard&, Input&&)
+  template <InputRecord Input, class Check, class Body>
+  void checked_then_locked(std::string_view name, Check check, Body body) {
+    set(name, [check, body](Invoke&& call, const ArmContext& context) {
+      run_sync(call, [&] {
+        auto input = read_command_input<Input>(call.command, call.arguments);
+        if (!input) return Answer::reject(std::move(input.error()));
+        auto database = context.states->find<db::Database>();
+        if (!database) return Answer::reject(missing_state_text("store", call.command));
+        if (auto checked = check(*input); !checked) return Answer::reject(std::move(checked.error()));
+        return locked_body(*database, [&](db::DatabaseGuard& guard) { return body(guard, std::move(*input)); });
+      });
+    });
+  }
+
+  // Maintenance arm: reads `app`, then the `Database` state (parameter `db`); no lock — the
+  // body takes the mutex itself. body(AppHandle*, db::Database&)
+  template <class Body>
+  void maintenance(std::string_view name, Body body) {
+    set(name, [body](Invoke&& call, const ArmContext& context) {
+      run_sync(call, [&] {
+        auto database = context.states->find<db::Database>();
+        if (!database) return Answer::reject(missing_state_text("db", call.command));
+        return answer_from(body(call.app.get(), *database));
+      });
+    });
   }
 
   // Exit-guard arm: reads `input`, then the `ExitGuard` state (parameter `guard`); no database.
@@ -150,6 +238,27 @@ class CommandRegistry {
     } catch (...) {
       call.responder.answer(Answer::reject(std::string(kCallFailed)));
     }
+  }
+
+  // Looks up `Database` (parameter `store`) and runs the body under its lock.
+  template <class Body>
+  static Answer run_locked(std::string_view command, const ArmContext& context, Body body) {
+    auto database = context.states->find<db::Database>();
+    if (!database) return Answer::reject(missing_state_text("store", command));
+    return locked_body(*database, body);
+  }
+
+  // Holds the lock exactly around the body. A body that throws unwinds through the guard, which
+  // marks the database poisoned; the answer is written after the guard is released.
+  template <class Body>
+  static Answer locked_body(db::Database& database, Body body) {
+    auto result = [&] {
+      using Result = decltype(body(std::declval<db::DatabaseGuard&>()));
+      auto guard = db::lock_database(database);
+      if (!guard) return Result(std::unexpect, std::move(guard.error()));
+      return body(*guard);
+    }();
+    return answer_from(std::move(result));
   }
 
   template <class Task>

@@ -429,6 +429,49 @@ class JsonParser {
     return true;
   }
 
+  enum class ByteRun { closed, stopped, trailing_comma };
+
+  // The hot loop of a byte list: consumes elements written as "d", "dd" or "ddd" (at most 255)
+  // each followed directly by "," or "]". Stops, with position_ at the start of an element,
+  // at anything else, which the general loop then reads.
+  ByteRun scan_byte_run(std::vector<std::uint8_t>& bytes) {
+    const char* p = text_.data() + position_;
+    const char* const end = text_.data() + text_.size();
+    const auto digit = [](char c) { return static_cast<unsigned>(c - '0') <= 9; };
+    for (;;) {
+      const char* const start = p;
+      if (p == end || !digit(*p)) break;
+      unsigned value = static_cast<unsigned>(*p++ - '0');
+      if (p != end && digit(*p)) {
+        if (value == 0) {  // a leading zero: the general reader refuses it
+          p = start;
+          break;
+        }
+        value = value * 10 + static_cast<unsigned>(*p++ - '0');
+        if (p != end && digit(*p)) {
+          value = value * 10 + static_cast<unsigned>(*p++ - '0');
+          if (p != end && digit(*p)) { p = start; break; }
+        }
+      }
+      if (value > 255 || p == end || (*p != ',' && *p != ']')) {
+        p = start;
+        break;
+      }
+      bytes.push_back(static_cast<std::uint8_t>(value));
+      if (*p++ == ']') {
+        position_ = static_cast<std::size_t>(p - text_.data());
+        return ByteRun::closed;
+      }
+      while (p != end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) ++p;
+      if (p != end && *p == ']') {
+        position_ = static_cast<std::size_t>(p - text_.data());
+        return ByteRun::trailing_comma;
+      }
+    }
+    position_ = static_cast<std::size_t>(p - text_.data());
+    return ByteRun::stopped;
+  }
+
   bool parse_array(std::size_t depth, std::uint32_t& out) {
     if (depth > kMaxJsonDepth) return fail("recursion limit exceeded", position_);
     ++position_;  // [
@@ -444,6 +487,14 @@ class JsonParser {
     }
     for (;;) {
       skip_blanks();
+      if (as_bytes) {
+        const ByteRun run = scan_byte_run(bytes);
+        if (run == ByteRun::closed) {
+          out = finish_byte_list(std::move(bytes));
+          return true;
+        }
+        if (run == ByteRun::trailing_comma) return fail("trailing comma", position_);
+      }
       std::uint8_t byte = 0;
       if (as_bytes && !at_end() && try_small_byte(byte)) {
         bytes.push_back(byte);

@@ -11,6 +11,7 @@
 
 #include "common/embedded_file.hpp"
 #include "support/schema_db.hpp"
+#include "support/schema_fixtures.hpp"
 
 namespace velno::test {
 namespace {
@@ -111,6 +112,29 @@ TEST(SchemaObjects, EveryTableIsStrict) {
   EXPECT_EQ(db.count("SELECT count(*) FROM pragma_table_list WHERE schema = 'main' AND type = "
                      "'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND strict = 0"),
             0);
+}
+
+// The live connection runs with the schema untrusted: every function that a check, a default
+// or a trigger calls must be one the engine still allows there.
+TEST(SchemaObjects, WritesWorkWithUntrustedSchema) {
+  SchemaDb db(8);
+  db.exec("PRAGMA trusted_schema = OFF");
+  ASSERT_EQ(db.count("PRAGMA trusted_schema"), 0);
+  add_customer(db, "c1");
+  add_vehicle(db, "v1", "c1", "AAA1A11");
+  add_employee(db, "ana");
+  add_inspection(db, "i1", "v1");
+  complete_inspection(db, "i1", "ana");
+  db.exec("UPDATE workshop SET name = 'Oficina Central'");
+  add_estimate(db, "e1", 1);
+  add_revision(db, "r1", "e1", 1, "c1", "v1");
+  add_estimate_item(db, "it1", "r1", 0);
+  issue_revision(db, "r1");
+  approve_revision(db, "r1");
+  add_order(db, "o1", 1, "c1", "v1", "r1");
+  add_task(db, "t1", "o1", "it1");
+  EXPECT_EXT_CODE(db, "UPDATE app_personalization SET settings = '{'", SQLITE_CONSTRAINT_CHECK);
+  EXPECT_EQ(db.count("SELECT version FROM app_personalization"), 2);
 }
 
 }  // namespace
