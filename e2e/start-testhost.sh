@@ -1,11 +1,9 @@
 #!/usr/bin/env bash
-# Starts the browser test host on a fresh data folder for Playwright (port: $1, default 4173)
-# and removes the folder when the host is stopped.
+# Starts the browser test host for Playwright (port: $1, default 4173) on a fresh data folder,
+# e2e/.testhost-data, emptied at every start (Playwright may stop the host without notice, so
+# the folder is cleared here rather than on exit).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-host="$root/${BUILD:-build}/tools/testhost/velno-testhost"
-folder="$(mktemp -d "${TMPDIR:-/tmp}/velno-e2e-XXXXXX")"
-"$host" --data "$folder/data" --port "${1:-4173}" &
-pid=$!
-trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$folder"' EXIT INT TERM
-wait "$pid"
+folder="$root/e2e/.testhost-data"
+rm -rf "$folder"
+exec "$root/${BUILD:-build}/tools/testhost/velno-testhost" --data "$folder" --port "${1:-4173}"
