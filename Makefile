@@ -23,14 +23,14 @@ core: ui
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
-asan: setup
+asan: ui
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELNO_SANITIZE=ON \
 	  -DVELNO_DESKTOP=OFF -DVELNO_BENCH=OFF >/dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target velno_tests
 
 # The bridge's fuzz target under ASan+UBSan for FUZZ_SECONDS. g++ has no libFuzzer (and clang 14
 # cannot compile the C++23 core with libstdc++ 12), so the target runs under its own driver.
-fuzz: setup
+fuzz: ui
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELNO_SANITIZE=ON -DVELNO_FUZZ=ON \
 	  -DVELNO_DESKTOP=OFF -DVELNO_BENCH=OFF >/dev/null
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target bridge_fuzz
