@@ -23,39 +23,7 @@ UChar32 next_character(std::string_view text, std::size_t& offset) {
   return c;
 }
 
-UChar32 previous_character(std::string_view text, std::size_t& end) {
-  UChar32 c = 0;
-  auto index = static_cast<int32_t>(end);
-  U8_PREV(reinterpret_cast<const uint8_t*>(text.data()), 0, index, c);
-  end = static_cast<std::size_t>(index);
-  return c;
-}
-
 }  // namespace
-
-std::string_view trim_white_space(std::string_view text) {
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    std::size_t next = begin;
-    if (!is_white_space(next_character(text, next))) break;
-    begin = next;
-  }
-  std::size_t end = text.size();
-  while (end > begin) {
-    std::size_t previous = end;
-    if (!is_white_space(previous_character(text, previous))) break;
-    end = previous;
-  }
-  return text.substr(begin, end - begin);
-}
-
-std::size_t count_characters(std::string_view text) {
-  std::size_t count = 0;
-  for (unsigned char byte : text) {
-    if ((byte & 0xC0) != 0x80) ++count;
-  }
-  return count;
-}
 
 std::string to_lower_case(std::string_view text) {
   auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));

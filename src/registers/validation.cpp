@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "registers/record_id.hpp"
+#include "common/ids.hpp"
+#include "common/text.hpp"
 #include "registers/logo.hpp"
 #include "registers/unicode_text.hpp"
 
@@ -53,12 +54,12 @@ std::string normalize_plate(std::string_view plate) {
 }  // namespace
 
 Check validate_optional_record_id(const std::optional<std::string>& id) {
-  if (id && !is_record_id(*id)) return fail(kInvalidIdentifier);
+  if (id) return parse_record_id(*id);
   return {};
 }
 
 Check check_field_length(std::string_view text, std::size_t min, std::size_t max, std::string_view label) {
-  const auto length = count_characters(trim_white_space(text));
+  const auto length = count_scalar_values(trim_unicode_whitespace(text));
   if (length < min || length > max || text.find('\0') != std::string_view::npos) {
     return std::unexpected(std::string(label) + ": informe entre " + std::to_string(min) + " e " +
                            std::to_string(max) + " caracteres.");
@@ -87,10 +88,10 @@ std::string strip_document_separators(std::string_view document) {
 }
 
 Check validate_party_record(PartyRecord& record) {
-  record.name = std::string(trim_white_space(record.name));
+  record.name = std::string(trim_unicode_whitespace(record.name));
   record.document = strip_document_separators(record.document);
-  record.email = to_lower_case(trim_white_space(record.email));
-  record.phone = std::string(trim_white_space(record.phone));
+  record.email = to_lower_case(trim_unicode_whitespace(record.email));
+  record.phone = std::string(trim_unicode_whitespace(record.phone));
   if (auto ok = validate_optional_record_id(record.id); !ok) return ok;
   if (auto ok = check_field_length(record.name, 2, 120, "Nome"); !ok) return ok;
   if (auto ok = check_field_length(record.notes, 0, 2000, "Observações"); !ok) return ok;
@@ -103,10 +104,10 @@ Check validate_party_record(PartyRecord& record) {
 
 Check validate_vehicle(VehicleInput& vehicle) {
   if (auto ok = validate_optional_record_id(vehicle.id); !ok) return ok;
-  if (!is_record_id(vehicle.customer_id)) return fail(kInvalidIdentifier);
+  if (auto ok = parse_record_id(vehicle.customer_id); !ok) return ok;
   vehicle.plate = normalize_plate(vehicle.plate);
-  vehicle.brand = std::string(trim_white_space(vehicle.brand));
-  vehicle.model = std::string(trim_white_space(vehicle.model));
+  vehicle.brand = std::string(trim_unicode_whitespace(vehicle.brand));
+  vehicle.model = std::string(trim_unicode_whitespace(vehicle.model));
   if (!is_valid_plate(vehicle.plate)) return fail("Placa inválida. Use ABC1234 ou ABC1D23.");
   if (auto ok = check_field_length(vehicle.brand, 1, 60, "Marca"); !ok) return ok;
   if (auto ok = check_field_length(vehicle.model, 1, 80, "Modelo"); !ok) return ok;
@@ -117,9 +118,9 @@ Check validate_vehicle(VehicleInput& vehicle) {
 }
 
 Check validate_workshop(Workshop& workshop) {
-  workshop.name = std::string(trim_white_space(workshop.name));
-  workshop.phone = std::string(trim_white_space(workshop.phone));
-  workshop.email = to_lower_case(trim_white_space(workshop.email));
+  workshop.name = std::string(trim_unicode_whitespace(workshop.name));
+  workshop.phone = std::string(trim_unicode_whitespace(workshop.phone));
+  workshop.email = to_lower_case(trim_unicode_whitespace(workshop.email));
   if (auto ok = check_field_length(workshop.name, 2, 120, "Nome da oficina"); !ok) return ok;
   if (auto ok = validate_contact_fields(workshop.phone, workshop.email, workshop.address); !ok) return ok;
   if (workshop.logo) return validate_logo(*workshop.logo);

@@ -13,7 +13,6 @@ namespace velno::registers {
 
 using Check = std::expected<void, std::string>;
 
-inline constexpr std::string_view kInvalidIdentifier = "Identificador inválido.";
 
 // Success when the id is absent or a UUID text in one of the four standard forms.
 Check validate_optional_record_id(const std::optional<std::string>& id);
