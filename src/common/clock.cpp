@@ -21,7 +21,9 @@ std::string whole_seconds(SystemTime instant, long long& nanoseconds) {
   return text;
 }
 
-SystemTime now() { return std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now()); }
+SystemTime now() {
+  return std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now());
+}
 
 }  // namespace
 

@@ -11,10 +11,10 @@
 #include <expected>
 #include <utility>
 
-#define TRY(expression)                                                        \
-  __extension__({                                                              \
-    auto&& velno_try_result_ = (expression);                                   \
-    if (!velno_try_result_) [[unlikely]]                                       \
-      return std::unexpected(std::move(velno_try_result_).error());            \
-    std::move(velno_try_result_).value();                                      \
+#define TRY(expression)                                             \
+  __extension__({                                                   \
+    auto&& velno_try_result_ = (expression);                        \
+    if (!velno_try_result_) [[unlikely]]                            \
+      return std::unexpected(std::move(velno_try_result_).error()); \
+    std::move(velno_try_result_).value();                           \
   })

@@ -11,9 +11,7 @@
 namespace velno {
 namespace {
 
-bool is_hex(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 bool all_hex(std::string_view text) {
   for (char c : text)
@@ -60,11 +58,20 @@ bool random_bytes(unsigned char* bytes, std::size_t size) {
 std::expected<void, std::string> parse_record_id(std::string_view text) {
   bool valid = false;
   switch (text.size()) {
-    case 32: valid = all_hex(text); break;
-    case 36: valid = is_hyphenated(text); break;
-    case 38: valid = text.front() == '{' && text.back() == '}' && is_hyphenated(text.substr(1, 36)); break;
-    case 45: valid = has_urn_prefix(text) && is_hyphenated(text.substr(9)); break;
-    default: break;
+    case 32:
+      valid = all_hex(text);
+      break;
+    case 36:
+      valid = is_hyphenated(text);
+      break;
+    case 38:
+      valid = text.front() == '{' && text.back() == '}' && is_hyphenated(text.substr(1, 36));
+      break;
+    case 45:
+      valid = has_urn_prefix(text) && is_hyphenated(text.substr(9));
+      break;
+    default:
+      break;
   }
   if (!valid) return std::unexpected(kInvalidRecordId);
   return {};

@@ -43,7 +43,8 @@ std::string db_error_message(DbError error) {
       return "Arquive os veículos ativos deste cliente antes de arquivá-lo.";
     if (error.extended == SQLITE_CONSTRAINT_FOREIGNKEY)
       return "Cliente não encontrado. Selecione um cliente cadastrado.";
-    if (error.extended == SQLITE_CONSTRAINT_UNIQUE) return "Já existe um cadastro com esse documento ou placa.";
+    if (error.extended == SQLITE_CONSTRAINT_UNIQUE)
+      return "Já existe um cadastro com esse documento ou placa.";
   }
   // One write; a failure to log is deliberately ignored: the sentence is answered anyway.
   const std::string line = "Falha SQLite: " + db_error_text(error) + "\n";

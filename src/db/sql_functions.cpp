@@ -12,8 +12,8 @@
 #include <cstring>
 #include <limits>
 
-#include "db/db_error.hpp"
 #include "common/text.hpp"
+#include "db/db_error.hpp"
 #include "db/hardening.hpp"
 
 namespace velno::db {
@@ -47,8 +47,8 @@ void velno_search(sqlite3_context* context, int, sqlite3_value** arguments) {
     sqlite3_result_error(context, "velno_search expects well-formed UTF-8", -1);
     return;
   }
-  const std::string folded =
-      normalize_search_text(std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length)));
+  const std::string folded = normalize_search_text(
+      std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length)));
   sqlite3_result_text64(context, folded.data(), folded.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
@@ -115,7 +115,8 @@ std::expected<void, std::string> register_sql_functions(sqlite3* connection) {
 std::string normalize_search_text(std::string_view text) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
-  const auto source = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  const auto source =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
   const icu::UnicodeString decomposed = U_SUCCESS(status) ? nfd->normalize(source, status) : source;
   icu::UnicodeString kept;
   for (int32_t i = 0; i < decomposed.length();) {

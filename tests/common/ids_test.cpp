@@ -26,13 +26,13 @@ TEST(RecordId, AcceptsTheFourFormsInEitherCase) {
 TEST(RecordId, RefusesEverythingElse) {
   const char* refused[] = {
       "",
-      "6f1c2a9e-0b3d-4c5e-8f7a-1b2c3d4e5f60 ",   // trailing blank
-      " 6f1c2a9e-0b3d-4c5e-8f7a-1b2c3d4e5f60",   // leading blank
-      "6f1c2a9e-0b3d-4c5e-8f7a-1b2c3d4e5f6",     // one digit short
-      "6f1c2a9e-0b3d-4c5e-8f7a-1b2c3d4e5f600",   // one digit long
-      "6f1c2a9e_0b3d_4c5e_8f7a_1b2c3d4e5f60",    // other separators
-      "6f1c2a9e0-b3d-4c5e-8f7a-1b2c3d4e5f60",    // hyphen misplaced
-      "6f1c2a9e-0b3d-4c5e-8f7a-1b2c3d4e5g60",    // not hex
+      "6f1c2a9e-0b3d-4c5e-8f7a-1b2c3d4e5f60 ",  // trailing blank
+      " 6f1c2a9e-0b3d-4c5e-8f7a-1b2c3d4e5f60",  // leading blank
+      "6f1c2a9e-0b3d-4c5e-8f7a-1b2c3d4e5f6",    // one digit short
+      "6f1c2a9e-0b3d-4c5e-8f7a-1b2c3d4e5f600",  // one digit long
+      "6f1c2a9e_0b3d_4c5e_8f7a_1b2c3d4e5f60",   // other separators
+      "6f1c2a9e0-b3d-4c5e-8f7a-1b2c3d4e5f60",   // hyphen misplaced
+      "6f1c2a9e-0b3d-4c5e-8f7a-1b2c3d4e5g60",   // not hex
       "6f1c2a9e0b3d4c5e8f7a1b2c3d4e5f6z",
       "(6f1c2a9e-0b3d-4c5e-8f7a-1b2c3d4e5f60)",  // wrong brackets
       "{6f1c2a9e-0b3d-4c5e-8f7a-1b2c3d4e5f60",

@@ -56,12 +56,14 @@ TEST_F(DbErrorTest, SentencesByCodeAndKind) {
     std::string logged;  // "" when nothing may be logged
   };
   const Case cases[] = {
-      {"INSERT INTO raised VALUES('record_is_archived')", "Cadastro arquivado. Restaure-o antes de editar.", ""},
+      {"INSERT INTO raised VALUES('record_is_archived')", "Cadastro arquivado. Restaure-o antes de editar.",
+       ""},
       {"INSERT INTO raised VALUES('owner_is_archived')",
        "O proprietário está arquivado. Restaure o cliente primeiro.", ""},
       {"INSERT INTO raised VALUES('customer_has_active_vehicles')",
        "Arquive os veículos ativos deste cliente antes de arquivá-lo.", ""},
-      {"INSERT INTO cars VALUES('c','missing')", "Cliente não encontrado. Selecione um cliente cadastrado.", ""},
+      {"INSERT INTO cars VALUES('c','missing')", "Cliente não encontrado. Selecione um cliente cadastrado.",
+       ""},
       {"INSERT INTO owners VALUES('b','123')", "Já existe um cadastro com esse documento ou placa.", ""},
       // A code of another area, and one that merely contains a register code, are not matched.
       {"INSERT INTO raised VALUES('estimate_no_delete')", kGeneralDbFailure,

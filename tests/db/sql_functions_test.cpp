@@ -60,10 +60,10 @@ TEST_F(SqlFunctionsTest, FoldsCanonicallyWithoutMarksInLowerCase) {
       {"Ação", "acao"},
       {"ÁGUA", "agua"},
       {"Orçamento Nº 12", "orcamento nº 12"},  // º is a letter, not a mark
-      {"dois  espaços ", "dois  espacos "},   // blanks kept as they are
-      {"ﬁat x²", "ﬁat x²"},                   // no compatibility decomposition
-      {"e\u0301\u20dd", "e"},                 // Mn and Me marks dropped
-      {"İSTANBUL", "istanbul"},               // dotted capital I loses its dot
+      {"dois  espaços ", "dois  espacos "},    // blanks kept as they are
+      {"ﬁat x²", "ﬁat x²"},                    // no compatibility decomposition
+      {"e\u0301\u20dd", "e"},                  // Mn and Me marks dropped
+      {"İSTANBUL", "istanbul"},                // dotted capital I loses its dot
       {"STRASSE ẞ", "strasse ß"},
       {"", ""},
   };
@@ -93,7 +93,8 @@ TEST_F(SqlFunctionsTest, LikePatternsEscapeAndMatchFolded) {
       {"Maria", "", true},
       {"Maria", "\u00a0", true},
   };
-  for (const auto& c : cases) EXPECT_EQ(matches(c.haystack, c.search), c.matched) << c.haystack << " / " << c.search;
+  for (const auto& c : cases)
+    EXPECT_EQ(matches(c.haystack, c.search), c.matched) << c.haystack << " / " << c.search;
 }
 
 TEST_F(SqlFunctionsTest, SearchRefusesNonTextAndIllFormedUtf8) {
@@ -127,9 +128,10 @@ TEST_F(SqlFunctionsTest, Sum128) {
   }
   EXPECT_EQ(scalar("SELECT typeof(velno_sum128(column1)) FROM (VALUES (1))"), "text");
   // Sums per group; a group of only NULLs answers "0".
-  EXPECT_EQ(scalar("WITH r(k,v) AS (VALUES ('a',1),('a',2),('b',NULL),('c',-5)) "
-                   "SELECT group_concat(t, ',') FROM (SELECT velno_sum128(v) AS t FROM r GROUP BY k ORDER BY k)"),
-            "3,0,-5");
+  EXPECT_EQ(
+      scalar("WITH r(k,v) AS (VALUES ('a',1),('a',2),('b',NULL),('c',-5)) "
+             "SELECT group_concat(t, ',') FROM (SELECT velno_sum128(v) AS t FROM r GROUP BY k ORDER BY k)"),
+      "3,0,-5");
 }
 
 TEST_F(SqlFunctionsTest, Sum128RefusesRealTextAndBlob) {
@@ -141,7 +143,8 @@ TEST_F(SqlFunctionsTest, Sum128RefusesRealTextAndBlob) {
     EXPECT_EQ(rc, SQLITE_ERROR) << value;
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(db_error_message(sqlite_error(db_, rc)), kGeneralDbFailure);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Falha SQLite: velno_sum128 expects integer arguments\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Falha SQLite: velno_sum128 expects integer arguments\n");
     sqlite3_finalize(statement);
   }
 }
@@ -163,9 +166,10 @@ TEST(Int128Json, FieldsAreReplacedOnlyWhenInt64Integers) {
       R"({"small":12,"big":9007199254740992,"negative":-9007199254740993,"real":2.5,"text":"9007199254740992",)"
       R"("huge":18446744073709551615,"edge":9223372036854775807,"other":9007199254740992})");
   i128_fields_to_json(object, {"small", "big", "negative", "real", "text", "huge", "edge", "missing"});
-  EXPECT_EQ(object.dump(),
-            R"({"big":"9007199254740992","edge":"9223372036854775807","huge":18446744073709551615,)"
-            R"("negative":"-9007199254740993","other":9007199254740992,"real":2.5,"small":12,"text":"9007199254740992"})");
+  EXPECT_EQ(
+      object.dump(),
+      R"({"big":"9007199254740992","edge":"9223372036854775807","huge":18446744073709551615,)"
+      R"("negative":"-9007199254740993","other":9007199254740992,"real":2.5,"small":12,"text":"9007199254740992"})");
   auto ordered = nlohmann::ordered_json::parse(R"({"z":9007199254740992,"a":1})");
   i128_fields_to_json(ordered, {"z", "a"});
   EXPECT_EQ(ordered.dump(), R"({"z":"9007199254740992","a":1})");
