@@ -67,6 +67,15 @@ Check check_field_length(std::string_view text, std::size_t min, std::size_t max
   return {};
 }
 
+Check check_text_bounds(std::string_view text, std::size_t min, std::size_t max, std::string_view label) {
+  const auto length = count_scalar_values(text);
+  if (length < min || length > max || text.find('\0') != std::string_view::npos) {
+    return std::unexpected(std::string(label) + ": use entre " + std::to_string(min) + " e " + std::to_string(max) +
+                           " caracteres.");
+  }
+  return {};
+}
+
 Check validate_contact_fields(std::string_view phone, std::string_view email, std::string_view address) {
   if (auto ok = check_field_length(phone, 0, 30, "Telefone"); !ok) return ok;
   if (auto ok = check_field_length(email, 0, 160, "E-mail"); !ok) return ok;
@@ -125,6 +134,20 @@ Check validate_workshop(Workshop& workshop) {
   if (auto ok = validate_contact_fields(workshop.phone, workshop.email, workshop.address); !ok) return ok;
   if (workshop.logo) return validate_logo(*workshop.logo);
   return {};
+}
+
+Check validate_employee(EmployeeInput& employee) {
+  if (auto ok = validate_optional_record_id(employee.id); !ok) return ok;
+  employee.name = std::string(trim_unicode_whitespace(employee.name));
+  employee.role = std::string(trim_unicode_whitespace(employee.role));
+  employee.phone = std::string(trim_unicode_whitespace(employee.phone));
+  employee.email = to_lower_case(trim_unicode_whitespace(employee.email));
+  if (auto ok = check_text_bounds(employee.name, 2, 120, "Nome"); !ok) return ok;
+  if (auto ok = check_text_bounds(employee.role, 0, 80, "Função"); !ok) return ok;
+  if (auto ok = check_text_bounds(employee.notes, 0, 2000, "Observações"); !ok) return ok;
+  // The party rules on name, phone and e-mail: for an employee only the contact rules remain.
+  PartyRecord party{std::nullopt, employee.name, "", employee.phone, employee.email, "", ""};
+  return validate_party_record(party);
 }
 
 }  // namespace velno::registers
