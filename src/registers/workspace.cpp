@@ -87,8 +87,25 @@ struct ListShape {
   std::span<const std::string_view> keys;  // the object's keys, one per column, in order
   int sort_column;
   bool fold_sort_text;  // the NOCASE collation: A to Z folded
-  int integer_column;   // read as an integer (or null); -1 when none
+  int integer_column;   // an optional integer within the signed 32-bit range; -1 when none
+  int optional_column;  // the one other column that may be NULL (archived_at)
 };
+
+// Every column must hold its declared kind: text, or for the optional ones also NULL, and the
+// integer column an integer within 32 bits. The strict schema keeps it so; a file changed
+// behind the program's back fails the reading instead of reaching the page.
+std::expected<void, db::DbError> check_column(sqlite3_stmt* statement, const ListShape& shape, int column) {
+  const int type = sqlite3_column_type(statement, column);
+  if (type == SQLITE_NULL && (column == shape.integer_column || column == shape.optional_column)) return {};
+  if (column == shape.integer_column) {
+    const auto value = sqlite3_column_int64(statement, column);
+    if (type == SQLITE_INTEGER && value >= INT32_MIN && value <= INT32_MAX) return {};
+  } else if (type == SQLITE_TEXT) {
+    return {};
+  }
+  return std::unexpected(db::other_error("coluna " + std::string(shape.keys[static_cast<std::size_t>(column)]) +
+                                         " com valor de tipo inesperado"));
+}
 
 // Writes every row of the list's statement as one JSON object and records its sort texts.
 std::expected<WrittenRows, db::DbError> write_rows(sqlite3* db, const ListShape& shape) {
@@ -118,6 +135,7 @@ std::expected<WrittenRows, db::DbError> write_rows(sqlite3* db, const ListShape&
     entry.text_begin = written.text.size();
     for (int column = 0; column < static_cast<int>(shape.keys.size()); ++column) {
       written.text += member_openings[static_cast<std::size_t>(column)];
+      if (auto checked = check_column(raw, shape, column); !checked) return std::unexpected(std::move(checked).error());
       if (sqlite3_column_type(raw, column) == SQLITE_NULL) {
         written.text += "null";
       } else if (column == shape.integer_column) {
@@ -161,10 +179,10 @@ constexpr std::string_view kVehicleKeys[] = {"id",    "customer_id", "plate",   
 
 const ListShape kCustomers{
     "SELECT id,name,document,phone,email,address,notes,created_at,updated_at,archived_at FROM customers",
-    "SELECT count(*) FROM customers", kCustomerKeys, 1, true, -1};
+    "SELECT count(*) FROM customers", kCustomerKeys, 1, true, -1, 9};
 const ListShape kVehicles{
     "SELECT id,customer_id,plate,brand,model,year,color,notes,created_at,updated_at,archived_at FROM vehicles",
-    "SELECT count(*) FROM vehicles", kVehicleKeys, 8, false, 5};
+    "SELECT count(*) FROM vehicles", kVehicleKeys, 8, false, 5, 10};
 
 std::expected<std::string, db::DbError> read_snapshot(sqlite3* db, const std::filesystem::path& database_path) {
   auto transaction = Transaction::begin(db, Transaction::Kind::deferred);

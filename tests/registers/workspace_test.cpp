@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "registers/migrated_db.hpp"
+#include "registers/register_rows.hpp"
 #include "registers/workshop.hpp"
 
 namespace velno::registers {
@@ -54,6 +55,18 @@ TEST_F(Workspace, OrdersCustomersByFoldedNameThenIdAndVehiclesNewestFirst) {
                                             "updated_at", "archived_at"}));
 }
 
+TEST_F(Workspace, SingleRecordsReadAsInTheWorkspace) {
+  db.exec("INSERT INTO customers(id,name) VALUES('c1','Ana'); INSERT INTO vehicles(id,customer_id,plate,brand,model,year) "
+          "VALUES('v1','c1','ABC1234','Fiat','Uno',2010)");
+  const auto answer = load_workspace(db.handle(), db.path());
+  ASSERT_TRUE(answer);
+  const auto workspace = Json::parse(answer->text);
+  EXPECT_EQ(read_customer(db.handle(), "c1")->value().dump(), workspace["customers"][0].dump());
+  EXPECT_EQ(read_vehicle(db.handle(), "v1")->value().dump(), workspace["vehicles"][0].dump());
+  EXPECT_FALSE(read_customer(db.handle(), "C1")->has_value());
+  EXPECT_FALSE(read_vehicle(db.handle(), "v2")->has_value());
+}
+
 TEST_F(Workspace, SaveWorkshop) {
   const std::string logo = "data:image/jpeg;base64,/9j/4A==";
   ASSERT_TRUE(save_workshop(db.handle(), {" Oficina Boa ", "", " X@Y.COM ", "Rua 1", logo}));
@@ -68,6 +81,16 @@ TEST_F(Workspace, SaveWorkshop) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "Nome da oficina: informe entre 2 e 120 caracteres.");
   EXPECT_EQ(read_workshop(db.handle())->name, "Oficina Boa");
+}
+
+TEST_F(Workspace, AColumnOfAnotherKindFailsTheReading) {
+  // A file changed behind the program's back (the strict schema forbids it): a vehicle year
+  // beyond 32 bits is refused rather than answered.
+  db.exec("PRAGMA ignore_check_constraints=ON; INSERT INTO customers(id,name) VALUES('c1','Ana');"
+          "INSERT INTO vehicles(id,customer_id,plate,brand,model,year) VALUES('v1','c1','ABC1234','Fiat','Uno',5000000000)");
+  const auto workspace = load_workspace(db.handle(), db.path());
+  ASSERT_FALSE(workspace);
+  EXPECT_EQ(workspace.error(), "Não foi possível acessar o banco local. Os dados não foram confirmados.");
 }
 
 TEST_F(Workspace, ReadFailureRollsBackAndAnswersTheSentence) {
