@@ -222,8 +222,11 @@ TEST(SchemaPersonalization, ChecklistTemplateIsFrozenOnceSet) {
   // before the column's own check.
   EXPECT_ABORT(db, set("b", "'{\"code\":\"basic\"}'"), "inspection_template_frozen");
   EXPECT_ABORT(db, set("b", "'{'"), "inspection_template_frozen");
-  // On a completed inspection without a template the lock speaks.
+  // On a completed inspection the freeze speaks before the lock, when it applies.
   EXPECT_ABORT(db, set("done", "'{\"code\":\"basic\"}'"), "inspection_locked");
+  complete_inspection(db, "c", "ana");
+  EXPECT_ABORT(db, set("c", "'{\"code\":\"full\"}'"), "inspection_template_frozen");
+  EXPECT_ABORT(db, set("c", "'{\"code\":\"basic\"}'"), "inspection_locked");
 }
 
 }  // namespace

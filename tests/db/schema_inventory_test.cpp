@@ -91,10 +91,18 @@ TEST_F(InventorySchema, BalanceStaysWithinItsBounds) {
   EXPECT_ABORT(db, movement("adj", "p1", -1, "adjustment"), "inventory_negative_stock");
 
   // Filling p2 to exactly 9000000000000 thousandths takes 9000 movements of the largest size.
-  add_inventory_event(db, "bulk");
+  // The two balance guards sum the ledger at every insert, so they are set aside for the load
+  // and put back from their own definitions afterwards.
+  const auto no_negative =
+      db.scalar("SELECT sql FROM sqlite_schema WHERE name = 'inventory_no_negative'");
+  const auto stock_limit =
+      db.scalar("SELECT sql FROM sqlite_schema WHERE name = 'inventory_stock_limit'");
+  db.exec("DROP TRIGGER inventory_no_negative; DROP TRIGGER inventory_stock_limit");
   db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 9000) "
           "INSERT INTO inventory_movements (id, product_id, quantity_milli, kind, event_id, notes) "
-          "SELECT 'bulk-' || i, 'p2', 1000000000, 'in', 'bulk', 'Carga' FROM n");
+          "SELECT 'bulk-' || i, 'p2', 1000000000, 'in', 'ev', 'Carga' FROM n");
+  db.exec(no_negative);
+  db.exec(stock_limit);
   EXPECT_ABORT(db, movement("over", "p2", 1, "adjustment"), "inventory_stock_limit");
   db.exec(movement("under", "p2", -1, "adjustment"));
 }
@@ -184,7 +192,8 @@ TEST_F(InventorySchema, ReceiptsFollowTheOrderedQuantity) {
   EXPECT_ABORT(db, movement("rc3", "p2", 1000, "purchase", ", purchase_item_id", ", 'pi2'"),
                "purchase_receipt_exceeds_remaining");
   db.exec("INSERT INTO purchase_items (id, purchase_id, product_id, description, unit, "
-          "quantity_milli, unit_cost_cents) VALUES ('pi9', 'po1', 'p1', 'Filtro', 'unit', 1000, 0)");
+          "quantity_milli, unit_cost_cents) "
+          "VALUES ('pi9', 'po1', 'p1', 'Filtro', 'unit', 1000, 0)");
   EXPECT_ABORT(db, receipt("rc4", "pi9", 1000), "purchase_receipt_exceeds_remaining");
 }
 
@@ -221,7 +230,8 @@ TEST_F(InventorySchema, FullyReceivedCheckIsShadowedByTheReceiptStatus) {
 
 TEST_F(InventorySchema, DraftPurchasesChangeFreely) {
   db.exec("INSERT INTO purchase_items (id, purchase_id, product_id, description, unit, "
-          "quantity_milli, unit_cost_cents) VALUES ('pi9', 'po1', 'p1', 'Filtro', 'unit', 1000, 0)");
+          "quantity_milli, unit_cost_cents) "
+          "VALUES ('pi9', 'po1', 'p1', 'Filtro', 'unit', 1000, 0)");
   db.exec("UPDATE purchase_items SET quantity_milli = 2000 WHERE id = 'pi9'");
   db.exec("UPDATE purchase_orders SET notes = 'Urgente', due_date = '2026-04-01' WHERE id = 'po1'");
   db.exec("DELETE FROM purchase_items WHERE id = 'pi9'");
