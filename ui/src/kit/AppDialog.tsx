@@ -1,0 +1,69 @@
+// The modal dialog of the page. Controlled: open exactly while `open` is true. A busy dialog
+// cannot be closed; a press outside the panel never closes it (a stray click must not throw
+// away a half-filled form).
+import * as Dialog from "@radix-ui/react-dialog";
+import { X } from "lucide-react";
+import type { ReactNode } from "react";
+import { Button } from "./Button";
+
+export interface AppDialogProps {
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+  title: ReactNode;
+  description?: ReactNode;
+  children?: ReactNode;
+  busy?: boolean;
+  eyebrow?: ReactNode;
+  closeLabel?: string;
+}
+
+/** An Escape pressed in an open picker closes only the picker. */
+function belongsToOpenPicker(target: EventTarget | null): boolean {
+  return target instanceof Element && target.closest('[role="combobox"][aria-expanded="true"]') !== null;
+}
+
+export function AppDialog({
+  open,
+  onOpenChange,
+  title,
+  description,
+  children,
+  busy = false,
+  eyebrow = "CADASTROS DA VEZIVUD",
+  closeLabel = "Fechar cadastro",
+}: AppDialogProps) {
+  return (
+    <Dialog.Root
+      open={open}
+      onOpenChange={(next) => {
+        if (!busy) onOpenChange(next);
+      }}
+    >
+      <Dialog.Portal>
+        <Dialog.Overlay className="dialog-overlay" />
+        <Dialog.Content
+          className="dialog-content"
+          {...(description === undefined ? { "aria-describedby": undefined } : {})}
+          onEscapeKeyDown={(event) => {
+            if (busy || belongsToOpenPicker(event.target)) event.preventDefault();
+          }}
+          onInteractOutside={(event) => event.preventDefault()}
+        >
+          <div className="dialog-heading">
+            <div>
+              <p className="eyebrow">{eyebrow}</p>
+              <Dialog.Title>{title}</Dialog.Title>
+              {description !== undefined && <Dialog.Description>{description}</Dialog.Description>}
+            </div>
+            <Dialog.Close asChild>
+              <Button type="button" variant="ghost" size="icon" aria-label={closeLabel} disabled={busy}>
+                <X size={20} aria-hidden="true" />
+              </Button>
+            </Dialog.Close>
+          </div>
+          {children}
+        </Dialog.Content>
+      </Dialog.Portal>
+    </Dialog.Root>
+  );
+}

@@ -1,0 +1,10 @@
+// The kit every screen builds on.
+export { cn } from "./cn";
+export { Button, type ButtonProps } from "./Button";
+export { AppDialog, type AppDialogProps } from "./AppDialog";
+export { Field, type FieldProps } from "./Field";
+export { SearchSelect, type SearchSelectProps, type SelectOption } from "./SearchSelect";
+export { EmptyState, type EmptyStateProps } from "./EmptyState";
+export { ScreenErrorBoundary } from "./ScreenErrorBoundary";
+export { Notice, ErrorBox, SuccessBox, Loader } from "./Notices";
+export { TableScroll, ActionHeader, CountPill, Plate, PersonCell } from "./Table";

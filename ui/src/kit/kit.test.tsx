@@ -1,0 +1,206 @@
+import { render, screen, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { useState } from "react";
+import { describe, expect, it, vi } from "vitest";
+import { AppDialog, Button, cn, Field, ScreenErrorBoundary, SearchSelect, type SelectOption } from "./index";
+
+const cities: SelectOption[] = [
+  { value: "sp", label: "São Paulo" },
+  { value: "rj", label: "Rio de Janeiro" },
+  { value: "bh", label: "Belo Horizonte" },
+];
+
+function Picker({ onCreate, initial = "" }: { onCreate?: () => void; initial?: string }) {
+  const [value, setValue] = useState(initial);
+  return <SearchSelect label="Cidade" value={value} options={cities} onChange={setValue} onCreate={onCreate} />;
+}
+
+function DialogHost({ busy = false, withPicker = false }: { busy?: boolean; withPicker?: boolean }) {
+  const [open, setOpen] = useState(true);
+  return (
+    <>
+      <p>{open ? "aberto" : "fechado"}</p>
+      <AppDialog open={open} onOpenChange={setOpen} title="Novo cliente" description="Dados do cliente." busy={busy}>
+        {withPicker ? <Picker /> : <input aria-label="Nome" />}
+      </AppDialog>
+    </>
+  );
+}
+
+// The modal page behind the dialog takes no pointer events; press on the overlay regardless,
+// as a user clicking beside the panel would.
+const pressOutside = async (user: ReturnType<typeof userEvent.setup>) =>
+  user.pointer({ keys: "[MouseLeft]", target: document.querySelector(".dialog-overlay")! });
+
+describe("AppDialog", () => {
+  it("closes on Escape, never on a press outside", async () => {
+    const user = userEvent.setup({ pointerEventsCheck: 0 });
+    render(<DialogHost />);
+    const dialog = screen.getByRole("dialog", { name: "Novo cliente" });
+    expect(dialog).toHaveAccessibleDescription("Dados do cliente.");
+    expect(within(dialog).getByText("CADASTROS DA VEZIVUD")).toBeTruthy();
+    await pressOutside(user);
+    expect(screen.getByText("aberto")).toBeTruthy();
+    await user.keyboard("{Escape}");
+    expect(screen.getByText("fechado")).toBeTruthy();
+  });
+
+  it("closes with its close button", async () => {
+    const user = userEvent.setup();
+    render(<DialogHost />);
+    await user.click(screen.getByRole("button", { name: "Fechar cadastro" }));
+    expect(screen.getByText("fechado")).toBeTruthy();
+  });
+
+  it("cannot be closed while busy", async () => {
+    const user = userEvent.setup({ pointerEventsCheck: 0 });
+    render(<DialogHost busy />);
+    const close = screen.getByRole("button", { name: "Fechar cadastro" });
+    expect(close).toBeDisabled();
+    await user.keyboard("{Escape}");
+    await pressOutside(user);
+    await user.click(close);
+    expect(screen.getByRole("dialog")).toBeTruthy();
+    expect(screen.getByText("aberto")).toBeTruthy();
+  });
+
+  it("lets Escape in a picker close only the picker", async () => {
+    const user = userEvent.setup();
+    render(<DialogHost withPicker />);
+    await user.click(screen.getByRole("combobox", { name: "Cidade" }));
+    expect(screen.getByRole("listbox", { name: "Opções de Cidade" })).toBeTruthy();
+    await user.keyboard("{Escape}");
+    expect(screen.queryByRole("listbox")).toBeNull();
+    expect(screen.getByText("aberto")).toBeTruthy();
+    await user.keyboard("{Escape}");
+    expect(screen.getByText("fechado")).toBeTruthy();
+  });
+});
+
+describe("SearchSelect", () => {
+  it("finds São Paulo by typing sao, and chooses it", async () => {
+    const user = userEvent.setup();
+    render(<Picker />);
+    const input = screen.getByRole("combobox", { name: "Cidade" });
+    await user.type(input, "sao");
+    expect(input).toHaveAttribute("placeholder", "Pesquisar cidade…");
+    const options = screen.getAllByRole("option");
+    expect(options.map((option) => option.textContent)).toEqual(["São Paulo"]);
+    await user.keyboard("{Enter}");
+    expect(input).toHaveValue("São Paulo");
+    expect(screen.queryByRole("listbox")).toBeNull();
+  });
+
+  it("wraps the highlight through the create entry and creates with Enter", async () => {
+    const user = userEvent.setup();
+    const onCreate = vi.fn();
+    render(<Picker onCreate={onCreate} />);
+    const input = screen.getByRole("combobox", { name: "Cidade" });
+    await user.click(input);
+    await user.keyboard("{ArrowDown}{ArrowDown}{ArrowDown}");
+    const create = screen.getByRole("option", { name: "Adicionar opção" });
+    expect(create).toHaveClass("highlighted", "select-create");
+    expect(input).toHaveAttribute("aria-activedescendant", create.id);
+    await user.keyboard("{ArrowDown}");
+    expect(screen.getByRole("option", { name: "São Paulo" })).toHaveClass("highlighted");
+    await user.keyboard("{ArrowUp}{Enter}");
+    expect(onCreate).toHaveBeenCalledTimes(1);
+    expect(screen.queryByRole("listbox")).toBeNull();
+  });
+
+  it("says when nothing matches and still offers to create", async () => {
+    const user = userEvent.setup();
+    render(<Picker onCreate={() => undefined} />);
+    await user.type(screen.getByRole("combobox"), "xyz");
+    expect(screen.getByText("Nenhum resultado encontrado.")).toHaveClass("select-empty");
+    expect(screen.getAllByRole("option").map((option) => option.textContent)).toEqual(["Adicionar opção"]);
+  });
+
+  it("marks the chosen option, picks by pointer and closes when focus leaves", async () => {
+    const user = userEvent.setup();
+    render(
+      <>
+        <Picker initial="rj" />
+        <button type="button">depois</button>
+      </>,
+    );
+    const input = screen.getByRole("combobox");
+    expect(input).toHaveValue("Rio de Janeiro");
+    await user.click(input);
+    expect(screen.getByRole("option", { name: "Rio de Janeiro" })).toHaveAttribute("aria-selected", "true");
+    await user.click(screen.getByRole("option", { name: "Belo Horizonte" }));
+    expect(input).toHaveValue("Belo Horizonte");
+    await user.click(input);
+    await user.tab();
+    expect(screen.queryByRole("listbox")).toBeNull();
+  });
+
+  it("never submits the surrounding form with Enter", async () => {
+    const user = userEvent.setup();
+    const onSubmit = vi.fn((event: { preventDefault: () => void }) => event.preventDefault());
+    render(
+      <form onSubmit={onSubmit}>
+        <Picker />
+      </form>,
+    );
+    await user.click(screen.getByRole("combobox"));
+    await user.keyboard("{Escape}{Enter}");
+    expect(onSubmit).not.toHaveBeenCalled();
+    expect(screen.getByRole("listbox")).toBeTruthy();
+  });
+});
+
+describe("Field and Button", () => {
+  it("binds the label, marks required fields and announces errors", () => {
+    render(
+      <Field label="Nome" required error="Informe o nome.">
+        {(id) => <input id={id} aria-invalid="true" />}
+      </Field>,
+    );
+    expect(screen.getByRole("textbox", { name: "Nome" })).toBeTruthy();
+    expect(screen.getByText("*", { exact: false })).toHaveAttribute("aria-hidden", "true");
+    expect(screen.getByRole("alert")).toHaveTextContent("Informe o nome.");
+  });
+
+  it("submits a form when no type is given, and merges classes with the caller's last", async () => {
+    const user = userEvent.setup();
+    const onSubmit = vi.fn((event: { preventDefault: () => void }) => event.preventDefault());
+    render(
+      <form onSubmit={onSubmit}>
+        <Button variant="outline" size="sm" className="px-1">
+          Salvar
+        </Button>
+      </form>,
+    );
+    const button = screen.getByRole("button", { name: "Salvar" });
+    expect(button).toHaveClass("button", "button-outline", "button-sm", "px-1");
+    await user.click(button);
+    expect(onSubmit).toHaveBeenCalledTimes(1);
+    expect(cn("px-2 py-1", false, "px-4")).toBe("py-1 px-4");
+  });
+
+  it("renders its child when asChild is set", () => {
+    render(
+      <Button asChild variant="ghost">
+        <a href="#x">Abrir</a>
+      </Button>,
+    );
+    expect(screen.getByRole("link", { name: "Abrir" })).toHaveClass("button", "button-ghost");
+  });
+});
+
+describe("ScreenErrorBoundary", () => {
+  it("shows the failure card instead of a screen that throws", () => {
+    const Broken = () => {
+      throw new Error("boom");
+    };
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    render(
+      <ScreenErrorBoundary>
+        <Broken />
+      </ScreenErrorBoundary>,
+    );
+    expect(screen.getByRole("alert")).toHaveTextContent("Não foi possível abrir esta tela");
+    expect(screen.getByRole("button", { name: "Reabrir interface" })).toHaveClass("button-primary");
+  });
+});

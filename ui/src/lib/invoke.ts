@@ -1,0 +1,107 @@
+// The page's one way to the core: a named command with one arguments object, answered with a
+// JSON value or refused with one Portuguese sentence.
+//
+// Host contract. Before the page's first script runs, the host puts a marker object on the
+// page's global object as `window.__VELNO__`:
+// - the desktop shell installs `{ invoke(name, args) }`, which resolves with the command's JSON
+//   value and rejects with the refusal sentence as a string;
+// - the browser test host installs `{}` (no `invoke`); calls then go to the same origin as
+//   `POST /ipc/<name>` with the arguments as the JSON body: 200 carries the JSON value, 400 a
+//   JSON string with the refusal sentence, anything else is a failure whose outcome is unknown.
+// Without the marker the page is a plain browser preview and `isDesktop()` is false.
+
+export interface VelnoHost {
+  invoke?: (name: string, args: Record<string, unknown>) => Promise<unknown>;
+}
+
+declare global {
+  interface Window {
+    __VELNO__?: VelnoHost;
+  }
+}
+
+export type CommandArgs = Record<string, unknown>;
+
+/** The page's text for any failure that is not a sentence of the core. */
+export const unexpectedFailure = "Não foi possível concluir a operação.";
+
+/**
+ * A call whose answer never arrived or could not be read. It is an error object, not a text,
+ * so the caller treats the outcome as open (a change may have been applied).
+ */
+export class TransportError extends Error {
+  constructor(readonly detail: string) {
+    super(unexpectedFailure);
+    this.name = "TransportError";
+  }
+}
+
+export function isDesktop(): boolean {
+  return typeof window !== "undefined" && window.__VELNO__ !== undefined && window.__VELNO__ !== null;
+}
+
+/** Copies `value` with BigInt integers as JSON numbers; the core's bounds all fit in 2^53. */
+function toWire(value: unknown): unknown {
+  if (typeof value === "bigint") {
+    const number = Number(value);
+    if (!Number.isSafeInteger(number)) throw new RangeError("Valor excede o limite permitido.");
+    return number;
+  }
+  if (Array.isArray(value)) {
+    let copy: unknown[] | undefined;
+    value.forEach((item, index) => {
+      const wired = toWire(item);
+      if (wired !== item) (copy ??= value.slice())[index] = wired;
+    });
+    return copy ?? value;
+  }
+  if (value !== null && typeof value === "object" && Object.getPrototypeOf(value) === Object.prototype) {
+    let copy: Record<string, unknown> | undefined;
+    for (const [key, item] of Object.entries(value)) {
+      const wired = toWire(item);
+      if (wired !== item) (copy ??= { ...(value as Record<string, unknown>) })[key] = wired;
+    }
+    return copy ?? value;
+  }
+  return value;
+}
+
+async function invokeOverHttp(name: string, args: CommandArgs): Promise<unknown> {
+  let response: Response;
+  try {
+    response = await fetch(`/ipc/${encodeURIComponent(name)}`, {
+      method: "POST",
+      headers: { "Content-Type": "application/json" },
+      body: JSON.stringify(args),
+    });
+  } catch (failure) {
+    throw new TransportError(String(failure));
+  }
+  let body: unknown;
+  try {
+    body = await response.json();
+  } catch {
+    throw new TransportError(`HTTP ${response.status} sem JSON legível`);
+  }
+  if (response.status === 200) return body;
+  if (response.status === 400 && typeof body === "string") throw body;
+  throw new TransportError(`HTTP ${response.status}`);
+}
+
+/** The low-level primitive: hands the call to whichever host the page runs in. */
+export function invoke(name: string, args: CommandArgs): Promise<unknown> {
+  let wired: CommandArgs;
+  try {
+    wired = toWire(args) as CommandArgs;
+  } catch (failure) {
+    return Promise.reject(failure);
+  }
+  const host = typeof window === "undefined" ? undefined : window.__VELNO__;
+  if (host?.invoke) return host.invoke(name, wired);
+  return invokeOverHttp(name, wired);
+}
+
+/** Invokes a command by name; the promise carries the core's answer or refusal unchanged. */
+export function invokeCommand<T = unknown>(name: string, args: CommandArgs = {}): Promise<T> {
+  return invoke(name, args) as Promise<T>;
+}

@@ -1,0 +1,21 @@
+// Text rules shared by the screens: search folding and bounded titles.
+import { z } from "zod";
+
+/**
+ * Folds a text for searching: canonical decomposition, combining marks removed, pt-BR lower
+ * case. The core folds its side the same way, so "sao" finds "São Paulo" on both.
+ */
+export function normalizeSearch(text: string): string {
+  return text.normalize("NFD").replace(/[\u0300-\u036f]/g, "").toLocaleLowerCase("pt-BR");
+}
+
+const titleRequired = "Informe o título.";
+
+/** An appointment title: trimmed, 1 to 160 characters. */
+export const titleText = z
+  .string()
+  .trim()
+  .refine((value) => {
+    const length = [...value].length;
+    return length >= 1 && length <= 160;
+  }, { error: titleRequired });

@@ -1,0 +1,6 @@
+// Vitest setup: DOM matchers, and an empty document between tests.
+import "@testing-library/jest-dom/vitest";
+import { cleanup } from "@testing-library/react";
+import { afterEach } from "vitest";
+
+afterEach(() => cleanup());
