@@ -14,10 +14,10 @@ vi.mock("../screens/inspections/Inspections", () => ({
     // Like every screen, it reports both flags false when it unmounts.
     useEffect(
       () => () => {
-        props.onDirty(false);
-        props.onBusy(false);
+        inspectionScreen.props?.onDirty(false);
+        inspectionScreen.props?.onBusy(false);
       },
-      [props],
+      [],
     );
     return <p>Tela de vistorias</p>;
   },
