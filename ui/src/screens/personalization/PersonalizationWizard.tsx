@@ -16,7 +16,7 @@ export interface PersonalizationWizardProps {
   onEnter: () => void;
 }
 
-export function PersonalizationWizard({ initial, workshop, onSaved, onClose }: PersonalizationWizardProps) {
+export function PersonalizationWizard({ initial, onSaved, onClose }: PersonalizationWizardProps) {
   const [saving, setSaving] = useState(false);
   const [alert, setAlert] = useState("");
 
@@ -54,8 +54,8 @@ export function PersonalizationWizard({ initial, workshop, onSaved, onClose }: P
         <h1>Bem-vindo ao VELNO Vezivud</h1>
         <p className="setup-text">Vamos configurar seu espaço de trabalho para que tudo funcione do seu jeito.</p>
         <Notice>
-          O assistente de personalização ainda não está disponível nesta versão. A identidade de {workshop.name} e as
-          especialidades podem ser ajustadas em Minha oficina.
+          O assistente de personalização ainda não está disponível nesta versão. A identidade da oficina pode ser
+          ajustada a qualquer momento em Minha oficina.
         </Notice>
         <Button type="button" onClick={() => void later()} disabled={saving}>
           {saving ? "Salvando…" : "Fazer depois"}
