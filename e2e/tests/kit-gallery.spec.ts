@@ -57,13 +57,18 @@ test("the kit shows its type faces, colours and geometry", async ({ page }) => {
   await expect(page.getByRole("button", { name: "Pequeno", exact: true })).toHaveCSS("height", "32px");
   await expect(page.getByRole("alert").filter({ hasText: "Informe um CPF" })).toHaveCSS("color", "rgb(183, 69, 54)");
 
-  // A long unbroken text breaks inside its cell instead of widening the table.
+  // A long unbroken text breaks inside its cell instead of widening the table, even in the
+  // narrowest window the desktop allows.
+  await page.setViewportSize({ width: 900, height: 900 });
   const frame = page.locator(".table-scroll");
   const widths = await frame.evaluate((node) => ({ scroll: node.scrollWidth, client: node.clientWidth }));
   expect(widths.scroll).toBeLessThanOrEqual(widths.client);
-  const longCell = page.getByRole("cell").filter({ hasText: "sem-espacos@" });
-  expect((await longCell.boundingBox())!.height).toBeGreaterThan(60);
+  const longLine = page.locator("td small").filter({ hasText: "semespacos@" });
+  const line = await longLine.evaluate((node) => ({ width: node.getBoundingClientRect().width, overflow: node.scrollWidth - node.clientWidth }));
+  expect(line.width).toBeLessThanOrEqual(250);
+  expect(line.overflow).toBeLessThanOrEqual(0);
   await expect(page.getByRole("cell", { name: "R$ 1.234.567.890.123.456.789,01" })).toBeVisible();
+  await page.setViewportSize({ width: 1360, height: 900 });
 
   await page.screenshot({ path: path.join(screenshotDir, "kit-gallery.png"), fullPage: true });
 });

@@ -32,7 +32,7 @@ const rows = [
   { name: "Carlos Eduardo Lima", phone: "(21) 97777-4321", plate: "XYZ9K87", status: "waiting_parts", total: -4550 },
   {
     name: "Oficina com um nome muito longo que precisa quebrar dentro da célula",
-    phone: "atendimento.oficina-com-um-endereco-de-email-muito-longo-sem-espacos@exemplo-de-dominio.com.br",
+    phone: "atendimento.oficinacomumenderecodeemailmuitolongosemespacos@exemplodedominio.com.br",
     plate: "QWE4R56",
     status: "delivered",
     total: "123456789012345678901",
