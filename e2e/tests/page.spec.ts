@@ -1,6 +1,7 @@
 import { expect, test } from "@playwright/test";
 
-test("the built page loads and shows the product name", async ({ page }) => {
+test("the built page loads with the product's name and logo", async ({ page }) => {
   await page.goto("/");
-  await expect(page.getByRole("heading", { name: "VELNO Vezivud" })).toBeVisible();
+  await expect(page).toHaveTitle("VELNO Vezivud");
+  await expect(page.getByRole("img", { name: "VELNO Vezivud — Sistema de Gestão Automotiva" })).toBeVisible();
 });
