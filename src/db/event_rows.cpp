@@ -5,7 +5,7 @@
 
 #include "common/ids.hpp"
 #include "db/canonical_json.hpp"
-#include "db/prepared_statement.hpp"
+#include "db/statement.hpp"
 
 namespace velno::db {
 namespace {
@@ -58,7 +58,7 @@ std::expected<std::optional<PriorRequest>, std::string> check_prior(sqlite3* db,
                                                                     std::string_view request_id,
                                                                     std::string_view text,
                                                                     std::string_view reuse) {
-  auto statement = PreparedStatement::prepare(db, sql);
+  auto statement = Statement::prepare(db, sql);
   if (!statement) return std::unexpected(db_error_message(std::move(statement.error())));
   statement->bind(1, request_id);
   auto row = statement->step();
@@ -82,7 +82,7 @@ std::expected<std::string, DbError> append_event_row(sqlite3* db, EventTable tab
   if (!append_canonical_json(detail, row.detail, std::numeric_limits<std::size_t>::max())) {
     return std::unexpected(other_error("event detail is not writable as JSON"));
   }
-  auto statement = PreparedStatement::prepare(db, insert_sql(table));
+  auto statement = Statement::prepare(db, insert_sql(table));
   if (!statement) return std::unexpected(std::move(statement.error()));
   statement->bind(1, std::string_view(event_id));
   if (table == EventTable::service_orders) {

@@ -1,10 +1,10 @@
 // The personalization commands.
 #include "personalization/commands.hpp"
 
+#include "db/statement.hpp"
 #include "personalization/record_io.hpp"
 #include "personalization/validation.hpp"
 #include "registers/specialties.hpp"
-#include "registers/statement.hpp"
 #include "registers/workshop.hpp"
 
 namespace velno::personalization {
@@ -12,9 +12,9 @@ namespace velno::personalization {
 namespace {
 
 using registers::Json;
-using registers::SqlValue;
-using registers::Statement;
-using registers::Transaction;
+using db::SqlValue;
+using db::Statement;
+using db::Transaction;
 
 constexpr auto kInvalidAction = "Ação inválida.";
 
@@ -67,11 +67,11 @@ std::expected<void, db::DbError> apply_completion(sqlite3* db, const Personaliza
   if (auto written = registers::write_workshop(db, draft.workshop); !written) return written;
   if (auto replaced = registers::replace_specialties(db, draft.specialties); !replaced) return replaced;
   const auto settings = serialize_settings(draft.settings);
-  auto updated = registers::execute(db,
-                                    "UPDATE app_personalization SET settings=?1,draft=NULL,status='completed',step=5,"
-                                    "completed_at=strftime('%Y-%m-%dT%H:%M:%fZ','now'),version=version+1,"
-                                    "updated_at=strftime('%Y-%m-%dT%H:%M:%fZ','now') WHERE id=1",
-                                    {std::string_view(settings)});
+  auto updated = db::execute(db,
+                             "UPDATE app_personalization SET settings=?1,draft=NULL,status='completed',step=5,"
+                             "completed_at=strftime('%Y-%m-%dT%H:%M:%fZ','now'),version=version+1,"
+                             "updated_at=strftime('%Y-%m-%dT%H:%M:%fZ','now') WHERE id=1",
+                             {std::string_view(settings)});
   if (!updated) return std::unexpected(std::move(updated).error());
   return {};
 }
@@ -83,11 +83,11 @@ std::expected<void, db::DbError> record_progress(sqlite3* db, const Personalizat
     draft_text = serialize_personalization_draft(*input.draft);
     draft = std::string_view(draft_text);
   }
-  auto updated = registers::execute(db,
-                                    "UPDATE app_personalization SET draft=COALESCE(?1,draft),status=?2,step=?3,"
-                                    "version=version+1,updated_at=strftime('%Y-%m-%dT%H:%M:%fZ','now') WHERE id=1",
-                                    {draft, std::string_view(input.action == "draft" ? "in_progress" : "deferred"),
-                                     input.step});
+  auto updated = db::execute(db,
+                             "UPDATE app_personalization SET draft=COALESCE(?1,draft),status=?2,step=?3,"
+                             "version=version+1,updated_at=strftime('%Y-%m-%dT%H:%M:%fZ','now') WHERE id=1",
+                             {draft, std::string_view(input.action == "draft" ? "in_progress" : "deferred"),
+                              input.step});
   if (!updated) return std::unexpected(std::move(updated).error());
   return {};
 }

@@ -12,8 +12,8 @@
 #include "common/ids.hpp"
 #include "common/text.hpp"
 #include "db/db_error.hpp"
-#include "db/prepared_statement.hpp"
 #include "db/rows.hpp"
+#include "db/statement.hpp"
 #include "record_history/history_page.hpp"
 #include "record_history/history_sql.hpp"
 
@@ -21,7 +21,7 @@ namespace velno::record_history {
 namespace {
 
 using db::DbError;
-using db::PreparedStatement;
+using db::Statement;
 using nlohmann::json;
 
 constexpr std::uint64_t kMaxLimit = 100;
@@ -37,32 +37,6 @@ bool valid_filters(const HistoryRead& input) {
   return subject_ok && kind_ok && input.limit <= kMaxLimit && input.offset <= kMaxOffset;
 }
 
-// A deferred read transaction that is rolled back unless committed.
-class ReadTransaction {
- public:
-  explicit ReadTransaction(sqlite3* db) : db_(db) {}
-  ReadTransaction(const ReadTransaction&) = delete;
-  ReadTransaction& operator=(const ReadTransaction&) = delete;
-  ~ReadTransaction() {
-    if (open_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-  }
-
-  std::expected<void, DbError> begin() {
-    TRY(db::execute(db_, "BEGIN"));
-    open_ = true;
-    return {};
-  }
-  std::expected<void, DbError> commit() {
-    TRY(db::execute(db_, "COMMIT"));
-    open_ = false;
-    return {};
-  }
-
- private:
-  sqlite3* db_;
-  bool open_ = false;
-};
-
 struct SubjectRow {
   std::string name;
   bool archived = false;
@@ -71,7 +45,7 @@ struct SubjectRow {
 // The subject's row, or none when there is no such customer or vehicle.
 std::expected<std::optional<SubjectRow>, DbError> read_subject(sqlite3* db, const SubjectSql& sql,
                                                                std::string_view id) {
-  auto statement = TRY(PreparedStatement::prepare(db, sql.subject));
+  auto statement = TRY(Statement::prepare(db, sql.subject));
   statement.bind(1, id);
   if (!TRY(statement.step())) return std::nullopt;
   return SubjectRow{.name = replace_invalid_utf8(statement.text_view(0)), .archived = !statement.is_null(1)};
@@ -81,7 +55,7 @@ std::expected<std::optional<SubjectRow>, DbError> read_subject(sqlite3* db, cons
 std::expected<PageSelector, DbError> select_page(sqlite3* db, const SubjectSql& sql, const HistoryRead& input) {
   const std::uint64_t limit = input.limit == 0 ? kDefaultLimit : input.limit;
   PageSelector selector(input.offset, limit);
-  auto keys = TRY(PreparedStatement::prepare(db, sql.keys));
+  auto keys = TRY(Statement::prepare(db, sql.keys));
   keys.bind(1, std::string_view(input.id));
   keys.bind(2, std::string_view(input.kind));
   while (TRY(keys.step())) selector.offer(keys.text_view(0), keys.text_view(1), keys.real(2));
@@ -91,7 +65,7 @@ std::expected<PageSelector, DbError> select_page(sqlite3* db, const SubjectSql& 
 // A row statement of one kind, prepared once per page.
 struct RowStatement {
   std::string_view kind;
-  PreparedStatement statement;
+  Statement statement;
   std::vector<std::string> names;
 };
 
@@ -105,7 +79,7 @@ std::expected<json, DbError> read_rows(sqlite3* db, const std::vector<HistoryKey
     if (found == statements.end()) {
       const std::string_view sql = row_sql(key.kind);
       if (sql.empty()) return std::unexpected(db::other_error("unknown history kind " + key.kind));
-      auto statement = TRY(PreparedStatement::prepare(db, sql));
+      auto statement = TRY(Statement::prepare(db, sql));
       auto names = db::column_names(statement.handle());
       statements.push_back({key.kind, std::move(statement), std::move(names)});
       found = std::prev(statements.end());
@@ -122,8 +96,7 @@ std::expected<json, DbError> read_rows(sqlite3* db, const std::vector<HistoryKey
 // The answer, or none when the subject does not exist.
 std::expected<std::optional<json>, DbError> read_history(sqlite3* db, const HistoryRead& input) {
   const SubjectSql& sql = subject_sql(input.subject == "customer" ? Subject::customer : Subject::vehicle);
-  ReadTransaction transaction(db);
-  TRY(transaction.begin());
+  auto transaction = TRY(db::Transaction::begin(db, db::Transaction::Kind::deferred));
   const auto subject = TRY(read_subject(db, sql, input.id));
   if (!subject) return std::nullopt;
   auto selector = TRY(select_page(db, sql, input));

@@ -3,11 +3,15 @@
 
 #include "common/ids.hpp"
 #include "common/text.hpp"
+#include "db/statement.hpp"
 #include "registers/catalog_key.hpp"
-#include "registers/statement.hpp"
 #include "registers/validation.hpp"
 
 namespace velno::registers {
+
+using db::Statement;
+using db::Transaction;
+using db::execute;
 
 namespace {
 

@@ -2,11 +2,13 @@
 #include "registers/customers.hpp"
 
 #include "common/ids.hpp"
+#include "db/statement.hpp"
 #include "registers/register_id.hpp"
-#include "registers/statement.hpp"
 #include "registers/validation.hpp"
 
 namespace velno::registers {
+
+using db::execute;
 
 Answer save_customer(sqlite3* db, CustomerInput input) {
   if (auto ok = validate_party_record(input); !ok) return std::unexpected(std::move(ok).error());

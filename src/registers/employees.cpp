@@ -2,10 +2,13 @@
 #include "registers/employees.hpp"
 
 #include "common/ids.hpp"
-#include "registers/statement.hpp"
+#include "db/statement.hpp"
 #include "registers/validation.hpp"
 
 namespace velno::registers {
+
+using db::Statement;
+using db::execute;
 
 namespace {
 

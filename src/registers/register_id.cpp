@@ -2,9 +2,11 @@
 #include "registers/register_id.hpp"
 
 #include "common/ids.hpp"
-#include "registers/statement.hpp"
+#include "db/statement.hpp"
 
 namespace velno::registers {
+
+using db::Statement;
 
 std::expected<std::string, std::string> resolve_register_id(sqlite3* db, RegisterTable table,
                                                             const std::optional<std::string>& id) {

@@ -1,9 +1,11 @@
 // Reading single customer and vehicle records.
 #include "registers/register_rows.hpp"
 
-#include "registers/statement.hpp"
+#include "db/statement.hpp"
 
 namespace velno::registers {
+
+using db::Statement;
 
 namespace {
 

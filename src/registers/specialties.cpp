@@ -3,10 +3,14 @@
 
 #include <algorithm>
 
+#include "db/statement.hpp"
 #include "registers/specialty_codes.hpp"
-#include "registers/statement.hpp"
 
 namespace velno::registers {
+
+using db::Statement;
+using db::Transaction;
+using db::execute;
 
 std::expected<std::vector<std::string>, db::DbError> read_specialties(sqlite3* db) {
   auto rows = Statement::prepare(db, "SELECT code FROM workshop_specialties ORDER BY code");

@@ -2,11 +2,14 @@
 #include "registers/vehicles.hpp"
 
 #include "common/ids.hpp"
+#include "db/statement.hpp"
 #include "registers/register_id.hpp"
-#include "registers/statement.hpp"
 #include "registers/validation.hpp"
 
 namespace velno::registers {
+
+using db::SqlValue;
+using db::execute;
 
 Answer save_vehicle(sqlite3* db, VehicleInput input) {
   if (auto ok = validate_vehicle(input); !ok) return std::unexpected(std::move(ok).error());

@@ -2,10 +2,13 @@
 #include "registers/workshop.hpp"
 
 #include "db/register_rows.hpp"
-#include "registers/statement.hpp"
+#include "db/statement.hpp"
 #include "registers/validation.hpp"
 
 namespace velno::registers {
+
+using db::execute;
+using db::sql_text;
 
 std::expected<Workshop, db::DbError> read_workshop(sqlite3* db) {
   auto row = db::load_workshop(db);

@@ -12,12 +12,15 @@
 #include <vector>
 
 #include "db/database.hpp"
+#include "db/statement.hpp"
 #include "registers/json_text.hpp"
-#include "registers/statement.hpp"
 #include "registers/workshop.hpp"
 #include "registers/workshop_json.hpp"
 
 namespace velno::registers {
+
+using db::Statement;
+using db::Transaction;
 
 namespace {
 

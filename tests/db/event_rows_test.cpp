@@ -9,7 +9,7 @@
 
 #include "common/expected.hpp"
 #include "db/envelope.hpp"
-#include "db/prepared_statement.hpp"
+#include "db/statement.hpp"
 #include "support/schema_db.hpp"
 #include "support/schema_world.hpp"
 
@@ -76,7 +76,7 @@ TEST_F(EventRows, EachTableReceivesTheRowAsGiven) {
     ASSERT_TRUE(id.has_value()) << c.name << ": " << id.error().message;
     EXPECT_TRUE(std::regex_match(*id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
         << *id;
-    auto read = PreparedStatement::prepare(
+    auto read = Statement::prepare(
         db_.handle(), std::string("SELECT id,request_id,command,") + c.target_column +
                           ",action,detail,employee_id,employee_name,created_at,sequence FROM " + c.name);
     ASSERT_TRUE(read.has_value());

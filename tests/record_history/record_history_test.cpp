@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "db/prepared_statement.hpp"
 #include "db/rows.hpp"
+#include "db/statement.hpp"
 #include "support/history_fixture.hpp"
 #include "support/schema_db.hpp"
 
@@ -71,7 +71,7 @@ json reference_rows(sqlite3* db, const std::string& sql, const std::string& id, 
 
 std::int64_t reference_total(sqlite3* db, const std::string& subject, const std::string& id,
                              const std::string& kind) {
-  auto statement = db::PreparedStatement::prepare(
+  auto statement = db::Statement::prepare(
       db, std::string("SELECT count(*) FROM (") + kReferenceUnion + ") h WHERE h." +
               (subject == "customer" ? "customer_id" : "vehicle_id") + "=?1 AND (?2='' OR h.kind=?2)");
   EXPECT_TRUE(statement.has_value());
