@@ -16,20 +16,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/json_text.hpp"
+
 namespace velno::db {
 
 // Deepest nesting of arrays and objects accepted inside one written value. Deeper values are
 // refused rather than written, so that nothing downstream has to walk them recursively.
 inline constexpr std::size_t kMaxJsonDepth = 128;
 
-// Appends `text` as a JSON string. Answers false (and leaves `out` partly written) when the
-// text is not valid UTF-8, which no value decoded from the page can hold.
-bool append_json_string(std::string& out, std::string_view text);
-
 // Appends a double in the canonical number form; a non-finite value is written as null.
 void append_json_double(std::string& out, double value);
-
-void append_json_integer(std::string& out, std::int64_t value);
 
 // Appends `value` canonically without recursion. Answers false (and leaves `out` partly
 // written) when the value nests deeper than `max_depth` containers or holds a string or key

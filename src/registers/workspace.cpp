@@ -11,9 +11,9 @@
 #include <span>
 #include <vector>
 
+#include "common/json_text.hpp"
 #include "db/database.hpp"
 #include "db/statement.hpp"
-#include "registers/json_text.hpp"
 #include "registers/workshop.hpp"
 #include "registers/workshop_json.hpp"
 
@@ -145,7 +145,7 @@ std::expected<WrittenRows, db::DbError> write_rows(sqlite3* db, const ListShape&
       } else if (column == shape.integer_column) {
         append_json_integer(written.text, sqlite3_column_int64(raw, column));
       } else {
-        append_json_string(written.text, column_text(raw, column));
+        append_json_string_replacing(written.text, column_text(raw, column));
       }
     }
     written.text += '}';
@@ -215,7 +215,7 @@ std::expected<std::string, db::DbError> read_snapshot(sqlite3* db, const std::fi
   append_json_integer(text, *version);
   text += ",\"database_path\":";
   // On Linux a path is bytes: those that are not UTF-8 become U+FFFD.
-  append_json_string(text, database_path.native());
+  append_json_string_replacing(text, database_path.native());
   text += '}';
   return text;
 }

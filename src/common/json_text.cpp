@@ -1,15 +1,14 @@
-// JSON string escaping with a fast path for runs of plain ASCII.
-#include "registers/json_text.hpp"
+// JSON string escaping with a fast path for runs of plain ASCII (see json_text.hpp).
+#include "common/json_text.hpp"
 
 #include <charconv>
 
-namespace velno::registers {
+namespace velno {
 
 namespace {
 
 // The UTF-8 sequence starting at `i`: its length and whether it is well-formed. An ill-formed
-// one is its maximal well-formed prefix (at least the lead byte), replaced by one U+FFFD as
-// nlohmann's writer does.
+// one is its maximal well-formed prefix (at least the lead byte).
 struct Sequence {
   std::size_t length;
   bool valid;
@@ -40,9 +39,11 @@ Sequence utf8_sequence(std::string_view text, std::size_t i) {
   return {length, true};
 }
 
-}  // namespace
+enum class IllFormed { refuse, replace };
 
-void append_json_string(std::string& out, std::string_view text) {
+// The one string writer; with `refuse` it stops at the first ill-formed sequence and answers
+// false, with `replace` it writes U+FFFD for it and always answers true.
+bool write_json_string(std::string& out, std::string_view text, IllFormed ill_formed) {
   out.push_back('"');
   std::size_t run = 0;  // start of the pending run of bytes copied as they are
   std::size_t i = 0;
@@ -59,6 +60,7 @@ void append_json_string(std::string& out, std::string_view text) {
         i += sequence.length;
         continue;
       }
+      if (ill_formed == IllFormed::refuse) return false;
       consumed = sequence.length;
     }
     out.append(text.data() + run, i - run);
@@ -85,6 +87,17 @@ void append_json_string(std::string& out, std::string_view text) {
   }
   out.append(text.data() + run, text.size() - run);
   out.push_back('"');
+  return true;
+}
+
+}  // namespace
+
+bool append_json_string(std::string& out, std::string_view text) {
+  return write_json_string(out, text, IllFormed::refuse);
+}
+
+void append_json_string_replacing(std::string& out, std::string_view text) {
+  write_json_string(out, text, IllFormed::replace);
 }
 
 void append_json_integer(std::string& out, std::int64_t value) {
@@ -93,4 +106,4 @@ void append_json_integer(std::string& out, std::int64_t value) {
   out.append(buffer, end);
 }
 
-}  // namespace velno::registers
+}  // namespace velno
