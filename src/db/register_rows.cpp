@@ -1,42 +1,28 @@
-// Row readers of the registers: the customers and vehicles lists and the workshop row of the
-// workspace load, each mapping its statement's columns by position into a plain record.
+// Row readers of the registers: the customers and vehicles lists, single customers and
+// vehicles by id, and the workshop row (see register_rows.hpp).
 #include "db/register_rows.hpp"
-
-#include <memory>
 
 #include "common/expected.hpp"
 #include "db/rows.hpp"
+#include "db/statement.hpp"
 
 namespace velno::db {
 namespace {
 
-struct Finalize {
-  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using OwnedStatement = std::unique_ptr<sqlite3_stmt, Finalize>;
-
-std::expected<OwnedStatement, DbError> prepare(sqlite3* connection, const char* sql) {
-  sqlite3_stmt* raw = nullptr;
-  const int rc = sqlite3_prepare_v2(connection, sql, -1, &raw, nullptr);
-  OwnedStatement statement(raw);
-  if (rc != SQLITE_OK) return std::unexpected(sqlite_error(connection, rc));
-  return statement;
-}
-
-// Steps: true on a row, false at the end, or the engine's error.
-std::expected<bool, DbError> next_row(sqlite3_stmt* statement) {
-  const int rc = sqlite3_step(statement);
-  if (rc == SQLITE_ROW) return true;
-  if (rc == SQLITE_DONE) return false;
-  return std::unexpected(sqlite_error(sqlite3_db_handle(statement), rc));
+template <typename Row, typename Reader>
+std::expected<std::vector<Row>, DbError> load_rows(sqlite3* connection, const char* sql, Reader read) {
+  auto statement = TRY(Statement::prepare(connection, sql));
+  std::vector<Row> rows;
+  while (TRY(statement.step())) rows.push_back(TRY(read(statement.handle())));
+  return rows;
 }
 
 template <typename Row, typename Reader>
-std::expected<std::vector<Row>, DbError> load_rows(sqlite3* connection, const char* sql, Reader read) {
-  const auto statement = TRY(prepare(connection, sql));
-  std::vector<Row> rows;
-  while (TRY(next_row(statement.get()))) rows.push_back(TRY(read(statement.get())));
-  return rows;
+std::expected<std::optional<Row>, DbError> find_row(sqlite3* connection, const char* sql, std::string_view id,
+                                                    Reader read) {
+  auto statement = TRY(Statement::prepare(connection, sql, {id}));
+  if (!TRY(statement.step())) return std::nullopt;
+  return TRY(read(statement.handle()));
 }
 
 }  // namespace
@@ -91,9 +77,17 @@ std::expected<std::vector<VehicleRow>, DbError> load_vehicle_rows(sqlite3* conne
 }
 
 std::expected<WorkshopRow, DbError> load_workshop(sqlite3* connection) {
-  const auto statement = TRY(prepare(connection, kWorkshopSql));
-  if (!TRY(next_row(statement.get()))) return std::unexpected(other_error("linha da oficina ausente"));
-  return read_workshop_row(statement.get());
+  auto statement = TRY(Statement::prepare(connection, kWorkshopSql));
+  if (!TRY(statement.step())) return std::unexpected(other_error("linha da oficina ausente"));
+  return read_workshop_row(statement.handle());
+}
+
+std::expected<std::optional<CustomerRow>, DbError> find_customer_row(sqlite3* connection, std::string_view id) {
+  return find_row<CustomerRow>(connection, kCustomerByIdSql, id, read_customer_row);
+}
+
+std::expected<std::optional<VehicleRow>, DbError> find_vehicle_row(sqlite3* connection, std::string_view id) {
+  return find_row<VehicleRow>(connection, kVehicleByIdSql, id, read_vehicle_row);
 }
 
 }  // namespace velno::db

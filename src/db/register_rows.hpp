@@ -1,5 +1,6 @@
-// Row readers of the registers: the customers and vehicles lists and the workshop row of the
-// workspace load, each mapping its statement's columns by position into a plain record.
+// Row readers of the registers: the customers and vehicles lists, single customers and
+// vehicles by id, and the workshop row, each mapping its statement's columns by position into
+// a plain record.
 #pragma once
 
 #include <sqlite3.h>
@@ -8,6 +9,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/db_error.hpp"
@@ -20,6 +22,11 @@ inline constexpr auto kCustomersListSql =
 inline constexpr auto kVehiclesListSql =
     "SELECT id,customer_id,plate,brand,model,year,color,notes,created_at,updated_at,archived_at\n"
     "FROM vehicles ORDER BY created_at DESC, id;\n";
+inline constexpr auto kCustomerByIdSql =
+    "SELECT id,name,document,phone,email,address,notes,created_at,updated_at,archived_at FROM customers WHERE id=?1";
+inline constexpr auto kVehicleByIdSql =
+    "SELECT id,customer_id,plate,brand,model,year,color,notes,created_at,updated_at,archived_at FROM vehicles "
+    "WHERE id=?1";
 inline constexpr auto kWorkshopSql = "SELECT name,phone,email,address,logo FROM workshop WHERE id=1";
 
 struct CustomerRow {
@@ -50,5 +57,10 @@ std::expected<WorkshopRow, DbError> read_workshop_row(sqlite3_stmt* statement);
 std::expected<std::vector<CustomerRow>, DbError> load_customer_rows(sqlite3* connection);
 std::expected<std::vector<VehicleRow>, DbError> load_vehicle_rows(sqlite3* connection);
 std::expected<WorkshopRow, DbError> load_workshop(sqlite3* connection);
+
+// The customer or vehicle whose id is exactly `id`, or none. Reads only; a failure answers
+// its error as the readers above do.
+std::expected<std::optional<CustomerRow>, DbError> find_customer_row(sqlite3* connection, std::string_view id);
+std::expected<std::optional<VehicleRow>, DbError> find_vehicle_row(sqlite3* connection, std::string_view id);
 
 }  // namespace velno::db

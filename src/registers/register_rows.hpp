@@ -14,7 +14,8 @@
 namespace velno::registers {
 
 // The `Customer` {id, name, document, phone, email, address, notes, created_at, updated_at,
-// archived_at} whose id is exactly `id`, or none. Reads only; an engine failure is its DbError.
+// archived_at} whose id is exactly `id`, or none. Reads only; an engine failure, or a column
+// of another kind than the schema stores, is its DbError (the workspace refuses those too).
 std::expected<std::optional<Json>, db::DbError> read_customer(sqlite3* db, std::string_view id);
 
 // The `Vehicle` {id, customer_id, plate, brand, model, year, color, notes, created_at,

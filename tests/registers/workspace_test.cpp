@@ -99,6 +99,20 @@ TEST_F(Workspace, SingleRecordsReadAsInTheWorkspace) {
   EXPECT_FALSE(read_vehicle(db.handle(), "v2")->has_value());
 }
 
+TEST_F(Workspace, SingleRecordsReadOddColumnsAsTheWorkspaceDoes) {
+  // A file changed behind the program's back: ill-formed UTF-8 reads as U+FFFD in both, and a
+  // vehicle year beyond 32 bits fails both.
+  db.exec("PRAGMA ignore_check_constraints=ON; INSERT INTO customers(id,name,notes) VALUES('c1','Ana',"
+          "CAST(X'41FF42' AS TEXT)); INSERT INTO vehicles(id,customer_id,plate,brand,model,year) "
+          "VALUES('v1','c1','ABC1234','Fiat','Uno',5000000000)");
+  EXPECT_EQ(read_customer(db.handle(), "c1")->value()["notes"], std::string("A\uFFFDB"));
+  EXPECT_FALSE(read_vehicle(db.handle(), "v1"));
+  db.exec("DELETE FROM vehicles");
+  const auto answer = load_workspace(db.handle(), db.path());
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(read_customer(db.handle(), "c1")->value().dump(), Json::parse(answer->text)["customers"][0].dump());
+}
+
 TEST_F(Workspace, SaveWorkshop) {
   const std::string logo = "data:image/jpeg;base64,/9j/4A==";
   ASSERT_TRUE(save_workshop(db.handle(), {" Oficina Boa ", "", " X@Y.COM ", "Rua 1", logo}));
