@@ -156,6 +156,19 @@ export function App() {
     };
   }, [workspace]);
 
+  /**
+   * Workshop and specialty saves raise the personalization's version in the core; reading it
+   * again keeps the next wizard or deferral save from being refused as stale.
+   */
+  const refreshPersonalization = useCallback(async () => {
+    try {
+      setPersonalization(await loadPersonalization());
+      setPersonalizationError("");
+    } catch (failure) {
+      setPersonalizationError(errorText(failure));
+    }
+  }, []);
+
   const openWizard = useCallback(async () => {
     try {
       setPersonalization(await loadPersonalization());
@@ -339,7 +352,8 @@ export function App() {
   const saveWorkshop = useCallback(async (workshop: WorkshopValues) => {
     await workspaceApi.workshop(workshop);
     setWorkspace((current) => (current ? { ...current, workshop } : current));
-  }, []);
+    void refreshPersonalization();
+  }, [refreshPersonalization]);
 
   // ---- Wizard mode -----------------------------------------------------------------------
 
@@ -409,10 +423,12 @@ export function App() {
         <SettingsView
           workspace={workspace}
           canSave={ready && !restorePending}
+          canRead={ready}
           personalization={personalization}
           onSaveWorkshop={saveWorkshop}
           onDirty={setDirty}
           onOpenWizard={() => void openWizard()}
+          onSpecialtiesSaved={() => void refreshPersonalization()}
         />
       );
       break;

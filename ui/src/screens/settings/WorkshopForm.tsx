@@ -17,9 +17,21 @@ interface WorkshopFormProps {
   onSave: (workshop: WorkshopValues) => Promise<void>;
   /** Told whether the form holds edits not yet saved (false again when it unmounts). */
   onDirty?: (dirty: boolean) => void;
+  /** Receives every change of the value (the wizard keeps it as its draft). */
+  onChange?: (workshop: WorkshopValues) => void;
+  /** Told while a save or a file reading runs (false again when it unmounts). */
+  onBusy?: (busy: boolean) => void;
 }
 
-export function WorkshopForm({ initial, canSave, submitLabel = "Salvar configurações", onSave, onDirty }: WorkshopFormProps) {
+export function WorkshopForm({
+  initial,
+  canSave,
+  submitLabel = "Salvar configurações",
+  onSave,
+  onDirty,
+  onChange,
+  onBusy,
+}: WorkshopFormProps) {
   const [values, setValues] = useState<WorkshopValues>(initial);
   const [errors, setErrors] = useState<FieldErrors<WorkshopValues>>({});
   const [alert, setAlert] = useState("");
@@ -33,6 +45,19 @@ export function WorkshopForm({ initial, canSave, submitLabel = "Salvar configura
     onDirty?.(dirty);
   }, [dirty, onDirty]);
   useEffect(() => () => onDirty?.(false), [onDirty]);
+  useEffect(() => {
+    onBusy?.(saving || reading);
+  }, [saving, reading, onBusy]);
+  useEffect(() => () => onBusy?.(false), [onBusy]);
+
+  // Every value after the first goes to `onChange`; a logo read in the background lands on the
+  // latest typed values, so the change is applied to the current state, not a captured copy.
+  const initialValues = useRef(values);
+  const onChangeRef = useRef(onChange);
+  onChangeRef.current = onChange;
+  useEffect(() => {
+    if (values !== initialValues.current) onChangeRef.current?.(values);
+  }, [values]);
 
   function change(patch: Partial<WorkshopValues>) {
     setValues((current) => ({ ...current, ...patch }));
