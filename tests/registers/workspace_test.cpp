@@ -17,28 +17,31 @@ class Workspace : public ::testing::Test {
 TEST_F(Workspace, FreshDatabase) {
   const auto workspace = load_workspace(db.handle(), db.path());
   ASSERT_TRUE(workspace) << workspace.error();
-  EXPECT_EQ(workspace->dump(),
+  EXPECT_EQ(workspace->text,
             R"({"workshop":{"name":"Minha oficina","phone":"","email":"","address":"","logo":null},"customers":[],"vehicles":[],"schema_version":17,"database_path":)" +
                 Json(db.path().string()).dump() + "}");
 }
 
 TEST_F(Workspace, OrdersCustomersByFoldedNameThenIdAndVehiclesNewestFirst) {
   db.exec(R"(INSERT INTO customers(id,name) VALUES
-    ('c-accent','Álvaro'),('c-b','Bruno'),('c-a2','ana'),('c-a1','ana'),('c-z','zeca'),('c-A','Amanda');
+    ('c-accent','Álvaro'),('c-b','Bruno'),('c-a2','ana'),('c-a1','ANA'),('c-z','zeca'),('c-A','Amanda'),
+    ('c-long2','Alexandre Pereira Souza B'),('c-long1','alexandre pereira souza a'),('c-long0','Alexandre Pereira Souza');
     INSERT INTO vehicles(id,customer_id,plate,brand,model,created_at) VALUES
     ('v-old','c-b','AAA1111','Fiat','Uno','2024-01-01T00:00:00.000Z'),
     ('v-new','c-b','BBB2222','Fiat','Uno','2025-01-01T00:00:00.000Z'),
     ('v-tie-b','c-b','CCC3333','Fiat','Uno','2024-06-01T00:00:00.000Z'),
     ('v-tie-a','c-b','DDD4444','Fiat','Uno','2024-06-01T00:00:00.000Z');
     UPDATE vehicles SET archived_at='2025-02-02T00:00:00.000Z' WHERE id='v-old';)");
-  const auto workspace = load_workspace(db.handle(), db.path());
-  ASSERT_TRUE(workspace) << workspace.error();
+  const auto answer = load_workspace(db.handle(), db.path());
+  ASSERT_TRUE(answer) << answer.error();
+  const auto workspace = Json::parse(answer->text);
   std::vector<std::string> customers, vehicles;
-  for (const auto& c : (*workspace)["customers"]) customers.push_back(c["id"]);
-  for (const auto& v : (*workspace)["vehicles"]) vehicles.push_back(v["id"]);
-  EXPECT_EQ(customers, (std::vector<std::string>{"c-A", "c-a1", "c-a2", "c-b", "c-z", "c-accent"}));
+  for (const auto& c : workspace["customers"]) customers.push_back(c["id"]);
+  for (const auto& v : workspace["vehicles"]) vehicles.push_back(v["id"]);
+  EXPECT_EQ(customers, (std::vector<std::string>{"c-long0", "c-long1", "c-long2", "c-A", "c-a1", "c-a2", "c-b", "c-z",
+                                                 "c-accent"}));
   EXPECT_EQ(vehicles, (std::vector<std::string>{"v-new", "v-tie-a", "v-tie-b", "v-old"}));
-  const auto& old = (*workspace)["vehicles"][3];
+  const auto& old = workspace["vehicles"][3];
   EXPECT_EQ(old["archived_at"], "2025-02-02T00:00:00.000Z");
   EXPECT_TRUE(old["year"].is_null());
   std::vector<std::string> keys;
@@ -46,7 +49,7 @@ TEST_F(Workspace, OrdersCustomersByFoldedNameThenIdAndVehiclesNewestFirst) {
   EXPECT_EQ(keys, (std::vector<std::string>{"id", "customer_id", "plate", "brand", "model", "year", "color", "notes",
                                             "created_at", "updated_at", "archived_at"}));
   keys.clear();
-  for (const auto& [key, value] : (*workspace)["customers"][0].items()) keys.push_back(key);
+  for (const auto& [key, value] : workspace["customers"][0].items()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"id", "name", "document", "phone", "email", "address", "notes", "created_at",
                                             "updated_at", "archived_at"}));
 }
