@@ -3,15 +3,44 @@
 // data folder and run in order; a screenshot of each screen is left in e2e/screenshots/.
 import { mkdirSync } from "node:fs";
 import { fileURLToPath } from "node:url";
+import { crc32, deflateSync } from "node:zlib";
 import { expect, test, type Locator, type Page } from "@playwright/test";
 
 const screenshotDir = fileURLToPath(new URL("../screenshots/", import.meta.url));
 
-// A 1×1 PNG, the smallest logo the core accepts by its signature.
-const png = Buffer.from(
-  "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkaPhfDwAEhgGAWnQZGQAAAABJRU5ErkJggg==",
-  "base64",
-);
+/** A 96×96 PNG logo: a blue disc with a white ring, written chunk by chunk. */
+function logoPng(): Buffer {
+  const size = 96;
+  const rows = Buffer.alloc(size * (1 + size * 4));
+  for (let y = 0; y < size; y += 1) {
+    rows[y * (1 + size * 4)] = 0; // no filter
+    for (let x = 0; x < size; x += 1) {
+      const distance = Math.hypot(x - size / 2 + 0.5, y - size / 2 + 0.5);
+      const colour = distance > 46 ? [0, 0, 0, 0] : distance > 30 && distance < 38 ? [255, 255, 255, 255] : [37, 99, 235, 255];
+      rows.set(colour, y * (1 + size * 4) + 1 + x * 4);
+    }
+  }
+  const chunk = (type: string, data: Buffer) => {
+    const body = Buffer.concat([Buffer.from(type, "ascii"), data]);
+    const framed = Buffer.alloc(body.length + 8);
+    framed.writeUInt32BE(data.length, 0);
+    body.copy(framed, 4);
+    framed.writeUInt32BE(crc32(body), body.length + 4);
+    return framed;
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(size, 0);
+  header.writeUInt32BE(size, 4);
+  header.set([8, 6, 0, 0, 0], 8); // 8-bit RGBA
+  return Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk("IHDR", header),
+    chunk("IDAT", deflateSync(rows)),
+    chunk("IEND", Buffer.alloc(0)),
+  ]);
+}
+
+const png = logoPng();
 
 test.describe.configure({ mode: "serial" });
 
@@ -211,6 +240,8 @@ test("the customer's history dialog opens on the documents linked to it", async 
   await page.getByRole("button", { name: `Histórico de ${owner}` }).click();
   const dialog = page.getByRole("dialog", { name: "Histórico de atendimento" });
   await expect(dialog.getByText("Documentos vinculados por identificadores, sem alterar os registros.")).toBeVisible();
+  await expect(dialog.getByText("Consultando histórico local…")).toHaveCount(0);
+  await shot(page, "customer-history");
   const answer = await core(page, "load_record_history", {
     input: { subject: "customer", id: "00000000-0000-4000-8000-000000000000", kind: "", offset: 0, limit: 25 },
   });
@@ -220,7 +251,6 @@ test("the customer's history dialog opens on the documents linked to it", async 
   await expect(dialog.getByText("Nenhum documento com vínculo comprovado nos filtros.")).toBeVisible();
   await dialog.getByLabel("Tipo de documento").selectOption({ label: "Vistorias" });
   await expect(dialog.getByText("0–0 de 0")).toBeVisible();
-  await shot(page, "customer-history");
   await dialog.getByRole("button", { name: "Fechar histórico" }).click();
   await expect(dialog).toBeHidden();
 });
@@ -293,6 +323,9 @@ test("the workshop identity is saved with a PNG logo, and 'Fazer depois' still s
   await specialties.getByLabel("Pintura").check();
   await specialties.getByRole("button", { name: "Salvar especialidades" }).click();
   await expect(specialties.getByText("Especialidades salvas neste computador.")).toBeVisible();
+  await shot(page, "settings-specialties");
+  await form.scrollIntoViewIfNeeded();
+  await page.getByRole("heading", { level: 1, name: "Minha oficina" }).scrollIntoViewIfNeeded();
   await shot(page, "settings");
 
   await go(page, "Visão geral");
