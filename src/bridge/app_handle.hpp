@@ -1,0 +1,14 @@
+// The application handle a command receives from the window that made the call (parameter
+// `app`). The desktop shell implements it; tests and the browser test host supply their own.
+#pragma once
+
+namespace velno::bridge {
+
+class AppHandle {
+ public:
+  virtual ~AppHandle() = default;
+  // Asks the application to end with `code` once the current call has been answered.
+  virtual void request_exit(int code) = 0;
+};
+
+}  // namespace velno::bridge

@@ -1,0 +1,35 @@
+// Finding the `input` argument of a call.
+#include "bridge/command_input.hpp"
+
+namespace velno::bridge {
+
+std::string decoding_text(std::string_view command, std::string_view message) {
+  std::string text = "invalid args `";
+  text += kInputKey;
+  text += "` for command `";
+  text += command;
+  text += "`: ";
+  text += message;
+  return text;
+}
+
+std::optional<JsonView> find_input(const JsonDocument& arguments) { return arguments.root().find(kInputKey); }
+
+std::expected<JsonDocument, std::string> parse_input_arguments(std::string_view command, const CallArguments& arguments,
+                                                               bool input_required) {
+  const std::string name(command);
+  const std::string key(kInputKey);
+  if (arguments.raw_bytes) {
+    return std::unexpected(decoding_text(
+        command, "command " + name + " expected a value for key " + key + " but the IPC call used a bytes payload"));
+  }
+  // No arguments at all reads as an empty object: `input` is absent.
+  auto document = parse_json(arguments.json.empty() ? std::string_view("{}") : std::string_view(arguments.json));
+  if (!document) return std::unexpected(decoding_text(command, document.error()));
+  if (input_required && !find_input(*document)) {
+    return std::unexpected(decoding_text(command, "command " + name + " missing required key " + key));
+  }
+  return document;
+}
+
+}  // namespace velno::bridge

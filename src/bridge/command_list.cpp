@@ -1,0 +1,95 @@
+// Every command of the bridge and its arm, grouped by area. A command whose area is not built
+// yet is registered with `pending`; building it replaces that line with its arm, for example
+//   registry.locked<CustomerInput>("save_customer", registers::save_customer);
+#include "bridge/command_list.hpp"
+
+#include "bridge/exit_guard.hpp"
+
+namespace velno::bridge {
+
+void register_commands(CommandRegistry& registry) {
+  // Application core
+  registry.exit_guard<EditGuardInput>("set_edit_guard", set_edit_guard);
+
+  // Database and shared conventions
+  registry.pending("load_record_history");
+
+  // Registers and personalization
+  registry.pending("load_workspace");
+  registry.pending("save_customer");
+  registry.pending("save_vehicle");
+  registry.pending("save_workshop");
+  registry.pending("set_customer_archived");
+  registry.pending("set_vehicle_archived");
+  registry.pending("list_employees");
+  registry.pending("save_employee");
+  registry.pending("set_employee_archived");
+  registry.pending("load_vehicle_catalog");
+  registry.pending("save_catalog_entry");
+  registry.pending("load_specialties");
+  registry.pending("save_specialties");
+  registry.pending("load_personalization");
+  registry.pending("save_personalization");
+
+  // Inspections and photos
+  registry.pending("list_inspections");
+  registry.pending("list_employee_inspections");
+  registry.pending("get_inspection");
+  registry.pending("save_inspection");
+  registry.pending("transition_inspection");
+  registry.pending("remove_inspection_photo");
+  registry.pending("add_inspection_photo");
+  registry.pending("read_inspection_photo");
+
+  // Estimates
+  registry.pending("list_estimates");
+  registry.pending("get_estimate");
+  registry.pending("save_estimate");
+  registry.pending("revise_estimate");
+  registry.pending("act_estimate");
+
+  // Service orders and production board
+  registry.pending("list_service_orders");
+  registry.pending("list_approved_order_sources");
+  registry.pending("get_service_order");
+  registry.pending("create_service_order");
+  registry.pending("change_service_order");
+  registry.pending("load_production_board");
+
+  // Inventory
+  registry.pending("load_inventory");
+  registry.pending("load_inventory_history");
+  registry.pending("change_inventory");
+
+  // Finance
+  registry.pending("load_finance");
+  registry.pending("load_finance_history");
+  registry.pending("change_finance");
+
+  // Agenda
+  registry.pending("load_agenda");
+  registry.pending("change_agenda");
+  registry.pending("load_agenda_history");
+  registry.pending("load_agenda_resource_history");
+
+  // Reports, dashboard and document export
+  registry.pending("load_operations_dashboard");
+  registry.pending("load_report");
+  registry.pending("load_report_pdf_snapshot");
+  registry.pending("export_report_csv");
+  registry.pending("export_report_pdf");
+  registry.pending("export_estimate_pdf");
+  registry.pending("export_inspection_pdf");
+  registry.pending("export_service_order_pdf");
+
+  // Backup, restore and recovery
+  registry.pending("maintenance_status");
+  registry.pending("close_for_recovery");
+  registry.pending("cancel_restore_preparation");
+  registry.pending("check_local_data");
+  registry.pending("create_complete_backup");
+  registry.pending("select_restore_backup");
+  registry.pending("prepare_restore_backup");
+}
+
+}  // namespace velno::bridge

@@ -1,0 +1,21 @@
+// `set_edit_guard` and its input record.
+#include "bridge/exit_guard.hpp"
+
+namespace velno::bridge {
+
+const RecordSpec<EditGuardInput>& EditGuardInput::spec() {
+  static const RecordSpec<EditGuardInput> spec{"EditGuardInput", UnknownKeys::refuse,
+                                               {field("dirty", &EditGuardInput::dirty),
+                                                field("busy", &EditGuardInput::busy)}};
+  return spec;
+}
+
+std::expected<void, std::string> set_edit_guard(EditGuardInput input, ExitGuard& guard) {
+  auto access = guard.lock();
+  if (!access) return std::unexpected(std::string(kExitGuardUnavailable));
+  access->flags().dirty = input.dirty;
+  access->flags().busy = input.busy;
+  return {};
+}
+
+}  // namespace velno::bridge

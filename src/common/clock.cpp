@@ -1,0 +1,56 @@
+// The two written forms of instants: stored instants and generated-at stamps.
+#include "common/clock.hpp"
+
+#include <cstdio>
+
+namespace velno {
+namespace {
+
+// "YYYY-MM-DDTHH:MM:SS" of the whole second that holds `instant`, and the nanoseconds past it.
+std::string whole_seconds(SystemTime instant, long long& nanoseconds) {
+  using namespace std::chrono;
+  const auto day = floor<days>(instant);
+  const year_month_day date{day};
+  const hh_mm_ss time{floor<seconds>(instant - day)};
+  nanoseconds = (instant - floor<seconds>(instant)).count();
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02ld:%02ld:%02lld", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<long>(time.hours().count()), static_cast<long>(time.minutes().count()),
+                static_cast<long long>(time.seconds().count()));
+  return text;
+}
+
+SystemTime now() {
+  return std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now());
+}
+
+}  // namespace
+
+std::string format_stored_instant(SystemTime instant) {
+  long long nanoseconds = 0;
+  std::string text = whole_seconds(instant, nanoseconds);
+  char fraction[32];
+  std::snprintf(fraction, sizeof fraction, ".%03lldZ", nanoseconds / 1'000'000);
+  return text + fraction;
+}
+
+std::string stored_instant_now() { return format_stored_instant(now()); }
+
+std::string format_generated_at(SystemTime instant) {
+  long long nanoseconds = 0;
+  std::string text = whole_seconds(instant, nanoseconds);
+  char fraction[32] = "";
+  if (nanoseconds % 1'000'000 == 0 && nanoseconds != 0) {
+    std::snprintf(fraction, sizeof fraction, ".%03lld", nanoseconds / 1'000'000);
+  } else if (nanoseconds % 1'000 == 0 && nanoseconds != 0) {
+    std::snprintf(fraction, sizeof fraction, ".%06lld", nanoseconds / 1'000);
+  } else if (nanoseconds != 0) {
+    std::snprintf(fraction, sizeof fraction, ".%09lld", nanoseconds);
+  }
+  return text + fraction + "+00:00";
+}
+
+std::string generated_at_now() { return format_generated_at(now()); }
+
+}  // namespace velno

@@ -1,0 +1,79 @@
+// Free-text bounds: Unicode white-space trimming and length checks in scalar values.
+#include "common/text.hpp"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace velno {
+
+namespace {
+
+// The code point that ends at `end` (not before `begin`), or a negative value when the bytes
+// there are not one well-formed UTF-8 sequence. Works on a window of at most 4 bytes so that
+// texts of any size stay within ICU's 32-bit indexes.
+UChar32 code_point_before(const uint8_t* bytes, std::size_t begin, std::size_t end) {
+  for (int32_t width = 1; width <= 4 && end - begin >= static_cast<std::size_t>(width); ++width) {
+    const uint8_t* start = bytes + end - width;
+    if ((*start & 0xc0) == 0x80) continue;  // a trail byte: the sequence starts further back
+    int32_t consumed = 0;
+    UChar32 c;
+    U8_NEXT(start, consumed, width, c);
+    return consumed == width ? c : -1;
+  }
+  return -1;
+}
+
+// Same as code_point_before, reading forward from `begin`; `width` receives the bytes read.
+UChar32 code_point_at(const uint8_t* bytes, std::size_t begin, std::size_t end, int32_t& width) {
+  const auto window = static_cast<int32_t>(std::min<std::size_t>(end - begin, 4));
+  width = 0;
+  UChar32 c;
+  U8_NEXT(bytes + begin, width, window, c);
+  return c;
+}
+
+}  // namespace
+
+std::string_view trim_unicode_whitespace(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end) {
+    int32_t width = 0;
+    const UChar32 c = code_point_at(bytes, begin, end, width);
+    if (c < 0 || !u_isUWhiteSpace(c)) break;
+    begin += static_cast<std::size_t>(width);
+  }
+  while (end > begin) {
+    const UChar32 c = code_point_before(bytes, begin, end);
+    if (c < 0 || !u_isUWhiteSpace(c)) break;
+    end -= static_cast<std::size_t>(U8_LENGTH(c));
+  }
+  return text.substr(begin, end - begin);
+}
+
+std::size_t count_scalar_values(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < text.size(); ++count) {
+    int32_t width = 0;
+    code_point_at(bytes, i, text.size(), width);
+    i += static_cast<std::size_t>(width);
+  }
+  return count;
+}
+
+std::expected<void, std::string> check_text_length(std::string_view text, std::size_t minimum,
+                                                   std::size_t maximum) {
+  const std::size_t count = count_scalar_values(trim_unicode_whitespace(text));
+  if (count < minimum || count > maximum || text.find('\0') != std::string_view::npos) {
+    return std::unexpected("Informe entre " + std::to_string(minimum) + " e " + std::to_string(maximum) +
+                           " caracteres.");
+  }
+  return {};
+}
+
+}  // namespace velno

@@ -1,0 +1,417 @@
+// A small checking JSON reader that keeps member order, duplicate keys and positions, which
+// the stored-text rules need and nlohmann's parser does not report.
+#include "personalization/json_node.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace velno::personalization {
+
+namespace {
+
+bool is_valid_utf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    std::size_t length = 0;
+    std::uint32_t cp = 0;
+    if (c < 0x80) { ++i; continue; }
+    if ((c & 0xE0) == 0xC0) { length = 2; cp = c & 0x1F; }
+    else if ((c & 0xF0) == 0xE0) { length = 3; cp = c & 0x0F; }
+    else if ((c & 0xF8) == 0xF0) { length = 4; cp = c & 0x07; }
+    else return false;
+    if (i + length > text.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (next & 0x3F);
+    }
+    const std::uint32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < minimum[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += length;
+  }
+  return true;
+}
+
+class TextParser {
+ public:
+  explicit TextParser(std::string_view text) : text_(text) {}
+
+  std::expected<ParsedText, ReadFailure> run() {
+    skip_blanks();
+    ParsedText parsed;
+    if (auto ok = parse_value(parsed.value, 0); !ok) return std::unexpected(ok.error());
+    skip_blanks();
+    if (offset_ < text_.size()) {
+      advance();
+      parsed.trailing = position_;
+    }
+    return parsed;
+  }
+
+ private:
+  using Step = std::expected<void, ReadFailure>;
+
+  Step fail(std::string message) { return std::unexpected(ReadFailure{std::move(message), position_}); }
+
+  bool at_end() const { return offset_ >= text_.size(); }
+  char peek() const { return text_[offset_]; }
+
+  char advance() {
+    const char c = text_[offset_++];
+    if (c == '\n') {
+      ++position_.line;
+      position_.column = 0;
+    } else {
+      ++position_.column;
+    }
+    return c;
+  }
+
+  void skip_blanks() {
+    while (!at_end() && (peek() == ' ' || peek() == '\t' || peek() == '\n' || peek() == '\r')) advance();
+  }
+
+  Step parse_value(JsonNode& node, std::size_t depth) {
+    if (at_end()) return fail("EOF while parsing a value");
+    const char c = peek();
+    advance();
+    node.start = position_;
+    Step result;
+    switch (c) {
+      case 'n': result = literal("ull", node, JsonNode::Kind::null, false); break;
+      case 't': result = literal("rue", node, JsonNode::Kind::boolean, true); break;
+      case 'f': result = literal("alse", node, JsonNode::Kind::boolean, false); break;
+      case '"':
+        node.kind = JsonNode::Kind::string;
+        result = parse_string_body(node.text);
+        break;
+      case '[': result = nested(depth) ? parse_array(node, depth + 1) : fail("recursion limit exceeded"); break;
+      case '{': result = nested(depth) ? parse_object(node, depth + 1) : fail("recursion limit exceeded"); break;
+      default:
+        if (c == '-' || (c >= '0' && c <= '9')) {
+          result = parse_number(c, node);
+        } else {
+          result = fail("expected value");
+        }
+    }
+    node.end = position_;
+    return result;
+  }
+
+  static bool nested(std::size_t depth) { return depth + 1 < kMaxJsonDepth; }
+
+  Step literal(std::string_view rest, JsonNode& node, JsonNode::Kind kind, bool value) {
+    for (char expected : rest) {
+      if (at_end()) return fail("EOF while parsing a value");
+      if (advance() != expected) return fail("expected ident");
+    }
+    node.kind = kind;
+    node.boolean = value;
+    return {};
+  }
+
+  Step parse_number(char first, JsonNode& node) {
+    const std::size_t begin = offset_ - 1;
+    bool is_integer = true;
+    auto digits = [&] {
+      std::size_t count = 0;
+      while (!at_end() && peek() >= '0' && peek() <= '9') {
+        advance();
+        ++count;
+      }
+      return count;
+    };
+    if (first == '-') {
+      if (at_end() || !(peek() >= '0' && peek() <= '9')) return fail("invalid number");
+      first = advance();
+    }
+    if (first != '0') digits();
+    else if (!at_end() && peek() >= '0' && peek() <= '9') return fail("invalid number");
+    if (!at_end() && peek() == '.') {
+      advance();
+      is_integer = false;
+      if (digits() == 0) return fail("invalid number");
+    }
+    if (!at_end() && (peek() == 'e' || peek() == 'E')) {
+      advance();
+      is_integer = false;
+      if (!at_end() && (peek() == '+' || peek() == '-')) advance();
+      if (digits() == 0) return fail("invalid number");
+    }
+    const std::string_view literal_text = text_.substr(begin, offset_ - begin);
+    const bool negative = literal_text.front() == '-';
+    if (is_integer && literal_text != "-0") {
+      if (negative) {
+        std::int64_t value = 0;
+        if (std::from_chars(literal_text.data(), literal_text.data() + literal_text.size(), value).ec == std::errc()) {
+          node.kind = JsonNode::Kind::integer;
+          node.integer = value;
+          return {};
+        }
+      } else {
+        std::uint64_t value = 0;
+        if (std::from_chars(literal_text.data(), literal_text.data() + literal_text.size(), value).ec == std::errc()) {
+          if (value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+            node.kind = JsonNode::Kind::integer;
+            node.integer = static_cast<std::int64_t>(value);
+          } else {
+            node.kind = JsonNode::Kind::big_unsigned;
+            node.big_unsigned = value;
+          }
+          return {};
+        }
+      }
+    }
+    // Fractions, exponents, -0 and integers beyond 64 bits are read as floating numbers.
+    double value = 0;
+    const auto parsed = std::from_chars(literal_text.data(), literal_text.data() + literal_text.size(), value);
+    if (parsed.ec == std::errc::result_out_of_range) {
+      // Underflow reads as zero; only a magnitude beyond the double range is refused.
+      value = std::strtod(std::string(literal_text).c_str(), nullptr);
+      if (std::isinf(value)) return fail("number out of range");
+    }
+    node.kind = JsonNode::Kind::floating;
+    node.floating = value;
+    return {};
+  }
+
+  Step parse_hex4(std::uint32_t& value) {
+    value = 0;
+    for (int i = 0; i < 4; ++i) {
+      if (at_end()) return fail("EOF while parsing a string");
+      const char c = advance();
+      int digit = -1;
+      if (c >= '0' && c <= '9') digit = c - '0';
+      else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+      if (digit < 0) return fail("invalid escape");
+      value = value * 16 + static_cast<std::uint32_t>(digit);
+    }
+    return {};
+  }
+
+  static void append_utf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+
+  // Reads after the opening quotation mark up to and including the closing one.
+  Step parse_string_body(std::string& out) {
+    while (true) {
+      if (at_end()) return fail("EOF while parsing a string");
+      const char c = advance();
+      if (c == '"') {
+        if (!is_valid_utf8(out)) return fail("invalid unicode code point");
+        return {};
+      }
+      if (static_cast<unsigned char>(c) < 0x20) return fail("control character (\\u0000-\\u001F) found while parsing a string");
+      if (c != '\\') {
+        out.push_back(c);
+        continue;
+      }
+      if (at_end()) return fail("EOF while parsing a string");
+      switch (advance()) {
+        case '"': out.push_back('"'); break;
+        case '\\': out.push_back('\\'); break;
+        case '/': out.push_back('/'); break;
+        case 'b': out.push_back('\b'); break;
+        case 'f': out.push_back('\f'); break;
+        case 'n': out.push_back('\n'); break;
+        case 'r': out.push_back('\r'); break;
+        case 't': out.push_back('\t'); break;
+        case 'u': {
+          std::uint32_t cp = 0;
+          if (auto ok = parse_hex4(cp); !ok) return ok;
+          if (cp >= 0xDC00 && cp <= 0xDFFF) return fail("lone leading surrogate in hex escape");
+          if (cp >= 0xD800 && cp <= 0xDBFF) {
+            if (offset_ + 1 >= text_.size() || peek() != '\\' || text_[offset_ + 1] != 'u') {
+              return fail("unexpected end of hex escape");
+            }
+            advance();
+            advance();
+            std::uint32_t low = 0;
+            if (auto ok = parse_hex4(low); !ok) return ok;
+            if (low < 0xDC00 || low > 0xDFFF) return fail("lone leading surrogate in hex escape");
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+          }
+          append_utf8(out, cp);
+          break;
+        }
+        default: return fail("invalid escape");
+      }
+    }
+  }
+
+  Step parse_array(JsonNode& node, std::size_t depth) {
+    node.kind = JsonNode::Kind::array;
+    skip_blanks();
+    if (!at_end() && peek() == ']') {
+      advance();
+      return {};
+    }
+    while (true) {
+      skip_blanks();
+      JsonNode item;
+      if (auto ok = parse_value(item, depth); !ok) return ok;
+      node.items.push_back(std::move(item));
+      skip_blanks();
+      if (at_end()) return fail("EOF while parsing a list");
+      const char c = advance();
+      if (c == ']') return {};
+      if (c != ',') return fail("expected `,` or `]`");
+    }
+  }
+
+  Step parse_object(JsonNode& node, std::size_t depth) {
+    node.kind = JsonNode::Kind::object;
+    skip_blanks();
+    if (!at_end() && peek() == '}') {
+      advance();
+      return {};
+    }
+    while (true) {
+      skip_blanks();
+      if (at_end()) return fail("EOF while parsing an object");
+      if (advance() != '"') return fail("key must be a string");
+      JsonMember member;
+      if (auto ok = parse_string_body(member.key); !ok) return ok;
+      member.key_end = position_;
+      skip_blanks();
+      if (at_end()) return fail("EOF while parsing an object");
+      if (advance() != ':') return fail("expected `:`");
+      skip_blanks();
+      if (auto ok = parse_value(member.value, depth); !ok) return ok;
+      node.members.push_back(std::move(member));
+      skip_blanks();
+      if (at_end()) return fail("EOF while parsing an object");
+      const char c = advance();
+      if (c == '}') return {};
+      if (c != ',') return fail("expected `,` or `}`");
+    }
+  }
+
+  std::string_view text_;
+  std::size_t offset_ = 0;
+  TextPosition position_{1, 0};
+};
+
+template <class Tree>
+JsonNode convert(const Tree& value) {
+  JsonNode node;
+  switch (value.type()) {
+    case nlohmann::json::value_t::null:
+    case nlohmann::json::value_t::discarded: node.kind = JsonNode::Kind::null; break;
+    case nlohmann::json::value_t::boolean:
+      node.kind = JsonNode::Kind::boolean;
+      node.boolean = value.template get<bool>();
+      break;
+    case nlohmann::json::value_t::number_integer:
+      node.kind = JsonNode::Kind::integer;
+      node.integer = value.template get<std::int64_t>();
+      break;
+    case nlohmann::json::value_t::number_unsigned: {
+      const auto number = value.template get<std::uint64_t>();
+      if (number <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+        node.kind = JsonNode::Kind::integer;
+        node.integer = static_cast<std::int64_t>(number);
+      } else {
+        node.kind = JsonNode::Kind::big_unsigned;
+        node.big_unsigned = number;
+      }
+      break;
+    }
+    case nlohmann::json::value_t::number_float:
+      node.kind = JsonNode::Kind::floating;
+      node.floating = value.template get<double>();
+      break;
+    case nlohmann::json::value_t::string:
+      node.kind = JsonNode::Kind::string;
+      node.text = value.template get<std::string>();
+      break;
+    case nlohmann::json::value_t::array:
+      node.kind = JsonNode::Kind::array;
+      for (const auto& item : value) node.items.push_back(convert(item));
+      break;
+    case nlohmann::json::value_t::object:
+      node.kind = JsonNode::Kind::object;
+      for (const auto& [key, member] : value.items()) node.members.push_back({key, {}, convert(member)});
+      // A request's members are examined in ascending byte order of their keys.
+      std::ranges::sort(node.members, [](const JsonMember& a, const JsonMember& b) { return a.key < b.key; });
+      break;
+    case nlohmann::json::value_t::binary: node.kind = JsonNode::Kind::array; break;
+  }
+  return node;
+}
+
+std::string quote_for_message(std::string_view text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          char buffer[12];
+          std::snprintf(buffer, sizeof buffer, "\\u{%x}", c);
+          out += buffer;
+        } else {
+          out.push_back(static_cast<char>(c));
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::string format_floating(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  std::string text(buffer, result.ptr);
+  if (text.find_first_of(".e") == std::string::npos) text += ".0";
+  return text;
+}
+
+}  // namespace
+
+std::expected<ParsedText, ReadFailure> parse_json_text(std::string_view text) { return TextParser(text).run(); }
+
+JsonNode node_from_tree(const nlohmann::json& value) { return convert(value); }
+JsonNode node_from_tree(const nlohmann::ordered_json& value) { return convert(value); }
+
+std::string describe_found(const JsonNode& node) {
+  switch (node.kind) {
+    case JsonNode::Kind::null: return "null";
+    case JsonNode::Kind::boolean: return node.boolean ? "boolean `true`" : "boolean `false`";
+    case JsonNode::Kind::integer: return "integer `" + std::to_string(node.integer) + "`";
+    case JsonNode::Kind::big_unsigned: return "integer `" + std::to_string(node.big_unsigned) + "`";
+    case JsonNode::Kind::floating: return "floating point `" + format_floating(node.floating) + "`";
+    case JsonNode::Kind::string: return "string " + quote_for_message(node.text);
+    case JsonNode::Kind::array: return "sequence";
+    case JsonNode::Kind::object: return "map";
+  }
+  return "null";
+}
+
+}  // namespace velno::personalization

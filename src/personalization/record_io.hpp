@@ -1,0 +1,46 @@
+// Reading and writing the personalization records: from a request tree (the input of
+// save_personalization), from the stored texts of app_personalization and the built-in
+// service list, and back to compact JSON with keys in declaration order.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "personalization/record_reader.hpp"
+#include "personalization/records.hpp"
+
+namespace velno::personalization {
+
+ReadResult<registers::Workshop> read_workshop(const JsonNode& node, ReadSource source);
+ReadResult<Service> read_service(const JsonNode& node, ReadSource source);
+ReadResult<Settings> read_settings(const JsonNode& node, ReadSource source);
+ReadResult<PersonalizationDraft> read_personalization_draft(const JsonNode& node, ReadSource source);
+ReadResult<PersonalizationInput> read_personalization_input(const JsonNode& node);
+
+// The input of save_personalization from the request's `input` value; the error is the
+// reader's reason, which the bridge wraps into its decoding text.
+std::expected<PersonalizationInput, std::string> personalization_input_from_command(const nlohmann::json& input);
+
+// Stored texts; errors end with " at line <l> column <c>".
+std::expected<Settings, std::string> parse_settings(std::string_view text);
+std::expected<PersonalizationDraft, std::string> parse_personalization_draft(std::string_view text);
+std::expected<std::vector<Service>, std::string> parse_service_catalog(std::string_view text);
+
+// Written forms: compact JSON, keys in declaration order, absent optionals as null.
+nlohmann::ordered_json service_to_json(const Service& service);
+nlohmann::ordered_json settings_to_json(const Settings& settings);
+nlohmann::ordered_json draft_to_json(const PersonalizationDraft& draft);
+nlohmann::ordered_json personalization_state_to_json(const PersonalizationState& state);
+
+std::string serialize_settings(const Settings& settings);
+std::string serialize_personalization_draft(const PersonalizationDraft& draft);
+
+// Compact text of an ordered value (invalid UTF-8, which the readers never let in, would be
+// replaced rather than thrown on).
+std::string compact_json(const nlohmann::ordered_json& value);
+
+}  // namespace velno::personalization

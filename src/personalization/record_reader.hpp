@@ -1,0 +1,79 @@
+// Reading declared records out of a JsonNode, by the rules shared by the personalization
+// records and the checklist template: object or array form, declared names matched byte for
+// byte, the first failure reported. Two sources: a request tree (members already in ascending
+// key order) and stored text (members in written order, repeated keys refused, every message
+// followed by its line and column).
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "personalization/json_node.hpp"
+
+namespace velno::personalization {
+
+enum class ReadSource { request, stored };
+
+template <class T>
+using ReadResult = std::expected<T, ReadFailure>;
+
+struct FieldSpec {
+  std::string_view name;
+  bool required = true;  // false: absent (or, where the field allows it, null) means none
+};
+
+struct RecordShape {
+  std::string_view name;  // as in "struct <name>"
+  std::span<const FieldSpec> fields;
+  bool skip_unknown_keys = false;      // true: undeclared keys and their values are passed over
+  bool missing_fields_default = false;  // true: absent fields and short arrays keep their defaults
+};
+
+// Reads `node` as the record: calls `read_field(index, value)` for each field present, in the
+// order the source gives them, and checks the record's shape around those calls.
+ReadResult<void> read_record(const JsonNode& node, const RecordShape& shape, ReadSource source,
+                             const std::function<ReadResult<void>(std::size_t, const JsonNode&)>& read_field);
+
+ReadFailure wrong_type(const JsonNode& node, std::string_view expected);
+
+ReadResult<std::string> read_text(const JsonNode& node);
+ReadResult<std::optional<std::string>> read_optional_text(const JsonNode& node);  // null: none
+ReadResult<std::int64_t> read_i64(const JsonNode& node);
+ReadResult<bool> read_bool(const JsonNode& node);
+
+template <class T, class ReadElement>
+ReadResult<std::vector<T>> read_list(const JsonNode& node, ReadElement&& read_element) {
+  if (node.kind != JsonNode::Kind::array) return std::unexpected(wrong_type(node, "a sequence"));
+  std::vector<T> list;
+  list.reserve(node.items.size());
+  for (const auto& item : node.items) {
+    auto element = read_element(item);
+    if (!element) return std::unexpected(std::move(element).error());
+    list.push_back(std::move(*element));
+  }
+  return list;
+}
+
+ReadResult<std::vector<std::string>> read_text_list(const JsonNode& node);
+
+// The message as the caller answers it: stored text adds " at line <l> column <c>".
+std::string failure_text(const ReadFailure& failure, ReadSource source);
+
+// Parses stored text and reads one value from it with `read`, refusing trailing characters.
+template <class T, class Read>
+std::expected<T, std::string> read_stored_text(std::string_view text, Read&& read) {
+  auto parsed = parse_json_text(text);
+  if (!parsed) return std::unexpected(failure_text(parsed.error(), ReadSource::stored));
+  auto value = read(parsed->value);
+  if (!value) return std::unexpected(failure_text(value.error(), ReadSource::stored));
+  if (parsed->trailing) return std::unexpected(failure_text({"trailing characters", *parsed->trailing}, ReadSource::stored));
+  return std::move(*value);
+}
+
+}  // namespace velno::personalization

@@ -1,0 +1,20 @@
+// Unicode text services the register rules need beside common/text.hpp: the full lower-case
+// mapping and a White_Space test. Inputs are UTF-8 as decoded from JSON.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace velno::registers {
+
+// The full Unicode lower-case mapping of the whole text (it may lengthen the text).
+std::string to_lower_case(std::string_view text);
+
+// The text with every ill-formed UTF-8 sequence replaced by U+FFFD.
+std::string replace_invalid_utf8(std::string_view text);
+
+// True when any character of the text has the White_Space property.
+bool contains_white_space(std::string_view text);
+
+}  // namespace velno::registers

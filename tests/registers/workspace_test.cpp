@@ -1,0 +1,79 @@
+// load_workspace and save_workshop on a migrated database.
+#include "registers/workspace.hpp"
+
+#include <gtest/gtest.h>
+
+#include "registers/migrated_db.hpp"
+#include "registers/workshop.hpp"
+
+namespace velno::registers {
+namespace {
+
+class Workspace : public ::testing::Test {
+ protected:
+  test::MigratedDb db;
+};
+
+TEST_F(Workspace, FreshDatabase) {
+  const auto workspace = load_workspace(db.handle(), db.path());
+  ASSERT_TRUE(workspace) << workspace.error();
+  EXPECT_EQ(workspace->dump(),
+            R"({"workshop":{"name":"Minha oficina","phone":"","email":"","address":"","logo":null},"customers":[],"vehicles":[],"schema_version":17,"database_path":)" +
+                Json(db.path().string()).dump() + "}");
+}
+
+TEST_F(Workspace, OrdersCustomersByFoldedNameThenIdAndVehiclesNewestFirst) {
+  db.exec(R"(INSERT INTO customers(id,name) VALUES
+    ('c-accent','Álvaro'),('c-b','Bruno'),('c-a2','ana'),('c-a1','ana'),('c-z','zeca'),('c-A','Amanda');
+    INSERT INTO vehicles(id,customer_id,plate,brand,model,created_at) VALUES
+    ('v-old','c-b','AAA1111','Fiat','Uno','2024-01-01T00:00:00.000Z'),
+    ('v-new','c-b','BBB2222','Fiat','Uno','2025-01-01T00:00:00.000Z'),
+    ('v-tie-b','c-b','CCC3333','Fiat','Uno','2024-06-01T00:00:00.000Z'),
+    ('v-tie-a','c-b','DDD4444','Fiat','Uno','2024-06-01T00:00:00.000Z');
+    UPDATE vehicles SET archived_at='2025-02-02T00:00:00.000Z' WHERE id='v-old';)");
+  const auto workspace = load_workspace(db.handle(), db.path());
+  ASSERT_TRUE(workspace) << workspace.error();
+  std::vector<std::string> customers, vehicles;
+  for (const auto& c : (*workspace)["customers"]) customers.push_back(c["id"]);
+  for (const auto& v : (*workspace)["vehicles"]) vehicles.push_back(v["id"]);
+  EXPECT_EQ(customers, (std::vector<std::string>{"c-A", "c-a1", "c-a2", "c-b", "c-z", "c-accent"}));
+  EXPECT_EQ(vehicles, (std::vector<std::string>{"v-new", "v-tie-a", "v-tie-b", "v-old"}));
+  const auto& old = (*workspace)["vehicles"][3];
+  EXPECT_EQ(old["archived_at"], "2025-02-02T00:00:00.000Z");
+  EXPECT_TRUE(old["year"].is_null());
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : old.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"id", "customer_id", "plate", "brand", "model", "year", "color", "notes",
+                                            "created_at", "updated_at", "archived_at"}));
+  keys.clear();
+  for (const auto& [key, value] : (*workspace)["customers"][0].items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"id", "name", "document", "phone", "email", "address", "notes", "created_at",
+                                            "updated_at", "archived_at"}));
+}
+
+TEST_F(Workspace, SaveWorkshop) {
+  const std::string logo = "data:image/jpeg;base64,/9j/4A==";
+  ASSERT_TRUE(save_workshop(db.handle(), {" Oficina Boa ", "", " X@Y.COM ", "Rua 1", logo}));
+  auto stored = read_workshop(db.handle());
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(*stored, (Workshop{"Oficina Boa", "", "x@y.com", "Rua 1", logo}));
+  // A null logo clears it.
+  ASSERT_TRUE(save_workshop(db.handle(), {"Oficina Boa", "", "", "", std::nullopt}));
+  EXPECT_FALSE(read_workshop(db.handle())->logo);
+  // A refused save leaves the row as it was.
+  const auto refused = save_workshop(db.handle(), {"O", "", "", "", std::nullopt});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "Nome da oficina: informe entre 2 e 120 caracteres.");
+  EXPECT_EQ(read_workshop(db.handle())->name, "Oficina Boa");
+}
+
+TEST_F(Workspace, ReadFailureRollsBackAndAnswersTheSentence) {
+  db.exec("DROP INDEX vehicles_archived; ALTER TABLE vehicles RENAME TO vehicles_gone");
+  const auto workspace = load_workspace(db.handle(), db.path());
+  ASSERT_FALSE(workspace);
+  EXPECT_EQ(workspace.error(), "Não foi possível acessar o banco local. Os dados não foram confirmados.");
+  EXPECT_TRUE(sqlite3_get_autocommit(db.handle()));
+}
+
+}  // namespace
+}  // namespace velno::registers
