@@ -21,7 +21,7 @@ core: ui
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
-asan: setup
+asan: ui
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELNO_SANITIZE=ON \
 	  -DVELNO_DESKTOP=OFF -DVELNO_BENCH=OFF >/dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target velno_tests

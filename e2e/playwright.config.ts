@@ -27,8 +27,9 @@ export default defineConfig({
       ],
     },
   },
+  // The browser test host: the embedded page and the real core on a fresh data folder.
   webServer: {
-    command: "npx --prefix ../ui vite preview --config ../ui/vite.config.ts ../ui --host 127.0.0.1 --port 4173 --strictPort",
+    command: "./start-testhost.sh 4173",
     url: "http://127.0.0.1:4173",
     reuseExistingServer: false,
     timeout: 60_000,

@@ -1,4 +1,8 @@
 // Entry point of the desktop application.
-#include "shell/main_window.hpp"
+#include "app/start_application.hpp"
+#include "shell/gtk_shell.hpp"
 
-int main(int argc, char** argv) { return velno::shell::run_main_window(argc, argv); }
+int main(int argc, char** argv) {
+  velno::shell::GtkShell shell(argc, argv);
+  return velno::app::start_application(shell);
+}

@@ -66,6 +66,23 @@ std::size_t count_scalar_values(std::string_view text) {
   return count;
 }
 
+std::string replace_invalid_utf8(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  std::string valid;
+  valid.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    int32_t width = 0;
+    const UChar32 c = code_point_at(bytes, i, text.size(), width);
+    if (c < 0) {
+      valid += "\uFFFD";
+    } else {
+      valid.append(text.substr(i, static_cast<std::size_t>(width)));
+    }
+    i += static_cast<std::size_t>(width);
+  }
+  return valid;
+}
+
 std::expected<void, std::string> check_text_length(std::string_view text, std::size_t minimum,
                                                    std::size_t maximum) {
   const std::size_t count = count_scalar_values(trim_unicode_whitespace(text));

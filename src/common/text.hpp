@@ -17,6 +17,9 @@ std::string_view trim_unicode_whitespace(std::string_view text);
 // sequence counts as one character.
 std::size_t count_scalar_values(std::string_view text);
 
+// `text` with every ill-formed UTF-8 sequence replaced by U+FFFD (one per maximal subpart).
+std::string replace_invalid_utf8(std::string_view text);
+
 // "Informe entre <min> e <max> caracteres." unless the trimmed text holds between `minimum`
 // and `maximum` characters and the untrimmed text holds no U+0000. Validates only.
 std::expected<void, std::string> check_text_length(std::string_view text, std::size_t minimum,

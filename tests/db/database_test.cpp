@@ -12,6 +12,7 @@
 #include "common/embedded_file.hpp"
 #include "db/lock.hpp"
 #include "db_test_support.hpp"
+#include "support/schema_db.hpp"
 
 namespace velno::db {
 namespace {
@@ -221,6 +222,22 @@ TEST(RealSchema, NewFileReachesTheCurrentVersionIntact) {
                         " (SELECT count(*) FROM pragma_foreign_key_check),"
                         " (SELECT installation_kind FROM app_personalization)"),
       "17|ok|0|new");
+}
+
+TEST(RealSchema, VersionSixIsUpgradedAndStaysExisting) {
+  if (embedded::migrations().size() < static_cast<std::size_t>(kSchemaVersion))
+    GTEST_SKIP() << "only " << embedded::migrations().size() << " migration scripts embedded so far";
+  test::SchemaDb older(6);
+  older.exec("INSERT INTO customers(id,name) VALUES ('c1','Ana')");
+  auto database = open_database(older.path());
+  ASSERT_TRUE(database.has_value()) << database.error();
+  auto guard = acquire_database(*database);
+  const auto read = RawDb::query_rows(
+      guard->connection(),
+      "SELECT (SELECT * FROM pragma_user_version), (SELECT installation_kind FROM app_personalization),"
+      " (SELECT length(installation_id) FROM app_maintenance), (SELECT name FROM customers),"
+      " (SELECT * FROM pragma_integrity_check)");
+  EXPECT_EQ(read, "17|existing|36|Ana|ok");
 }
 
 }  // namespace

@@ -91,10 +91,18 @@ TEST_F(InventorySchema, BalanceStaysWithinItsBounds) {
   EXPECT_ABORT(db, movement("adj", "p1", -1, "adjustment"), "inventory_negative_stock");
 
   // Filling p2 to exactly 9000000000000 thousandths takes 9000 movements of the largest size.
-  add_inventory_event(db, "bulk");
+  // The two balance guards sum the ledger at every insert, so they are set aside for the load
+  // and put back from their own definitions afterwards.
+  const auto no_negative =
+      db.scalar("SELECT sql FROM sqlite_schema WHERE name = 'inventory_no_negative'");
+  const auto stock_limit =
+      db.scalar("SELECT sql FROM sqlite_schema WHERE name = 'inventory_stock_limit'");
+  db.exec("DROP TRIGGER inventory_no_negative; DROP TRIGGER inventory_stock_limit");
   db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 9000) "
           "INSERT INTO inventory_movements (id, product_id, quantity_milli, kind, event_id, notes) "
-          "SELECT 'bulk-' || i, 'p2', 1000000000, 'in', 'bulk', 'Carga' FROM n");
+          "SELECT 'bulk-' || i, 'p2', 1000000000, 'in', 'ev', 'Carga' FROM n");
+  db.exec(no_negative);
+  db.exec(stock_limit);
   EXPECT_ABORT(db, movement("over", "p2", 1, "adjustment"), "inventory_stock_limit");
   db.exec(movement("under", "p2", -1, "adjustment"));
 }

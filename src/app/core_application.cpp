@@ -1,0 +1,65 @@
+// The core as a serving shell sees it (see core_application.hpp).
+#include "app/core_application.hpp"
+
+#include "app/pending_restore_hook.hpp"
+#include "app/setup_application.hpp"
+#include "db/database.hpp"
+#include "maintenance/session.hpp"
+#include "platform/package_identity.hpp"
+
+namespace velno::app {
+
+// The application handle that commands receive: ends the serving shell's loop.
+class CoreApplication::Handle final : public bridge::AppHandle {
+ public:
+  explicit Handle(std::function<void(int)> request_exit) : request_exit_(std::move(request_exit)) {}
+  void request_exit(int code) override { request_exit_(code); }
+
+ private:
+  std::function<void(int)> request_exit_;
+};
+
+CoreApplication::CoreApplication(const context::ApplicationContext& context, std::function<void(int)> request_exit)
+    : context_(context),
+      states_(std::make_shared<bridge::StateRegistry>()),
+      handle_(std::make_shared<Handle>(std::move(request_exit))),
+      dispatcher_(std::make_unique<bridge::Dispatcher>(states_)) {}
+
+CoreApplication::~CoreApplication() = default;
+
+std::expected<std::filesystem::path, std::string> CoreApplication::setup(
+    std::optional<std::filesystem::path> data_folder) {
+  StartupEnvironment startup{context_.config.identifier, platform::process_environment,
+                             [] { return platform::detect_packaged(platform::process_environment); },
+                             std::move(data_folder)};
+  StartupSteps steps{
+      apply_pending_restore,
+      [this](const std::filesystem::path& database_file) -> std::expected<void, std::string> {
+        auto database = db::open_database(database_file);
+        if (!database) return std::unexpected(std::move(database.error()));
+        states_->manage(std::make_shared<db::Database>(std::move(*database)));
+        states_->manage(std::make_shared<maintenance::Session>());
+        states_->manage(std::make_shared<bridge::ExitGuard>());
+        return {};
+      },
+  };
+  return setup_application(startup, steps);
+}
+
+void CoreApplication::dispatch(bool local, std::string_view name, std::string arguments, bridge::Reply reply) {
+  const bridge::CallContext call{"main", local ? bridge::CallOrigin::local : bridge::CallOrigin::remote, handle_};
+  dispatcher_->dispatch(call, name, bridge::CallArguments{std::move(arguments), false}, std::move(reply));
+}
+
+ExitGuardAccess CoreApplication::exit_guard() {
+  return [states = states_](const std::function<void(CloseGuardFlags&)>& use) {
+    const auto guard = states->find<bridge::ExitGuard>();
+    if (!guard) return GuardAccess::not_registered;
+    auto access = guard->lock();
+    if (!access) return GuardAccess::poisoned;
+    use(access->flags());
+    return GuardAccess::available;
+  };
+}
+
+}  // namespace velno::app

@@ -1,0 +1,50 @@
+// The core as a serving shell sees it: the start-up hook that registers the managed states,
+// the command dispatcher, and the close guard's access to the ExitGuard state. The GTK shell
+// and the browser test host each own one.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/close_guard.hpp"
+#include "bridge/dispatcher.hpp"
+#include "context/application_context.hpp"
+
+namespace velno::app {
+
+class CoreApplication {
+ public:
+  // `request_exit` ends the serving shell's event loop with the given code, after the current
+  // call has been answered (any thread).
+  CoreApplication(const context::ApplicationContext& context, std::function<void(int)> request_exit);
+  ~CoreApplication();
+
+  // The start-up hook, run once on the main thread before any command is served. With
+  // `data_folder` (the test host's --data) that folder replaces the user's data folder.
+  // Answers the data folder, or the failing step's sentence; no state is registered after it.
+  std::expected<std::filesystem::path, std::string> setup(std::optional<std::filesystem::path> data_folder = {});
+
+  // Runs one call on the main thread: `local` says the page is the application's own in the
+  // window `main`; anything else is refused by the bridge's access check. `reply` is called
+  // exactly once, maybe later and from another thread (asynchronous commands).
+  void dispatch(bool local, std::string_view name, std::string arguments, bridge::Reply reply);
+
+  // The close guard's access to ExitGuard (not registered until setup succeeds).
+  ExitGuardAccess exit_guard();
+
+  const context::ApplicationContext& context() const { return context_; }
+
+ private:
+  class Handle;
+  const context::ApplicationContext& context_;
+  std::shared_ptr<bridge::StateRegistry> states_;
+  std::shared_ptr<Handle> handle_;
+  std::unique_ptr<bridge::Dispatcher> dispatcher_;
+};
+
+}  // namespace velno::app

@@ -1,0 +1,15 @@
+// The fatal start-up report: what the user (and standard error) is told when start-up stops.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace velno::app {
+
+inline constexpr std::string_view kFatalCaption = "VELNO Vezivud — inicialização interrompida";
+
+// "Inicialização interrompida.", an empty line, `error` unchanged, an empty line,
+// "Consulte o suporte antes de manipular a pasta de dados." — no final line feed.
+std::string compose_fatal_report(std::string_view error);
+
+}  // namespace velno::app

@@ -1,0 +1,16 @@
+// The application context: configuration and embedded front end.
+#include "context/application_context.hpp"
+
+#include "bridge/permissions.hpp"
+
+namespace velno::context {
+
+std::expected<ApplicationContext, std::string> build_generated_context() {
+  auto config = build_app_config();
+  if (!config) return std::unexpected(config.error());
+  // Resolve the bridge's access table here, on the context thread, so that no call pays for it.
+  bridge::application_access();
+  return ApplicationContext{std::move(*config), FrontendFiles::embedded()};
+}
+
+}  // namespace velno::context

@@ -1,0 +1,14 @@
+// Reading environment variables of the process.
+#include "platform/environment.hpp"
+
+#include <cstdlib>
+
+namespace velno::platform {
+
+std::optional<std::string> process_environment(std::string_view name) {
+  const char* value = std::getenv(std::string(name).c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+}  // namespace velno::platform

@@ -1,0 +1,55 @@
+// The page's one call primitive (see bridge_script.hpp).
+#include "shell/bridge_script.hpp"
+
+#include <sys/random.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace velno::shell {
+
+std::expected<std::string, std::string> new_bridge_key() {
+  std::array<unsigned char, 32> bytes{};
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t got = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::unexpected("Fonte aleatória do sistema indisponível: " + std::string(std::strerror(errno)));
+    filled += static_cast<std::size_t>(got);
+  }
+  std::string key;
+  for (unsigned char byte : bytes) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", byte);
+    key += hex;
+  }
+  return key;
+}
+
+std::string bridge_script(std::string_view key) {
+  std::string script = R"JS((() => {
+  const key = "@KEY@";
+  const channel = window.webkit.messageHandlers.@HANDLER@;
+  const invoke = (name, args) =>
+    channel
+      .postMessage({ key, name: String(name), args: JSON.stringify(args === undefined ? {} : args) })
+      .then((reply) => {
+        const answer = JSON.parse(reply);
+        if (answer.ok) return answer.value;
+        throw answer.error;
+      });
+  Object.defineProperty(window, "__VELNO__", {
+    value: Object.freeze({ desktop: true, invoke }),
+    enumerable: false,
+    configurable: false,
+    writable: false,
+  });
+})();)JS";
+  script.replace(script.find("@KEY@"), 5, key);
+  script.replace(script.find("@HANDLER@"), 9, kMessageHandler);
+  return script;
+}
+
+}  // namespace velno::shell

@@ -1,0 +1,151 @@
+// The desktop shell on Linux (see gtk_shell.hpp).
+#include "shell/gtk_shell.hpp"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <future>
+
+#include "app/fatal_report.hpp"
+#include "platform/dialog_overrides.hpp"
+#include "shell/bridge_script.hpp"
+#include "shell/gtk_dialogs.hpp"
+#include "shell/main_thread.hpp"
+
+namespace velno::shell {
+
+GtkShell::GtkShell(int argc, char** argv) : argc_(argc), argv_(argv) {}
+
+GtkShell::~GtkShell() {
+  // The hand-over thread may call into the window; stop it before anything else goes.
+  instance_.reset();
+}
+
+std::expected<app::ShellBuild, std::string> GtkShell::build(const context::ApplicationContext& context) {
+  trace_ = platform::process_environment("VELNO_QA_TRACE").has_value();
+  const auto folder = platform::runtime_folder(platform::process_environment);
+  if (!folder) return std::unexpected(folder.error());
+  auto instance = platform::SingleInstance::acquire(*folder, context.config.identifier);
+  if (!instance) return std::unexpected(instance.error());
+  if (!*instance) {
+    // Another copy runs: give it our working folder and arguments and end without a window.
+    platform::HandOver hand_over;
+    std::error_code error;
+    hand_over.working_folder = std::filesystem::current_path(error).string();
+    hand_over.arguments.assign(argv_, argv_ + argc_);
+    if (auto sent = platform::send_hand_over(*folder, context.config.identifier, hand_over); !sent) {
+      std::fprintf(stderr, "VELNO Vezivud: aviso: %s\n", sent.error().c_str());
+    }
+    return app::ShellBuild::handed_over;
+  }
+  instance_ = std::move(*instance);
+
+  if (!gtk_init_check(&argc_, &argv_)) {
+    return std::unexpected(std::string("Nenhuma tela disponível para abrir a janela (defina DISPLAY ou use xvfb-run)."));
+  }
+  gtk_ready_ = true;
+  auto key = new_bridge_key();
+  if (!key) return std::unexpected(key.error());
+  bridge_key_ = std::move(*key);
+
+  dialogs_ = std::make_unique<platform::OverridableDialogs>(std::make_unique<GtkDialogs>(),
+                                                            platform::process_environment);
+  core_ = std::make_unique<app::CoreApplication>(context, [this](int code) { request_exit(code); });
+  instance_->serve([this](platform::HandOver) {
+    // The sender waits until the window has been brought to the front (or the time-out).
+    auto done = std::make_shared<std::promise<void>>();
+    auto future = done->get_future();
+    run_on_main([this, done] {
+      focus_main_window();
+      done->set_value();
+    });
+    future.wait_for(platform::kHandOverTimeout);
+  });
+  return app::ShellBuild::ready;
+}
+
+int GtkShell::run() {
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer self) -> gboolean {
+        static_cast<GtkShell*>(self)->on_ready();
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
+  gtk_main();
+  return exit_code_;
+}
+
+void GtkShell::on_ready() {
+  const auto& config = core_->context().config.main_window;
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window_), config.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window_), config.width, config.height);
+  GdkGeometry minimum{};
+  minimum.min_width = config.min_width;
+  minimum.min_height = config.min_height;
+  gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &minimum, GDK_HINT_MIN_SIZE);
+  web_view_ = std::make_unique<AppWebView>(*core_, bridge_key_, trace_);
+  gtk_container_add(GTK_CONTAINER(window_), web_view_->widget());
+  g_signal_connect(window_, "delete-event", G_CALLBACK(&GtkShell::handle_close_request), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                     auto* shell = static_cast<GtkShell*>(self);
+                     shell->window_ = nullptr;
+                     shell->request_exit(app::kExitNormal);
+                   }),
+                   this);
+  gtk_widget_show_all(window_);
+
+  // The page starts loading now, but no call of it is served before the hook returns: both
+  // run on this thread.
+  web_view_->load_page();
+  if (auto started = core_->setup(); !started) {
+    const std::string report = app::compose_fatal_report(started.error());
+    std::fprintf(stderr, "%s\n", report.c_str());
+    show_startup_failure(report);
+    exit_code_ = app::kExitShellFailed;
+    gtk_main_quit();
+  }
+}
+
+void GtkShell::focus_main_window() {
+  if (trace_) std::fputs("velno-trace: hand-over\n", stderr);
+  if (window_ == nullptr) return;
+  gtk_window_deiconify(GTK_WINDOW(window_));
+  gtk_widget_show(window_);
+  gtk_window_present(GTK_WINDOW(window_));
+}
+
+void GtkShell::request_exit(int code) {
+  run_on_main([this, code] {
+    exit_code_ = code;
+    gtk_main_quit();
+  });
+}
+
+void GtkShell::show_startup_failure(const std::string& report) {
+  // Without a display there is no box to show; standard error already has the report. Test
+  // runs answer every message dialog through the environment, this one included.
+  if (!gtk_ready_ || platform::process_environment("VELNO_QA_MESSAGE_ANSWER")) return;
+  show_fatal_message(report);
+}
+
+gboolean GtkShell::handle_close_request(GtkWidget*, GdkEvent*, gpointer self_pointer) {
+  auto* self = static_cast<GtkShell*>(self_pointer);
+  const auto guard = self->core_->exit_guard();
+  const app::CloseDecision decision = app::handle_close_request(guard);
+  if (decision.allow_close) return FALSE;
+  if (decision.dialog != app::CloseDialog::none) {
+    const bool captured_busy = decision.captured_busy;
+    self->dialogs_->show_message(app::close_dialog(captured_busy), [self, captured_busy](bool confirmed) {
+      if (app::confirm_close_answer(self->core_->exit_guard(), confirmed, captured_busy)) {
+        self->request_exit(app::kExitNormal);
+      }
+    });
+  }
+  return TRUE;
+}
+
+}  // namespace velno::shell

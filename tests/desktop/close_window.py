@@ -1,0 +1,57 @@
+#!/usr/bin/env python3
+"""Asks the X window titled ARGV[1] to close, as a window manager's close button does
+(a WM_DELETE_WINDOW client message). Exits 1 when no such window exists."""
+import ctypes
+import sys
+
+xlib = ctypes.cdll.LoadLibrary("libX11.so.6")
+Window = ctypes.c_ulong
+xlib.XOpenDisplay.restype = ctypes.c_void_p
+xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+xlib.XDefaultRootWindow.restype = Window
+xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+xlib.XInternAtom.restype = ctypes.c_ulong
+xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+xlib.XQueryTree.argtypes = [ctypes.c_void_p, Window, ctypes.POINTER(Window), ctypes.POINTER(Window),
+                            ctypes.POINTER(ctypes.POINTER(Window)), ctypes.POINTER(ctypes.c_uint)]
+xlib.XFetchName.argtypes = [ctypes.c_void_p, Window, ctypes.POINTER(ctypes.c_char_p)]
+xlib.XSendEvent.argtypes = [ctypes.c_void_p, Window, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+xlib.XFlush.argtypes = [ctypes.c_void_p]
+
+
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", Window), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
+
+
+def find(display, window, title):
+    name = ctypes.c_char_p()
+    if xlib.XFetchName(display, window, ctypes.byref(name)) and name.value == title:
+        return window
+    root, parent, children, count = Window(), Window(), ctypes.POINTER(Window)(), ctypes.c_uint()
+    if not xlib.XQueryTree(display, window, ctypes.byref(root), ctypes.byref(parent), ctypes.byref(children),
+                           ctypes.byref(count)):
+        return None
+    for index in range(count.value):
+        found = find(display, children[index], title)
+        if found:
+            return found
+    return None
+
+
+display = xlib.XOpenDisplay(None)
+if not display:
+    sys.exit("no X display")
+target = find(display, xlib.XDefaultRootWindow(display), sys.argv[1].encode())
+if not target:
+    sys.exit(1)
+event = ClientMessage()
+event.type = 33  # ClientMessage
+event.window = target
+event.message_type = xlib.XInternAtom(display, b"WM_PROTOCOLS", 0)
+event.format = 32
+event.data[0] = xlib.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+event.data[1] = 0  # CurrentTime
+xlib.XSendEvent(display, target, 0, 0, ctypes.byref(event))
+xlib.XFlush(display)

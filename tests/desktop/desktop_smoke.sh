@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Runs the desktop program under the current X display (the CTest wraps it in xvfb-run):
+# the page loads (and calls load_workspace when the built page has it), a screenshot is taken,
+# a second copy hands over and ends with 0, and closing the window ends the first with 0.
+#   desktop_smoke.sh EXECUTABLE UI_DIST SCREENSHOT
+set -uo pipefail
+exe="$1" dist="$2" screenshot="$3"
+here="$(cd "$(dirname "$0")" && pwd)"
+work="$(mktemp -d)"
+trap 'kill "$first" 2>/dev/null; rm -rf "$work"' EXIT
+mkdir -m 700 "$work/run"
+export XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" VELNO_QA_TRACE=1 VELNO_QA_MESSAGE_ANSWER=cancel
+log="$work/first.log"
+
+fail() { echo "FAIL: $*"; echo "--- log of the first copy:"; cat "$log"; exit 1; }
+# Waits up to $2 seconds for the text $1 in the first copy's log.
+wait_for() {
+  for _ in $(seq $(($2 * 10))); do grep -qF "$1" "$log" && return 0; sleep 0.1; done
+  return 1
+}
+
+"$exe" >"$log" 2>&1 &
+first=$!
+wait_for "velno-trace: page loaded velno://app/index.html" 60 || fail "the page did not load"
+if grep -qs load_workspace "$dist"/assets/*.js; then
+  wait_for "velno-trace: command load_workspace" 30 || fail "the page did not call load_workspace"
+fi
+sleep 1  # let the first paint settle for the picture
+import -window root "$screenshot" || fail "no screenshot"
+[ -s "$screenshot" ] || fail "empty screenshot"
+
+timeout 20 "$exe" --extra-argument >"$work/second.log" 2>&1
+second=$?
+[ "$second" -eq 0 ] || fail "the second copy ended with $second: $(cat "$work/second.log")"
+wait_for "velno-trace: hand-over" 10 || fail "the running copy was not brought to the front"
+kill -0 "$first" 2>/dev/null || fail "the first copy ended after the hand-over"
+
+python3 "$here/close_window.py" "VELNO Vezivud" || fail "no window titled VELNO Vezivud"
+for _ in $(seq 150); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$first" 2>/dev/null && fail "closing the window did not end the program"
+wait "$first"
+code=$?
+[ "$code" -eq 0 ] || fail "the program ended with $code after its window closed"
+[ -f "$XDG_DATA_HOME/com.velnodigital.vezivud/vezivud.sqlite3" ] || fail "no database in the data folder"
+# A start-up that cannot pass its hook (the data folder's place is a file) ends with 1 and the
+# fatal report on standard error.
+rm -rf "$XDG_DATA_HOME" && echo x >"$XDG_DATA_HOME"
+timeout 60 "$exe" >"$work/failed.log" 2>&1
+code=$?
+[ "$code" -eq 1 ] || fail "a failed start-up ended with $code"
+grep -qF "Inicialização interrompida." "$work/failed.log" || fail "no fatal report: $(cat "$work/failed.log")"
+grep -qF "Consulte o suporte antes de manipular a pasta de dados." "$work/failed.log" || fail "incomplete report"
+echo "desktop smoke test passed; screenshot: $screenshot"
