@@ -4,6 +4,8 @@
 #include "bridge/command_list.hpp"
 
 #include "bridge/exit_guard.hpp"
+#include "personalization/command_arms.hpp"
+#include "registers/command_arms.hpp"
 
 namespace velno::bridge {
 
@@ -15,21 +17,22 @@ void register_commands(CommandRegistry& registry) {
   registry.pending("load_record_history");
 
   // Registers and personalization
-  registry.pending("load_workspace");
-  registry.pending("save_customer");
-  registry.pending("save_vehicle");
-  registry.pending("save_workshop");
-  registry.pending("set_customer_archived");
-  registry.pending("set_vehicle_archived");
-  registry.pending("list_employees");
-  registry.pending("save_employee");
-  registry.pending("set_employee_archived");
-  registry.pending("load_vehicle_catalog");
-  registry.pending("save_catalog_entry");
-  registry.pending("load_specialties");
-  registry.pending("save_specialties");
-  registry.pending("load_personalization");
-  registry.pending("save_personalization");
+  registry.locked_without_input("load_workspace", registers::arms::load_workspace);
+  registry.locked<registers::CustomerInput>("save_customer", registers::arms::save_customer);
+  registry.locked<registers::VehicleInput>("save_vehicle", registers::arms::save_vehicle);
+  registry.locked<registers::Workshop>("save_workshop", registers::arms::save_workshop);
+  registry.locked<registers::ArchiveInput>("set_customer_archived", registers::arms::set_customer_archived);
+  registry.locked<registers::ArchiveInput>("set_vehicle_archived", registers::arms::set_vehicle_archived);
+  registry.locked_without_input("list_employees", registers::arms::list_employees);
+  registry.locked<registers::EmployeeInput>("save_employee", registers::arms::save_employee);
+  registry.locked<registers::ArchiveInput>("set_employee_archived", registers::arms::set_employee_archived);
+  registry.locked_without_input("load_vehicle_catalog", registers::arms::load_vehicle_catalog);
+  registry.locked<registers::CatalogInput>("save_catalog_entry", registers::arms::save_catalog_entry);
+  registry.locked_without_input("load_specialties", registers::arms::load_specialties);
+  registry.locked<registers::SpecialtiesInput>("save_specialties", registers::arms::save_specialties);
+  registry.locked_without_input("load_personalization", personalization::arms::load_personalization);
+  registry.locked<personalization::PersonalizationInput>("save_personalization",
+                                                         personalization::arms::save_personalization);
 
   // Inspections and photos
   registry.pending("list_inspections");

@@ -32,7 +32,7 @@ ReadResult<void> assign(T& target, ReadResult<T>&& value) {
 
 ReadResult<LabelledCode> read_labelled(const JsonNode& node) {
   LabelledCode entry;
-  auto ok = read_record(node, {"LabelledCode", kLabelledFields}, ReadSource::stored,
+  auto ok = read_record(node, {"LabelledCode", kLabelledFields},
                         [&](std::size_t field, const JsonNode& value) -> ReadResult<void> {
                           return assign(field == 0 ? entry.code : entry.label, read_text(value));
                         });
@@ -42,7 +42,7 @@ ReadResult<LabelledCode> read_labelled(const JsonNode& node) {
 
 ReadResult<SpecialtyEntry> read_specialty(const JsonNode& node) {
   SpecialtyEntry entry;
-  auto ok = read_record(node, {"SpecialtyEntry", kSpecialtyFields}, ReadSource::stored,
+  auto ok = read_record(node, {"SpecialtyEntry", kSpecialtyFields},
                         [&](std::size_t field, const JsonNode& value) -> ReadResult<void> {
                           std::string* targets[] = {&entry.code, &entry.label, &entry.report_label};
                           return assign(*targets[field], read_text(value));
@@ -53,7 +53,7 @@ ReadResult<SpecialtyEntry> read_specialty(const JsonNode& node) {
 
 ReadResult<Profile> read_profile(const JsonNode& node) {
   Profile profile;
-  auto ok = read_record(node, {"Profile", kProfileFields}, ReadSource::stored,
+  auto ok = read_record(node, {"Profile", kProfileFields},
                         [&](std::size_t field, const JsonNode& value) -> ReadResult<void> {
                           if (field == 4) return assign(profile.specialties, read_text_list(value));
                           std::string* targets[] = {&profile.code, &profile.name, &profile.description, &profile.icon};
@@ -66,13 +66,13 @@ ReadResult<Profile> read_profile(const JsonNode& node) {
 ReadResult<BuiltinCatalog> read_catalog(const JsonNode& node) {
   BuiltinCatalog catalog;
   auto ok = read_record(
-      node, {"BuiltinCatalog", kCatalogFields}, ReadSource::stored,
+      node, {"BuiltinCatalog", kCatalogFields},
       [&](std::size_t field, const JsonNode& value) -> ReadResult<void> {
         switch (field) {
           case 0: return assign(catalog.checklist_templates, read_list<ChecklistTemplate>(value, read_checklist_template));
           case 1:
             return assign(catalog.services, read_list<Service>(value, [](const JsonNode& item) {
-                            return read_service(item, ReadSource::stored);
+                            return read_service(item);
                           }));
           case 2: return assign(catalog.service_categories, read_list<LabelledCode>(value, read_labelled));
           case 3: return assign(catalog.specialties, read_list<SpecialtyEntry>(value, read_specialty));

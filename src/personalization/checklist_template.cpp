@@ -22,7 +22,7 @@ ReadResult<void> assign(T& target, ReadResult<T>&& value) {
 ReadResult<TemplateItem> read_item(const JsonNode& node) {
   TemplateItem item;
   const RecordShape shape{"TemplateItem", kItemFields, true};
-  auto ok = read_record(node, shape, ReadSource::stored, [&](std::size_t field, const JsonNode& value) -> ReadResult<void> {
+  auto ok = read_record(node, shape, [&](std::size_t field, const JsonNode& value) -> ReadResult<void> {
     switch (field) {
       case 0: return assign(item.key, read_text(value));
       case 1: return assign(item.label, read_text(value));
@@ -38,7 +38,7 @@ ReadResult<TemplateItem> read_item(const JsonNode& node) {
 ReadResult<ChecklistTemplate> read_checklist_template(const JsonNode& node) {
   ChecklistTemplate checklist;
   const RecordShape shape{"ChecklistTemplate", kTemplateFields, true};
-  auto ok = read_record(node, shape, ReadSource::stored, [&](std::size_t field, const JsonNode& value) -> ReadResult<void> {
+  auto ok = read_record(node, shape, [&](std::size_t field, const JsonNode& value) -> ReadResult<void> {
     switch (field) {
       case 0: return assign(checklist.code, read_text(value));
       case 1: return assign(checklist.name, read_text(value));

@@ -2,7 +2,6 @@
 // the stored-text rules need and nlohmann's parser does not report.
 #include "personalization/json_node.hpp"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -313,54 +312,6 @@ class TextParser {
   TextPosition position_{1, 0};
 };
 
-template <class Tree>
-JsonNode convert(const Tree& value) {
-  JsonNode node;
-  switch (value.type()) {
-    case nlohmann::json::value_t::null:
-    case nlohmann::json::value_t::discarded: node.kind = JsonNode::Kind::null; break;
-    case nlohmann::json::value_t::boolean:
-      node.kind = JsonNode::Kind::boolean;
-      node.boolean = value.template get<bool>();
-      break;
-    case nlohmann::json::value_t::number_integer:
-      node.kind = JsonNode::Kind::integer;
-      node.integer = value.template get<std::int64_t>();
-      break;
-    case nlohmann::json::value_t::number_unsigned: {
-      const auto number = value.template get<std::uint64_t>();
-      if (number <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-        node.kind = JsonNode::Kind::integer;
-        node.integer = static_cast<std::int64_t>(number);
-      } else {
-        node.kind = JsonNode::Kind::big_unsigned;
-        node.big_unsigned = number;
-      }
-      break;
-    }
-    case nlohmann::json::value_t::number_float:
-      node.kind = JsonNode::Kind::floating;
-      node.floating = value.template get<double>();
-      break;
-    case nlohmann::json::value_t::string:
-      node.kind = JsonNode::Kind::string;
-      node.text = value.template get<std::string>();
-      break;
-    case nlohmann::json::value_t::array:
-      node.kind = JsonNode::Kind::array;
-      for (const auto& item : value) node.items.push_back(convert(item));
-      break;
-    case nlohmann::json::value_t::object:
-      node.kind = JsonNode::Kind::object;
-      for (const auto& [key, member] : value.items()) node.members.push_back({key, {}, convert(member)});
-      // A request's members are examined in ascending byte order of their keys.
-      std::ranges::sort(node.members, [](const JsonMember& a, const JsonMember& b) { return a.key < b.key; });
-      break;
-    case nlohmann::json::value_t::binary: node.kind = JsonNode::Kind::array; break;
-  }
-  return node;
-}
-
 std::string quote_for_message(std::string_view text) {
   std::string out = "\"";
   for (unsigned char c : text) {
@@ -396,9 +347,6 @@ std::string format_floating(double value) {
 }  // namespace
 
 std::expected<ParsedText, ReadFailure> parse_json_text(std::string_view text) { return TextParser(text).run(); }
-
-JsonNode node_from_tree(const nlohmann::json& value) { return convert(value); }
-JsonNode node_from_tree(const nlohmann::ordered_json& value) { return convert(value); }
 
 std::string describe_found(const JsonNode& node) {
   switch (node.kind) {

@@ -1,9 +1,7 @@
-// A JSON value as the personalization and checklist readers see it: members kept in the
-// order read, numbers kept in the kind they were written, and the place in the source text
-// where each value starts and ends (zero for values that came from a parsed request tree).
+// A JSON value of stored text as the personalization and checklist readers see it: members
+// kept in the order written (repeated keys included), numbers kept in the kind they were
+// written, and the place in the text where each value starts and ends.
 #pragma once
-
-#include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <expected>
@@ -59,11 +57,6 @@ struct ParsedText {
   std::optional<TextPosition> trailing;
 };
 std::expected<ParsedText, ReadFailure> parse_json_text(std::string_view text);
-
-// The same value from a request tree (members in ascending byte order of their keys, since
-// that is how the request was decoded), without positions.
-JsonNode node_from_tree(const nlohmann::json& value);
-JsonNode node_from_tree(const nlohmann::ordered_json& value);
 
 // How a refused value is named in messages: "null", "boolean `true`", "integer `5`",
 // "floating point `2020.0`", "string \"x\"", "sequence", "map".

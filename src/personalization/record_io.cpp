@@ -16,7 +16,6 @@ constexpr std::array<FieldSpec, 8> kSettingsFields{{{"profile", false}, {"servic
                                                     {"home", false}, {"shortcuts", false}, {"highlights", false},
                                                     {"checklist", false}, {"map_first", false}}};
 constexpr std::array<FieldSpec, 3> kDraftFields{{{"workshop"}, {"specialties"}, {"settings"}}};
-constexpr std::array<FieldSpec, 4> kInputFields{{{"expected_version"}, {"action"}, {"step"}, {"draft", false}}};
 
 // Assigns a read value to its field, or passes the failure on.
 template <class T>
@@ -28,10 +27,10 @@ ReadResult<void> assign(T& target, ReadResult<T>&& value) {
 
 }  // namespace
 
-ReadResult<registers::Workshop> read_workshop(const JsonNode& node, ReadSource source) {
+ReadResult<registers::Workshop> read_workshop(const JsonNode& node) {
   registers::Workshop workshop;
   const RecordShape shape{"Workshop", kWorkshopFields};
-  auto ok = read_record(node, shape, source, [&](std::size_t field, const JsonNode& value) -> ReadResult<void> {
+  auto ok = read_record(node, shape, [&](std::size_t field, const JsonNode& value) -> ReadResult<void> {
     switch (field) {
       case 0: return assign(workshop.name, read_text(value));
       case 1: return assign(workshop.phone, read_text(value));
@@ -44,10 +43,10 @@ ReadResult<registers::Workshop> read_workshop(const JsonNode& node, ReadSource s
   return workshop;
 }
 
-ReadResult<Service> read_service(const JsonNode& node, ReadSource source) {
+ReadResult<Service> read_service(const JsonNode& node) {
   Service service;
   const RecordShape shape{"Service", kServiceFields};
-  auto ok = read_record(node, shape, source, [&](std::size_t field, const JsonNode& value) -> ReadResult<void> {
+  auto ok = read_record(node, shape, [&](std::size_t field, const JsonNode& value) -> ReadResult<void> {
     switch (field) {
       case 0: return assign(service.id, read_text(value));
       case 1: return assign(service.category, read_text(value));
@@ -59,14 +58,14 @@ ReadResult<Service> read_service(const JsonNode& node, ReadSource source) {
   return service;
 }
 
-ReadResult<Settings> read_settings(const JsonNode& node, ReadSource source) {
+ReadResult<Settings> read_settings(const JsonNode& node) {
   Settings settings = default_settings();
   const RecordShape shape{"Settings", kSettingsFields, false, true};
-  auto ok = read_record(node, shape, source, [&](std::size_t field, const JsonNode& value) -> ReadResult<void> {
+  auto ok = read_record(node, shape, [&](std::size_t field, const JsonNode& value) -> ReadResult<void> {
     switch (field) {
       case 0: return assign(settings.profile, read_optional_text(value));
       case 1:
-        return assign(settings.services, read_list<Service>(value, [&](const JsonNode& item) { return read_service(item, source); }));
+        return assign(settings.services, read_list<Service>(value, [&](const JsonNode& item) { return read_service(item); }));
       case 2: return assign(settings.favorite_ids, read_text_list(value));
       case 3: return assign(settings.home, read_text(value));
       case 4: return assign(settings.shortcuts, read_text_list(value));
@@ -79,59 +78,32 @@ ReadResult<Settings> read_settings(const JsonNode& node, ReadSource source) {
   return settings;
 }
 
-ReadResult<PersonalizationDraft> read_personalization_draft(const JsonNode& node, ReadSource source) {
+ReadResult<PersonalizationDraft> read_personalization_draft(const JsonNode& node) {
   PersonalizationDraft draft;
   const RecordShape shape{"PersonalizationDraft", kDraftFields};
-  auto ok = read_record(node, shape, source, [&](std::size_t field, const JsonNode& value) -> ReadResult<void> {
+  auto ok = read_record(node, shape, [&](std::size_t field, const JsonNode& value) -> ReadResult<void> {
     switch (field) {
-      case 0: return assign(draft.workshop, read_workshop(value, source));
+      case 0: return assign(draft.workshop, read_workshop(value));
       case 1: return assign(draft.specialties, read_text_list(value));
-      default: return assign(draft.settings, read_settings(value, source));
+      default: return assign(draft.settings, read_settings(value));
     }
   });
   if (!ok) return std::unexpected(std::move(ok).error());
   return draft;
 }
 
-ReadResult<PersonalizationInput> read_personalization_input(const JsonNode& node) {
-  PersonalizationInput input;
-  const RecordShape shape{"PersonalizationInput", kInputFields};
-  auto ok = read_record(node, shape, ReadSource::request, [&](std::size_t field, const JsonNode& value) -> ReadResult<void> {
-    switch (field) {
-      case 0: return assign(input.expected_version, read_i64(value));
-      case 1: return assign(input.action, read_text(value));
-      case 2: return assign(input.step, read_i64(value));
-      default:
-        if (value.kind == JsonNode::Kind::null) {
-          input.draft.reset();
-          return {};
-        }
-        return assign(input.draft, ReadResult<std::optional<PersonalizationDraft>>(
-                                       read_personalization_draft(value, ReadSource::request)));
-    }
-  });
-  if (!ok) return std::unexpected(std::move(ok).error());
-  return input;
-}
-
-std::expected<PersonalizationInput, std::string> personalization_input_from_command(const nlohmann::json& input) {
-  auto record = read_personalization_input(node_from_tree(input));
-  if (!record) return std::unexpected(failure_text(record.error(), ReadSource::request));
-  return std::move(*record);
-}
-
 std::expected<Settings, std::string> parse_settings(std::string_view text) {
-  return read_stored_text<Settings>(text, [](const JsonNode& node) { return read_settings(node, ReadSource::stored); });
+  return read_stored_text<Settings>(text, [](const JsonNode& node) { return read_settings(node); });
 }
 
 std::expected<PersonalizationDraft, std::string> parse_personalization_draft(std::string_view text) {
   return read_stored_text<PersonalizationDraft>(
-      text, [](const JsonNode& node) { return read_personalization_draft(node, ReadSource::stored); });
+      text, [](const JsonNode& node) { return read_personalization_draft(node); });
 }
 
 std::expected<std::vector<Service>, std::string> parse_service_catalog(std::string_view text) {
   return read_stored_text<std::vector<Service>>(text, [](const JsonNode& node) {
-    return read_list<Service>(node, [](const JsonNode& item) { return read_service(item, ReadSource::stored); });
+    return read_list<Service>(node, [](const JsonNode& item) { return read_service(item); });
   });
 }
 

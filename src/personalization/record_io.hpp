@@ -1,6 +1,6 @@
-// Reading and writing the personalization records: from a request tree (the input of
-// save_personalization), from the stored texts of app_personalization and the built-in
-// service list, and back to compact JSON with keys in declaration order.
+// Reading the personalization records from the stored texts of app_personalization and the
+// built-in service list, and writing them as compact JSON with keys in declaration order.
+// (A request's records are read by the bridge's reader: records.cpp.)
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -15,16 +15,10 @@
 
 namespace velno::personalization {
 
-ReadResult<registers::Workshop> read_workshop(const JsonNode& node, ReadSource source);
-ReadResult<Service> read_service(const JsonNode& node, ReadSource source);
-ReadResult<Settings> read_settings(const JsonNode& node, ReadSource source);
-ReadResult<PersonalizationDraft> read_personalization_draft(const JsonNode& node, ReadSource source);
-ReadResult<PersonalizationInput> read_personalization_input(const JsonNode& node);
-
-// The input of save_personalization from the request's `input` value; the error is the
-// reader's reason, which the bridge wraps into its decoding text.
-std::expected<PersonalizationInput, std::string> personalization_input_from_command(const nlohmann::json& input);
-
+ReadResult<registers::Workshop> read_workshop(const JsonNode& node);
+ReadResult<Service> read_service(const JsonNode& node);
+ReadResult<Settings> read_settings(const JsonNode& node);
+ReadResult<PersonalizationDraft> read_personalization_draft(const JsonNode& node);
 // Stored texts; errors end with " at line <l> column <c>".
 std::expected<Settings, std::string> parse_settings(std::string_view text);
 std::expected<PersonalizationDraft, std::string> parse_personalization_draft(std::string_view text);

@@ -49,7 +49,7 @@ ReadResult<void> read_object(const JsonNode& node, const RecordShape& shape,
   return {};
 }
 
-ReadResult<void> read_array(const JsonNode& node, const RecordShape& shape, ReadSource source,
+ReadResult<void> read_array(const JsonNode& node, const RecordShape& shape,
                             const std::function<ReadResult<void>(std::size_t, const JsonNode&)>& read_field) {
   const auto field_count = shape.fields.size();
   for (std::size_t i = 0; i < node.items.size() && i < field_count; ++i) {
@@ -62,10 +62,7 @@ ReadResult<void> read_array(const JsonNode& node, const RecordShape& shape, Read
                                        node.end});
   }
   if (node.items.size() > field_count) {
-    // Stored text stops reading at the first surplus element; a request tree reports the length.
-    if (source == ReadSource::stored) return std::unexpected(ReadFailure{"trailing characters", node.items[field_count].start});
-    return std::unexpected(ReadFailure{
-        "invalid length " + std::to_string(node.items.size()) + ", expected fewer elements in array", node.end});
+    return std::unexpected(ReadFailure{"trailing characters", node.items[field_count].start});
   }
   return {};
 }
@@ -76,10 +73,10 @@ ReadFailure wrong_type(const JsonNode& node, std::string_view expected) {
   return {"invalid type: " + describe_found(node) + ", expected " + std::string(expected), node.start};
 }
 
-ReadResult<void> read_record(const JsonNode& node, const RecordShape& shape, ReadSource source,
+ReadResult<void> read_record(const JsonNode& node, const RecordShape& shape,
                              const std::function<ReadResult<void>(std::size_t, const JsonNode&)>& read_field) {
   if (node.kind == JsonNode::Kind::object) return read_object(node, shape, read_field);
-  if (node.kind == JsonNode::Kind::array) return read_array(node, shape, source, read_field);
+  if (node.kind == JsonNode::Kind::array) return read_array(node, shape, read_field);
   return std::unexpected(wrong_type(node, "struct " + std::string(shape.name)));
 }
 
@@ -112,8 +109,7 @@ ReadResult<std::vector<std::string>> read_text_list(const JsonNode& node) {
   return read_list<std::string>(node, [](const JsonNode& item) { return read_text(item); });
 }
 
-std::string failure_text(const ReadFailure& failure, ReadSource source) {
-  if (source == ReadSource::request) return failure.message;
+std::string failure_text(const ReadFailure& failure) {
   return failure.message + " at line " + std::to_string(failure.at.line) + " column " + std::to_string(failure.at.column);
 }
 

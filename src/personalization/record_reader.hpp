@@ -1,8 +1,7 @@
-// Reading declared records out of a JsonNode, by the rules shared by the personalization
+// Reading declared records out of stored JSON text, by the rules shared by the personalization
 // records and the checklist template: object or array form, declared names matched byte for
-// byte, the first failure reported. Two sources: a request tree (members already in ascending
-// key order) and stored text (members in written order, repeated keys refused, every message
-// followed by its line and column).
+// byte, members taken in written order, repeated keys refused, the first failure reported
+// with its line and column.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +16,6 @@
 #include "personalization/json_node.hpp"
 
 namespace velno::personalization {
-
-enum class ReadSource { request, stored };
 
 template <class T>
 using ReadResult = std::expected<T, ReadFailure>;
@@ -36,8 +33,9 @@ struct RecordShape {
 };
 
 // Reads `node` as the record: calls `read_field(index, value)` for each field present, in the
-// order the source gives them, and checks the record's shape around those calls.
-ReadResult<void> read_record(const JsonNode& node, const RecordShape& shape, ReadSource source,
+// order written, and checks the record's shape around those calls. Array elements beyond the
+// fields end the reading with "trailing characters".
+ReadResult<void> read_record(const JsonNode& node, const RecordShape& shape,
                              const std::function<ReadResult<void>(std::size_t, const JsonNode&)>& read_field);
 
 ReadFailure wrong_type(const JsonNode& node, std::string_view expected);
@@ -62,17 +60,17 @@ ReadResult<std::vector<T>> read_list(const JsonNode& node, ReadElement&& read_el
 
 ReadResult<std::vector<std::string>> read_text_list(const JsonNode& node);
 
-// The message as the caller answers it: stored text adds " at line <l> column <c>".
-std::string failure_text(const ReadFailure& failure, ReadSource source);
+// "<message> at line <l> column <c>"
+std::string failure_text(const ReadFailure& failure);
 
 // Parses stored text and reads one value from it with `read`, refusing trailing characters.
 template <class T, class Read>
 std::expected<T, std::string> read_stored_text(std::string_view text, Read&& read) {
   auto parsed = parse_json_text(text);
-  if (!parsed) return std::unexpected(failure_text(parsed.error(), ReadSource::stored));
+  if (!parsed) return std::unexpected(failure_text(parsed.error()));
   auto value = read(parsed->value);
-  if (!value) return std::unexpected(failure_text(value.error(), ReadSource::stored));
-  if (parsed->trailing) return std::unexpected(failure_text({"trailing characters", *parsed->trailing}, ReadSource::stored));
+  if (!value) return std::unexpected(failure_text(value.error()));
+  if (parsed->trailing) return std::unexpected(failure_text({"trailing characters", *parsed->trailing}));
   return std::move(*value);
 }
 

@@ -1,5 +1,7 @@
 // The personalization records: settings, the workshop's own services, the wizard's draft, the
-// input of save_personalization and the state both commands answer. Plain values.
+// input of save_personalization and the state both commands answer. Plain values; the four
+// that arrive in a request are declared for the bridge's shared reader (undeclared keys
+// refused), and record_io.hpp reads and writes their stored texts.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/record_reader.hpp"
 #include "registers/records.hpp"
 
 namespace velno::personalization {
@@ -18,6 +21,8 @@ struct Service {
   std::string category_label;
 
   friend bool operator==(const Service&, const Service&) = default;
+
+  static const bridge::RecordSpec<Service>& spec();
 };
 
 struct Settings {
@@ -31,6 +36,8 @@ struct Settings {
   bool map_first = false;
 
   friend bool operator==(const Settings&, const Settings&) = default;
+
+  static const bridge::RecordSpec<Settings>& spec();
 };
 
 // A fresh Settings holding every default.
@@ -42,6 +49,8 @@ struct PersonalizationDraft {
   Settings settings;
 
   friend bool operator==(const PersonalizationDraft&, const PersonalizationDraft&) = default;
+
+  static const bridge::RecordSpec<PersonalizationDraft>& spec();
 };
 
 struct PersonalizationInput {
@@ -49,6 +58,8 @@ struct PersonalizationInput {
   std::string action;
   std::int64_t step = 0;
   std::optional<PersonalizationDraft> draft;
+
+  static const bridge::RecordSpec<PersonalizationInput>& spec();
 };
 
 struct PersonalizationState {

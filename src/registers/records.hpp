@@ -1,11 +1,14 @@
 // The register input records as decoded from a command's `input`: plain values, fields in
-// declaration order. Decoding checks shape only; the rules live in validation.hpp.
+// declaration order, declared once for the bridge's shared reader (undeclared keys refused).
+// Decoding checks shape only; the rules live in validation.hpp.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "bridge/record_reader.hpp"
 
 namespace velno::registers {
 
@@ -18,6 +21,8 @@ struct PartyRecord {
   std::string email;
   std::string address;
   std::string notes;
+
+  static const bridge::RecordSpec<PartyRecord>& spec();
 };
 
 // Input of `save_customer`: a party record as received.
@@ -32,6 +37,8 @@ struct VehicleInput {
   std::optional<std::int32_t> year;
   std::string color;
   std::string notes;
+
+  static const bridge::RecordSpec<VehicleInput>& spec();
 };
 
 // The workshop's identity: input of `save_workshop` and part of the personalization draft.
@@ -43,11 +50,15 @@ struct Workshop {
   std::optional<std::string> logo;
 
   friend bool operator==(const Workshop&, const Workshop&) = default;
+
+  static const bridge::RecordSpec<Workshop>& spec();
 };
 
 struct ArchiveInput {
   std::string id;
   bool archived = false;
+
+  static const bridge::RecordSpec<ArchiveInput>& spec();
 };
 
 struct EmployeeInput {
@@ -57,16 +68,22 @@ struct EmployeeInput {
   std::string phone;
   std::string email;
   std::string notes;
+
+  static const bridge::RecordSpec<EmployeeInput>& spec();
 };
 
 struct CatalogInput {
   std::string kind;
   std::string name;
   std::optional<std::string> brand;
+
+  static const bridge::RecordSpec<CatalogInput>& spec();
 };
 
 struct SpecialtiesInput {
   std::vector<std::string> codes;
+
+  static const bridge::RecordSpec<SpecialtiesInput>& spec();
 };
 
 }  // namespace velno::registers

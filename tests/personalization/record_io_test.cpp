@@ -1,6 +1,8 @@
 // Personalization records: defaults, the written form, and both readers' messages.
 #include "personalization/record_io.hpp"
 
+#include "bridge/json_document.hpp"
+
 #include <gtest/gtest.h>
 
 namespace velno::personalization {
@@ -14,8 +16,15 @@ std::string settings_error(std::string_view text) {
   return settings ? "ok" : settings.error();
 }
 
+// The request form, read by the bridge's shared reader from the parsed `input` value.
+std::expected<PersonalizationInput, std::string> read_input(const char* json) {
+  auto document = bridge::parse_json(json);
+  if (!document) return std::unexpected(document.error());
+  return PersonalizationInput::spec().read(document->root());
+}
+
 std::string input_error(const char* json) {
-  auto input = personalization_input_from_command(nlohmann::json::parse(json));
+  auto input = read_input(json);
   return input ? "ok" : input.error();
 }
 
@@ -99,6 +108,7 @@ TEST(PersonalizationRecords, CommandInputMessages) {
       {R"({"expected_version":1.0,"action":"draft","step":0})", "invalid type: floating point `1.0`, expected i64"},
       {R"({"expected_version":9223372036854775808,"action":"draft","step":0})", "invalid value: integer `9223372036854775808`, expected i64"},
       {R"({"expected_version":18446744073709551616,"action":"draft","step":0})", "invalid type: floating point `18446744073709551616.0`, expected i64"},
+      {R"({"expected_version":-0,"action":"draft","step":0})", "invalid type: floating point `-0.0`, expected i64"},
       {R"(null)", "invalid type: null, expected struct PersonalizationInput"},
       {R"("x")", "invalid type: string \"x\", expected struct PersonalizationInput"},
       {R"([1,"draft",0])", "invalid length 3, expected struct PersonalizationInput with 4 elements"},
@@ -117,18 +127,18 @@ TEST(PersonalizationRecords, CommandInputMessages) {
 
   for (const char* ok : {R"({"expected_version":-5,"action":"draft","step":0})",
                          R"({"expected_version":1,"action":"draft","step":0,"draft":null})", R"([1,"defer",0,null])"}) {
-    auto input = personalization_input_from_command(nlohmann::json::parse(ok));
+    auto input = read_input(ok);
     ASSERT_TRUE(input) << ok << ": " << input.error();
     EXPECT_FALSE(input->draft);
   }
   // A repeated key in a request holds its last value.
-  auto repeated = personalization_input_from_command(nlohmann::json::parse(
-      R"({"expected_version":1,"action":"x","action":"defer","step":2})"));
+  auto repeated = read_input(
+      R"({"expected_version":1,"action":"x","action":"defer","step":2})");
   ASSERT_TRUE(repeated);
   EXPECT_EQ(repeated->action, "defer");
   // Settings given by position keep the defaults for the rest.
-  auto positional = personalization_input_from_command(nlohmann::json::parse(
-      R"({"expected_version":1,"action":"draft","step":1,"draft":{"workshop":["Oficina","","","",null],"specialties":[],"settings":["mechanical"]}})"));
+  auto positional = read_input(
+      R"({"expected_version":1,"action":"draft","step":1,"draft":{"workshop":["Oficina","","","",null],"specialties":[],"settings":["mechanical"]}})");
   ASSERT_TRUE(positional) << positional.error();
   Settings expected = default_settings();
   expected.profile = "mechanical";
