@@ -1,28 +1,33 @@
 import { expect, test } from "@playwright/test";
 
-// The page reaches the real core through the host's invoke primitive; other origins do not.
-test("the page's invoke primitive answers values and refusals of the core", async ({ page }) => {
+type Answer = { status: number; body: unknown };
+
+// The page reaches the real core through the host; other origins do not.
+test("the page is marked as hosted and its calls reach the core's values and refusals", async ({ page }) => {
   await page.goto("/");
   const answers = await page.evaluate(async () => {
-    const velno = (window as unknown as { __VELNO__: { invoke(name: string, args?: unknown): Promise<unknown> } })
-      .__VELNO__;
-    const settle = (promise: Promise<unknown>) =>
-      promise.then(
-        (value) => ({ ok: true, value }),
-        (error) => ({ ok: false, error }),
-      );
+    const call = async (name: string, args: unknown): Promise<Answer> => {
+      const response = await fetch(`/ipc/${encodeURIComponent(name)}`, {
+        method: "POST",
+        headers: { "Content-Type": "application/json" },
+        body: JSON.stringify(args),
+      });
+      return { status: response.status, body: await response.json() };
+    };
     return {
-      guard: await settle(velno.invoke("set_edit_guard", { input: { dirty: false, busy: false } })),
-      undecodable: await settle(velno.invoke("set_edit_guard", { input: { dirty: true } })),
-      misspelt: await settle(velno.invoke("load-workspace", {})),
+      marked: "__VELNO__" in window,
+      guard: await call("set_edit_guard", { input: { dirty: false, busy: false } }),
+      undecodable: await call("set_edit_guard", { input: { dirty: true } }),
+      misspelt: await call("load-workspace", {}),
     };
   });
-  expect(answers.guard).toEqual({ ok: true, value: null });
+  expect(answers.marked).toBe(true);
+  expect(answers.guard).toEqual({ status: 200, body: null });
   expect(answers.undecodable).toEqual({
-    ok: false,
-    error: "invalid args `input` for command `set_edit_guard`: missing field `busy`",
+    status: 400,
+    body: "invalid args `input` for command `set_edit_guard`: missing field `busy`",
   });
-  expect(answers.misspelt).toEqual({ ok: false, error: "Command load-workspace not allowed by ACL" });
+  expect(answers.misspelt).toEqual({ status: 400, body: "Command load-workspace not allowed by ACL" });
 });
 
 test("the page is served with its policy and an unknown file falls back to the page", async ({ request }) => {

@@ -15,25 +15,14 @@ namespace {
 
 constexpr std::string_view kBridgePath = "/__velno/testhost-bridge.js";
 
-// The page's call primitive over fetch; same name and promise contract as the desktop's.
-constexpr std::string_view kBridgeScript = R"JS((() => {
-  const invoke = async (name, args) => {
-    const response = await fetch("/ipc/" + encodeURIComponent(String(name)), {
-      method: "POST",
-      headers: { "Content-Type": "application/json" },
-      body: JSON.stringify(args === undefined ? {} : args),
-    });
-    const value = await response.json();
-    if (response.ok) return value;
-    throw value;
-  };
-  Object.defineProperty(window, "__VELNO__", {
-    value: Object.freeze({ desktop: true, invoke }),
-    enumerable: false,
-    configurable: false,
-    writable: false,
-  });
-})();
+// The host's marker on the page: the page's own invoke sees `window.__VELNO__` without an
+// `invoke` of its own and sends its calls to this host as POST /ipc/<command>.
+constexpr std::string_view kBridgeScript = R"JS(Object.defineProperty(window, "__VELNO__", {
+  value: Object.freeze({}),
+  enumerable: false,
+  configurable: false,
+  writable: false,
+});
 )JS";
 
 HttpResponse json_response(int status, std::string body) {

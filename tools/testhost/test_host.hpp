@@ -3,8 +3,9 @@
 //
 //   GET  /…              the embedded files (same serving rules and policy as the desktop; the
 //                        policy's connect-src names this host). HTML pages get one extra script,
-//                        /__velno/testhost-bridge.js, that installs window.__VELNO__.invoke over
-//                        fetch, so the page runs unchanged.
+//                        /__velno/testhost-bridge.js, that marks the page with an empty
+//                        window.__VELNO__ (no invoke), so the page knows it runs inside a host
+//                        and sends its calls here.
 //   POST /ipc/<command>  body: the call's arguments object as JSON (empty = no arguments);
 //                        200 with the JSON value, or 400 with the refusal as a JSON string.
 // Requests whose Origin (or Host) is not this host's own are refused with 403.

@@ -1,7 +1,8 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import "./index.css";
-import { App } from "./App";
+import "./shell/shell-views.css";
+import { App } from "./shell/App";
 
 const root = document.getElementById("root");
 if (root) {

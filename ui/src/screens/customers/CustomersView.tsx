@@ -1,0 +1,68 @@
+// The customer register: active or archived customers matching the global search.
+import { Users } from "lucide-react";
+import { Button, EmptyState } from "../../kit";
+import { RegisterCard } from "../registers/RegisterCard";
+import type { RegisterActions } from "../registers/RegisterActions";
+import { customerMatches } from "../registers/searchMatches";
+import { isArchived, isActive, type Workspace } from "../registers/workspace";
+import { CustomerTable } from "./CustomerTable";
+
+interface CustomersViewProps {
+  workspace: Workspace | null;
+  ready: boolean;
+  query: string;
+  showArchived: boolean;
+  onShowArchived: (archived: boolean) => void;
+  actions: RegisterActions;
+}
+
+export function CustomersView({ workspace, ready, query, showArchived, onShowArchived, actions }: CustomersViewProps) {
+  const customers = (workspace?.customers ?? []).filter(showArchived ? isArchived : isActive);
+  const listed = customers.filter((customer) => customerMatches(customer, query));
+  const searching = query.trim() !== "";
+
+  let empty = null;
+  if (listed.length === 0) {
+    empty = showArchived ? (
+      <EmptyState
+        icon={Users}
+        title="Nenhum cliente arquivado encontrado"
+        description="Os cadastros arquivados continuam preservados no banco local."
+      />
+    ) : searching ? (
+      <EmptyState icon={Users} title="Nenhum cliente encontrado" description="Tente outro nome, documento ou contato." />
+    ) : (
+      <EmptyState
+        icon={Users}
+        title="Sua base de clientes começa aqui"
+        description="Os dados cadastrados ficam neste computador."
+        action={
+          ready ? (
+            <Button type="button" size="sm" onClick={actions.onNewCustomer}>
+              Cadastrar cliente
+            </Button>
+          ) : null
+        }
+      />
+    );
+  }
+
+  return (
+    <RegisterCard
+      title="Base de clientes"
+      subtitle="Consulte e edite os dados de cada cliente."
+      count={workspace ? listed.length : null}
+      showArchived={showArchived}
+      onShowArchived={onShowArchived}
+    >
+      {empty ?? (
+        <CustomerTable
+          customers={listed}
+          vehicles={workspace?.vehicles ?? []}
+          onHistory={actions.onCustomerHistory}
+          onOpen={actions.onOpenCustomer}
+        />
+      )}
+    </RegisterCard>
+  );
+}

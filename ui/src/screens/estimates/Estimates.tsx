@@ -1,0 +1,8 @@
+// The estimates screen module. Its area is not part of this version yet, so it shows the honest
+// empty state; the props are the shell's contract for the screen that will replace it.
+import type { EstimatesProps } from "../../shell/screenContract";
+import { UnavailableArea } from "../../shell/UnavailableArea";
+
+export function Estimates(_props: EstimatesProps) {
+  return <UnavailableArea view="estimates" />;
+}
