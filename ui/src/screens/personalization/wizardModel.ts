@@ -10,6 +10,7 @@ import {
   viewLabel,
   type Service,
 } from "./builtinCatalog";
+import { checkWorkshop } from "../registers/recordRules";
 import type { PersonalizationDraft, PersonalizationState, Settings, Workshop } from "./records";
 
 export const lastStep = 5;
@@ -154,6 +155,18 @@ export const newCustomServiceId = () => `custom-${crypto.randomUUID()}`;
 /** Step 2 (and completion): the main activity must be one of the six profiles. */
 export function profileTest(draft: PersonalizationDraft): string | null {
   return profiles.some((profile) => profile.code === draft.settings.profile) ? null : profileMissing;
+}
+
+const workshopFields = ["name", "phone", "email", "address", "logo"] as const;
+
+/** Before completing: the identity form's rules (the first field that breaks one), then the profile. */
+export function completionTest(draft: PersonalizationDraft): string | null {
+  const checked = checkWorkshop(draft.workshop);
+  if (!checked.ok) {
+    const field = workshopFields.find((name) => checked.errors[name]);
+    if (field) return checked.errors[field]!;
+  }
+  return profileTest(draft);
 }
 
 // The review's lines.
