@@ -1,5 +1,6 @@
 // "Minha oficina": the workshop's identity, its personalization and where its data lives.
 import { PersonalizationCentre } from "../personalization/PersonalizationCentre";
+import { SpecialtiesPanel } from "../personalization/SpecialtiesPanel";
 import type { Personalization } from "../personalization/personalization";
 import type { WorkshopValues } from "../registers/recordRules";
 import { emptyWorkshop, type Workspace } from "../registers/workspace";
@@ -11,11 +12,20 @@ interface SettingsViewProps {
   canSave: boolean;
   personalization: Personalization | null;
   onSaveWorkshop: (workshop: WorkshopValues) => Promise<void>;
+  onSpecialtiesSaved: () => void;
   onDirty: (dirty: boolean) => void;
   onOpenWizard: () => void;
 }
 
-export function SettingsView({ workspace, canSave, personalization, onSaveWorkshop, onDirty, onOpenWizard }: SettingsViewProps) {
+export function SettingsView({
+  workspace,
+  canSave,
+  personalization,
+  onSaveWorkshop,
+  onSpecialtiesSaved,
+  onDirty,
+  onOpenWizard,
+}: SettingsViewProps) {
   return (
     <div className="settings-grid">
       <div className="settings-main">
@@ -26,6 +36,7 @@ export function SettingsView({ workspace, canSave, personalization, onSaveWorksh
           onSave={onSaveWorkshop}
           onDirty={onDirty}
         />
+        <SpecialtiesPanel canSave={canSave} canRead={workspace !== null} onSaved={onSpecialtiesSaved} />
         <PersonalizationCentre value={personalization} onOpen={onOpenWizard} />
       </div>
       <StorageSummary workspace={workspace} />
