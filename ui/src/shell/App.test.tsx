@@ -34,6 +34,7 @@ function start(handlers: Parameters<typeof installFakeCore>[0] = {}) {
   core = installFakeCore({
     load_workspace: () => workspace(),
     load_personalization: () => personalization(),
+    load_specialties: () => [],
     ...handlers,
   });
   const user = userEvent.setup();
