@@ -90,6 +90,7 @@ export function App() {
   const homeApplied = useRef(false);
   const [dirty, setDirty] = useState(false);
   const [busy, setBusy] = useState(false);
+  // Raised by the settings view's maintenance panel while a prepared restore waits for the next start.
   const [restorePending] = useState(false);
   const [pendingView, setPendingView] = useState<ViewId | null>(null);
   const [targets, setTargets] = useState<StartTargets>(initialStartTargets);
@@ -280,9 +281,10 @@ export function App() {
   const onOpenVehicle = useCallback(
     (id: string) => {
       const vehicle = workspace?.vehicles.find((candidate) => candidate.id === id);
+      if (!vehicle) return;
       setView("vehicles");
       setSearchText("");
-      if (vehicle) openVehicleForm(vehicle);
+      openVehicleForm(vehicle);
     },
     [workspace, openVehicleForm],
   );
