@@ -85,9 +85,12 @@ export function App() {
   const [personalization, setPersonalization] = useState<Personalization | null>(null);
   const [personalizationError, setPersonalizationError] = useState("");
   const [wizardOpen, setWizardOpen] = useState(false);
+  // Raised after saves that move the personalization's version without reloading the workspace.
+  const [personalizationStale, setPersonalizationStale] = useState(0);
   const homeApplied = useRef(false);
   const [dirty, setDirty] = useState(false);
   const [busy, setBusy] = useState(false);
+  // Raised by the settings view's maintenance panel while a prepared restore waits for the next start.
   const [restorePending] = useState(false);
   const [pendingView, setPendingView] = useState<ViewId | null>(null);
   const [targets, setTargets] = useState<StartTargets>(initialStartTargets);
@@ -154,20 +157,7 @@ export function App() {
     return () => {
       current = false;
     };
-  }, [workspace]);
-
-  /**
-   * Workshop and specialty saves raise the personalization's version in the core; reading it
-   * again keeps the next wizard or deferral save from being refused as stale.
-   */
-  const refreshPersonalization = useCallback(async () => {
-    try {
-      setPersonalization(await loadPersonalization());
-      setPersonalizationError("");
-    } catch (failure) {
-      setPersonalizationError(errorText(failure));
-    }
-  }, []);
+  }, [workspace, personalizationStale]);
 
   const openWizard = useCallback(async () => {
     try {
@@ -291,9 +281,10 @@ export function App() {
   const onOpenVehicle = useCallback(
     (id: string) => {
       const vehicle = workspace?.vehicles.find((candidate) => candidate.id === id);
+      if (!vehicle) return;
       setView("vehicles");
       setSearchText("");
-      if (vehicle) openVehicleForm(vehicle);
+      openVehicleForm(vehicle);
     },
     [workspace, openVehicleForm],
   );
@@ -352,8 +343,8 @@ export function App() {
   const saveWorkshop = useCallback(async (workshop: WorkshopValues) => {
     await workspaceApi.workshop(workshop);
     setWorkspace((current) => (current ? { ...current, workshop } : current));
-    void refreshPersonalization();
-  }, [refreshPersonalization]);
+    setPersonalizationStale((count) => count + 1);
+  }, []);
 
   // ---- Wizard mode -----------------------------------------------------------------------
 
@@ -426,9 +417,9 @@ export function App() {
           canRead={ready}
           personalization={personalization}
           onSaveWorkshop={saveWorkshop}
+          onSpecialtiesSaved={() => setPersonalizationStale((count) => count + 1)}
           onDirty={setDirty}
           onOpenWizard={() => void openWizard()}
-          onSpecialtiesSaved={() => void refreshPersonalization()}
         />
       );
       break;

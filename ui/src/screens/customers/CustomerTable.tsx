@@ -44,7 +44,7 @@ export function CustomerTable({ customers, vehicles, onHistory, onOpen }: Custom
                 </div>
               </div>
             </td>
-            <td>
+            <td className="contact-cell">
               <strong className="cell-regular">{customer.phone || "Sem telefone"}</strong>
               <small>{customer.email || "Sem e-mail"}</small>
             </td>

@@ -1,9 +1,9 @@
 // "Minha oficina": the workshop's identity, its personalization and where its data lives.
 import { PersonalizationCentre } from "../personalization/PersonalizationCentre";
+import { SpecialtiesPanel } from "../personalization/SpecialtiesPanel";
 import type { Personalization } from "../personalization/personalization";
 import type { WorkshopValues } from "../registers/recordRules";
 import { emptyWorkshop, type Workspace } from "../registers/workspace";
-import { SpecialtiesPanel } from "./SpecialtiesPanel";
 import { StorageSummary } from "./StorageSummary";
 import { WorkshopForm } from "./WorkshopForm";
 

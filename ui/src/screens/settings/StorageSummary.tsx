@@ -21,7 +21,7 @@ export function StorageSummary({ workspace }: { workspace: Workspace | null }) {
         </p>
         <dl className="data-info pair-list">
           {pairs.map(([term, value]) => (
-            <div key={term}>
+            <div key={term} className={term === "Arquivo SQLite" ? "pair-stacked" : undefined}>
               <dt>{term}</dt>
               <dd className={term === "Arquivo SQLite" && workspace ? "database-path" : undefined}>{value}</dd>
             </div>

@@ -17,10 +17,10 @@ interface WorkshopFormProps {
   onSave: (workshop: WorkshopValues) => Promise<void>;
   /** Told whether the form holds edits not yet saved (false again when it unmounts). */
   onDirty?: (dirty: boolean) => void;
-  /** Receives every change of the value (the wizard keeps it as its draft). */
+  /** Receives every edit as it is typed (the wizard keeps it as its draft). */
   onChange?: (workshop: WorkshopValues) => void;
-  /** Told while a save or a file reading runs (false again when it unmounts). */
-  onBusy?: (busy: boolean) => void;
+  /** Told while a logo is read or a save runs. */
+  onPending?: (pending: boolean) => void;
 }
 
 export function WorkshopForm({
@@ -30,7 +30,7 @@ export function WorkshopForm({
   onSave,
   onDirty,
   onChange,
-  onBusy,
+  onPending,
 }: WorkshopFormProps) {
   const [values, setValues] = useState<WorkshopValues>(initial);
   const [errors, setErrors] = useState<FieldErrors<WorkshopValues>>({});
@@ -46,21 +46,19 @@ export function WorkshopForm({
   }, [dirty, onDirty]);
   useEffect(() => () => onDirty?.(false), [onDirty]);
   useEffect(() => {
-    onBusy?.(saving || reading);
-  }, [saving, reading, onBusy]);
-  useEffect(() => () => onBusy?.(false), [onBusy]);
+    onPending?.(saving || reading);
+  }, [saving, reading, onPending]);
+  useEffect(() => () => onPending?.(false), [onPending]);
 
-  // Every value after the first goes to `onChange`; a logo read in the background lands on the
-  // latest typed values, so the change is applied to the current state, not a captured copy.
-  const initialValues = useRef(values);
-  const onChangeRef = useRef(onChange);
-  onChangeRef.current = onChange;
-  useEffect(() => {
-    if (values !== initialValues.current) onChangeRef.current?.(values);
-  }, [values]);
+  // The latest value, also for a logo whose reading ends after further typing.
+  const latest = useRef(values);
+  latest.current = values;
 
   function change(patch: Partial<WorkshopValues>) {
-    setValues((current) => ({ ...current, ...patch }));
+    const next = { ...latest.current, ...patch };
+    latest.current = next;
+    setValues(next);
+    onChange?.(next);
     setSaved(false);
     setDirty(true);
   }

@@ -1,0 +1,93 @@
+import { describe, expect, it } from "vitest";
+import { initialStartTargets, openHistoryRecord, openReportRecord, targetsAfterNavigation, type StartTargets } from "./startTargets";
+
+const busyTargets: StartTargets = {
+  ...initialStartTargets,
+  initialOrderId: "o1",
+  initialRevisionId: "r1",
+  initialPurchaseId: "p1",
+  initialTitleId: "t1",
+  initialDay: "2026-03-10",
+  financeTab: "cash",
+  inventoryTab: "movements",
+  inventoryArchived: true,
+  inventoryOrderId: "o2",
+  inspectionVehicleId: "v1",
+  initialInspectionId: "i1",
+  reportPreset: { kind: "stock" },
+  productionFilter: { due: "today" },
+};
+
+describe("targetsAfterNavigation", () => {
+  it("keeps the order, the report preset and the production filter, and resets the rest", () => {
+    const next = targetsAfterNavigation(busyTargets, "finance");
+    expect(next).toEqual({
+      ...initialStartTargets,
+      initialOrderId: "o1",
+      reportPreset: { kind: "stock" },
+      productionFilter: { due: "today" },
+      inspectionVehicleId: "v1",
+      initialInspectionId: "i1",
+    });
+  });
+
+  it("drops the inspection targets only when the inspections view is the destination", () => {
+    const next = targetsAfterNavigation(busyTargets, "inspections");
+    expect([next.inspectionVehicleId, next.initialInspectionId]).toEqual([null, null]);
+  });
+});
+
+describe("openReportRecord", () => {
+  it.each([
+    ["orders", { id: "x", order_id: "o9" }, "service_orders", "", { initialOrderId: "o9" }],
+    ["tasks", { id: "t9" }, "service_orders", "", { initialOrderId: "t9" }],
+    ["conversions", { id: 42 }, "estimates", "", { initialRevisionId: "42" }],
+    ["purchases", { id: "p9" }, "inventory", "", { initialPurchaseId: "p9", inventoryTab: "products" }],
+    ["stock", { sku: "FIL-001", status: "archived" }, "inventory", "FIL-001", { inventoryArchived: true, inventoryTab: "products" }],
+    ["movements", { sku: null }, "inventory", "", { inventoryTab: "movements", inventoryArchived: false }],
+    ["titles", { direction: "payable", description: "", notes: "Aluguel" }, "finance", "Aluguel", { financeTab: "payable" }],
+    ["cash", { description: "Pix" }, "finance", "Pix", { financeTab: "cash" }],
+  ] as const)("%s row opens its view", (kind, row, view, search, expected) => {
+    const opening = openReportRecord(busyTargets, kind, row);
+    expect(opening.view).toBe(view);
+    expect(opening.search).toBe(search);
+    expect(opening.targets).toMatchObject(expected);
+    // Every opening starts from the same clean slate of the other targets.
+    if (view !== "inventory") expect(opening.targets.inventoryOrderId).toBeNull();
+  });
+
+  it("cuts a long description to 200 characters counted as code points", () => {
+    const description = "🚗".repeat(150) + "x".repeat(100);
+    const { search } = openReportRecord(initialStartTargets, "titles", { description });
+    expect([...search]).toHaveLength(200);
+    expect(search.startsWith("🚗".repeat(150))).toBe(true);
+  });
+
+  it("opens an appointment on its local day with its number in the search", () => {
+    const opening = openReportRecord(initialStartTargets, "agenda", { starts_at: "2026-03-10T17:30:00Z", number: 7 });
+    expect(opening.view).toBe("agenda");
+    expect(opening.search).toBe("7");
+    expect(opening.targets.initialDay).toMatch(/^2026-03-1[01]$/);
+  });
+});
+
+describe("openHistoryRecord", () => {
+  it("opens inspections by record id and finance titles on their side", () => {
+    expect(openHistoryRecord(busyTargets, { kind: "inspection", record_id: "i7" })).toMatchObject({
+      view: "inspections",
+      targets: { inspectionVehicleId: null, initialInspectionId: "i7" },
+    });
+    expect(openHistoryRecord(busyTargets, { kind: "finance", record_id: "t7", direction: "payable" })).toMatchObject({
+      view: "finance",
+      targets: { initialTitleId: "t7", financeTab: "payable", initialRevisionId: null, initialPurchaseId: null },
+    });
+    expect(openHistoryRecord(busyTargets, { kind: "estimate", id: "r7" })).toMatchObject({
+      view: "estimates",
+      targets: { initialRevisionId: "r7" },
+    });
+    expect(openHistoryRecord(busyTargets, { kind: "appointment", number: 12, starts_at: "2026-05-02T12:00:00Z" })).toMatchObject({
+      view: "agenda",
+      search: "12",
+    });
+  });
+});
