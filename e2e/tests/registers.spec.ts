@@ -1,10 +1,12 @@
 // The registers through the real core: customers, vehicles with the catalogue fields, archive
-// rules, the history dialog, the employees and "Minha oficina". The tests share the test host's
-// data folder and run in order; a screenshot of each screen is left in e2e/screenshots/.
+// rules, the history dialog, the employees and "Minha oficina". The tests share one test host of
+// their own, on an empty data folder, and run in order; a screenshot of each screen is left in
+// e2e/screenshots/.
 import { mkdirSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { crc32, deflateSync } from "node:zlib";
 import { expect, test, type Locator, type Page } from "@playwright/test";
+import { startTestHost, type TestHost } from "./support/testHost";
 
 const screenshotDir = fileURLToPath(new URL("../screenshots/", import.meta.url));
 
@@ -44,7 +46,12 @@ const png = logoPng();
 
 test.describe.configure({ mode: "serial" });
 
-test.beforeAll(() => mkdirSync(screenshotDir, { recursive: true }));
+let host: TestHost;
+test.beforeAll(async () => {
+  mkdirSync(screenshotDir, { recursive: true });
+  host = await startTestHost("registers");
+});
+test.afterAll(() => host.stop());
 
 /** Calls a command the way the page does under the test host; answers the value or the refusal. */
 async function core<T = unknown>(page: Page, name: string, args: Record<string, unknown> = {}): Promise<{ ok: boolean; value: T }> {
@@ -64,7 +71,7 @@ async function core<T = unknown>(page: Page, name: string, args: Record<string, 
 /** Opens the page on its workspace; a first start's wizard is left for later. */
 async function openApp(page: Page) {
   const personalization = page.waitForResponse((response) => response.url().endsWith("/ipc/load_personalization"));
-  await page.goto("/");
+  await page.goto(host.url);
   await personalization;
   const leave = page.getByRole("button", { name: /^(Fazer depois|Salvar e sair)$/ });
   const overview = page.getByRole("heading", { level: 1, name: "Visão geral" });
@@ -90,13 +97,10 @@ async function pickFrom(page: Page, field: Locator, option: string) {
   await page.getByRole("listbox").getByRole("option", { name: option, exact: true }).click();
 }
 
-/** Digits unique to this run, so repeated runs on one folder never meet the unique keys. */
-const run = String(Date.now()).slice(-8);
-const cpf = (tail: string) => `${run}${tail}`.padStart(11, "0").slice(-11);
-const plate = (letters: string) => `${letters}${run.slice(-1)}A${run.slice(-3, -1)}`;
-
-const owner = `Marta Quintela ${run}`;
-const secondOwner = `Rui Damasceno ${run}`;
+const owner = "Marta Quintela";
+const secondOwner = "Rui Damasceno";
+const document = "52998224725";
+const plate = (letters: string) => `${letters}6A69`;
 
 test("a customer with an invalid document is not saved; corrected, it is", async ({ page }) => {
   await openApp(page);
@@ -107,20 +111,20 @@ test("a customer with an invalid document is not saved; corrected, it is", async
   await dialog.getByLabel("Nome completo ou razão social").fill(owner);
   await dialog.getByLabel("CPF / CNPJ (opcional)").fill("123.456.789");
   await dialog.getByLabel("Telefone com DDD").fill("(11) 98765-4321");
-  await dialog.getByLabel("E-mail").fill(`MARTA.${run}@Oficina.com.br`);
+  await dialog.getByLabel("E-mail").fill("MARTA.Quintela@Oficina.com.br");
   await dialog.getByRole("button", { name: "Salvar cadastro" }).click();
   await expect(dialog.getByText("Use 11 ou 14 dígitos.")).toBeVisible();
   await shot(page, "customer-dialog-invalid");
   const before = await core<{ customers: Array<{ name: string }> }>(page, "load_workspace");
   expect(before.value.customers.map((customer) => customer.name)).not.toContain(owner);
 
-  await dialog.getByLabel("CPF / CNPJ (opcional)").fill(`${cpf("1").slice(0, 3)}.${cpf("1").slice(3, 6)}.${cpf("1").slice(6, 9)}-${cpf("1").slice(9)}`);
+  await dialog.getByLabel("CPF / CNPJ (opcional)").fill("529.982.247-25");
   await dialog.getByRole("button", { name: "Salvar cadastro" }).click();
   await expect(dialog).toBeHidden();
   await expect(page.getByText("Cadastro salvo no banco local.")).toBeVisible();
   const row = page.getByRole("row").filter({ hasText: owner });
-  await expect(row).toContainText(cpf("1"));
-  await expect(row).toContainText(`marta.${run}@oficina.com.br`);
+  await expect(row).toContainText(document);
+  await expect(row).toContainText("marta.quintela@oficina.com.br");
 
   // A second customer, for the archive rules below.
   await page.getByRole("button", { name: "Novo cliente" }).click();
@@ -136,14 +140,14 @@ test("a vehicle takes a brand and a model added to the catalogue on the spot", a
   await go(page, "Veículos");
   await page.getByRole("button", { name: "Novo veículo" }).click();
   const dialog = page.getByRole("dialog", { name: "Novo veículo" });
-  await dialog.getByLabel("Cliente proprietário").selectOption({ label: `${owner} · ${cpf("1")}` });
+  await dialog.getByLabel("Cliente proprietário").selectOption({ label: `${owner} · ${document}` });
   await dialog.getByLabel("Placa").fill(plate("qtl").toLowerCase().replace(/^(...)/, "$1-"));
   await expect(dialog.getByText(/Catálogo inicial expansível/)).toBeVisible();
 
   await pickFrom(page, dialog.getByRole("combobox", { name: "Marca" }), "Outro fabricante / adicionar");
-  await dialog.getByLabel("Novo fabricante").fill(`Gurgel ${run}`);
+  await dialog.getByLabel("Novo fabricante").fill("Gurgel");
   await dialog.getByRole("button", { name: "Adicionar ao catálogo" }).click();
-  await expect(dialog.getByRole("combobox", { name: "Marca" })).toHaveValue(`Gurgel ${run}`);
+  await expect(dialog.getByRole("combobox", { name: "Marca" })).toHaveValue("Gurgel");
 
   await pickFrom(page, dialog.getByRole("combobox", { name: "Modelo" }), "Outro modelo / adicionar");
   await dialog.getByLabel("Novo modelo").fill("BR-800");
@@ -159,19 +163,19 @@ test("a vehicle takes a brand and a model added to the catalogue on the spot", a
   await expect(confirm).toContainText(`O modelo “BR-800” não está associado a Fiat.`);
   await shot(page, "vehicle-dialog-brand-change");
   await confirm.getByRole("button", { name: "Manter marca e modelo" }).click();
-  await expect(dialog.getByRole("combobox", { name: "Marca" })).toHaveValue(`Gurgel ${run}`);
+  await expect(dialog.getByRole("combobox", { name: "Marca" })).toHaveValue("Gurgel");
 
   await dialog.getByRole("button", { name: "Salvar cadastro" }).click();
   await expect(dialog).toBeHidden();
   const row = page.getByRole("row").filter({ hasText: plate("QTL") });
-  await expect(row).toContainText(`Gurgel ${run} BR-800`);
+  await expect(row).toContainText("Gurgel BR-800");
   await expect(row).toContainText(owner);
   await expect(row).toContainText("1990");
   const catalog = await core<{ brands: Array<{ id: string; name: string }>; models: Array<{ name: string; brand_id: string }> }>(
     page,
     "load_vehicle_catalog",
   );
-  const brand = catalog.value.brands.find((entry) => entry.name === `Gurgel ${run}`);
+  const brand = catalog.value.brands.find((entry) => entry.name === "Gurgel");
   expect(catalog.value.models).toContainEqual(expect.objectContaining({ name: "BR-800", brand_id: brand?.id }));
   await shot(page, "vehicles");
 });
@@ -260,7 +264,7 @@ test("an employee is registered, found by role and archived", async ({ page }) =
   await go(page, "Funcionários");
   await page.getByRole("button", { name: "Novo funcionário" }).click();
   const dialog = page.getByRole("dialog", { name: "Novo funcionário" });
-  await dialog.getByLabel("Nome completo").fill(`Joana Prates ${run}`);
+  await dialog.getByLabel("Nome completo").fill("Joana Prates");
   await pickFrom(page, dialog.getByRole("combobox", { name: "Função / cargo" }), "Outra função personalizada");
   await dialog.getByLabel("Outra função").fill("Eletricista automotiva");
   await dialog.getByLabel("Telefone com DDD").fill("(21) 3333-4444");
@@ -269,11 +273,11 @@ test("an employee is registered, found by role and archived", async ({ page }) =
   await expect(dialog).toBeHidden();
   await expect(page.getByText("Cadastro do funcionário atualizado no banco local.")).toBeVisible();
   await page.getByRole("searchbox").fill("eletricista");
-  const row = page.getByRole("row").filter({ hasText: `Joana Prates ${run}` });
+  const row = page.getByRole("row").filter({ hasText: "Joana Prates" });
   await expect(row).toContainText("Eletricista automotiva");
   await shot(page, "employees");
 
-  await row.getByRole("button", { name: `Abrir funcionário Joana Prates ${run}` }).click();
+  await row.getByRole("button", { name: "Abrir funcionário Joana Prates" }).click();
   const edit = page.getByRole("dialog", { name: "Editar funcionário" });
   const linked = await core(page, "list_employee_inspections", { input: { id: "00000000-0000-4000-8000-000000000000" } });
   if (linked.ok) await expect(edit.getByText("Nenhuma vistoria vinculada.")).toBeVisible();
@@ -281,9 +285,9 @@ test("an employee is registered, found by role and archived", async ({ page }) =
   await edit.getByRole("button", { name: "Arquivar funcionário" }).click();
   await edit.getByRole("button", { name: "Confirmar arquivamento" }).click();
   await expect(edit).toBeHidden();
-  await expect(page.getByRole("row").filter({ hasText: `Joana Prates ${run}` })).toHaveCount(0);
+  await expect(page.getByRole("row").filter({ hasText: "Joana Prates" })).toHaveCount(0);
   await page.getByLabel("Exibir funcionários").selectOption("archived");
-  await expect(page.getByRole("row").filter({ hasText: `Joana Prates ${run}` })).toContainText("Arquivado");
+  await expect(page.getByRole("row").filter({ hasText: "Joana Prates" })).toContainText("Arquivado");
 });
 
 test("the workshop identity is saved with a PNG logo, and 'Fazer depois' still succeeds afterwards", async ({ page }) => {
@@ -308,14 +312,14 @@ test("the workshop identity is saved with a PNG logo, and 'Fazer depois' still s
 
   await go(page, "Minha oficina");
   const form = page.getByRole("region", { name: "Identidade da oficina" });
-  await form.getByLabel("Nome da oficina").fill(`Auto Center Quintela ${run}`);
+  await form.getByLabel("Nome da oficina").fill("Auto Center Quintela");
   await form.getByLabel("Telefone com DDD").fill("(11) 3222-1000");
   await form.getByLabel("Selecionar logo").setInputFiles({ name: "logo.png", mimeType: "image/png", buffer: png });
   await expect(form.getByRole("img", { name: "Logo da oficina" })).toBeVisible();
   await form.getByRole("button", { name: "Salvar configurações" }).click();
   await expect(form.getByText("Configurações salvas no banco local.")).toBeVisible();
   const stored = await core<{ workshop: { name: string; logo: string | null } }>(page, "load_workspace");
-  expect(stored.value.workshop.name).toBe(`Auto Center Quintela ${run}`);
+  expect(stored.value.workshop.name).toBe("Auto Center Quintela");
   expect(stored.value.workshop.logo).toBe(`data:image/png;base64,${png.toString("base64")}`);
 
   const specialties = page.getByRole("region", { name: "Especialidades da oficina" });
