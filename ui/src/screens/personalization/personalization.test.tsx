@@ -4,6 +4,7 @@ import { describe, expect, it, vi } from "vitest";
 import { personalization } from "../../testing/fakeCore";
 import { PersonalizationCentre } from "./PersonalizationCentre";
 import { PersonalizedPanel } from "./PersonalizedPanel";
+import { emptyWorkshop } from "../registers/workspace";
 import { favoriteServiceDescriptions } from "./personalization";
 
 describe("personalized panel", () => {
@@ -41,7 +42,11 @@ describe("personalized panel", () => {
 describe("personalization centre", () => {
   it.each([
     [null, "Abrir assistente de personalização", true],
-    [personalization({ draft: { step: 2 } }), "Retomar configuração", false],
+    [
+      personalization({ draft: { workshop: emptyWorkshop, specialties: [], settings: personalization().settings } }),
+      "Retomar configuração",
+      false,
+    ],
     [personalization({ draft: null }), "Abrir assistente de personalização", false],
   ] as const)("state %# offers %s", (value, label, disabled) => {
     render(<PersonalizationCentre value={value} onOpen={vi.fn()} />);
