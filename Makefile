@@ -5,9 +5,11 @@ SHELL := /bin/bash
 JOBS  ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all setup ui core asan run test test-core test-asan test-ui test-e2e bench clean
+.PHONY: all setup ui core asan fuzz run test test-core test-asan test-ui test-e2e bench clean
 
 all: core
 
@@ -26,13 +28,22 @@ asan: ui
 	  -DVELNO_DESKTOP=OFF -DVELNO_BENCH=OFF >/dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target velno_tests
 
+# The bridge's fuzz target under ASan+UBSan for FUZZ_SECONDS. g++ has no libFuzzer (and clang 14
+# cannot compile the C++23 core with libstdc++ 12), so the target runs under its own driver.
+fuzz: ui
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELNO_SANITIZE=ON -DVELNO_FUZZ=ON \
+	  -DVELNO_DESKTOP=OFF -DVELNO_BENCH=OFF >/dev/null
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target bridge_fuzz
+	cd $(FUZZ_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ./fuzz/bridge_fuzz -max_total_time=$(FUZZ_SECONDS)
+
 run: core
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
 	  echo "Nenhuma tela disponível: rode 'xvfb-run make run' numa máquina sem monitor."; exit 1; fi
 	./$(BUILD)/velno-vezivud
 
 test: core asan
-	$(MAKE) --no-print-directory test-core test-asan test-ui test-e2e
+	$(MAKE) --no-print-directory test-core test-asan fuzz test-ui test-e2e
 
 test-core:
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -51,4 +62,4 @@ bench: core
 	@if [ -x $(BUILD)/bench/velno_bench ]; then ./$(BUILD)/bench/velno_bench; else echo "Nenhum benchmark."; fi
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) ui/dist
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) ui/dist

@@ -30,17 +30,17 @@ test("the page is marked as hosted and its calls reach the core's values and ref
   expect(answers.misspelt).toEqual({ status: 400, body: "Command load-workspace not allowed by ACL" });
 });
 
-test("the page is served with its policy and an unknown file falls back to the page", async ({ request }) => {
+test("the page is served with its policy and an unknown file falls back to the page", async ({ request, baseURL }) => {
   const page = await request.get("/assets/nao-existe-12345678.js");
   expect(page.headers()["content-type"]).toBe("text/html");
   const policy = page.headers()["content-security-policy"];
   expect(policy).toContain("script-src 'self' 'sha256-");
-  expect(policy).toContain("connect-src http://127.0.0.1:4173");
+  expect(policy).toContain(`connect-src ${new URL(baseURL!).origin}`);
   expect(policy).toContain("frame-src 'none'");
 });
 
-test("a call from another origin is refused and reaches no command", async ({ request }) => {
-  for (const origin of ["http://evil.example", "http://localhost:4173", "null"]) {
+test("a call from another origin is refused and reaches no command", async ({ request, baseURL }) => {
+  for (const origin of ["http://evil.example", `http://localhost:${new URL(baseURL!).port}`, "null"]) {
     const response = await request.post("/ipc/set_edit_guard", {
       headers: { Origin: origin, "Content-Type": "application/json" },
       data: { input: { dirty: true, busy: true } },

@@ -27,7 +27,8 @@ class DesktopShell {
   // A second copy hands over to the running one here and answers `handed_over`. Answers the
   // error's text when the shell cannot be built.
   virtual std::expected<ShellBuild, std::string> build(const context::ApplicationContext& context) = 0;
-  // Runs the event loop until an exit is requested; answers the requested exit code.
+  // Runs the event loop until an exit is requested; answers the requested exit code (a shell may
+  // also end the process itself with that code).
   virtual int run() = 0;
   // The fatal report in a native message box; returns when the user dismisses it.
   virtual void show_startup_failure(const std::string& report) = 0;

@@ -13,12 +13,11 @@
 #pragma once
 
 #include <array>
-#include <cassert>
 #include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -108,10 +107,11 @@ class CommandRegistry {
  public:
   using Arm = std::function<void(Invoke&&, const ArmContext&)>;
 
-  // Replaces the arm of `name`, which must be one of the 61 names.
+  // Replaces the arm of `name`. A name outside the table is a programming error: it throws
+  // std::invalid_argument while the commands are being registered at start-up.
   void set(std::string_view name, Arm arm) {
     const auto index = find_command(name);
-    assert(index && "not a command of the table");
+    if (!index) throw std::invalid_argument("not a command of the table: " + std::string(name));
     arms_[*index] = std::move(arm);
   }
   const Arm* arm(std::size_t index) const { return arms_[index] ? &arms_[index] : nullptr; }

@@ -35,7 +35,7 @@ std::expected<std::string, std::string> engine_file_name(const std::filesystem::
   if (error || path.empty()) {
     return std::unexpected(db_error_message(other_error("caminho do banco inválido: " + path.string())));
   }
-  std::string name = absolute.lexically_normal().string();
+  std::string name = absolute.string();
   // The engine reads a C string: an embedded NUL would silently name another file.
   if (name.find('\0') != std::string::npos) {
     return std::unexpected(db_error_message(other_error("caminho do banco contém NUL")));

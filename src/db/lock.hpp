@@ -19,6 +19,7 @@ inline constexpr auto kRestorePending =
 // Exclusive use of the connection while it lives. A guard destroyed while an exception
 // escapes the body that holds it (more uncaught exceptions than when it was made) poisons
 // the Database for the rest of the process; error values returned by the body do not.
+// A guard must be released on the thread that took it (it holds a std::mutex).
 class DatabaseGuard {
  public:
   DatabaseGuard(DatabaseGuard&& other) noexcept;

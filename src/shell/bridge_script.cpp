@@ -41,7 +41,7 @@ std::string bridge_script(std::string_view key) {
         throw answer.error;
       });
   Object.defineProperty(window, "__VELNO__", {
-    value: Object.freeze({ desktop: true, invoke }),
+    value: Object.freeze({ invoke }),
     enumerable: false,
     configurable: false,
     writable: false,

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
 
@@ -75,7 +76,11 @@ int GtkShell::run() {
       },
       this, nullptr);
   gtk_main();
-  return exit_code_;
+  // The shell ends the process itself: a command job still waiting on a dialog could never get
+  // its answer once the loop has stopped, and waiting for it would hang the exit. Every commit
+  // is already durable (WAL, synchronous FULL) and user files are written by rename.
+  std::fflush(nullptr);
+  std::_Exit(exit_code_);
 }
 
 void GtkShell::on_ready() {

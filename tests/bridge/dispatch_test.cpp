@@ -28,7 +28,9 @@ TEST(Dispatch, EveryNameOfTheTableRoutesAndIsAnsweredOnce) {
     const std::string answer = bridge.call(name, R"({"input":{}})");
     EXPECT_EQ(answer.find("not allowed by ACL"), std::string::npos) << name;
     EXPECT_EQ(answer.find("not found"), std::string::npos) << name;
-    if (name != "set_edit_guard") EXPECT_EQ(answer, "err:Função ainda não disponível nesta versão.") << name;
+    if (name != "set_edit_guard") {
+      EXPECT_EQ(answer, "err:Função ainda não disponível nesta versão.") << name;
+    }
   }
   bridge.expect_each_call_answered_once();
 }

@@ -15,7 +15,9 @@ TEST(Permissions, OneAllowAndOneDenyPermissionPerCommandInIdentifierOrder) {
   std::set<std::string> allowed, denied;
   for (std::size_t i = 0; i < permissions.size(); ++i) {
     const auto& p = permissions[i];
-    if (i > 0) EXPECT_LT(permissions[i - 1].identifier, p.identifier);
+    if (i > 0) {
+      EXPECT_LT(permissions[i - 1].identifier, p.identifier);
+    }
     EXPECT_EQ(p.commands_allowed.size() + p.commands_denied.size(), 1u) << p.identifier;
     if (i < 61) {
       ASSERT_EQ(p.commands_allowed.size(), 1u);
@@ -53,7 +55,9 @@ TEST(Permissions, TheCapabilityAdmitsExactlyTheCommandsFromWindowMainAndTheLocal
 TEST(CommandTable, LookupIsExactAndCoversEveryName) {
   for (std::size_t i = 0; i < kCommandCount; ++i) {
     EXPECT_EQ(find_command(kCommandNames[i]), i);
-    if (i > 0) EXPECT_LT(kCommandNames[i - 1], kCommandNames[i]);
+    if (i > 0) {
+      EXPECT_LT(kCommandNames[i - 1], kCommandNames[i]);
+    }
   }
   for (const auto near : {"Load_workspace", "load-workspace", "load_workspace ", "load_workspac", "", "save_customerx"}) {
     EXPECT_FALSE(find_command(near)) << near;

@@ -22,8 +22,8 @@ std::string entry(const std::string& id, const std::string& account, const std::
 
 // A payment (or its reversal, with a negative amount) of `title` into `account`.
 std::string payment(const std::string& id, const std::string& account, const std::string& title,
-                    long long signed_cents, long long amount_cents, const std::string& reverses = "",
-                    const std::string& date = "2026-03-02") {
+                    long long signed_cents, long long amount_cents,
+                    const std::string& reverses = "", const std::string& date = "2026-03-02") {
   const bool reversal = !reverses.empty();
   return entry(id, account, reversal ? "payment_reversal" : "payment", signed_cents,
                std::string(", title_id, amount_cents") + (reversal ? ", reverses_id" : ""),

@@ -192,7 +192,8 @@ TEST_F(InventorySchema, ReceiptsFollowTheOrderedQuantity) {
   EXPECT_ABORT(db, movement("rc3", "p2", 1000, "purchase", ", purchase_item_id", ", 'pi2'"),
                "purchase_receipt_exceeds_remaining");
   db.exec("INSERT INTO purchase_items (id, purchase_id, product_id, description, unit, "
-          "quantity_milli, unit_cost_cents) VALUES ('pi9', 'po1', 'p1', 'Filtro', 'unit', 1000, 0)");
+          "quantity_milli, unit_cost_cents) "
+          "VALUES ('pi9', 'po1', 'p1', 'Filtro', 'unit', 1000, 0)");
   EXPECT_ABORT(db, receipt("rc4", "pi9", 1000), "purchase_receipt_exceeds_remaining");
 }
 
@@ -229,7 +230,8 @@ TEST_F(InventorySchema, FullyReceivedCheckIsShadowedByTheReceiptStatus) {
 
 TEST_F(InventorySchema, DraftPurchasesChangeFreely) {
   db.exec("INSERT INTO purchase_items (id, purchase_id, product_id, description, unit, "
-          "quantity_milli, unit_cost_cents) VALUES ('pi9', 'po1', 'p1', 'Filtro', 'unit', 1000, 0)");
+          "quantity_milli, unit_cost_cents) "
+          "VALUES ('pi9', 'po1', 'p1', 'Filtro', 'unit', 1000, 0)");
   db.exec("UPDATE purchase_items SET quantity_milli = 2000 WHERE id = 'pi9'");
   db.exec("UPDATE purchase_orders SET notes = 'Urgente', due_date = '2026-04-01' WHERE id = 'po1'");
   db.exec("DELETE FROM purchase_items WHERE id = 'pi9'");

@@ -84,7 +84,8 @@ TEST(MaintenanceSchema, ProductDetailsDefaultToUnknown) {
   }
   // The category index compares without letter case.
   EXPECT_EQ(db.scalar("SELECT sql FROM sqlite_schema WHERE name = 'inventory_products_category'"),
-            "CREATE INDEX inventory_products_category ON inventory_products(category COLLATE NOCASE)");
+            "CREATE INDEX inventory_products_category "
+            "ON inventory_products(category COLLATE NOCASE)");
 }
 
 }  // namespace

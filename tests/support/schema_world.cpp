@@ -20,7 +20,9 @@ void add_order_world(SchemaDb& db) {
 }
 
 void add_product(SchemaDb& db, std::string_view id, std::string_view unit) {
-  run(db, "INSERT INTO inventory_products (id, sku, name, unit) VALUES (?1, ?1, 'Produto ' || ?1, ?2)",
+  run(db,
+      "INSERT INTO inventory_products (id, sku, name, unit) "
+      "VALUES (?1, ?1, 'Produto ' || ?1, ?2)",
       {id, unit});
 }
 

@@ -28,7 +28,8 @@ BEFORE INSERT ON service_order_task_production
 WHEN EXISTS (
     SELECT 1 FROM service_order_tasks t JOIN service_orders o ON o.id = t.order_id
     WHERE t.id = NEW.task_id
-      AND (t.status IN ('completed', 'cancelled') OR o.status IN ('completed', 'delivered', 'cancelled')))
+      AND (t.status IN ('completed', 'cancelled')
+        OR o.status IN ('completed', 'delivered', 'cancelled')))
   OR (NEW.blocked_material_id IS NOT NULL AND NOT EXISTS (
     SELECT 1 FROM service_order_materials m JOIN service_order_tasks t ON t.order_id = m.order_id
     WHERE m.id = NEW.blocked_material_id AND t.id = NEW.task_id))
@@ -44,7 +45,8 @@ WHEN NEW.task_id IS NOT OLD.task_id
   OR EXISTS (
     SELECT 1 FROM service_order_tasks t JOIN service_orders o ON o.id = t.order_id
     WHERE t.id = OLD.task_id
-      AND (t.status IN ('completed', 'cancelled') OR o.status IN ('completed', 'delivered', 'cancelled')))
+      AND (t.status IN ('completed', 'cancelled')
+        OR o.status IN ('completed', 'delivered', 'cancelled')))
   OR (NEW.blocked_material_id IS NOT NULL AND NOT EXISTS (
     SELECT 1 FROM service_order_materials m JOIN service_order_tasks t ON t.order_id = m.order_id
     WHERE m.id = NEW.blocked_material_id AND t.id = NEW.task_id))

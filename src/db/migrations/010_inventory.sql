@@ -1,3 +1,6 @@
+-- Inventory and purchasing: products, suppliers, purchases, the inventory event log and the
+-- stock ledger. Stock is never stored: a balance is the sum of a product's movements.
+
 CREATE TABLE inventory_products (
   id text PRIMARY KEY NOT NULL,
   sku text NOT NULL COLLATE NOCASE UNIQUE CHECK (length(trim(sku)) BETWEEN 1 AND 80),
@@ -58,7 +61,6 @@ CREATE TABLE inventory_events (
   created_at text NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ','now'))
 ) STRICT;
 
--- The ledger: a product's stock is the sum of its movements, never a stored number.
 CREATE TABLE inventory_movements (
   id text PRIMARY KEY NOT NULL,
   product_id text NOT NULL REFERENCES inventory_products (id) ON DELETE RESTRICT,
@@ -177,21 +179,24 @@ END;
 
 CREATE TRIGGER purchase_item_update
 BEFORE UPDATE ON purchase_items
-WHEN EXISTS (SELECT 1 FROM purchase_orders po WHERE po.id = OLD.purchase_id AND po.status <> 'draft')
+WHEN EXISTS (
+    SELECT 1 FROM purchase_orders po WHERE po.id = OLD.purchase_id AND po.status <> 'draft')
 BEGIN
   SELECT RAISE(ABORT, 'purchase_items_frozen');
 END;
 
 CREATE TRIGGER purchase_item_delete
 BEFORE DELETE ON purchase_items
-WHEN EXISTS (SELECT 1 FROM purchase_orders po WHERE po.id = OLD.purchase_id AND po.status <> 'draft')
+WHEN EXISTS (
+    SELECT 1 FROM purchase_orders po WHERE po.id = OLD.purchase_id AND po.status <> 'draft')
 BEGIN
   SELECT RAISE(ABORT, 'purchase_items_frozen');
 END;
 
 CREATE TRIGGER purchase_item_insert
 BEFORE INSERT ON purchase_items
-WHEN EXISTS (SELECT 1 FROM purchase_orders po WHERE po.id = NEW.purchase_id AND po.status <> 'draft')
+WHEN EXISTS (
+    SELECT 1 FROM purchase_orders po WHERE po.id = NEW.purchase_id AND po.status <> 'draft')
 BEGIN
   SELECT RAISE(ABORT, 'purchase_items_frozen');
 END;

@@ -1,3 +1,6 @@
+-- Finance: accounts, receivable and payable titles, the event log, transfers and the entry
+-- ledger. Balances and settled amounts are never stored: they are sums of entries.
+
 CREATE TABLE finance_accounts (
   id text PRIMARY KEY NOT NULL,
   name text NOT NULL COLLATE NOCASE UNIQUE CHECK (length(trim(name)) BETWEEN 1 AND 120),
@@ -69,7 +72,6 @@ CREATE TABLE finance_transfers (
   CHECK (debit_entry_id <> credit_entry_id)
 ) STRICT;
 
--- The ledger: balances and settled amounts are sums of entries, never stored numbers.
 CREATE TABLE finance_entries (
   id text PRIMARY KEY NOT NULL,
   account_id text NOT NULL REFERENCES finance_accounts (id) ON DELETE RESTRICT,

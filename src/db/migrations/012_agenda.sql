@@ -1,4 +1,6 @@
+-- Agenda: appointments of customers' vehicles and their event log.
 -- Instants are UTC texts to the second with "Z", so comparing the texts compares the instants.
+
 CREATE TABLE appointments (
   id text PRIMARY KEY NOT NULL,
   number integer NOT NULL UNIQUE CHECK (number > 0),

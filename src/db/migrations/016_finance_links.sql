@@ -112,7 +112,8 @@ WHEN julianday(NEW.occurred_at) IS NULL
       AND e.kind IN ('payment', 'payment_reversal')
       AND e.entry_date = substr(NEW.occurred_at, 1, 10))
   OR EXISTS (
-    SELECT 1 FROM finance_entries e JOIN finance_payment_details paid ON paid.entry_id = e.reverses_id
+    SELECT 1 FROM finance_entries e
+    JOIN finance_payment_details paid ON paid.entry_id = e.reverses_id
     WHERE e.id = NEW.entry_id
       AND e.kind = 'payment_reversal'
       AND julianday(NEW.occurred_at) < julianday(paid.occurred_at))
