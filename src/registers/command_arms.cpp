@@ -17,7 +17,7 @@ ArmResult to_arm_result(Answer&& answer) {
 }
 
 ArmResult load_workspace(db::DatabaseGuard& guard) {
-  return to_arm_result(registers::load_workspace(guard.connection(), guard.path()));
+  return registers::load_workspace(guard.connection(), guard.path());
 }
 ArmResult save_customer(db::DatabaseGuard& guard, CustomerInput&& input) {
   return to_arm_result(registers::save_customer(guard.connection(), std::move(input)));

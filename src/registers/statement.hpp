@@ -40,6 +40,8 @@ class Statement {
   std::optional<std::string> optional_text(int column) const;
   std::int64_t integer(int column) const;
   bool is_null(int column) const;
+  // The engine's statement, for readers that map many columns themselves.
+  sqlite3_stmt* handle() const { return statement_; }
 
  private:
   Statement(sqlite3* connection, sqlite3_stmt* statement) : connection_(connection), statement_(statement) {}

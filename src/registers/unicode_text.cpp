@@ -33,12 +33,6 @@ std::string to_lower_case(std::string_view text) {
   return result;
 }
 
-std::string replace_invalid_utf8(std::string_view text) {
-  std::string result;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size()))).toUTF8String(result);
-  return result;
-}
-
 bool contains_white_space(std::string_view text) {
   std::size_t offset = 0;
   while (offset < text.size()) {

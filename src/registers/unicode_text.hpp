@@ -11,9 +11,6 @@ namespace velno::registers {
 // The full Unicode lower-case mapping of the whole text (it may lengthen the text).
 std::string to_lower_case(std::string_view text);
 
-// The text with every ill-formed UTF-8 sequence replaced by U+FFFD.
-std::string replace_invalid_utf8(std::string_view text);
-
 // True when any character of the text has the White_Space property.
 bool contains_white_space(std::string_view text);
 

@@ -3,17 +3,21 @@
 
 #include <sqlite3.h>
 
+#include <expected>
 #include <filesystem>
+#include <string>
 
-#include "registers/answer.hpp"
+#include "bridge/answer.hpp"
 
 namespace velno::registers {
 
-// Inside one deferred read transaction: the workshop row, customers by name (ASCII case
-// folded) then id, vehicles newest first then id, and the schema version; plus the database
-// file's path (characters the path cannot hold as Unicode become U+FFFD). Any failure answers
-// the db_error_message sentence and the read transaction is rolled back. The caller must not
-// hold another transaction open on the connection.
-Answer load_workspace(sqlite3* db, const std::filesystem::path& database_path);
+// The WorkspaceSnapshot as JSON text {workshop, customers, vehicles, schema_version,
+// database_path}: customers by name (ASCII letters folded, as the NOCASE collation does) then
+// id, vehicles newest created_at first then id, the schema version, and the database file's
+// path (bytes that are not UTF-8 become U+FFFD). All reads share one deferred transaction. Any
+// failure answers the db_error_message sentence after the read transaction is rolled back.
+// The caller must not hold another transaction open on the connection. The answer is written
+// as text directly: the whole register travels in it.
+std::expected<bridge::RawJson, std::string> load_workspace(sqlite3* db, const std::filesystem::path& database_path);
 
 }  // namespace velno::registers

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "registers/migrated_db.hpp"
+#include "registers/register_rows.hpp"
 #include "registers/workshop.hpp"
 
 namespace velno::registers {
@@ -17,28 +18,31 @@ class Workspace : public ::testing::Test {
 TEST_F(Workspace, FreshDatabase) {
   const auto workspace = load_workspace(db.handle(), db.path());
   ASSERT_TRUE(workspace) << workspace.error();
-  EXPECT_EQ(workspace->dump(),
+  EXPECT_EQ(workspace->text,
             R"({"workshop":{"name":"Minha oficina","phone":"","email":"","address":"","logo":null},"customers":[],"vehicles":[],"schema_version":17,"database_path":)" +
                 Json(db.path().string()).dump() + "}");
 }
 
 TEST_F(Workspace, OrdersCustomersByFoldedNameThenIdAndVehiclesNewestFirst) {
   db.exec(R"(INSERT INTO customers(id,name) VALUES
-    ('c-accent','Álvaro'),('c-b','Bruno'),('c-a2','ana'),('c-a1','ana'),('c-z','zeca'),('c-A','Amanda');
+    ('c-accent','Álvaro'),('c-b','Bruno'),('c-a2','ana'),('c-a1','ANA'),('c-z','zeca'),('c-A','Amanda'),
+    ('c-long2','Alexandre Pereira Souza B'),('c-long1','alexandre pereira souza a'),('c-long0','Alexandre Pereira Souza');
     INSERT INTO vehicles(id,customer_id,plate,brand,model,created_at) VALUES
     ('v-old','c-b','AAA1111','Fiat','Uno','2024-01-01T00:00:00.000Z'),
     ('v-new','c-b','BBB2222','Fiat','Uno','2025-01-01T00:00:00.000Z'),
     ('v-tie-b','c-b','CCC3333','Fiat','Uno','2024-06-01T00:00:00.000Z'),
     ('v-tie-a','c-b','DDD4444','Fiat','Uno','2024-06-01T00:00:00.000Z');
     UPDATE vehicles SET archived_at='2025-02-02T00:00:00.000Z' WHERE id='v-old';)");
-  const auto workspace = load_workspace(db.handle(), db.path());
-  ASSERT_TRUE(workspace) << workspace.error();
+  const auto answer = load_workspace(db.handle(), db.path());
+  ASSERT_TRUE(answer) << answer.error();
+  const auto workspace = Json::parse(answer->text);
   std::vector<std::string> customers, vehicles;
-  for (const auto& c : (*workspace)["customers"]) customers.push_back(c["id"]);
-  for (const auto& v : (*workspace)["vehicles"]) vehicles.push_back(v["id"]);
-  EXPECT_EQ(customers, (std::vector<std::string>{"c-A", "c-a1", "c-a2", "c-b", "c-z", "c-accent"}));
+  for (const auto& c : workspace["customers"]) customers.push_back(c["id"]);
+  for (const auto& v : workspace["vehicles"]) vehicles.push_back(v["id"]);
+  EXPECT_EQ(customers, (std::vector<std::string>{"c-long0", "c-long1", "c-long2", "c-A", "c-a1", "c-a2", "c-b", "c-z",
+                                                 "c-accent"}));
   EXPECT_EQ(vehicles, (std::vector<std::string>{"v-new", "v-tie-a", "v-tie-b", "v-old"}));
-  const auto& old = (*workspace)["vehicles"][3];
+  const auto& old = workspace["vehicles"][3];
   EXPECT_EQ(old["archived_at"], "2025-02-02T00:00:00.000Z");
   EXPECT_TRUE(old["year"].is_null());
   std::vector<std::string> keys;
@@ -46,9 +50,21 @@ TEST_F(Workspace, OrdersCustomersByFoldedNameThenIdAndVehiclesNewestFirst) {
   EXPECT_EQ(keys, (std::vector<std::string>{"id", "customer_id", "plate", "brand", "model", "year", "color", "notes",
                                             "created_at", "updated_at", "archived_at"}));
   keys.clear();
-  for (const auto& [key, value] : (*workspace)["customers"][0].items()) keys.push_back(key);
+  for (const auto& [key, value] : workspace["customers"][0].items()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"id", "name", "document", "phone", "email", "address", "notes", "created_at",
                                             "updated_at", "archived_at"}));
+}
+
+TEST_F(Workspace, SingleRecordsReadAsInTheWorkspace) {
+  db.exec("INSERT INTO customers(id,name) VALUES('c1','Ana'); INSERT INTO vehicles(id,customer_id,plate,brand,model,year) "
+          "VALUES('v1','c1','ABC1234','Fiat','Uno',2010)");
+  const auto answer = load_workspace(db.handle(), db.path());
+  ASSERT_TRUE(answer);
+  const auto workspace = Json::parse(answer->text);
+  EXPECT_EQ(read_customer(db.handle(), "c1")->value().dump(), workspace["customers"][0].dump());
+  EXPECT_EQ(read_vehicle(db.handle(), "v1")->value().dump(), workspace["vehicles"][0].dump());
+  EXPECT_FALSE(read_customer(db.handle(), "C1")->has_value());
+  EXPECT_FALSE(read_vehicle(db.handle(), "v2")->has_value());
 }
 
 TEST_F(Workspace, SaveWorkshop) {
@@ -65,6 +81,16 @@ TEST_F(Workspace, SaveWorkshop) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "Nome da oficina: informe entre 2 e 120 caracteres.");
   EXPECT_EQ(read_workshop(db.handle())->name, "Oficina Boa");
+}
+
+TEST_F(Workspace, AColumnOfAnotherKindFailsTheReading) {
+  // A file changed behind the program's back (the strict schema forbids it): a vehicle year
+  // beyond 32 bits is refused rather than answered.
+  db.exec("PRAGMA ignore_check_constraints=ON; INSERT INTO customers(id,name) VALUES('c1','Ana');"
+          "INSERT INTO vehicles(id,customer_id,plate,brand,model,year) VALUES('v1','c1','ABC1234','Fiat','Uno',5000000000)");
+  const auto workspace = load_workspace(db.handle(), db.path());
+  ASSERT_FALSE(workspace);
+  EXPECT_EQ(workspace.error(), "Não foi possível acessar o banco local. Os dados não foram confirmados.");
 }
 
 TEST_F(Workspace, ReadFailureRollsBackAndAnswersTheSentence) {
