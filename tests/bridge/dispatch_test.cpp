@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <new>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -23,13 +24,23 @@ constexpr auto kRestoreSentence =
 constexpr auto kPoisonedSentence = "err:Banco local indisponível. Reinicie o aplicativo.";
 
 TEST(Dispatch, EveryNameOfTheTableRoutesAndIsAnsweredOnce) {
+  // Commands of the areas built so far answer with their own arms (their suites check what);
+  // every other command answers that it is not available yet.
+  const std::set<std::string_view> built = {
+      "set_edit_guard",        "load_workspace",       "save_customer",      "save_vehicle",
+      "save_workshop",         "set_customer_archived", "set_vehicle_archived", "list_employees",
+      "save_employee",         "set_employee_archived", "load_vehicle_catalog", "save_catalog_entry",
+      "load_specialties",      "save_specialties",     "load_personalization", "save_personalization"};
+  constexpr auto kPending = "err:Função ainda não disponível nesta versão.";
   BridgeHarness bridge;
   for (const auto name : bridge::kCommandNames) {
     const std::string answer = bridge.call(name, R"({"input":{}})");
     EXPECT_EQ(answer.find("not allowed by ACL"), std::string::npos) << name;
     EXPECT_EQ(answer.find("not found"), std::string::npos) << name;
-    if (name != "set_edit_guard") {
-      EXPECT_EQ(answer, "err:Função ainda não disponível nesta versão.") << name;
+    if (built.contains(name)) {
+      EXPECT_NE(answer, kPending) << name;
+    } else {
+      EXPECT_EQ(answer, kPending) << name;
     }
   }
   bridge.expect_each_call_answered_once();
