@@ -5,7 +5,6 @@ SHELL := /bin/bash
 JOBS  ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
-FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
@@ -23,18 +22,16 @@ core: ui
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The sanitizer tree holds the core tests and the fuzz target: one more build, not two.
 asan: ui
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELNO_SANITIZE=ON \
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELNO_SANITIZE=ON -DVELNO_FUZZ=ON \
 	  -DVELNO_DESKTOP=OFF -DVELNO_BENCH=OFF >/dev/null
-	cmake --build $(ASAN_BUILD) -j $(JOBS) --target velno_tests
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target velno_tests bridge_fuzz
 
 # The bridge's fuzz target under ASan+UBSan for FUZZ_SECONDS. g++ has no libFuzzer (and clang 14
 # cannot compile the C++23 core with libstdc++ 12), so the target runs under its own driver.
-fuzz: ui
-	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELNO_SANITIZE=ON -DVELNO_FUZZ=ON \
-	  -DVELNO_DESKTOP=OFF -DVELNO_BENCH=OFF >/dev/null
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target bridge_fuzz
-	cd $(FUZZ_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+fuzz: asan
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ./fuzz/bridge_fuzz -max_total_time=$(FUZZ_SECONDS)
 
 run: core
@@ -62,4 +59,4 @@ bench: core
 	@if [ -x $(BUILD)/bench/velno_bench ]; then ./$(BUILD)/bench/velno_bench; else echo "Nenhum benchmark."; fi
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) ui/dist
+	rm -rf $(BUILD) $(ASAN_BUILD) ui/dist

@@ -20,7 +20,8 @@ inline constexpr auto kInvalidSpecialty = "Especialidade inválida.";
 std::expected<std::vector<std::string>, db::DbError> read_specialties(sqlite3* db);
 
 // Replaces the set inside the caller's transaction: deletes every row, then inserts the
-// codes in the order given, a repeat inserting nothing.
+// codes in the order given, a repeat inserting nothing. A failure answers its DbError with
+// the set half replaced: the caller's rollback restores it.
 std::expected<void, db::DbError> replace_specialties(sqlite3* db, std::span<const std::string> codes);
 
 // The stored codes as a JSON array, or the db_error_message sentence.

@@ -1,19 +1,17 @@
 // Reading and saving the workshop's identity.
 #include "registers/workshop.hpp"
 
+#include "db/register_rows.hpp"
 #include "registers/statement.hpp"
 #include "registers/validation.hpp"
 
 namespace velno::registers {
 
 std::expected<Workshop, db::DbError> read_workshop(sqlite3* db) {
-  auto statement = Statement::prepare(db, "SELECT name,phone,email,address,logo FROM workshop WHERE id=1");
-  if (!statement) return std::unexpected(std::move(statement).error());
-  auto row = statement->step();
+  auto row = db::load_workshop(db);
   if (!row) return std::unexpected(std::move(row).error());
-  if (!*row) return std::unexpected(db::other_error("linha da oficina ausente"));
-  return Workshop{statement->text(0), statement->text(1), statement->text(2), statement->text(3),
-                  statement->optional_text(4)};
+  return Workshop{std::move(row->name), std::move(row->phone), std::move(row->email), std::move(row->address),
+                  std::move(row->logo)};
 }
 
 std::expected<void, db::DbError> write_workshop(sqlite3* db, const Workshop& workshop) {

@@ -1,7 +1,8 @@
 // Reading the whole register for the page.
 //
-// The lists are read in table order and sorted here rather than with ORDER BY: the engine's
-// sorter carries every column of every row and costs more than the reading itself at tens of
+// The lists are read in table order and sorted here rather than with the ORDER BY of the shared
+// register row readers (db/register_rows.hpp), into exactly their order: the engine's sorter
+// carries every column of every row and costs more than the reading itself at tens of
 // thousands of records. Each row is written once as JSON text; only small sort entries move.
 #include "registers/workspace.hpp"
 

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "db/register_rows.hpp"
 #include "registers/migrated_db.hpp"
 #include "registers/register_rows.hpp"
 #include "registers/workshop.hpp"
@@ -53,6 +56,35 @@ TEST_F(Workspace, OrdersCustomersByFoldedNameThenIdAndVehiclesNewestFirst) {
   for (const auto& [key, value] : workspace["customers"][0].items()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"id", "name", "document", "phone", "email", "address", "notes", "created_at",
                                             "updated_at", "archived_at"}));
+}
+
+// The order sorted in the core is exactly the order of the shared readers' ORDER BY clauses,
+// on names that differ by case, accents, length and ties, and on equal creation instants.
+TEST_F(Workspace, OrderEqualsTheSharedReadersOrder) {
+  const char* const names[] = {"ana", "ANA", "Ana Maria", "ana maria", "Álvaro", "álvaro", "Zé", "zé", "Bruno",
+                               "bruno souza da silva pereira", "Bruno Souza da Silva Pereira", "bb", "B_", "b-", "Ωm"};
+  const char* const instants[] = {"2024-01-01T00:00:00.000Z", "2024-01-01T00:00:00.001Z", "2023-12-31T23:59:59.999Z"};
+  std::mt19937 random(5);
+  db.exec("BEGIN");
+  for (int n = 0; n < 300; ++n) {
+    const std::string id = "c" + std::to_string(random() % 1000) + "-" + std::to_string(n);
+    db.exec("INSERT INTO customers(id,name) VALUES('" + id + "','" + names[random() % std::size(names)] + "')");
+    char plate[8];
+    std::snprintf(plate, sizeof plate, "ABC%04d", n);
+    db.exec("INSERT INTO vehicles(id,customer_id,plate,brand,model,created_at) VALUES('v" + std::to_string(random() % 50) +
+            "-" + std::to_string(n) + "','" + id + "','" + plate + "','Fiat','Uno','" + instants[random() % 3] + "')");
+  }
+  db.exec("COMMIT");
+  const auto answer = load_workspace(db.handle(), db.path());
+  ASSERT_TRUE(answer) << answer.error();
+  const auto workspace = Json::parse(answer->text);
+  const auto customers = db::load_customer_rows(db.handle());
+  const auto vehicles = db::load_vehicle_rows(db.handle());
+  ASSERT_TRUE(customers && vehicles);
+  ASSERT_EQ(workspace["customers"].size(), customers->size());
+  for (std::size_t i = 0; i < customers->size(); ++i) EXPECT_EQ(workspace["customers"][i]["id"], (*customers)[i].id) << i;
+  ASSERT_EQ(workspace["vehicles"].size(), vehicles->size());
+  for (std::size_t i = 0; i < vehicles->size(); ++i) EXPECT_EQ(workspace["vehicles"][i]["id"], (*vehicles)[i].id) << i;
 }
 
 TEST_F(Workspace, SingleRecordsReadAsInTheWorkspace) {
