@@ -162,6 +162,29 @@ describe("refusals and leaving", () => {
     expect(saves()).toEqual([]);
   });
 
+  it("says in the identity form that the progress was not saved when the core refuses step 1", async () => {
+    const stored = { workshop, specialties: [], settings: defaultSettings() };
+    const { user } = start(state({ draft: stored, step: 1, status: "in_progress" }), () => "Dados da oficina excedem os limites.");
+    await user.click(button("Continuar"));
+    const alerts = await screen.findAllByRole("alert");
+    expect(alerts.map((alert) => alert.textContent)).toEqual([
+      "Dados da oficina excedem os limites.",
+      "Não foi possível salvar o progresso. Confira o aviso.",
+    ]);
+    expect(heading()).toHaveTextContent("Sua identidade");
+  });
+
+  it("stays open when 'Salvar e sair' is refused", async () => {
+    const stored = { workshop, specialties: [], settings: defaultSettings() };
+    const { user, onClose } = start(state({ draft: stored, step: 2, status: "in_progress" }), () =>
+      "A configuração foi alterada em outra janela. Reabra o assistente.",
+    );
+    await user.click(button("Salvar e sair"));
+    expect(await screen.findByRole("alert")).toHaveTextContent("A configuração foi alterada em outra janela. Reabra o assistente.");
+    expect(onClose).not.toHaveBeenCalled();
+    expect(heading()).toHaveTextContent("Seu perfil");
+  });
+
   it("stores the draft with 'Salvar e sair' at the current step and closes", async () => {
     const stored = { workshop, specialties: ["ac"], settings: { ...defaultSettings(), profile: "ac" } };
     const { user, onClose } = start(state({ draft: stored, step: 3, status: "in_progress", specialties: ["ac"], version: 9 }));

@@ -23,15 +23,13 @@ export function WizardFrame({ step, done, busy, alert, onSaveAndExit, footer, ch
     <div className="setup-layout">
       <aside className="setup-side">
         <img className="setup-logo" src={productLogo} alt="VELNO Vezivud — Sistema de Gestão Automotiva" width={206} height={70} />
-        <p className="eyebrow mt-8 text-[#9fb0c6]">SEU NEGÓCIO. SEU JEITO.</p>
-        <h2 className="mt-2 text-[26px] leading-tight font-semibold text-white">
+        <p className="eyebrow setup-eyebrow">SEU NEGÓCIO. SEU JEITO.</p>
+        <h2 className="setup-title">
           Vamos preparar
           <br />
           sua oficina
         </h2>
-        <p className="mt-3 text-[13px] leading-relaxed text-[#c3ccd8]">
-          Um único sistema, pensado para as especialidades que fazem parte do seu dia.
-        </p>
+        <p className="setup-lead">Um único sistema, pensado para as especialidades que fazem parte do seu dia.</p>
         <ol className="setup-steps" aria-label="Progresso da configuração">
           {stepNames.map((name, index) => {
             const complete = index < reached;
@@ -52,7 +50,7 @@ export function WizardFrame({ step, done, busy, alert, onSaveAndExit, footer, ch
             );
           })}
         </ol>
-        <p className="mt-10 text-[11px] text-[#8d98a5]">by VELNO Digital · Dados neste computador</p>
+        <p className="setup-print">by VELNO Digital · Dados neste computador</p>
       </aside>
       <main className="setup-main">
         <header className="mb-4 flex items-center justify-between gap-4">

@@ -1,10 +1,9 @@
 import { render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
-import { personalization } from "../../testing/fakeCore";
+import { personalization, workspace } from "../../testing/fakeCore";
 import { PersonalizationCentre } from "./PersonalizationCentre";
 import { PersonalizedPanel } from "./PersonalizedPanel";
-import { emptyWorkshop } from "../registers/workspace";
 import { favoriteServiceDescriptions } from "./personalization";
 
 describe("personalized panel", () => {
@@ -43,7 +42,7 @@ describe("personalization centre", () => {
   it.each([
     [null, "Abrir assistente de personalização", true],
     [
-      personalization({ draft: { workshop: emptyWorkshop, specialties: [], settings: personalization().settings } }),
+      personalization({ draft: { workshop: workspace().workshop, specialties: [], settings: personalization().settings } }),
       "Retomar configuração",
       false,
     ],
