@@ -1,6 +1,6 @@
 // The kit gallery in Chromium: the pieces look and behave as the kit promises in a real
 // browser, and a screenshot of each state is left in e2e/screenshots/ for review. The gallery
-// is built here and served through request routing, so the spec does not depend on the
+// is built here and served through request routing, so the test does not depend on the
 // server the rest of the suite starts.
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync } from "node:fs";

@@ -53,13 +53,13 @@ async function command<T>(page: Page, name: string, input?: unknown): Promise<T>
   ) as Promise<T>;
 }
 
-test("a first start opens the wizard entry, which can be left for later", async ({ page }) => {
+test("a first start opens the wizard, which can be left for later", async ({ page }) => {
   await page.goto("/");
   await expect(page.getByRole("heading", { name: "Bem-vindo ao VELNO Vezivud" })).toBeVisible();
   await expect(page.getByRole("navigation", { name: "Navegação principal" })).toHaveCount(0);
   await page.screenshot({ path: path.join(screenshotDir, "shell-wizard-entry-1360.png") });
 
-  await page.getByRole("button", { name: "Fazer depois" }).click();
+  await page.getByRole("button", { name: "Salvar e sair" }).click();
   await expect(page.getByRole("heading", { level: 1, name: "Visão geral" })).toBeVisible();
   await expect(page.getByText("Personalize sua experiência no VELNO Vezivud")).toHaveCount(0);
 

@@ -5,6 +5,7 @@
 
 #include "bridge/exit_guard.hpp"
 #include "personalization/command_arms.hpp"
+#include "record_history/record_history.hpp"
 #include "registers/command_arms.hpp"
 
 namespace velno::bridge {
@@ -14,7 +15,10 @@ void register_commands(CommandRegistry& registry) {
   registry.exit_guard<EditGuardInput>("set_edit_guard", set_edit_guard);
 
   // Database and shared conventions
-  registry.pending("load_record_history");
+  registry.locked<record_history::HistoryRead>(
+      "load_record_history", [](db::DatabaseGuard& guard, record_history::HistoryRead&& input) {
+        return record_history::load_record_history(guard.connection(), input);
+      });
 
   // Registers and personalization
   registry.locked_without_input("load_workspace", registers::arms::load_workspace);

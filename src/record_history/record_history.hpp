@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bridge/record_reader.hpp"
+
 namespace velno::record_history {
 
 // The input record of `load_record_history`, fields in declaration order.
@@ -21,6 +23,8 @@ struct HistoryRead {
   std::string kind{};        // empty for all kinds, or one of the five kinds
   std::uint64_t offset = 0;  // rows to skip, at most 1000000
   std::uint64_t limit = 0;   // page size, at most 100; 0 means 50
+
+  static const bridge::RecordSpec<HistoryRead>& spec();
 };
 
 inline constexpr std::string_view kInvalidHistoryFilters = "Filtros do histórico inválidos.";

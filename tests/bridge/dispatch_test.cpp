@@ -30,7 +30,8 @@ TEST(Dispatch, EveryNameOfTheTableRoutesAndIsAnsweredOnce) {
       "set_edit_guard",        "load_workspace",       "save_customer",      "save_vehicle",
       "save_workshop",         "set_customer_archived", "set_vehicle_archived", "list_employees",
       "save_employee",         "set_employee_archived", "load_vehicle_catalog", "save_catalog_entry",
-      "load_specialties",      "save_specialties",     "load_personalization", "save_personalization"};
+      "load_specialties",      "save_specialties",     "load_personalization", "save_personalization",
+      "load_record_history"};
   constexpr auto kPending = "err:Função ainda não disponível nesta versão.";
   BridgeHarness bridge;
   for (const auto name : bridge::kCommandNames) {

@@ -4,7 +4,7 @@ import { createGate } from "./gate";
 import { errorText } from "./errors";
 import { invokeCommand, isDesktop, TransportError } from "./invoke";
 import { estimatesApi } from "../screens/estimates/api";
-import { serviceOrdersApi } from "../screens/service-orders/api";
+import { serviceOrdersApi } from "../screens/service_orders/api";
 import { inspectionsApi } from "../screens/inspections/api";
 import { productionApi } from "../screens/production/api";
 import { exportReportPdf } from "../shell/api/reports";

@@ -34,6 +34,7 @@ function start(handlers: Parameters<typeof installFakeCore>[0] = {}) {
   core = installFakeCore({
     load_workspace: () => workspace(),
     load_personalization: () => personalization(),
+    load_specialties: () => [],
     ...handlers,
   });
   const user = userEvent.setup();
@@ -56,7 +57,7 @@ describe("start-up", () => {
     expect(await screen.findByText("Modo local")).toBeVisible();
   });
 
-  it("opens the wizard entry on a new installation and leaves it for later", async () => {
+  it("opens the wizard on a new installation and leaves it for later", async () => {
     const { user } = start({
       load_personalization: () => personalization({ installation_kind: "new", status: "not_started", version: 4, step: 0 }),
       save_personalization: () => personalization({ installation_kind: "new", status: "deferred", version: 5 }),
@@ -64,10 +65,17 @@ describe("start-up", () => {
     expect(await screen.findByRole("heading", { name: "Bem-vindo ao VELNO Vezivud" })).toBeVisible();
     expect(screen.queryByRole("navigation", { name: "Navegação principal" })).toBeNull();
 
-    await user.click(screen.getByRole("button", { name: "Fazer depois" }));
+    await user.click(screen.getByRole("button", { name: "Salvar e sair" }));
     expect(await screen.findByRole("heading", { level: 1, name: "Visão geral" })).toBeVisible();
     expect(core!.callsOf("save_personalization")).toEqual([
-      { input: { expected_version: 4, action: "defer", step: 0, draft: null } },
+      {
+        input: expect.objectContaining({
+          expected_version: 4,
+          action: "defer",
+          step: 0,
+          draft: expect.objectContaining({ workshop: workspace().workshop, specialties: [] }),
+        }),
+      },
     ]);
     expect(screen.queryByText("Personalize sua experiência no VELNO Vezivud")).toBeNull();
   });

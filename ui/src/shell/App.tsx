@@ -85,6 +85,8 @@ export function App() {
   const [personalization, setPersonalization] = useState<Personalization | null>(null);
   const [personalizationError, setPersonalizationError] = useState("");
   const [wizardOpen, setWizardOpen] = useState(false);
+  // Raised after saves that move the personalization's version without reloading the workspace.
+  const [personalizationStale, setPersonalizationStale] = useState(0);
   const homeApplied = useRef(false);
   const [dirty, setDirty] = useState(false);
   const [busy, setBusy] = useState(false);
@@ -155,7 +157,7 @@ export function App() {
     return () => {
       current = false;
     };
-  }, [workspace]);
+  }, [workspace, personalizationStale]);
 
   const openWizard = useCallback(async () => {
     try {
@@ -341,6 +343,7 @@ export function App() {
   const saveWorkshop = useCallback(async (workshop: WorkshopValues) => {
     await workspaceApi.workshop(workshop);
     setWorkspace((current) => (current ? { ...current, workshop } : current));
+    setPersonalizationStale((count) => count + 1);
   }, []);
 
   // ---- Wizard mode -----------------------------------------------------------------------
@@ -411,8 +414,10 @@ export function App() {
         <SettingsView
           workspace={workspace}
           canSave={ready && !restorePending}
+          canRead={ready}
           personalization={personalization}
           onSaveWorkshop={saveWorkshop}
+          onSpecialtiesSaved={() => setPersonalizationStale((count) => count + 1)}
           onDirty={setDirty}
           onOpenWizard={() => void openWizard()}
         />

@@ -25,7 +25,7 @@ export const Finance = screen<FinanceProps>(() => import("../screens/finance/Fin
 export const Inventory = screen<InventoryProps>(() => import("../screens/inventory/Inventory"), "Inventory");
 export const Production = screen<ProductionProps>(() => import("../screens/production/Production"), "Production");
 export const ServiceOrders = screen<ServiceOrdersProps>(
-  () => import("../screens/service-orders/ServiceOrders"),
+  () => import("../screens/service_orders/ServiceOrders"),
   "ServiceOrders",
 );
 export const Employees = screen<EmployeesProps>(() => import("../screens/employees/Employees"), "Employees");

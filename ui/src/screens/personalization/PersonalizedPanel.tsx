@@ -25,7 +25,7 @@ export function PersonalizedPanel({ settings, onNavigate }: PersonalizedPanelPro
       <div className="personalized-main">
         <p className="eyebrow">SUA VEZIVUD, DO SEU JEITO</p>
         <h2 id="personalized-title">{profileName(settings.profile) ?? settings.profile}</h2>
-        <p className="personalized-sentence">{profileSentence[settings.profile] ?? combinedSentence}</p>
+        <p className="personalized-sentence">{profileSentence[settings.profile ?? ""] ?? combinedSentence}</p>
         <div className="personalized-shortcuts">
           {(settings.shortcuts ?? []).filter(isNavigableView).map((view) => (
             <Button key={view} type="button" variant="outline" size="sm" onClick={() => onNavigate(view)}>

@@ -1,7 +1,7 @@
 import { render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
-import { personalization } from "../../testing/fakeCore";
+import { personalization, workspace } from "../../testing/fakeCore";
 import { PersonalizationCentre } from "./PersonalizationCentre";
 import { PersonalizedPanel } from "./PersonalizedPanel";
 import { favoriteServiceDescriptions } from "./personalization";
@@ -41,7 +41,11 @@ describe("personalized panel", () => {
 describe("personalization centre", () => {
   it.each([
     [null, "Abrir assistente de personalização", true],
-    [personalization({ draft: { step: 2 } }), "Retomar configuração", false],
+    [
+      personalization({ draft: { workshop: workspace().workshop, specialties: [], settings: personalization().settings } }),
+      "Retomar configuração",
+      false,
+    ],
     [personalization({ draft: null }), "Abrir assistente de personalização", false],
   ] as const)("state %# offers %s", (value, label, disabled) => {
     render(<PersonalizationCentre value={value} onOpen={vi.fn()} />);

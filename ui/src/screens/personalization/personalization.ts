@@ -1,39 +1,14 @@
 // The personalization state the shell holds beside the workspace, and what the overview and
 // the settings page read of it. Profiles, services and templates come from the built-in
 // catalogue the core also embeds, so both name them alike.
-import builtinCatalog from "../../../../data/builtin_catalog.json";
 import { personalizationApi } from "../../shell/api/personalization";
+import { builtinServices, profiles as builtinProfiles, templateOf, type Service } from "./builtinCatalog";
+import type { PersonalizationState, PersonalizationStatus, Settings } from "./records";
 
-export interface PersonalService {
-  id: string;
-  description: string;
-  category: string;
-  category_label: string;
-}
-
-export interface PersonalizationSettings {
-  home: string;
-  profile: string;
-  shortcuts: string[];
-  highlights: string[];
-  favorite_ids: string[];
-  services: PersonalService[];
-  checklist: string;
-  map_first: boolean;
-}
-
-export type PersonalizationStatus = "not_started" | "in_progress" | "completed" | "deferred";
-
-export interface Personalization {
-  version: number;
-  status: PersonalizationStatus;
-  installation_kind: string;
-  step: number;
-  draft: unknown;
-  specialties: string[];
-  completed_at: string | null;
-  settings: PersonalizationSettings;
-}
+export type PersonalService = Service;
+export type PersonalizationSettings = Settings;
+export type { PersonalizationStatus };
+export type Personalization = PersonalizationState;
 
 export const loadPersonalization = () => personalizationApi.load<Personalization>();
 
@@ -50,21 +25,21 @@ export function hasDraft(state: Personalization): boolean {
   return state.draft !== null && state.draft !== undefined;
 }
 
-export const profiles: ReadonlyArray<{ code: string; name: string }> = builtinCatalog.profiles;
+export const profiles: ReadonlyArray<{ code: string; name: string }> = builtinProfiles;
 
-export function profileName(code: string): string | undefined {
+export function profileName(code: string | null): string | undefined {
   return profiles.find((profile) => profile.code === code)?.name;
 }
 
 export function checklistTemplateName(code: string): string | undefined {
-  return builtinCatalog.checklist_templates.find((template) => template.code === code)?.name;
+  return templateOf(code)?.name;
 }
 
 /** The workshop's own services first, then the built-in ones it has not replaced. */
 export function mergedServices(settings: PersonalizationSettings): PersonalService[] {
   const own = settings.services ?? [];
   const ownIds = new Set(own.map((service) => service.id));
-  return [...own, ...builtinCatalog.services.filter((service) => !ownIds.has(service.id))];
+  return [...own, ...builtinServices.filter((service) => !ownIds.has(service.id))];
 }
 
 /** Descriptions of the favourite services, in the merged order; unknown ids are skipped. */

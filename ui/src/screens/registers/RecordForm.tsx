@@ -10,6 +10,7 @@ import {
   type FieldErrors,
   type VehicleRecord,
 } from "./recordRules";
+import { VehicleCatalogFields } from "./VehicleCatalogFields";
 import { isActive, type Workspace } from "./workspace";
 
 export type RecordDialog =
@@ -35,6 +36,7 @@ export function RecordForm({ dialog, workspace, canSave, onClose, onSave, onArch
   const [saving, setSaving] = useState(false);
   const [archiving, setArchiving] = useState(false);
   const [confirmingArchive, setConfirmingArchive] = useState(false);
+  const [addingToCatalog, setAddingToCatalog] = useState(false);
 
   const isCustomer = dialog.kind === "customer";
   const id = dialog.initial.id;
@@ -52,7 +54,7 @@ export function RecordForm({ dialog, workspace, canSave, onClose, onSave, onArch
 
   async function submit(event: FormEvent) {
     event.preventDefault();
-    if (busy || confirmingArchive || !canSave || archived) return;
+    if (busy || addingToCatalog || confirmingArchive || !canSave || archived) return;
     const checked =
       dialog.kind === "customer" ? checkCustomer(values as unknown as CustomerRecord) : checkVehicle(values as unknown as VehicleRecord);
     if (!checked.ok) {
@@ -155,22 +157,19 @@ export function RecordForm({ dialog, workspace, canSave, onClose, onSave, onArch
                 )}
               </Field>
               {text("plate", "Placa", { max: 10, required: true, placeholder: "ABC1D23" })}
-              {text("brand", "Marca", { max: 60, required: true })}
-              {text("model", "Modelo", { max: 80, required: true })}
-              <Field label="Ano" error={errors.year}>
-                {(fieldId) => (
-                  <input
-                    id={fieldId}
-                    type="number"
-                    inputMode="numeric"
-                    value={values.year === null || values.year === undefined ? "" : String(values.year)}
-                    disabled={locked}
-                    aria-invalid={errors.year ? true : undefined}
-                    onChange={(event) => set("year", event.target.value === "" ? null : Number(event.target.value))}
-                  />
-                )}
-              </Field>
-              {text("color", "Cor", { max: 40 })}
+              <VehicleCatalogFields
+                value={{
+                  brand: String(values.brand ?? ""),
+                  model: String(values.model ?? ""),
+                  year: typeof values.year === "number" ? values.year : null,
+                  color: String(values.color ?? ""),
+                }}
+                vehicles={workspace?.vehicles ?? []}
+                onChange={(patch) => setValues((current) => ({ ...current, ...patch }))}
+                errors={errors}
+                onBusy={setAddingToCatalog}
+                disabled={locked}
+              />
             </>
           )}
           <Field label="Observações" wide error={errors.notes}>

@@ -2,9 +2,9 @@
 // into its own view. It only reads.
 import { useEffect, useRef, useState } from "react";
 import { AppDialog, Button, ErrorBox, TableScroll } from "../../kit";
-import { formatTimestamp } from "../../lib/dates";
+import { formatCell } from "../../lib/formatCell";
 import { errorText } from "../../lib/errors";
-import { labelCatalog, labelOf } from "../../lib/labels";
+import { labelCatalog, statusLabel } from "../../lib/labels";
 import { historyApi } from "../../shell/api/history";
 import type { RecordRow } from "../../shell/startTargets";
 
@@ -136,7 +136,7 @@ export function RecordHistoryDialog({ subject, onClose, onOpen }: RecordHistoryD
             <p>{answer.basis}</p>
           </details>
           <p className="history-meta">
-            {answer.total} documento(s) · Consulta em {formatTimestamp(answer.generated_at)}
+            {answer.total} documento(s) · Consulta em {formatCell(answer.generated_at, "timestamp")}
           </p>
           <div className="history-rows">
             <TableScroll label="Documentos vinculados">
@@ -162,13 +162,13 @@ export function RecordHistoryDialog({ subject, onClose, onOpen }: RecordHistoryD
                       <tr key={`${row.kind}-${row.id}`}>
                         <td>
                           <strong>{documentName(row)}</strong>
-                          <small>{formatTimestamp(row.created_at)}</small>
+                          <small>{formatCell(row.created_at, "timestamp")}</small>
                         </td>
                         <td>
                           <span>{row.description}</span>
                           <small>{row.provenance}</small>
                         </td>
-                        <td>{entry ? labelOf(labelCatalog[entry.statuses], row.status) : row.status}</td>
+                        <td>{entry ? statusLabel(row.status, entry.statuses) : row.status}</td>
                         <td>
                           <Button
                             type="button"

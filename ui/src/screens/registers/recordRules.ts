@@ -33,7 +33,7 @@ const year = z.number().int().min(1900).max(2100);
 const length = (text: string) => [...text].length;
 
 /** Collects each field's last message while the normalised values are built. */
-class Checker<T> {
+export class Checker<T> {
   readonly errors: FieldErrors<T> = {};
 
   text(field: keyof T, value: string, limit: number): string {
@@ -102,7 +102,7 @@ export function checkVehicle(values: VehicleRecord): Checked<VehicleRecord> {
   });
 }
 
-function checkPhone<T extends { phone: string }>(checker: Checker<T>, value: string): string {
+export function checkPhone<T extends { phone: string }>(checker: Checker<T>, value: string): string {
   const phone = checker.text("phone", value, 30);
   if (phone !== "") {
     const digits = phone.replace(/\D/g, "").length;
@@ -111,7 +111,7 @@ function checkPhone<T extends { phone: string }>(checker: Checker<T>, value: str
   return phone;
 }
 
-function checkEmail<T extends { email: string }>(checker: Checker<T>, value: string): string {
+export function checkEmail<T extends { email: string }>(checker: Checker<T>, value: string): string {
   const mail = checker.text("email", value, 160).toLowerCase();
   if (mail !== "" && !email.safeParse(mail).success) checker.fail("email", "Informe um e-mail válido.");
   return mail;

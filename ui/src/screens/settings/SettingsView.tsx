@@ -1,5 +1,6 @@
 // "Minha oficina": the workshop's identity, its personalization and where its data lives.
 import { PersonalizationCentre } from "../personalization/PersonalizationCentre";
+import { SpecialtiesPanel } from "../personalization/SpecialtiesPanel";
 import type { Personalization } from "../personalization/personalization";
 import type { WorkshopValues } from "../registers/recordRules";
 import { emptyWorkshop, type Workspace } from "../registers/workspace";
@@ -9,13 +10,26 @@ import { WorkshopForm } from "./WorkshopForm";
 interface SettingsViewProps {
   workspace: Workspace | null;
   canSave: boolean;
+  /** The workspace is loaded and no load runs. */
+  canRead: boolean;
   personalization: Personalization | null;
   onSaveWorkshop: (workshop: WorkshopValues) => Promise<void>;
   onDirty: (dirty: boolean) => void;
   onOpenWizard: () => void;
+  /** A saved set of specialties raised the personalization's version. */
+  onSpecialtiesSaved: () => void;
 }
 
-export function SettingsView({ workspace, canSave, personalization, onSaveWorkshop, onDirty, onOpenWizard }: SettingsViewProps) {
+export function SettingsView({
+  workspace,
+  canSave,
+  canRead,
+  personalization,
+  onSaveWorkshop,
+  onDirty,
+  onOpenWizard,
+  onSpecialtiesSaved,
+}: SettingsViewProps) {
   return (
     <div className="settings-grid">
       <div className="settings-main">
@@ -26,6 +40,7 @@ export function SettingsView({ workspace, canSave, personalization, onSaveWorksh
           onSave={onSaveWorkshop}
           onDirty={onDirty}
         />
+        <SpecialtiesPanel canSave={canSave} canRead={canRead} onSaved={onSpecialtiesSaved} />
         <PersonalizationCentre value={personalization} onOpen={onOpenWizard} />
       </div>
       <StorageSummary workspace={workspace} />

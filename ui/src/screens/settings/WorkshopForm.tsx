@@ -17,9 +17,21 @@ interface WorkshopFormProps {
   onSave: (workshop: WorkshopValues) => Promise<void>;
   /** Told whether the form holds edits not yet saved (false again when it unmounts). */
   onDirty?: (dirty: boolean) => void;
+  /** Receives every edit as it is typed (the wizard keeps it as its draft). */
+  onChange?: (workshop: WorkshopValues) => void;
+  /** Told while a logo is read or a save runs. */
+  onPending?: (pending: boolean) => void;
 }
 
-export function WorkshopForm({ initial, canSave, submitLabel = "Salvar configurações", onSave, onDirty }: WorkshopFormProps) {
+export function WorkshopForm({
+  initial,
+  canSave,
+  submitLabel = "Salvar configurações",
+  onSave,
+  onDirty,
+  onChange,
+  onPending,
+}: WorkshopFormProps) {
   const [values, setValues] = useState<WorkshopValues>(initial);
   const [errors, setErrors] = useState<FieldErrors<WorkshopValues>>({});
   const [alert, setAlert] = useState("");
@@ -33,9 +45,20 @@ export function WorkshopForm({ initial, canSave, submitLabel = "Salvar configura
     onDirty?.(dirty);
   }, [dirty, onDirty]);
   useEffect(() => () => onDirty?.(false), [onDirty]);
+  useEffect(() => {
+    onPending?.(saving || reading);
+  }, [saving, reading, onPending]);
+  useEffect(() => () => onPending?.(false), [onPending]);
+
+  // The latest value, also for a logo whose reading ends after further typing.
+  const latest = useRef(values);
+  latest.current = values;
 
   function change(patch: Partial<WorkshopValues>) {
-    setValues((current) => ({ ...current, ...patch }));
+    const next = { ...latest.current, ...patch };
+    latest.current = next;
+    setValues(next);
+    onChange?.(next);
     setSaved(false);
     setDirty(true);
   }

@@ -1,4 +1,4 @@
-// Command wrapper of the service-orders screen (also used by the production board).
+// Command wrapper of the service orders screen (also used by the production board).
 import { byteArray, commandModule } from "../../lib/commandModule";
 import { newRequestId } from "../../lib/requests";
 

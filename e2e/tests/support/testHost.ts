@@ -1,0 +1,35 @@
+// A browser test host of its own on an empty data folder, for specs that must start as a new
+// installation whatever other specs did to the shared host.
+import { spawn, type ChildProcess } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+const root = fileURLToPath(new URL("../../../", import.meta.url));
+const hostProgram = path.join(root, process.env.BUILD ?? "build", "tools/testhost/velno-testhost");
+
+export interface TestHost {
+  url: string;
+  stop: () => void;
+}
+
+/** Starts the host on a free port; resolves once it says where it listens. */
+export function startTestHost(prefix: string): Promise<TestHost> {
+  const folder = mkdtempSync(path.join(os.tmpdir(), `velno-${prefix}-`));
+  const child: ChildProcess = spawn(hostProgram, ["--data", folder, "--port", "0"], { stdio: ["ignore", "pipe", "inherit"] });
+  const stop = () => {
+    child.kill();
+    rmSync(folder, { recursive: true, force: true });
+  };
+  return new Promise((resolve, reject) => {
+    let output = "";
+    child.stdout!.on("data", (chunk: Buffer) => {
+      output += chunk.toString();
+      const listening = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(output);
+      if (listening) resolve({ url: listening[1]!, stop });
+    });
+    child.on("error", reject);
+    child.on("exit", (code) => reject(new Error(`test host ended with ${code}: ${output}`)));
+  });
+}

@@ -1,0 +1,64 @@
+import { render, screen, waitFor } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { describe, expect, it, vi } from "vitest";
+import { WorkshopForm } from "./WorkshopForm";
+
+const png = "data:image/png;base64,iVBORw0KGgo=";
+const workshop = { name: "Oficina Central", phone: "", email: "", address: "", logo: png };
+
+describe("WorkshopForm", () => {
+  it("refuses a 3 MB logo before reading it and takes a small PNG as a data URL", async () => {
+    const user = userEvent.setup({ applyAccept: false });
+    const onChange = vi.fn();
+    render(<WorkshopForm initial={{ ...workshop, logo: null }} canSave onSave={async () => undefined} onChange={onChange} />);
+    const input = screen.getByLabelText("Selecionar logo");
+    await user.upload(input, new File([new Uint8Array(3 * 1024 * 1024)], "grande.png", { type: "image/png" }));
+    expect(screen.getByRole("alert")).toHaveTextContent("Use uma imagem PNG, JPEG ou WebP de até 2 MB.");
+    await user.upload(input, new File(["GIF89a"], "logo.gif", { type: "image/gif" }));
+    expect(screen.getByRole("alert")).toHaveTextContent("Use uma imagem PNG, JPEG ou WebP de até 2 MB.");
+    await user.upload(input, new File([new Uint8Array([0x89, 0x50, 0x4e, 0x47])], "logo.png", { type: "image/png" }));
+    expect(await screen.findByRole("img", { name: "Logo da oficina" })).toHaveAttribute("src", "data:image/png;base64,iVBORw==");
+    expect(onChange).toHaveBeenLastCalledWith({ ...workshop, logo: "data:image/png;base64,iVBORw==" });
+    expect(input).toHaveValue("");
+  });
+
+  it("saves a removed logo as null, then hides the success line when a field changes", async () => {
+    const user = userEvent.setup();
+    const onSave = vi.fn(async () => undefined);
+    render(<WorkshopForm initial={workshop} canSave onSave={onSave} />);
+    await user.click(screen.getByRole("button", { name: "Remover logo" }));
+    await user.click(screen.getByRole("button", { name: "Salvar configurações" }));
+    expect(onSave).toHaveBeenCalledWith({ ...workshop, logo: null });
+    expect(await screen.findByText("Configurações salvas no banco local.")).toBeTruthy();
+    await user.type(screen.getByRole("textbox", { name: "Telefone com DDD" }), "1");
+    expect(screen.queryByText("Configurações salvas no banco local.")).toBeNull();
+  });
+
+  it("refuses a logo outside the Base64 alphabet on the page and sends nothing", async () => {
+    const user = userEvent.setup();
+    const onSave = vi.fn(async () => undefined);
+    render(<WorkshopForm initial={{ ...workshop, logo: "data:image/png;base64,iVBOR*w0KGgo=" }} canSave onSave={onSave} />);
+    await user.click(screen.getByRole("button", { name: "Salvar configurações" }));
+    expect(screen.getByRole("alert")).toHaveTextContent("Logo inválido.");
+    expect(onSave).not.toHaveBeenCalled();
+  });
+
+  it("shows the core's sentence unchanged and keeps what was typed", async () => {
+    const user = userEvent.setup();
+    const onSave = vi.fn(() => Promise.reject("Use logo PNG, JPEG ou WebP de até 2 MB."));
+    render(<WorkshopForm initial={workshop} canSave onSave={onSave} />);
+    await user.type(screen.getByRole("textbox", { name: "E-mail de contato" }), "OFICINA@EXEMPLO.COM");
+    await user.click(screen.getByRole("button", { name: "Salvar configurações" }));
+    expect(onSave).toHaveBeenCalledWith({ ...workshop, email: "oficina@exemplo.com" });
+    expect(await screen.findByRole("alert")).toHaveTextContent("Use logo PNG, JPEG ou WebP de até 2 MB.");
+    expect(screen.getByRole("textbox", { name: "E-mail de contato" })).toHaveValue("OFICINA@EXEMPLO.COM");
+  });
+
+  it("does nothing while saving is not possible", async () => {
+    const user = userEvent.setup();
+    const onSave = vi.fn(async () => undefined);
+    render(<WorkshopForm initial={workshop} canSave={false} onSave={onSave} />);
+    await user.type(screen.getByRole("textbox", { name: "Nome da oficina" }), "{Enter}");
+    await waitFor(() => expect(onSave).not.toHaveBeenCalled());
+  });
+});
