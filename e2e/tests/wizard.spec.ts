@@ -1,45 +1,14 @@
 // The personalization wizard against the real core. Each test starts its own test host on an
 // empty data folder, so every one begins as a new installation whatever the other specs did
 // to the shared host.
-import { spawn, type ChildProcess } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
-import os from "node:os";
-import path from "node:path";
-import { fileURLToPath } from "node:url";
 import { expect, test, type Page } from "@playwright/test";
+import { startTestHost, type TestHost } from "./support/testHost";
 
-const root = fileURLToPath(new URL("../../", import.meta.url));
-const hostProgram = path.join(root, process.env.BUILD ?? "build", "tools/testhost/velno-testhost");
-
-interface Host {
-  url: string;
-  process: ChildProcess;
-  folder: string;
-}
-
-function startHost(): Promise<Host> {
-  const folder = mkdtempSync(path.join(os.tmpdir(), "velno-wizard-"));
-  const child = spawn(hostProgram, ["--data", folder, "--port", "0"], { stdio: ["ignore", "pipe", "inherit"] });
-  return new Promise((resolve, reject) => {
-    let output = "";
-    child.stdout!.on("data", (chunk: Buffer) => {
-      output += chunk.toString();
-      const listening = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(output);
-      if (listening) resolve({ url: listening[1]!, process: child, folder });
-    });
-    child.on("error", reject);
-    child.on("exit", (code) => reject(new Error(`test host ended with ${code}: ${output}`)));
-  });
-}
-
-let host: Host;
+let host: TestHost;
 test.beforeEach(async () => {
-  host = await startHost();
+  host = await startTestHost("wizard");
 });
-test.afterEach(() => {
-  host.process.kill();
-  rmSync(host.folder, { recursive: true, force: true });
-});
+test.afterEach(() => host.stop());
 
 const heading = (page: Page) => page.getByRole("heading", { level: 1 });
 const sidebarEntry = (page: Page, label: string) =>

@@ -10,6 +10,8 @@
 //   JSON string with the refusal sentence, anything else is a failure whose outcome is unknown.
 // Without the marker the page is a plain browser preview and `isDesktop()` is false.
 
+import { toWireNumber } from "./decimal";
+
 export interface VelnoHost {
   invoke?: (name: string, args: Record<string, unknown>) => Promise<unknown>;
 }
@@ -42,11 +44,7 @@ export function isDesktop(): boolean {
 
 /** Copies `value` with BigInt integers as JSON numbers; the core's bounds all fit in 2^53. */
 function toWire(value: unknown): unknown {
-  if (typeof value === "bigint") {
-    const number = Number(value);
-    if (!Number.isSafeInteger(number)) throw new RangeError("Valor excede o limite permitido.");
-    return number;
-  }
+  if (typeof value === "bigint") return toWireNumber(value);
   if (Array.isArray(value)) {
     let copy: unknown[] | undefined;
     value.forEach((item, index) => {

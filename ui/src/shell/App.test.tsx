@@ -80,6 +80,20 @@ describe("start-up", () => {
     expect(screen.queryByText("Personalize sua experiência no VELNO Vezivud")).toBeNull();
   });
 
+  it("leaves the setup for later once, however quickly 'Fazer depois' is pressed twice", async () => {
+    let answer: (value: unknown) => void = () => {};
+    const { user } = start({
+      load_personalization: () => personalization({ installation_kind: "existing", status: "not_started", version: 4 }),
+      save_personalization: () => new Promise((resolve) => (answer = resolve)),
+    });
+    const later = await screen.findByRole("button", { name: "Fazer depois" });
+    await user.dblClick(later);
+    answer(personalization({ installation_kind: "existing", status: "deferred", version: 5 }));
+    await waitFor(() => expect(screen.queryByText("Personalize sua experiência no VELNO Vezivud")).toBeNull());
+    expect(core!.callsOf("save_personalization")).toHaveLength(1);
+    expect(screen.queryByText(/^Personalização indisponível/)).toBeNull();
+  });
+
   it("applies the preferred home view once, not again on later reloads", async () => {
     const joao = customer(ids.joao, "João da Silva");
     const { user } = start({

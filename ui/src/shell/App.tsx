@@ -168,12 +168,18 @@ export function App() {
     }
   }, []);
 
+  // The banner stays until the answer arrives: a second press meanwhile would send the same
+  // version again and come back refused.
+  const deferring = useRef(false);
   const deferSetup = useCallback(async () => {
-    if (!personalization) return;
+    if (!personalization || deferring.current) return;
+    deferring.current = true;
     try {
       setPersonalization(await deferPersonalization(personalization));
     } catch (failure) {
       setPersonalizationError(errorText(failure));
+    } finally {
+      deferring.current = false;
     }
   }, [personalization]);
 

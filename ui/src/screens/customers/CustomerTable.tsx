@@ -1,6 +1,6 @@
 // The customer table of the registers, the overview's search results and the settings page.
-import { ChevronRight } from "lucide-react";
-import { ActionHeader, Button, CountPill, TableScroll } from "../../kit";
+import { ActionHeader, CountPill, TableScroll } from "../../kit";
+import { RecordRowActions } from "../registers/RecordRowActions";
 import type { Customer, Vehicle } from "../registers/workspace";
 
 interface CustomerTableProps {
@@ -51,27 +51,12 @@ export function CustomerTable({ customers, vehicles, onHistory, onOpen }: Custom
             <td>
               <CountPill>{vehicleCount.get(customer.id) ?? 0} veículo(s)</CountPill>
             </td>
-            <td className="table-action">
-              <Button
-                type="button"
-                variant="ghost"
-                size="sm"
-                aria-label={`Histórico de ${customer.name}`}
-                onClick={() => onHistory(customer)}
-              >
-                Histórico
-              </Button>
-              <Button
-                type="button"
-                variant="ghost"
-                size="sm"
-                aria-label={`Abrir cadastro de ${customer.name}`}
-                onClick={() => onOpen(customer)}
-              >
-                Abrir
-                <ChevronRight size={14} aria-hidden="true" />
-              </Button>
-            </td>
+            <RecordRowActions
+              historyLabel={`Histórico de ${customer.name}`}
+              openLabel={`Abrir cadastro de ${customer.name}`}
+              onHistory={() => onHistory(customer)}
+              onOpen={() => onOpen(customer)}
+            />
           </tr>
         ))}
       </tbody>

@@ -34,6 +34,24 @@ describe("WorkshopForm", () => {
     expect(screen.queryByText("Configurações salvas no banco local.")).toBeNull();
   });
 
+  it("keeps what was typed while the save ran, unsaved", async () => {
+    const user = userEvent.setup();
+    let finish: () => void = () => {};
+    const onSave = vi.fn(() => new Promise<void>((resolve) => (finish = resolve)));
+    const onDirty = vi.fn();
+    render(<WorkshopForm initial={workshop} canSave onSave={onSave} onDirty={onDirty} />);
+    const phone = screen.getByRole("textbox", { name: "Telefone com DDD" });
+    await user.type(phone, " (11) 3333-4444 ");
+    await user.click(screen.getByRole("button", { name: "Salvar configurações" }));
+    expect(onSave).toHaveBeenCalledWith({ ...workshop, phone: "(11) 3333-4444" });
+    await user.type(screen.getByRole("textbox", { name: "E-mail de contato" }), "oficina@exemplo.com");
+    finish();
+    await waitFor(() => expect(screen.getByRole("button", { name: "Salvar configurações" })).toBeEnabled());
+    expect(screen.getByRole("textbox", { name: "E-mail de contato" })).toHaveValue("oficina@exemplo.com");
+    expect(screen.queryByText("Configurações salvas no banco local.")).toBeNull();
+    expect(onDirty).toHaveBeenLastCalledWith(true);
+  });
+
   it("refuses a logo outside the Base64 alphabet on the page and sends nothing", async () => {
     const user = userEvent.setup();
     const onSave = vi.fn(async () => undefined);

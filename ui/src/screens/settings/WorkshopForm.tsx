@@ -99,9 +99,13 @@ export function WorkshopForm({
     setErrors({});
     setAlert("");
     setSaving(true);
+    const sent = latest.current;
     try {
       await onSave(checked.record);
-      setValues(checked.record);
+      // The fields stay editable while the save runs: what was typed meanwhile is newer than
+      // what was saved, so it stays in the form, unsaved.
+      if (latest.current !== sent) return;
+      change(checked.record);
       setSaved(true);
       setDirty(false);
     } catch (failure) {

@@ -1,6 +1,6 @@
 // The vehicle table of the registers, the overview and the search results.
-import { ChevronRight } from "lucide-react";
-import { ActionHeader, Button, Plate, TableScroll } from "../../kit";
+import { ActionHeader, Plate, TableScroll } from "../../kit";
+import { RecordRowActions } from "../registers/RecordRowActions";
 import type { Customer, Vehicle } from "../registers/workspace";
 
 interface VehicleTableProps {
@@ -39,27 +39,12 @@ export function VehicleTable({ vehicles, customers, onHistory, onOpen }: Vehicle
               <strong className="cell-regular">{vehicle.year ?? "Ano não informado"}</strong>
               <small>{vehicle.color || "Cor não informada"}</small>
             </td>
-            <td className="table-action">
-              <Button
-                type="button"
-                variant="ghost"
-                size="sm"
-                aria-label={`Histórico do veículo ${vehicle.plate}`}
-                onClick={() => onHistory(vehicle)}
-              >
-                Histórico
-              </Button>
-              <Button
-                type="button"
-                variant="ghost"
-                size="sm"
-                aria-label={`Abrir cadastro do veículo ${vehicle.plate}`}
-                onClick={() => onOpen(vehicle)}
-              >
-                Abrir
-                <ChevronRight size={14} aria-hidden="true" />
-              </Button>
-            </td>
+            <RecordRowActions
+              historyLabel={`Histórico do veículo ${vehicle.plate}`}
+              openLabel={`Abrir cadastro do veículo ${vehicle.plate}`}
+              onHistory={() => onHistory(vehicle)}
+              onOpen={() => onOpen(vehicle)}
+            />
           </tr>
         ))}
       </tbody>

@@ -1,0 +1,26 @@
+// The buttons that end a customer or vehicle row: the record's history and its dialog.
+import { ChevronRight } from "lucide-react";
+import { Button } from "../../kit";
+
+interface RecordRowActionsProps {
+  /** Read out for "Histórico", naming the record. */
+  historyLabel: string;
+  /** Read out for "Abrir", naming the record. */
+  openLabel: string;
+  onHistory: () => void;
+  onOpen: () => void;
+}
+
+export function RecordRowActions({ historyLabel, openLabel, onHistory, onOpen }: RecordRowActionsProps) {
+  return (
+    <td className="table-action">
+      <Button type="button" variant="ghost" size="sm" aria-label={historyLabel} onClick={onHistory}>
+        Histórico
+      </Button>
+      <Button type="button" variant="ghost" size="sm" aria-label={openLabel} onClick={onOpen}>
+        Abrir
+        <ChevronRight size={14} aria-hidden="true" />
+      </Button>
+    </td>
+  );
+}
