@@ -31,10 +31,15 @@ fail() {
   cat "$log"
   exit 1
 }
-# Waits up to $2 seconds until the text $1 shows at least $3 (default 1) times in the log.
+# Waits up to $2 seconds until the text $1 shows at least $3 (default 1) times in the log;
+# gives up at once when the copy has ended.
 wait_for() {
   for _ in $(seq $(($2 * 10))); do
     [ "$(grep -cF "$1" "$log")" -ge "${3:-1}" ] && return 0
+    if ! kill -0 "$copy" 2>/dev/null; then
+      [ "$(grep -cF "$1" "$log")" -ge "${3:-1}" ]
+      return
+    fi
     sleep 0.1
   done
   return 1
