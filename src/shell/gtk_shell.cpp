@@ -137,17 +137,36 @@ void GtkShell::show_startup_failure(const std::string& report) {
   show_fatal_message(report);
 }
 
+namespace {
+
+// How a close request was judged, for the test trace.
+const char* close_outcome(const app::CloseDecision& decision) {
+  if (decision.allow_close) return "window closes";
+  switch (decision.dialog) {
+    case app::CloseDialog::wait: return "refused, wait dialog";
+    case app::CloseDialog::discard: return "refused, discard dialog";
+    case app::CloseDialog::none: break;
+  }
+  return "refused, no dialog";
+}
+
+}  // namespace
+
 gboolean GtkShell::handle_close_request(GtkWidget*, GdkEvent*, gpointer self_pointer) {
   auto* self = static_cast<GtkShell*>(self_pointer);
   const auto guard = self->core_->exit_guard();
   const app::CloseDecision decision = app::handle_close_request(guard);
+  if (self->trace_) std::fprintf(stderr, "velno-trace: close request: %s\n", close_outcome(decision));
   if (decision.allow_close) return FALSE;
   if (decision.dialog != app::CloseDialog::none) {
     const bool captured_busy = decision.captured_busy;
     self->dialogs_->show_message(app::close_dialog(captured_busy), [self, captured_busy](bool confirmed) {
-      if (app::confirm_close_answer(self->core_->exit_guard(), confirmed, captured_busy)) {
-        self->request_exit(app::kExitNormal);
+      const bool exit = app::confirm_close_answer(self->core_->exit_guard(), confirmed, captured_busy);
+      if (self->trace_) {
+        std::fprintf(stderr, "velno-trace: close answer: %s, %s\n", confirmed ? "confirmed" : "not confirmed",
+                     exit ? "exit" : "window stays");
       }
+      if (exit) self->request_exit(app::kExitNormal);
     });
   }
   return TRUE;

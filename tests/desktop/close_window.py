@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""Asks the X window titled ARGV[1] to close, as a window manager's close button does
-(a WM_DELETE_WINDOW client message). Exits 1 when no such window exists."""
+"""Asks an X window to close, as a window manager's close button does (a WM_DELETE_WINDOW
+client message): `close_window.py TITLE` the first window titled TITLE, `close_window.py --id ID`
+the window ID (decimal, as xdotool prints it), useful when a dialog bears the same title.
+Exits 1 when no window titled TITLE exists."""
 import ctypes
 import sys
 
@@ -43,7 +45,10 @@ def find(display, window, title):
 display = xlib.XOpenDisplay(None)
 if not display:
     sys.exit("no X display")
-target = find(display, xlib.XDefaultRootWindow(display), sys.argv[1].encode())
+if sys.argv[1] == "--id":
+    target = int(sys.argv[2])
+else:
+    target = find(display, xlib.XDefaultRootWindow(display), sys.argv[1].encode())
 if not target:
     sys.exit(1)
 event = ClientMessage()

@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# Closing the desktop window while the page holds unsaved edits, under the current X display
+# (the CTest wraps it in xvfb-run). Real keyboard input makes the page dirty: the sidebar entry
+# "Minha oficina" and then the workshop name field are reached with Tab, and a name is typed.
+# Each copy below starts afresh on the same data folder:
+#   1. a fresh installation opens the set-up wizard; it is left for later and the clean window
+#      closes with 0;
+#   2. message dialogs answered "cancel" by the environment: the close is refused, the discard
+#      question is answered no, the window stays and the next close is asked again;
+#   3. answered "confirm": the program ends with 0;
+#   4. the real GTK dialog: a second close while it shows opens no second one, "Continuar
+#      trabalhando" keeps the window, and "Descartar e fechar" ends the program with 0.
+# The copies' trace lines (VELNO_QA_TRACE) tell how each close request and answer was judged.
+#   desktop_close_guard.sh EXECUTABLE FAILURE_SCREENSHOT
+set -uo pipefail
+exe="$1" picture="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
+work="$(mktemp -d)"
+copy=""
+trap '[ -n "$copy" ] && kill "$copy" 2>/dev/null; rm -rf "$work"' EXIT
+mkdir -m 700 "$work/run"
+export XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" VELNO_QA_TRACE=1
+title="VELNO Vezivud"
+sidebar_buttons=13  # the thirteen views; "Minha oficina" is the last button
+log=/dev/null
+
+fail() {
+  echo "FAIL: $*"
+  import -window root "$picture" 2>/dev/null && echo "screen at the failure: $picture"
+  echo "--- log of the copy:"
+  cat "$log"
+  exit 1
+}
+# Waits up to $2 seconds until the text $1 shows at least $3 (default 1) times in the log;
+# gives up at once when the copy has ended.
+wait_for() {
+  for _ in $(seq $(($2 * 10))); do
+    [ "$(grep -cF "$1" "$log")" -ge "${3:-1}" ] && return 0
+    if ! kill -0 "$copy" 2>/dev/null; then
+      [ "$(grep -cF "$1" "$log")" -ge "${3:-1}" ]
+      return
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+visible_windows() { xdotool search --onlyvisible --name "^$title\$" 2>/dev/null; }
+# The visible windows titled like the main one, other than it: the close dialogs.
+dialogs() { visible_windows | grep -vx "$main"; }
+# Waits up to $1 seconds until exactly $2 close dialogs show.
+wait_for_dialogs() {
+  for _ in $(seq $(($1 * 10))); do
+    [ "$(dialogs | grep -c .)" -eq "$2" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Starts a copy with the environment given as arguments and waits for its page to read the
+# workshop and the personalization; the window gets the keyboard focus.
+start() {
+  log="$work/copy-$1.log"
+  shift
+  env "$@" "$exe" >"$log" 2>&1 &
+  copy=$!
+  wait_for "velno-trace: page loaded velno://app/index.html" 60 || fail "the page did not load"
+  wait_for "velno-trace: command load_personalization" 30 || fail "the page did not read the personalization"
+  sleep 0.5  # let the first view render before keys arrive
+  main="$(visible_windows)"
+  [ "$(echo "$main" | grep -c .)" -eq 1 ] || fail "expected one window titled $title, found: $main"
+  xdotool windowfocus --sync "$main" || fail "the window did not take the keyboard focus"
+}
+close_main() { python3 "$here/close_window.py" --id "$main" || fail "the close request could not be sent"; }
+# Waits for the copy to end and checks its exit code is $1.
+expect_exit() {
+  for _ in $(seq 150); do kill -0 "$copy" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$copy" 2>/dev/null && fail "the program did not end"
+  wait "$copy"
+  local code=$?
+  copy=""
+  [ "$code" -eq "$1" ] || fail "the program ended with $code instead of $1"
+}
+expect_alive() {
+  sleep 1  # an exit, had one been requested, would have happened by now
+  kill -0 "$copy" 2>/dev/null || fail "the program ended: $1"
+  visible_windows | grep -qx "$main" || fail "the window is gone: $1"
+}
+# Opens "Minha oficina" and types into the workshop name; the page reports the edits.
+make_dirty() {
+  local reports
+  reports="$(grep -cF "velno-trace: command set_edit_guard" "$log")"
+  for _ in $(seq "$sidebar_buttons"); do xdotool key Tab; done
+  xdotool key Return
+  sleep 0.3
+  # From the sidebar entry: the search box, the logo picker, then the name field.
+  xdotool key --delay 40 Tab Tab Tab
+  xdotool type --delay 40 "Oficina Centro"
+  wait_for "velno-trace: command set_edit_guard" 10 $((reports + 1)) ||
+    fail "typing into the workshop name reported no unsaved edits"
+}
+
+# 1. The wizard of a fresh installation: "Fazer depois" is its first button.
+start wizard VELNO_QA_MESSAGE_ANSWER=cancel
+xdotool key Tab Return
+wait_for "velno-trace: command save_personalization" 10 || fail "the set-up wizard could not be left for later"
+close_main
+wait_for "velno-trace: close request: window closes" 10 || fail "the clean window was not let close"
+expect_exit 0
+
+# 2. The environment answers "Continuar trabalhando".
+start cancel VELNO_QA_MESSAGE_ANSWER=cancel
+make_dirty
+for round in 1 2; do
+  close_main
+  wait_for "velno-trace: close request: refused, discard dialog" 10 "$round" ||
+    fail "close request $round with unsaved edits was not questioned"
+  wait_for "velno-trace: close answer: not confirmed, window stays" 10 "$round" ||
+    fail "the answer to close request $round was not taken as a refusal"
+  expect_alive "after answering the close question $round with no"
+done
+grep -qF "velno-trace: close answer: confirmed" "$log" && fail "a cancelled question was taken as confirmed"
+kill "$copy" && wait "$copy" 2>/dev/null
+copy=""
+
+# 3. The environment answers "Descartar e fechar".
+start confirm VELNO_QA_MESSAGE_ANSWER=confirm
+make_dirty
+close_main
+wait_for "velno-trace: close request: refused, discard dialog" 10 || fail "the close with unsaved edits was not questioned"
+wait_for "velno-trace: close answer: confirmed, exit" 10 || fail "the discard answer did not ask for the exit"
+expect_exit 0
+
+# 4. The real dialog, answered with the keyboard: its first button is "Continuar trabalhando",
+# the next one "Descartar e fechar".
+start dialog -u VELNO_QA_MESSAGE_ANSWER
+make_dirty
+close_main
+wait_for "velno-trace: close request: refused, discard dialog" 10 || fail "the close with unsaved edits was not questioned"
+wait_for_dialogs 10 1 || fail "the close question did not show"
+dialog="$(dialogs)"
+close_main
+wait_for "velno-trace: close request: refused, no dialog" 10 || fail "the second close request was not refused silently"
+sleep 1  # a second dialog, had one been opened, would show by now
+wait_for_dialogs 1 1 || fail "a second close request stacked a second dialog: $(dialogs | tr '\n' ' ')"
+expect_alive "while the close question shows"
+xdotool windowfocus --sync "$dialog" && xdotool key Return
+wait_for "velno-trace: close answer: not confirmed, window stays" 10 || fail "\"Continuar trabalhando\" was not taken as a refusal"
+wait_for_dialogs 10 0 || fail "the close question stayed after its answer"
+expect_alive "after \"Continuar trabalhando\""
+close_main
+wait_for "velno-trace: close request: refused, discard dialog" 10 2 || fail "the next close request was not questioned afresh"
+wait_for_dialogs 10 1 || fail "the second close question did not show"
+xdotool windowfocus --sync "$(dialogs)" && xdotool key Tab Return
+wait_for "velno-trace: close answer: confirmed, exit" 10 || fail "\"Descartar e fechar\" did not ask for the exit"
+expect_exit 0
+echo "desktop close guard test passed"
