@@ -4,10 +4,10 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
+#include "bridge/reader_messages.hpp"
 #include "common/text.hpp"
 
 namespace velno::personalization {
@@ -272,38 +272,6 @@ class TextParser {
   TextPosition position_{1, 0};
 };
 
-std::string quote_for_message(std::string_view text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          char buffer[12];
-          std::snprintf(buffer, sizeof buffer, "\\u{%x}", c);
-          out += buffer;
-        } else {
-          out.push_back(static_cast<char>(c));
-        }
-    }
-  }
-  return out + "\"";
-}
-
-std::string format_floating(double value) {
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  std::string text(buffer, result.ptr);
-  if (text.find_first_of(".e") == std::string::npos) text += ".0";
-  return text;
-}
-
 }  // namespace
 
 std::expected<ParsedText, ReadFailure> parse_json_text(std::string_view text) { return TextParser(text).run(); }
@@ -314,8 +282,8 @@ std::string describe_found(const JsonNode& node) {
     case JsonNode::Kind::boolean: return node.boolean ? "boolean `true`" : "boolean `false`";
     case JsonNode::Kind::integer: return "integer `" + std::to_string(node.integer) + "`";
     case JsonNode::Kind::big_unsigned: return "integer `" + std::to_string(node.big_unsigned) + "`";
-    case JsonNode::Kind::floating: return "floating point `" + format_floating(node.floating) + "`";
-    case JsonNode::Kind::string: return "string " + quote_for_message(node.text);
+    case JsonNode::Kind::floating: return "floating point `" + bridge::format_floating(node.floating) + "`";
+    case JsonNode::Kind::string: return "string " + bridge::quote_for_message(node.text);
     case JsonNode::Kind::array: return "sequence";
     case JsonNode::Kind::object: return "map";
   }
