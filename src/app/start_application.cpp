@@ -4,6 +4,7 @@
 #include <pthread.h>
 
 #include <cstdio>
+#include <exception>
 #include <optional>
 
 #include "app/fatal_report.hpp"
@@ -20,11 +21,19 @@ struct ContextJob {
 
 void* build_context_thread(void* argument) {
   auto* job = static_cast<ContextJob*>(argument);
-  auto built = (*job->build)();
-  if (built) {
-    job->context.emplace(std::move(*built));
-  } else {
-    job->error = std::move(built.error());
+  // An exception leaving a thread's start routine ends the process without a word: a builder
+  // that throws is reported like one that answers its failure.
+  try {
+    auto built = (*job->build)();
+    if (built) {
+      job->context.emplace(std::move(*built));
+    } else {
+      job->error = std::move(built.error());
+    }
+  } catch (const std::exception& error) {
+    job->error = error.what();
+  } catch (...) {
+    job->error = "unexpected fault while building the context";
   }
   return nullptr;
 }

@@ -8,6 +8,8 @@
 #include <limits>
 #include <system_error>
 
+#include "common/text.hpp"
+
 namespace velno::bridge {
 
 using detail::JsonNode;
@@ -293,25 +295,6 @@ class JsonParser {
     return true;
   }
 
-  void append_utf8(std::uint32_t code) {
-    auto& out = document_.strings_;
-    if (code < 0x80) {
-      out.push_back(static_cast<char>(code));
-    } else if (code < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-      out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else if (code < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
-  }
-
   // Length of the well-formed UTF-8 sequence at position_, or 0 when it is not one.
   std::size_t utf8_sequence_length() const {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text_[position_ + i]); };
@@ -394,7 +377,7 @@ class JsonParser {
             if (low < 0xDC00 || low > 0xDFFF) return fail("lone leading surrogate in hex escape", position_);
             code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
           }
-          append_utf8(code);
+          append_utf8(document_.strings_, static_cast<char32_t>(code));
           break;
         }
         default:

@@ -14,11 +14,7 @@ std::string format_floating(double value) {
   return text;
 }
 
-namespace {
-
-// Quotes a text the way the reader shows a received string: quotes, backslashes and control
-// characters escaped, everything else as sent.
-std::string quoted(std::string_view text) {
+std::string quote_for_message(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 2);
   out.push_back('"');
@@ -44,6 +40,8 @@ std::string quoted(std::string_view text) {
   return out;
 }
 
+namespace {
+
 std::string integer_text(JsonView value) {
   return value.kind() == JsonKind::unsigned_integer ? std::to_string(value.as_unsigned())
                                                     : std::to_string(value.as_negative());
@@ -58,7 +56,7 @@ std::string describe_found(JsonView value) {
     case JsonKind::unsigned_integer:
     case JsonKind::negative_integer: return "integer `" + integer_text(value) + "`";
     case JsonKind::floating: return "floating point `" + format_floating(value.as_double()) + "`";
-    case JsonKind::string: return "string " + quoted(value.as_string());
+    case JsonKind::string: return "string " + quote_for_message(value.as_string());
     case JsonKind::array:
     case JsonKind::bytes: return "sequence";
     case JsonKind::object: return "map";

@@ -13,6 +13,10 @@ namespace velno::bridge {
 // "floating point `1.0`", "string \"abc\"", "sequence", "map".
 std::string describe_found(JsonView value);
 
+// A received text as messages show it: in quotation marks, with quotation marks,
+// backslashes and control characters escaped (\n, \0, \u{1f}), the rest as sent.
+std::string quote_for_message(std::string_view text);
+
 // "floating point" form of a double: shortest text that reads back the same, always with a
 // decimal point or an exponent ("2020.0", "-0.0", "1.5", "1e+400" never occurs).
 std::string format_floating(double value);

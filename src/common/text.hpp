@@ -17,6 +17,12 @@ std::string_view trim_unicode_whitespace(std::string_view text);
 // sequence counts as one character.
 std::size_t count_scalar_values(std::string_view text);
 
+// Appends the UTF-8 form of the scalar value `code` (at most U+10FFFF, not a surrogate).
+void append_utf8(std::string& out, char32_t code);
+
+// True when `text` is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool is_valid_utf8(std::string_view text);
+
 // `text` with every ill-formed UTF-8 sequence replaced by U+FFFD (one per maximal subpart).
 std::string replace_invalid_utf8(std::string_view text);
 

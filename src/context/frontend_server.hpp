@@ -17,6 +17,10 @@ struct ServedFile {
   std::optional<std::string> content_security_policy;
 };
 
+// `text` with every "%XY" of two hexadecimal digits replaced by that byte; a "%" not followed
+// by two of them stays as it is.
+std::string percent_decode(std::string_view text);
+
 // The key a request address resolves to before the fallbacks: the part after `origin`, cut at
 // "?" or "#", without one trailing "/", percent-decoded (invalid UTF-8 replaced by U+FFFD),
 // "/index.html" when empty.

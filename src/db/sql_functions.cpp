@@ -6,7 +6,7 @@
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
-#include <unicode/utf8.h>
+#include <unicode/utf16.h>
 
 #include <cstdint>
 #include <cstring>
@@ -23,15 +23,6 @@ constexpr auto kAggregateOverflow = "Aggregate exceeds i128";
 constexpr int kFunctionFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
 constexpr std::int64_t kJsonSafeInteger = (std::int64_t{1} << 53) - 1;
 
-bool is_well_formed_utf8(const unsigned char* bytes, int32_t length) {
-  for (int32_t i = 0; i < length;) {
-    UChar32 c;
-    U8_NEXT(bytes, i, length, c);
-    if (c < 0) return false;
-  }
-  return true;
-}
-
 void velno_search(sqlite3_context* context, int, sqlite3_value** arguments) {
   if (sqlite3_value_type(arguments[0]) != SQLITE_TEXT) {
     sqlite3_result_error(context, "velno_search expects a text argument", -1);
@@ -43,7 +34,7 @@ void velno_search(sqlite3_context* context, int, sqlite3_value** arguments) {
     sqlite3_result_error_nomem(context);
     return;
   }
-  if (!is_well_formed_utf8(bytes, length)) {
+  if (!is_valid_utf8(std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length)))) {
     sqlite3_result_error(context, "velno_search expects well-formed UTF-8", -1);
     return;
   }

@@ -23,13 +23,6 @@ constexpr std::array<FieldSpec, 2> kLabelledFields{{{"code"}, {"label"}}};
 constexpr std::array<FieldSpec, 3> kSpecialtyFields{{{"code"}, {"label"}, {"report_label"}}};
 constexpr std::array<FieldSpec, 5> kProfileFields{{{"code"}, {"name"}, {"description"}, {"icon"}, {"specialties"}}};
 
-template <class T>
-ReadResult<void> assign(T& target, ReadResult<T>&& value) {
-  if (!value) return std::unexpected(std::move(value).error());
-  target = std::move(*value);
-  return {};
-}
-
 ReadResult<LabelledCode> read_labelled(const JsonNode& node) {
   LabelledCode entry;
   auto ok = read_record(node, {"LabelledCode", kLabelledFields},

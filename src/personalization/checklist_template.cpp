@@ -12,13 +12,6 @@ namespace {
 constexpr std::array<FieldSpec, 4> kTemplateFields{{{"code"}, {"name"}, {"version"}, {"items"}}};
 constexpr std::array<FieldSpec, 3> kItemFields{{{"key"}, {"label"}, {"category"}}};
 
-template <class T>
-ReadResult<void> assign(T& target, ReadResult<T>&& value) {
-  if (!value) return std::unexpected(std::move(value).error());
-  target = std::move(*value);
-  return {};
-}
-
 ReadResult<TemplateItem> read_item(const JsonNode& node) {
   TemplateItem item;
   const RecordShape shape{"TemplateItem", kItemFields, true};

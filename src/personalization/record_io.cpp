@@ -17,14 +17,6 @@ constexpr std::array<FieldSpec, 8> kSettingsFields{{{"profile", false}, {"servic
                                                     {"checklist", false}, {"map_first", false}}};
 constexpr std::array<FieldSpec, 3> kDraftFields{{{"workshop"}, {"specialties"}, {"settings"}}};
 
-// Assigns a read value to its field, or passes the failure on.
-template <class T>
-ReadResult<void> assign(T& target, ReadResult<T>&& value) {
-  if (!value) return std::unexpected(std::move(value).error());
-  target = std::move(*value);
-  return {};
-}
-
 }  // namespace
 
 ReadResult<registers::Workshop> read_workshop(const JsonNode& node) {

@@ -1,22 +1,11 @@
 // The shared record-shape rules of the personalization and checklist readers.
 #include "personalization/record_reader.hpp"
 
+#include "bridge/reader_messages.hpp"
+
 namespace velno::personalization {
 
 namespace {
-
-std::string expected_names(const RecordShape& shape) {
-  const auto& fields = shape.fields;
-  auto quoted = [](std::string_view name) { return "`" + std::string(name) + "`"; };
-  if (fields.size() == 1) return quoted(fields[0].name);
-  if (fields.size() == 2) return quoted(fields[0].name) + " or " + quoted(fields[1].name);
-  std::string names = "one of ";
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (i > 0) names += ", ";
-    names += quoted(fields[i].name);
-  }
-  return names;
-}
 
 std::optional<std::size_t> field_index(const RecordShape& shape, std::string_view key) {
   for (std::size_t i = 0; i < shape.fields.size(); ++i) {
@@ -32,8 +21,9 @@ ReadResult<void> read_object(const JsonNode& node, const RecordShape& shape,
     const auto index = field_index(shape, member.key);
     if (!index) {
       if (shape.skip_unknown_keys) continue;
-      return std::unexpected(ReadFailure{
-          "unknown field `" + member.key + "`, expected " + expected_names(shape), member.key_end});
+      std::vector<std::string_view> names;
+      for (const auto& field : shape.fields) names.push_back(field.name);
+      return std::unexpected(ReadFailure{bridge::unknown_field(member.key, names), member.key_end});
     }
     if (seen[*index]) return std::unexpected(ReadFailure{"duplicate field `" + member.key + "`", member.key_end});
     seen[*index] = true;
@@ -42,7 +32,7 @@ ReadResult<void> read_object(const JsonNode& node, const RecordShape& shape,
   if (!shape.missing_fields_default) {
     for (std::size_t i = 0; i < shape.fields.size(); ++i) {
       if (!seen[i] && shape.fields[i].required) {
-        return std::unexpected(ReadFailure{"missing field `" + std::string(shape.fields[i].name) + "`", node.end});
+        return std::unexpected(ReadFailure{bridge::missing_field(shape.fields[i].name), node.end});
       }
     }
   }
@@ -56,10 +46,9 @@ ReadResult<void> read_array(const JsonNode& node, const RecordShape& shape,
     if (auto ok = read_field(i, node.items[i]); !ok) return ok;
   }
   if (node.items.size() < field_count && !shape.missing_fields_default) {
-    return std::unexpected(ReadFailure{"invalid length " + std::to_string(node.items.size()) + ", expected struct " +
-                                           std::string(shape.name) + " with " + std::to_string(field_count) +
-                                           (field_count == 1 ? " element" : " elements"),
-                                       node.end});
+    const std::string expectation = "struct " + std::string(shape.name) + " with " + std::to_string(field_count) +
+                                    (field_count == 1 ? " element" : " elements");
+    return std::unexpected(ReadFailure{bridge::invalid_length(node.items.size(), expectation), node.end});
   }
   if (node.items.size() > field_count) {
     return std::unexpected(ReadFailure{"trailing characters", node.items[field_count].start});

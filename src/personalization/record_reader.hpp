@@ -40,6 +40,15 @@ ReadResult<void> read_record(const JsonNode& node, const RecordShape& shape,
 
 ReadFailure wrong_type(const JsonNode& node, std::string_view expected);
 
+// Assigns a read value to its field, or passes the failure on.
+template <class T>
+ReadResult<void> assign(T& target, ReadResult<T>&& value) {
+  if (!value) return std::unexpected(std::move(value).error());
+  target = std::move(*value);
+  return {};
+}
+
+
 ReadResult<std::string> read_text(const JsonNode& node);
 ReadResult<std::optional<std::string>> read_optional_text(const JsonNode& node);  // null: none
 ReadResult<std::int64_t> read_i64(const JsonNode& node);

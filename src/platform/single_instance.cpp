@@ -197,7 +197,12 @@ void SingleInstance::accept_loop() {
     if (waiting[1].revents != 0) return;
     const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
-    handle_connection(fd);
+    // An exception leaving this thread would end the running copy; a hand-over that fails
+    // goes unacknowledged (its sender reports it) and the next one is served.
+    try {
+      handle_connection(fd);
+    } catch (...) {
+    }
     ::close(fd);
   }
 }

@@ -61,7 +61,8 @@ class SingleInstance {
 
   // Starts serving hand-overs on a thread of its own. Each record from a process of the same
   // user becomes one call of `on_hand_over`, which returns once it has been handled (the
-  // sender waits for that); connections from other users are closed unread.
+  // sender waits for that; one that throws leaves its record unacknowledged); connections from
+  // other users are closed unread.
   void serve(std::function<void(HandOver)> on_hand_over);
 
  private:

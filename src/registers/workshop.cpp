@@ -24,6 +24,7 @@ std::expected<void, db::DbError> write_workshop(sqlite3* db, const Workshop& wor
                          {std::string_view(workshop.name), std::string_view(workshop.phone),
                           std::string_view(workshop.email), std::string_view(workshop.address), sql_text(workshop.logo)});
   if (!written) return std::unexpected(std::move(written).error());
+  if (*written != 1) return std::unexpected(db::other_error("linha da oficina ausente"));
   return {};
 }
 

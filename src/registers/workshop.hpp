@@ -15,7 +15,8 @@ namespace velno::registers {
 std::expected<Workshop, db::DbError> read_workshop(sqlite3* db);
 
 // Writes an already validated workshop into the row (a null logo clears it) and moves
-// updated_at; used by save_workshop and the personalization completion.
+// updated_at; used by save_workshop and the personalization completion. A missing row, like
+// an engine failure, is a DbError: nothing was written.
 std::expected<void, db::DbError> write_workshop(sqlite3* db, const Workshop& workshop);
 
 // Validates and normalises the record, then writes it with one statement; answers null. A

@@ -3,6 +3,8 @@
 
 #include <pthread.h>
 
+#include <stdexcept>
+
 #include "app/fatal_report.hpp"
 #include "app/start_application.hpp"
 
@@ -43,6 +45,19 @@ TEST(StartApplication, AContextThatCannotBeBuiltEndsWith101AndNoDialog) {
   EXPECT_TRUE(shell.dialogs.empty());
   EXPECT_EQ(shell.builds, 0);
   EXPECT_NE(notice.find("versão inválida"), std::string::npos);
+}
+
+TEST(StartApplication, AContextBuilderThatThrowsEndsWith101LikeAnyContextFailure) {
+  FakeShell shell;
+  testing::internal::CaptureStderr();
+  const int code = start_application(shell, []() -> std::expected<context::ApplicationContext, std::string> {
+    throw std::runtime_error("sem memória");
+  });
+  const std::string notice = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, 101);
+  EXPECT_TRUE(shell.dialogs.empty());
+  EXPECT_EQ(shell.builds, 0);
+  EXPECT_NE(notice.find("sem memória"), std::string::npos);
 }
 
 TEST(StartApplication, TheContextIsBuiltOnAThreadWithAnEightMebibyteStack) {

@@ -30,6 +30,29 @@ TEST(Text, TrimsUnicodeWhiteSpaceOnly) {
   for (const auto& c : cases) EXPECT_EQ(trim_unicode_whitespace(c.text), c.trimmed) << c.text;
 }
 
+TEST(Text, Utf8WellFormednessAndItsWriter) {
+  struct Case {
+    std::string text;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"", true},
+      {"ação 😀", true},
+      {"\xed\x9f\xbf", true},       // U+D7FF, just below the surrogates
+      {"\xed\xa0\x80", false},      // U+D800, a surrogate
+      {"\xc0\xaf", false},           // overlong "/"
+      {"\xf4\x90\x80\x80", false}, // past U+10FFFF
+      {"a\xc3", false},              // cut short
+      {"\x80", false},               // a lone trail byte
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_valid_utf8(c.text), c.valid) << c.text;
+
+  std::string written;
+  for (const char32_t code : {U'A', U'ç', U'€', U'😀', U'\U0010FFFF'}) append_utf8(written, code);
+  EXPECT_EQ(written, "Aç€😀\xf4\x8f\xbf\xbf");
+  EXPECT_TRUE(is_valid_utf8(written));
+}
+
 TEST(Text, CountsScalarValues) {
   EXPECT_EQ(count_scalar_values("ação"), 4u);
   EXPECT_EQ(count_scalar_values("😀a"), 2u);       // one scalar value, two UTF-16 units

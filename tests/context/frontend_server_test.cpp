@@ -83,6 +83,13 @@ TEST_F(SmallTable, FilesFallbacksAndContentTypes) {
   EXPECT_EQ(request_key("velno://app//x", kAppOrigin), "//x");
 }
 
+TEST(PercentDecode, ValidEscapesOnly) {
+  EXPECT_EQ(percent_decode("save%5Fcustomer%2fx%41"), "save_customer/xA");
+  EXPECT_EQ(percent_decode("100%"), "100%");
+  EXPECT_EQ(percent_decode("%4"), "%4");
+  EXPECT_EQ(percent_decode("%zz%%41"), "%zz%A");
+}
+
 TEST(EmbeddedFrontEnd, EveryFileDecompressesAndEveryScriptHasItsSortedHash) {
   const auto files = FrontendFiles::embedded();
   ASSERT_TRUE(files.contains("/index.html"));

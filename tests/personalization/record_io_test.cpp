@@ -63,6 +63,11 @@ TEST(PersonalizationRecords, StoredSettingsMessages) {
       {R"({"home":"overview")", "EOF while parsing an object at line 1 column 18"},
       {"", "EOF while parsing a value at line 1 column 0"},
       {"7", "invalid type: integer `7`, expected struct Settings at line 1 column 1"},
+      // Control characters are shown as the command input's messages show them.
+      {R"({"map_first":"a\u0000\u0001\n"})",
+       "invalid type: string \"a\\0\\u{1}\\n\", expected a boolean at line 1 column 14"},
+      {R"({"map_first":2.5e3})", "invalid type: floating point `2500.0`, expected a boolean at line 1 column 14"},
+      {R"({"services":[["a"]]})", "invalid length 1, expected struct Service with 4 elements at line 1 column 18"},
   };
   for (const auto& c : cases) EXPECT_EQ(settings_error(c.text), c.message) << c.text;
   EXPECT_EQ(settings_error(R"({"profile":null})"), "ok");

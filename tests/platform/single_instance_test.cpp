@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <stdexcept>
 
 #include "platform/single_instance.hpp"
 #include "support/scratch_folder.hpp"
@@ -88,6 +89,20 @@ TEST_F(SingleInstanceTest, ARecordOfAnotherKindIsAcknowledgedAndIgnored) {
   EXPECT_EQ(::recv(fd, &ack, 1, 0), 1);
   ::close(fd);
   EXPECT_EQ(calls, 0);
+}
+
+TEST_F(SingleInstanceTest, AHandOverWhoseHandlerThrowsFailsAloneAndTheNextOneIsServed) {
+  auto first = SingleInstance::acquire(scratch.path(), kIdentifier);
+  ASSERT_TRUE(first.has_value() && *first);
+  std::atomic<int> calls = 0;
+  (*first)->serve([&](HandOver) {
+    if (++calls == 1) throw std::runtime_error("window unavailable");
+  });
+  const auto failed = send_hand_over(scratch.path(), kIdentifier, {"/", {}}, std::chrono::milliseconds(2000));
+  EXPECT_FALSE(failed.has_value());  // not acknowledged
+  const auto sent = send_hand_over(scratch.path(), kIdentifier, {"/", {}}, std::chrono::milliseconds(2000));
+  EXPECT_TRUE(sent.has_value()) << sent.error();
+  EXPECT_EQ(calls, 2);
 }
 
 TEST_F(SingleInstanceTest, ANoAnswerTimesOutWithAMessageNamingTheTimeOut) {

@@ -129,6 +129,16 @@ TEST_F(Workspace, SaveWorkshop) {
   EXPECT_EQ(read_workshop(db.handle())->name, "Oficina Boa");
 }
 
+TEST_F(Workspace, SaveWorkshopWithoutItsRowIsAFailure) {
+  // A file changed behind the program's back: with the one workshop row gone, the save
+  // changes nothing and must say so rather than answer success.
+  db.exec("PRAGMA foreign_keys=OFF; DELETE FROM workshop; PRAGMA foreign_keys=ON");
+  const auto saved = save_workshop(db.handle(), {"Oficina Boa", "", "", "", std::nullopt});
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error(), "Não foi possível acessar o banco local. Os dados não foram confirmados.");
+  EXPECT_EQ(db.scalar("SELECT count(*) FROM workshop"), "0");
+}
+
 TEST_F(Workspace, AColumnOfAnotherKindFailsTheReading) {
   // A file changed behind the program's back (the strict schema forbids it): a vehicle year
   // beyond 32 bits is refused rather than answered.

@@ -38,7 +38,4 @@ std::optional<HttpRequest> read_request(int fd);
 // Writes `response` to `fd` in full (errors ignored: the peer may have gone).
 void write_response(int fd, const HttpResponse& response);
 
-// "%2F" and the like decoded; an invalid escape stays as it is.
-std::string percent_decode(std::string_view text);
-
 }  // namespace velno::testhost

@@ -79,7 +79,7 @@ HttpResponse TestHost::answer(const HttpRequest& request) {
   if (request.target.starts_with("/ipc/")) {
     if (request.method != "POST") return json_response(405, "\"POST\"");
     if (!own_host || !own_origin) {
-      const std::string name = percent_decode(std::string_view(request.target).substr(5));
+      const std::string name = context::percent_decode(std::string_view(request.target).substr(5));
       return json_response(403, nlohmann::json("Command " + name + " not allowed by ACL").dump());
     }
     return call_command(request);
@@ -101,7 +101,7 @@ HttpResponse TestHost::serve_file(const HttpRequest& request) {
 }
 
 HttpResponse TestHost::call_command(const HttpRequest& request) {
-  std::string name = percent_decode(std::string_view(request.target).substr(5));
+  std::string name = context::percent_decode(std::string_view(request.target).substr(5));
   name = name.substr(0, name.find_first_of("?#"));
   auto answered = std::make_shared<std::promise<bridge::Answer>>();
   auto future = answered->get_future();
