@@ -99,9 +99,10 @@ make_dirty() {
     fail "typing into the workshop name reported no unsaved edits"
 }
 
-# 1. The wizard of a fresh installation: "Fazer depois" is its first button.
+# 1. The wizard of a fresh installation opens with its step title focused; "Salvar e sair",
+# which leaves it for later, is the control just before that title.
 start wizard VELNO_QA_MESSAGE_ANSWER=cancel
-xdotool key Tab Return
+xdotool key shift+Tab Return
 wait_for "velno-trace: command save_personalization" 10 || fail "the set-up wizard could not be left for later"
 close_main
 wait_for "velno-trace: close request: window closes" 10 || fail "the clean window was not let close"
