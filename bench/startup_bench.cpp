@@ -33,21 +33,44 @@ constexpr std::uint64_t kDiskNeeded = 3ull << 30;  // the file, its write-ahead 
 
 fs::path test_host() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools/testhost/velno-testhost"; }
 
-// Fills a freshly migrated database with customers until the file reaches `bytes`.
-// Answers an empty text, or why the database could not be built.
+// A workshop after years of work: 20,000 customers in the registers, and the rest of the
+// gigabyte in an event log (inventory events of one employee, 1.5 KB of detail each), the
+// part of a database that grows without bound and that start-up must not read.
+constexpr int kCustomers = 20000;
+
+// Runs `insert` once per row until `stop` says so; commits every 20,000 rows. Answers an empty
+// text, or the engine's message.
+template <typename Bind, typename Stop>
+std::string fill(sqlite3* db, const char* sql, Bind bind, Stop stop) {
+  sqlite3_stmt* insert = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &insert, nullptr) != SQLITE_OK) return sqlite3_errmsg(db);
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  std::string failure;
+  for (std::uint64_t row = 0;; ++row) {
+    bind(insert, row);
+    if (sqlite3_step(insert) != SQLITE_DONE) {
+      failure = sqlite3_errmsg(db);
+      break;
+    }
+    sqlite3_reset(insert);
+    if ((row + 1) % 20000 == 0) {
+      sqlite3_exec(db, "COMMIT; BEGIN", nullptr, nullptr, nullptr);
+      if (stop(row + 1)) break;
+    }
+  }
+  sqlite3_exec(db, failure.empty() ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_finalize(insert);
+  return failure;
+}
+
+// Builds the database above until the file reaches `bytes`. Answers an empty text, or why the
+// database could not be built.
 std::string build_large_database(const fs::path& file, std::uint64_t bytes) {
   auto database = velno::db::open_database(file);
   if (!database) return database.error();
   auto guard = velno::db::lock_database(*database);
   if (!guard) return guard.error();
   sqlite3* db = guard->connection();
-  sqlite3_stmt* insert = nullptr;
-  if (sqlite3_prepare_v2(db,
-                         "INSERT INTO customers (id, name, document, phone, email, address, notes) "
-                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-                         -1, &insert, nullptr) != SQLITE_OK) {
-    return sqlite3_errmsg(db);
-  }
   std::mt19937_64 random(17);
   const auto text = [&](std::size_t length) {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz     ";
@@ -55,35 +78,48 @@ std::string build_large_database(const fs::path& file, std::uint64_t bytes) {
     for (auto& c : out) c = kLetters[random() % (sizeof kLetters - 1)];
     return out;
   };
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  for (std::uint64_t row = 0;; ++row) {
+  const auto bind_text = [](sqlite3_stmt* statement, int index, const std::string& value) {
+    sqlite3_bind_text(statement, index, value.c_str(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+  };
+  const auto uuid = [](std::uint64_t kind, std::uint64_t row) {
     char id[40];
-    std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012llx", static_cast<unsigned long long>(row));
-    const std::string name = "Cliente " + std::to_string(row) + " " + text(20);
-    const std::string document = std::to_string(10000000000ull + row);
-    const std::string phone = "(11) 9" + std::to_string(10000000 + row % 89999999);
-    const std::string email = "cliente" + std::to_string(row) + "@exemplo.com.br";
-    const std::string address = "Rua " + text(60) + ", " + std::to_string(row % 5000);
-    const std::string notes = text(1500);
-    int index = 1;
-    for (const std::string* value : {static_cast<const std::string*>(nullptr), &name, &document, &phone, &email,
-                                     &address, &notes}) {
-      if (value == nullptr) {
-        sqlite3_bind_text(insert, index++, id, -1, SQLITE_TRANSIENT);
-      } else {
-        sqlite3_bind_text(insert, index++, value->c_str(), static_cast<int>(value->size()), SQLITE_TRANSIENT);
-      }
-    }
-    if (sqlite3_step(insert) != SQLITE_DONE) return sqlite3_errmsg(db);
-    sqlite3_reset(insert);
-    if (row % 20000 == 0 && row > 0) {
-      sqlite3_exec(db, "COMMIT; BEGIN", nullptr, nullptr, nullptr);
-      std::error_code error;
-      if (fs::file_size(file, error) + fs::file_size(file.string() + "-wal", error) >= bytes) break;
-    }
+    std::snprintf(id, sizeof id, "00000000-%04llx-4000-8000-%012llx", static_cast<unsigned long long>(kind),
+                  static_cast<unsigned long long>(row));
+    return std::string(id);
+  };
+  if (sqlite3_exec(db, "INSERT INTO employees (id, name) VALUES ('00000000-0000-4000-8000-000000000001', 'Ana')",
+                   nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return sqlite3_errmsg(db);
   }
-  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-  sqlite3_finalize(insert);
+  auto failed = fill(
+      db, "INSERT INTO customers (id, name, document, phone, email, address, notes) VALUES (?1,?2,?3,?4,?5,?6,?7)",
+      [&](sqlite3_stmt* insert, std::uint64_t row) {
+        bind_text(insert, 1, uuid(1, row));
+        bind_text(insert, 2, "Cliente " + std::to_string(row) + " " + text(20));
+        bind_text(insert, 3, std::to_string(10000000000ull + row));
+        bind_text(insert, 4, "(11) 9" + std::to_string(10000000 + row % 89999999));
+        bind_text(insert, 5, "cliente" + std::to_string(row) + "@exemplo.com.br");
+        bind_text(insert, 6, "Rua " + text(60) + ", " + std::to_string(row % 5000));
+        bind_text(insert, 7, text(80));
+      },
+      [](std::uint64_t rows) { return rows >= kCustomers; });
+  if (!failed.empty()) return failed;
+  failed = fill(
+      db,
+      "INSERT INTO inventory_events (id, request_id, command, entity_id, action, detail, employee_id, "
+      "employee_name) VALUES (?1, ?2, '{}', ?3, 'adjust_stock', json_object('note', ?4), "
+      "'00000000-0000-4000-8000-000000000001', 'Ana')",
+      [&](sqlite3_stmt* insert, std::uint64_t row) {
+        bind_text(insert, 1, uuid(2, row));
+        bind_text(insert, 2, uuid(3, row));
+        bind_text(insert, 3, uuid(4, row % 5000));
+        bind_text(insert, 4, text(1500));
+      },
+      [&](std::uint64_t) {
+        std::error_code error;
+        return fs::file_size(file, error) + fs::file_size(file.string() + "-wal", error) >= bytes;
+      });
+  if (!failed.empty()) return failed;
   sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
   return {};
 }
