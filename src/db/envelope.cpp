@@ -8,23 +8,6 @@
 namespace velno::db {
 namespace {
 
-// Member writers: `"name":` and the string (false when it is not UTF-8) or null when absent.
-bool append_member(std::string& out, std::string_view name, std::string_view text) {
-  out += '"';
-  out += name;
-  out += "\":";
-  return append_json_string(out, text);
-}
-
-bool append_optional_member(std::string& out, std::string_view name,
-                            const std::optional<std::string>& text) {
-  if (text) return append_member(out, name, std::string_view(*text));
-  out += '"';
-  out += name;
-  out += "\":null";
-  return true;
-}
-
 // Each area's cap on its command text, in bytes, and its sentence for a larger text.
 struct SizeRule {
   std::size_t cap;
@@ -48,6 +31,56 @@ std::expected<std::string, std::string> finished(std::string&& text, bool writte
   return std::move(text);
 }
 
+// One compact JSON object, member by member in the order written, commas between. A string
+// that is not well-formed UTF-8 (or a payload that cannot be written) makes the whole text
+// kInvalidCommand.
+class ObjectText {
+ public:
+  ObjectText() {
+    out_.reserve(128);
+    out_ += '{';
+  }
+  ObjectText& text(std::string_view name, std::string_view value) {
+    key(name);
+    written_ = append_json_string(out_, value) && written_;
+    return *this;
+  }
+  // null when absent
+  ObjectText& optional_text(std::string_view name, const std::optional<std::string>& value) {
+    if (value) return text(name, *value);
+    key(name);
+    out_ += "null";
+    return *this;
+  }
+  ObjectText& expected_version(std::optional<std::int64_t> version) {
+    separate();
+    serialize_expected_version_field(out_, version);
+    return *this;
+  }
+  ObjectText& payload(const nlohmann::json& payload) {
+    separate();
+    written_ = serialize_payload_field(out_, payload) && written_;
+    return *this;
+  }
+  std::expected<std::string, std::string> finish() {
+    out_ += '}';
+    return finished(std::move(out_), written_);
+  }
+
+ private:
+  void separate() {
+    if (out_.size() > 1) out_ += ',';
+  }
+  void key(std::string_view name) {
+    separate();
+    out_ += '"';
+    out_ += name;
+    out_ += "\":";
+  }
+  std::string out_;
+  bool written_ = true;
+};
+
 }  // namespace
 
 bool serialize_payload_field(std::string& out, const nlohmann::json& payload) {
@@ -65,69 +98,39 @@ void serialize_expected_version_field(std::string& out, std::optional<std::int64
 }
 
 std::expected<std::string, std::string> serialize_change_envelope(const CommandEnvelope& envelope) {
-  std::string out;
-  out.reserve(128);
-  out += '{';
-  bool ok = append_member(out, "request_id", envelope.request_id);
-  out += ',';
-  ok = ok && append_member(out, "employee_id", envelope.employee_id);
-  out += ',';
-  ok = ok && append_member(out, "action", envelope.action);
-  out += ',';
-  ok = ok && append_optional_member(out, "entity_id", envelope.entity_id);
-  out += ',';
-  serialize_expected_version_field(out, envelope.expected_version);
-  out += ',';
-  ok = ok && serialize_payload_field(out, envelope.payload);
-  out += '}';
-  return finished(std::move(out), ok);
+  return ObjectText()
+      .text("request_id", envelope.request_id)
+      .text("employee_id", envelope.employee_id)
+      .text("action", envelope.action)
+      .optional_text("entity_id", envelope.entity_id)
+      .expected_version(envelope.expected_version)
+      .payload(envelope.payload)
+      .finish();
 }
 
 std::expected<std::string, std::string> serialize_order_change(const OrderChange& change) {
-  std::string out;
-  out.reserve(128);
-  out += '{';
-  bool ok = true;
-  if (change.source) {
-    ok = append_member(out, "source", *change.source);
-    out += ',';
-  }
-  ok = ok && append_member(out, "id", change.id);
-  out += ",\"expected_version\":";
-  append_json_integer(out, change.expected_version);
-  out += ',';
-  ok = ok && append_member(out, "request_id", change.request_id);
-  out += ',';
-  ok = ok && append_member(out, "employee_id", change.employee_id);
-  out += ',';
-  ok = ok && append_member(out, "action", change.action);
-  out += ',';
-  ok = ok && serialize_payload_field(out, change.payload);
-  out += '}';
-  return finished(std::move(out), ok);
+  ObjectText text;
+  if (change.source) text.text("source", *change.source);  // left out when absent
+  return text.text("id", change.id)
+      .expected_version(change.expected_version)
+      .text("request_id", change.request_id)
+      .text("employee_id", change.employee_id)
+      .text("action", change.action)
+      .payload(change.payload)
+      .finish();
 }
 
 std::expected<std::string, std::string> serialize_create_order(const CreateOrder& order) {
-  std::string out;
-  out.reserve(128);
-  out += '{';
-  bool ok = append_member(out, "request_id", order.request_id);
-  out += ',';
-  ok = ok && append_optional_member(out, "source_revision_id", order.source_revision_id);
-  out += ',';
-  ok = ok && append_member(out, "customer_id", order.customer_id);
-  out += ',';
-  ok = ok && append_member(out, "vehicle_id", order.vehicle_id);
-  out += ',';
-  ok = ok && append_optional_member(out, "employee_id", order.employee_id);
-  out += ',';
-  ok = ok && append_optional_member(out, "inspection_id", order.inspection_id);
-  out += ',';
-  ok = ok && append_member(out, "due_date", order.due_date);
-  out += ',';
-  ok = ok && append_member(out, "notes", order.notes);
-  out += '}';
-  return finished(std::move(out), ok);
+  return ObjectText()
+      .text("request_id", order.request_id)
+      .optional_text("source_revision_id", order.source_revision_id)
+      .text("customer_id", order.customer_id)
+      .text("vehicle_id", order.vehicle_id)
+      .optional_text("employee_id", order.employee_id)
+      .optional_text("inspection_id", order.inspection_id)
+      .text("due_date", order.due_date)
+      .text("notes", order.notes)
+      .finish();
 }
 
 std::size_t command_size_cap(ChangeArea area) { return size_rule(area).cap; }
