@@ -375,6 +375,8 @@ export function App() {
 
   const hasActiveCustomer = activeCustomers(workspace).length > 0;
   const searching = search.trim() !== "";
+  // The customers and vehicles views take the same register, search and filter.
+  const registerProps = { workspace, ready, query: search, showArchived, onShowArchived: setShowArchived, actions };
   let content;
   switch (view) {
     case "overview":
@@ -392,28 +394,10 @@ export function App() {
       );
       break;
     case "customers":
-      content = (
-        <CustomersView
-          workspace={workspace}
-          ready={ready}
-          query={search}
-          showArchived={showArchived}
-          onShowArchived={setShowArchived}
-          actions={actions}
-        />
-      );
+      content = <CustomersView {...registerProps} />;
       break;
     case "vehicles":
-      content = (
-        <VehiclesView
-          workspace={workspace}
-          ready={ready}
-          query={search}
-          showArchived={showArchived}
-          onShowArchived={setShowArchived}
-          actions={actions}
-        />
-      );
+      content = <VehiclesView {...registerProps} />;
       break;
     case "settings":
       content = (
