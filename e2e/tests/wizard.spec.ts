@@ -62,8 +62,17 @@ test("a new installation walks the six steps, and a new start shows the chosen h
   await handle.focus();
   await page.keyboard.press("Space");
   await expect(handle).toHaveAttribute("aria-pressed", "true");
-  await page.keyboard.press("ArrowUp");
-  await expect(page.locator("[id^=DndLiveRegion]")).toContainText("over droppable area estimates");
+  const announcement = page.locator("[id^=DndLiveRegion]");
+  // Picked up, the item is announced over its own place. The keyboard sensor measures the drop
+  // areas a frame later; an arrow that arrives before that leaves the item over itself, so the
+  // move is repeated until it lands.
+  await expect(announcement).toContainText("over droppable area finance");
+  await expect(async () => {
+    if (!(await announcement.textContent())?.includes("over droppable area estimates")) {
+      await page.keyboard.press("ArrowUp");
+    }
+    await expect(announcement).toContainText("over droppable area estimates", { timeout: 500 });
+  }).toPass({ timeout: 5000 });
   await page.keyboard.press("Space");
   await expect(page.locator("[id^=DndLiveRegion]")).toContainText("dropped over droppable area estimates");
   await page.getByRole("checkbox", { name: "Pneus e alinhamento" }).check();
