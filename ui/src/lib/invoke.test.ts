@@ -7,9 +7,9 @@ import { estimatesApi } from "../screens/estimates/api";
 import { serviceOrdersApi } from "../screens/service_orders/api";
 import { inspectionsApi } from "../screens/inspections/api";
 import { productionApi } from "../screens/production/api";
-import { exportReportPdf } from "../shell/api/reports";
+import { exportReportPdf } from "../screens/reports/api";
 import { defaultReportRead } from "./labels";
-import { reportEditGuard } from "../shell/api/editGuard";
+import { reportEditGuard } from "../shell/editGuard";
 
 type HostInvoke = (name: string, args: Record<string, unknown>) => Promise<unknown>;
 

@@ -3,7 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { useEffect } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { customer, ids, installFakeCore, personalization, vehicle, workspace, type FakeCore } from "../testing/fakeCore";
-import type { InspectionsProps } from "./screenContract";
+import type { InspectionsProps } from "../screens/inspections/Inspections";
 import { App } from "./App";
 
 // A stand-in inspection screen whose edits and operations the tests switch on and off.
