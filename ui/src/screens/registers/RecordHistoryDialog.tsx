@@ -7,6 +7,7 @@ import { errorText } from "../../lib/errors";
 import { labelCatalog, statusLabel } from "../../lib/labels";
 import { historyApi } from "./api";
 import type { RecordRow } from "../../shell/startTargets";
+import "./registers.css";
 
 export interface HistorySubject {
   subject: "customer" | "vehicle";

@@ -19,6 +19,7 @@ import {
   type NamedVehicle,
   type VehicleCatalog,
 } from "./catalogOptions";
+import "./registers.css";
 
 export interface CatalogValue {
   brand: string;
