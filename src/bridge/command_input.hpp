@@ -6,10 +6,14 @@
 #include <string>
 #include <string_view>
 
-#include "bridge/json_document.hpp"
-#include "bridge/record_reader.hpp"
+#include "json/json_document.hpp"
+#include "json/record_reader.hpp"
 
 namespace velno::bridge {
+
+using json::InputRecord;
+using json::JsonDocument;
+using json::JsonView;
 
 // The arguments of one call as the shell received them.
 struct CallArguments {

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "common/ids.hpp"
-#include "db/canonical_json.hpp"
+#include "json/canonical_json.hpp"
 #include "db/statement.hpp"
 
 namespace velno::db {
@@ -79,7 +79,7 @@ std::expected<std::string, DbError> append_event_row(sqlite3* db, EventTable tab
   // The detail wraps values that were bounded on their way in (the payload by its command
   // text, rows by the schema), so its own depth needs no further bound.
   std::string detail;
-  if (!append_canonical_json(detail, row.detail, std::numeric_limits<std::size_t>::max())) {
+  if (!json::append_canonical_json(detail, row.detail, std::numeric_limits<std::size_t>::max())) {
     return std::unexpected(other_error("event detail is not writable as JSON"));
   }
   auto statement = Statement::prepare(db, insert_sql(table));

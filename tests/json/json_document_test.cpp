@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "bridge/json_document.hpp"
+#include "json/json_document.hpp"
 
-namespace velno::bridge {
+namespace velno::json {
 namespace {
 
 TEST(JsonDocument, ObjectsAreSortedByKeyBytesWithTheLastDuplicate) {
@@ -114,4 +114,4 @@ TEST(JsonDocument, NestingIsBoundedAt128Levels) {
 }
 
 }  // namespace
-}  // namespace velno::bridge
+}  // namespace velno::json
