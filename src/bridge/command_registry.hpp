@@ -34,6 +34,7 @@
 #include "bridge/exit_guard.hpp"
 #include "bridge/job_pool.hpp"
 #include "bridge/state_registry.hpp"
+#include "common/expected.hpp"
 #include "common/ids.hpp"
 #include "db/lock.hpp"
 
@@ -96,10 +97,8 @@ std::expected<void, std::string> check_record_id(const Input& input) {
 template <class Input>
 TaskCheck<Input> check_database_available() {
   return [](const JobContext& context, const Input&) -> std::expected<void, std::string> {
-    auto database = context.require<db::Database>("store");
-    if (!database) return std::unexpected(std::move(database.error()));
-    auto guard = db::lock_database(**database);
-    if (!guard) return std::unexpected(std::move(guard.error()));
+    const auto database = TRY(context.require<db::Database>("store"));
+    TRY(db::lock_database(*database));
     return {};
   };
 }

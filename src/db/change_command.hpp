@@ -46,6 +46,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/expected.hpp"
 #include "db/db_error.hpp"
 #include "db/envelope.hpp"
 #include "db/event_rows.hpp"
@@ -135,11 +136,8 @@ std::expected<nlohmann::json, std::string> run_change_frame(sqlite3* db, const C
 template <class Change>
 std::expected<nlohmann::json, std::string> run_change_command(sqlite3* db, const Change& change,
                                                               const ChangeRules<Change>& rules) {
-  if (rules.check) {
-    if (auto checked = rules.check(change); !checked) return std::unexpected(std::move(checked).error());
-  }
-  auto command = command_text(change);
-  if (!command) return std::unexpected(std::move(command).error());
+  if (rules.check) TRY(rules.check(change));
+  auto command = TRY(command_text(change));
   const ChangeCall call = change_call(change);
   const auto bind = [&change](const ChangeStep<Change>& step) -> ChangeFrame::Step {
     if (!step) return {};
@@ -162,7 +160,7 @@ std::expected<nlohmann::json, std::string> run_change_command(sqlite3* db, const
       .answer = [&change, &rules](ChangeContext& context) { return rules.answer(change, context); },
       .answer_before_commit = rules.answer_before_commit,
   };
-  return run_change_frame(db, call, std::move(*command), frame);
+  return run_change_frame(db, call, std::move(command), frame);
 }
 
 }  // namespace velno::db

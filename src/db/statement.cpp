@@ -27,9 +27,7 @@ std::expected<Statement, DbError> Statement::prepare(sqlite3* connection, std::s
   if (raw == nullptr) return std::unexpected(other_error("instrução SQL vazia"));
   Statement statement(connection, raw);
   if (values.size() == 0) return statement;
-  if (auto bound = statement.bind_all(std::span(values.begin(), values.size())); !bound) {
-    return std::unexpected(std::move(bound).error());
-  }
+  TRY(statement.bind_all(std::span(values.begin(), values.size())));
   return statement;
 }
 

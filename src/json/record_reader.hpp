@@ -57,6 +57,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "common/expected.hpp"
 #include "json/json_document.hpp"
 #include "json/reader_messages.hpp"
 
@@ -162,7 +163,7 @@ ReadResult read_value(JsonView value, std::vector<X>& out) {
   items.reserve(size);
   for (std::size_t i = 0; i < size; ++i) {
     X item{};
-    if (auto read = read_value(value.element(i), item); !read) return std::unexpected(std::move(read.error()));
+    TRY(read_value(value.element(i), item));
     items.push_back(std::move(item));
   }
   out = std::move(items);
@@ -171,9 +172,7 @@ ReadResult read_value(JsonView value, std::vector<X>& out) {
 
 template <InputRecord R>
 ReadResult read_value(JsonView value, R& out) {
-  auto record = R::spec().read(value);
-  if (!record) return std::unexpected(std::move(record.error()));
-  out = std::move(*record);
+  out = TRY(R::spec().read(value));
   return {};
 }
 
@@ -322,11 +321,10 @@ class RecordSpec {
 // blanks may follow ("trailing characters"). Messages end with " at line L column C".
 template <class T>
 std::expected<T, std::string> read_stored_text(std::string_view text) {
-  auto document = parse_json(text, JsonReading::stored);
-  if (!document) return std::unexpected(std::move(document.error()));
+  const auto document = TRY(parse_json(text, JsonReading::stored));
   T value{};
-  if (auto read = read_value(document->root(), value); !read) return std::unexpected(std::move(read.error()));
-  if (const auto trailing = document->trailing()) return std::unexpected(located("trailing characters", trailing));
+  TRY(read_value(document.root(), value));
+  if (const auto trailing = document.trailing()) return std::unexpected(located("trailing characters", trailing));
   return value;
 }
 
