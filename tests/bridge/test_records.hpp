@@ -1,5 +1,5 @@
 // Input records shaped like the areas' (registers, inspections, envelopes), declared through the
-// bridge's reader so its rules can be driven through the dispatcher before the areas exist.
+// shared record reader so its rules can be driven through the dispatcher before the areas exist.
 #pragma once
 
 #include <cstdint>

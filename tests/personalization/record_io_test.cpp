@@ -16,7 +16,7 @@ std::string settings_error(std::string_view text) {
   return settings ? "ok" : settings.error();
 }
 
-// The request form, read by the bridge's shared reader from the parsed `input` value.
+// The request form, read by the shared record reader from the parsed `input` value.
 std::expected<PersonalizationInput, std::string> read_input(const char* json) {
   auto document = json::parse_json(json);
   if (!document) return std::unexpected(document.error());
