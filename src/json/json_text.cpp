@@ -1,9 +1,9 @@
 // JSON string escaping with a fast path for runs of plain ASCII (see json_text.hpp).
-#include "common/json_text.hpp"
+#include "json/json_text.hpp"
 
 #include <charconv>
 
-namespace velno {
+namespace velno::json {
 
 namespace {
 
@@ -106,4 +106,4 @@ void append_json_integer(std::string& out, std::int64_t value) {
   out.append(buffer, end);
 }
 
-}  // namespace velno
+}  // namespace velno::json

@@ -1,9 +1,10 @@
 // json_str_field answers a member's text only when it is a JSON string.
-#include "common/json.hpp"
+#include "json/json_fields.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
-namespace velno {
+namespace velno::json {
 namespace {
 
 TEST(JsonStrField, OnlyStringMembersAnswerText) {
@@ -18,4 +19,4 @@ TEST(JsonStrField, OnlyStringMembersAnswerText) {
 }
 
 }  // namespace
-}  // namespace velno
+}  // namespace velno::json

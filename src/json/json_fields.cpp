@@ -1,7 +1,9 @@
 // Small readers of JSON values shared by the areas.
-#include "common/json.hpp"
+#include "json/json_fields.hpp"
 
-namespace velno {
+#include <nlohmann/json.hpp>
+
+namespace velno::json {
 namespace {
 
 template <typename Json>
@@ -22,4 +24,4 @@ std::string json_str_field(const nlohmann::ordered_json& value, std::string_view
   return string_member(value, key);
 }
 
-}  // namespace velno
+}  // namespace velno::json

@@ -1,12 +1,14 @@
 // Canonical compact JSON writer (see canonical_json.hpp for the rules).
-#include "db/canonical_json.hpp"
+#include "json/canonical_json.hpp"
 
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <vector>
 
-namespace velno::db {
+#include <nlohmann/json.hpp>
+
+namespace velno::json {
 namespace {
 
 template <typename Integer>
@@ -137,4 +139,4 @@ bool append_canonical_json(std::string& out, const nlohmann::json& value, std::s
   return true;
 }
 
-}  // namespace velno::db
+}  // namespace velno::json

@@ -1,5 +1,6 @@
-// The argument parser: strict JSON, members in key byte order with the last duplicate, byte
-// lists kept compact, numbers classified as the reader expects, refusals with a position.
+// The one JSON reader: strict JSON; for requests members in key byte order with the last
+// duplicate and byte lists kept compact; for stored texts members as written with their
+// places; numbers classified as the record reader expects; refusals with a position.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "bridge/json_document.hpp"
+#include "json/json_document.hpp"
 
-namespace velno::bridge {
+namespace velno::json {
 namespace {
 
 TEST(JsonDocument, ObjectsAreSortedByKeyBytesWithTheLastDuplicate) {
@@ -113,5 +114,34 @@ TEST(JsonDocument, NestingIsBoundedAt128Levels) {
   EXPECT_EQ(parse_json(objects + "1" + std::string(129, '}')).error(), "recursion limit exceeded at line 1 column 641");
 }
 
+TEST(JsonDocument, StoredTextsKeepTheWrittenOrderRepeatedKeysAndPlaces) {
+  auto document = parse_json("{\"b\":1,\n \"a\":[2, 3],\"b\":\"x\"} \n x", JsonReading::stored);
+  ASSERT_TRUE(document) << document.error();
+  const JsonView root = document->root();
+  ASSERT_EQ(root.member_count(), 3u);
+  EXPECT_EQ(std::string(root.key(0)) + std::string(root.key(1)) + std::string(root.key(2)), "bab");
+  EXPECT_EQ(root.find("b")->as_string(), "x");  // the last of a repeated key
+  EXPECT_EQ(root.value(1).kind(), JsonKind::array);  // no byte lists: each element keeps its place
+  const auto place = [](std::optional<TextPosition> at) {
+    return at ? std::to_string(at->line) + ":" + std::to_string(at->column) : std::string("none");
+  };
+  EXPECT_EQ(place(root.start()), "1:1");
+  EXPECT_EQ(place(root.end()), "2:20");
+  EXPECT_EQ(place(root.key_end(1)), "2:4");
+  EXPECT_EQ(place(root.value(1).start()), "2:6");
+  EXPECT_EQ(place(root.value(1).element(1).start()), "2:10");
+  EXPECT_EQ(place(document->trailing()), "3:2");
+  // A request has no places; a stored text with only blanks after the value has no trailing.
+  EXPECT_EQ(place(parse_json("{\"a\":1}")->root().start()), "none");
+  EXPECT_EQ(place(parse_json("[1] \n", JsonReading::stored)->trailing()), "none");
+}
+
+TEST(JsonDocument, StoredTextsNameIllFormedUtf8AtTheClosingQuote) {
+  EXPECT_EQ(parse_json("\"a\xff\"", JsonReading::stored).error(), "invalid unicode code point at line 1 column 4");
+  EXPECT_EQ(parse_json("\"a\xff\"").error(), "invalid unicode code point at line 1 column 3");
+  EXPECT_EQ(parse_json("\"\xff\x01\"", JsonReading::stored).error(),
+            "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3");
+}
+
 }  // namespace
-}  // namespace velno::bridge
+}  // namespace velno::json

@@ -1,4 +1,5 @@
-// Input records declared once and read by one shared reader.
+// Records declared once and read by one shared reader: a command's `input` (the bridge) and
+// the JSON texts the areas store (settings, drafts, templates, snapshots, manifests, plans).
 //
 // A record is a plain struct with a static `spec()` naming its type, its fields in declaration
 // order and what it does with undeclared keys. The field's C++ type decides how its JSON value
@@ -18,19 +19,27 @@
 //   struct ArchiveInput {
 //     std::string id;
 //     bool archived = false;
-//     static const bridge::RecordSpec<ArchiveInput>& spec() {
-//       static const bridge::RecordSpec<ArchiveInput> spec{"ArchiveInput", bridge::UnknownKeys::refuse, {
-//           bridge::field("id", &ArchiveInput::id),
-//           bridge::field("archived", &ArchiveInput::archived),
-//       }};
-//       return spec;
-//     }
+//     static const json::RecordSpec<ArchiveInput>& spec();  // defined in the area's records.cpp:
 //   };
+//   const json::RecordSpec<ArchiveInput>& ArchiveInput::spec() {
+//     static const json::RecordSpec<ArchiveInput> spec{"ArchiveInput", json::UnknownKeys::refuse, {
+//         json::field("id", &ArchiveInput::id),
+//         json::field("archived", &ArchiveInput::archived),
+//     }};
+//     return spec;
+//   }
 //
-// `bridge::field(...).or_default()` gives a field a default used both when an object leaves its
-// key out and when an array ends before it (`bridge::field_with_default` names another value
-// than the member's value-initialised one); `bridge::field(name, member, reader)` reads a field
+// `json::field(...).or_default()` gives a field a default used both when an object leaves its
+// key out and when an array ends before it (`json::field_with_default` names another value
+// than the member's value-initialised one); `json::field(name, member, reader)` reads a field
 // with a reader of the caller's own (a ValueReader answering the reader's message on failure).
+//
+// The same declaration reads both kinds of document (json_document.hpp). Read from a stored
+// text, a record also refuses a repeated key ("duplicate field `k`"), names array elements
+// beyond its fields "trailing characters" (a request: "invalid length N, expected fewer
+// elements in array"), and every message ends with its line and column:
+//
+//   auto settings = json::read_stored_text<Settings>(row.text(3));
 #pragma once
 
 #include <bit>
@@ -46,12 +55,13 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
-#include "bridge/json_document.hpp"
-#include "bridge/reader_messages.hpp"
+#include "common/expected.hpp"
+#include "json/json_document.hpp"
+#include "json/reader_messages.hpp"
 
-namespace velno::bridge {
+namespace velno::json {
 
 // Success, or the reader's message ("missing field `name`", "invalid type: …").
 using ReadResult = std::expected<void, std::string>;
@@ -100,8 +110,14 @@ ReadResult read_value(JsonView value, std::vector<X>& out);
 template <InputRecord R>
 ReadResult read_value(JsonView value, R& out);
 
-// Any JSON value as nlohmann::json (objects keep ascending key order).
+// Any JSON value as nlohmann::json (objects keep ascending key order, a repeated key its last).
 nlohmann::json to_nlohmann(JsonView value);
+
+// "duplicate field `<key>`" at the key's place.
+std::string duplicate_field(std::string_view key, std::optional<TextPosition> key_end);
+// An array longer than the record's `fields`: "trailing characters" at the first extra element
+// of a stored text, "invalid length <n>, expected fewer elements in array" in a request.
+std::string too_many_elements(JsonView array, std::size_t fields);
 
 template <ReaderInteger I>
 ReadResult read_value(JsonView value, I& out) {
@@ -147,7 +163,7 @@ ReadResult read_value(JsonView value, std::vector<X>& out) {
   items.reserve(size);
   for (std::size_t i = 0; i < size; ++i) {
     X item{};
-    if (auto read = read_value(value.element(i), item); !read) return std::unexpected(std::move(read.error()));
+    TRY(read_value(value.element(i), item));
     items.push_back(std::move(item));
   }
   out = std::move(items);
@@ -156,9 +172,7 @@ ReadResult read_value(JsonView value, std::vector<X>& out) {
 
 template <InputRecord R>
 ReadResult read_value(JsonView value, R& out) {
-  auto record = R::spec().read(value);
-  if (!record) return std::unexpected(std::move(record.error()));
-  out = std::move(*record);
+  out = TRY(R::spec().read(value));
   return {};
 }
 
@@ -253,6 +267,7 @@ class RecordSpec {
   }
 
  private:
+  // Members in the document's order; the first failure ends the reading.
   ReadResult read_object(JsonView object, T& record) const {
     std::vector<bool> seen(fields_.size(), false);
     const std::size_t count = object.member_count();
@@ -261,15 +276,20 @@ class RecordSpec {
       std::size_t index = 0;
       while (index < fields_.size() && fields_[index].name() != key) ++index;
       if (index == fields_.size()) {
-        if (unknown_keys_ == UnknownKeys::refuse) return std::unexpected(unknown_field(key, names_));
+        if (unknown_keys_ == UnknownKeys::refuse) {
+          return std::unexpected(located(unknown_field(key, names_), object.key_end(m)));
+        }
         continue;
       }
+      if (seen[index]) return std::unexpected(duplicate_field(key, object.key_end(m)));  // stored texts only
       if (auto read = fields_[index].read(record, object.value(m)); !read) return read;
       seen[index] = true;
     }
     for (std::size_t index = 0; index < fields_.size(); ++index) {
       if (seen[index]) continue;
-      if (fields_[index].presence() == Presence::required) return std::unexpected(missing_field(fields_[index].name()));
+      if (fields_[index].presence() == Presence::required) {
+        return std::unexpected(located(missing_field(fields_[index].name()), object.end()));
+      }
       fields_[index].reset(record);
     }
     return {};
@@ -283,10 +303,10 @@ class RecordSpec {
       } else if (fields_[index].presence() == Presence::defaulted) {
         fields_[index].reset(record);
       } else {
-        return std::unexpected(invalid_length(index, length_expectation_));
+        return std::unexpected(located(invalid_length(index, length_expectation_), array.end()));
       }
     }
-    if (length > fields_.size()) return std::unexpected(invalid_length(length, "fewer elements in array"));
+    if (length > fields_.size()) return std::unexpected(too_many_elements(array, fields_.size()));
     return {};
   }
 
@@ -297,4 +317,15 @@ class RecordSpec {
   std::vector<std::string_view> names_;
 };
 
-}  // namespace velno::bridge
+// Reads a stored text as T (a record, a list, a text …): the value first, then nothing but
+// blanks may follow ("trailing characters"). Messages end with " at line L column C".
+template <class T>
+std::expected<T, std::string> read_stored_text(std::string_view text) {
+  const auto document = TRY(parse_json(text, JsonReading::stored));
+  T value{};
+  TRY(read_value(document.root(), value));
+  if (const auto trailing = document.trailing()) return std::unexpected(located("trailing characters", trailing));
+  return value;
+}
+
+}  // namespace velno::json

@@ -1,5 +1,5 @@
 // Lookup of command names grouped by length.
-#include "bridge/command_table.hpp"
+#include "bridge/command_names.hpp"
 
 #include <algorithm>
 

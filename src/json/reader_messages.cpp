@@ -1,10 +1,10 @@
 // The JSON reader's messages.
-#include "bridge/reader_messages.hpp"
+#include "json/reader_messages.hpp"
 
 #include <charconv>
 #include <cstdio>
 
-namespace velno::bridge {
+namespace velno::json {
 
 std::string format_floating(double value) {
   char buffer[64];
@@ -65,11 +65,12 @@ std::string describe_found(JsonView value) {
 }
 
 std::string invalid_type(JsonView found, std::string_view expectation) {
-  return "invalid type: " + describe_found(found) + ", expected " + std::string(expectation);
+  return located("invalid type: " + describe_found(found) + ", expected " + std::string(expectation), found.start());
 }
 
 std::string invalid_integer_value(JsonView found, std::string_view expectation) {
-  return "invalid value: integer `" + integer_text(found) + "`, expected " + std::string(expectation);
+  return located("invalid value: integer `" + integer_text(found) + "`, expected " + std::string(expectation),
+                 found.end());
 }
 
 std::string invalid_length(std::size_t length, std::string_view expectation) {
@@ -92,4 +93,4 @@ std::string unknown_field(std::string_view key, std::span<const std::string_view
   return out;
 }
 
-}  // namespace velno::bridge
+}  // namespace velno::json

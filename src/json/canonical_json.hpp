@@ -14,15 +14,12 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
-#include "common/json_text.hpp"
+#include "json/json_document.hpp"
+#include "json/json_text.hpp"
 
-namespace velno::db {
-
-// Deepest nesting of arrays and objects accepted inside one written value. Deeper values are
-// refused rather than written, so that nothing downstream has to walk them recursively.
-inline constexpr std::size_t kMaxJsonDepth = 128;
+namespace velno::json {
 
 // Appends a double in the canonical number form; a non-finite value is written as null.
 void append_json_double(std::string& out, double value);
@@ -33,4 +30,4 @@ void append_json_double(std::string& out, double value);
 bool append_canonical_json(std::string& out, const nlohmann::json& value,
                            std::size_t max_depth = kMaxJsonDepth);
 
-}  // namespace velno::db
+}  // namespace velno::json

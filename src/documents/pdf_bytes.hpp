@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace velno::bridge {
+namespace velno::documents {
 
 inline constexpr std::string_view kInvalidPdf = "PDF inválido ou maior que 40 MB.";
 inline constexpr std::size_t kMaxPdfBytes = 41'943'040;
@@ -16,4 +16,4 @@ inline constexpr std::size_t kMaxPdfBytes = 41'943'040;
 // followed by a line feed; otherwise "PDF inválido ou maior que 40 MB.".
 std::expected<void, std::string> validate_pdf_bytes(std::span<const std::uint8_t> bytes);
 
-}  // namespace velno::bridge
+}  // namespace velno::documents

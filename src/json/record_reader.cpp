@@ -1,7 +1,9 @@
 // The reading rules of texts, booleans, byte lists and raw JSON values.
-#include "bridge/record_reader.hpp"
+#include "json/record_reader.hpp"
 
-namespace velno::bridge {
+#include <nlohmann/json.hpp>
+
+namespace velno::json {
 
 ReadResult read_value(JsonView value, std::string& out) {
   if (value.kind() != JsonKind::string) return std::unexpected(invalid_type(value, "a string"));
@@ -69,4 +71,13 @@ ReadResult read_value(JsonView value, nlohmann::json& out) {
   return {};
 }
 
-}  // namespace velno::bridge
+std::string duplicate_field(std::string_view key, std::optional<TextPosition> key_end) {
+  return located("duplicate field `" + std::string(key) + "`", key_end);
+}
+
+std::string too_many_elements(JsonView array, std::size_t fields) {
+  if (const auto extra = array.element(fields).start()) return located("trailing characters", extra);
+  return invalid_length(array.size(), "fewer elements in array");
+}
+
+}  // namespace velno::json

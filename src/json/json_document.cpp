@@ -1,5 +1,5 @@
-// Strict JSON parser for call arguments, building the compact tree of json_document.hpp.
-#include "bridge/json_document.hpp"
+// The strict JSON parser behind json_document.hpp, for requests and stored texts.
+#include "json/json_document.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -10,9 +10,14 @@
 
 #include "common/text.hpp"
 
-namespace velno::bridge {
+namespace velno::json {
 
 using detail::JsonNode;
+
+std::string located(std::string message, std::optional<TextPosition> at) {
+  if (!at) return message;
+  return message + " at line " + std::to_string(at->line) + " column " + std::to_string(at->column);
+}
 
 // ---- views -----------------------------------------------------------------
 
@@ -50,7 +55,8 @@ std::size_t JsonView::size() const {
 JsonView JsonView::element(std::size_t index) const {
   if (kind() == JsonKind::bytes) {
     // A byte list element is presented as the integer it was written as.
-    return JsonView(document_, JsonNode{JsonKind::unsigned_integer, 0, document_->byte_lists_[node_.payload][index]});
+    return JsonView(document_, JsonNode{JsonKind::unsigned_integer, 0, document_->byte_lists_[node_.payload][index]},
+                    kNoNode);
   }
   assert(kind() == JsonKind::array && index < node_.count);
   return document_->view(document_->elements_[node_.payload + index]);
@@ -79,6 +85,12 @@ JsonView JsonView::value(std::size_t index) const {
 
 std::optional<JsonView> JsonView::find(std::string_view wanted) const {
   if (kind() != JsonKind::object) return std::nullopt;
+  if (!document_->sorted_) {
+    for (std::size_t i = node_.count; i > 0; --i) {
+      if (key(i - 1) == wanted) return value(i - 1);
+    }
+    return std::nullopt;
+  }
   std::size_t low = 0, high = node_.count;
   while (low < high) {
     const std::size_t middle = low + (high - low) / 2;
@@ -89,22 +101,60 @@ std::optional<JsonView> JsonView::find(std::string_view wanted) const {
   return std::nullopt;
 }
 
+std::optional<TextPosition> JsonView::start() const {
+  if (index_ == kNoNode || document_->spans_.empty()) return std::nullopt;
+  return document_->position(document_->spans_[index_].first);
+}
+
+std::optional<TextPosition> JsonView::end() const {
+  if (index_ == kNoNode || document_->spans_.empty()) return std::nullopt;
+  return document_->position(document_->spans_[index_].last);
+}
+
+std::optional<TextPosition> JsonView::key_end(std::size_t index) const {
+  assert(kind() == JsonKind::object && index < node_.count);
+  if (document_->spans_.empty()) return std::nullopt;
+  return document_->position(document_->members_[node_.payload + index].key_end);
+}
+
+std::optional<TextPosition> JsonDocument::trailing() const {
+  if (!trailing_) return std::nullopt;
+  return position(*trailing_);
+}
+
+std::optional<TextPosition> JsonDocument::position(std::uint32_t offset) const {
+  if (spans_.empty()) return std::nullopt;
+  // Line breaks before the offset give the line; the last of them starts the column count.
+  const auto before = std::lower_bound(line_breaks_.begin(), line_breaks_.end(), offset);
+  const std::size_t line_start = before == line_breaks_.begin() ? 0 : *std::prev(before) + 1;
+  return TextPosition{static_cast<std::size_t>(before - line_breaks_.begin()) + 1, offset - line_start + 1};
+}
+
 // ---- parser ----------------------------------------------------------------
 
 class JsonParser {
  public:
-  explicit JsonParser(std::string_view text) : text_(text) {}
+  JsonParser(std::string_view text, JsonReading reading) : text_(text), stored_(reading == JsonReading::stored) {}
 
   std::expected<JsonDocument, std::string> run() {
     if (text_.size() > std::numeric_limits<std::uint32_t>::max()) {
       return std::unexpected(std::string("arguments too large"));
     }
+    document_.sorted_ = !stored_;
     std::uint32_t root = 0;
     if (!parse_value(0, root)) return std::unexpected(std::move(error_));
     skip_blanks();
     if (position_ != text_.size()) {
-      fail("trailing characters", position_);
-      return std::unexpected(std::move(error_));
+      if (!stored_) {
+        fail("trailing characters", position_);
+        return std::unexpected(std::move(error_));
+      }
+      document_.trailing_ = static_cast<std::uint32_t>(position_);
+    }
+    if (stored_) {
+      for (std::size_t i = 0; i < text_.size(); ++i) {
+        if (text_[i] == '\n') document_.line_breaks_.push_back(static_cast<std::uint32_t>(i));
+      }
     }
     document_.root_ = root;
     return std::move(document_);
@@ -121,7 +171,7 @@ class JsonParser {
       if (text_[i] == '\n') { ++line; line_start = i + 1; }
     }
     const std::size_t column = at >= text_.size() ? text_.size() - line_start : at - line_start + 1;
-    error_ = std::string(message) + " at line " + std::to_string(line) + " column " + std::to_string(column);
+    error_ = located(std::string(message), TextPosition{line, column});
     return false;
   }
 
@@ -138,11 +188,22 @@ class JsonParser {
 
   std::uint32_t add_node(JsonNode node) {
     document_.nodes_.push_back(node);
+    if (stored_) document_.spans_.emplace_back();
     return static_cast<std::uint32_t>(document_.nodes_.size() - 1);
   }
 
+  // Parses the value after any blanks; a stored text keeps where it starts and ends.
   bool parse_value(std::size_t depth, std::uint32_t& out) {
     skip_blanks();
+    const std::size_t first = position_;
+    if (!parse_token(depth, out)) return false;
+    if (stored_) {
+      document_.spans_[out] = {static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(position_ - 1)};
+    }
+    return true;
+  }
+
+  bool parse_token(std::size_t depth, std::uint32_t& out) {
     if (at_end()) return fail("EOF while parsing a value", position_);
     switch (peek()) {
       case '{': return parse_object(depth + 1, out);
@@ -322,11 +383,14 @@ class JsonParser {
     return length;
   }
 
-  // Reads a string starting at the opening quote into the document's text pool.
+  // Reads a string starting at the opening quote into the document's text pool. Ill-formed
+  // UTF-8 is refused where it stands in a request and at the closing quote in a stored text,
+  // as each reader has always named it.
   bool parse_string(std::uint64_t& offset, std::uint32_t& length) {
     auto& out = document_.strings_;
     offset = out.size();
     ++position_;  // opening quote
+    bool ill_formed = false;
     for (;;) {
       // Copy the plain run in one go.
       const std::size_t run_start = position_;
@@ -339,13 +403,18 @@ class JsonParser {
       if (at_end()) return fail("EOF while parsing a string", position_);
       const auto c = static_cast<unsigned char>(peek());
       if (c == '"') {
+        if (ill_formed) return fail("invalid unicode code point", position_);
         ++position_;
         break;
       }
       if (c < 0x20) return fail("control character (\\u0000-\\u001F) found while parsing a string", position_);
       if (c >= 0x80) {
-        const std::size_t sequence = utf8_sequence_length();
-        if (sequence == 0) return fail("invalid unicode code point", position_);
+        std::size_t sequence = utf8_sequence_length();
+        if (sequence == 0 && !stored_) return fail("invalid unicode code point", position_);
+        if (sequence == 0) {
+          ill_formed = true;
+          sequence = 1;
+        }
         out.append(text_.data() + position_, sequence);
         position_ += sequence;
         continue;
@@ -460,11 +529,15 @@ class JsonParser {
     ++position_;  // [
     // The array stays a byte list while every element is an integer 0..255.
     std::vector<std::uint8_t> bytes;
-    bool as_bytes = true;
+    bool as_bytes = !stored_;
     const std::size_t first_element = scratch_elements_.size();
     skip_blanks();
     if (!at_end() && peek() == ']') {
       ++position_;
+      if (stored_) {
+        out = add_node(JsonNode{JsonKind::array, 0, document_.elements_.size()});
+        return true;
+      }
       out = finish_byte_list(std::move(bytes));
       return true;
     }
@@ -548,6 +621,7 @@ class JsonParser {
         }
         Member member{};
         if (!parse_string(member.key_offset, member.key_length)) return false;
+        member.key_end = static_cast<std::uint32_t>(position_ - 1);
         skip_blanks();
         if (at_end()) return fail("EOF while parsing an object", position_);
         if (peek() != ':') return fail("expected `:`", position_);
@@ -567,8 +641,16 @@ class JsonParser {
         return fail("expected `,` or `}`", position_);
       }
     }
-    // Ascending byte order of keys; of a repeated key only the last occurrence stays.
     const auto begin = scratch_members_.begin() + static_cast<std::ptrdiff_t>(first_member);
+    if (stored_) {  // as written, repeated keys included
+      const std::uint64_t offset = document_.members_.size();
+      document_.members_.insert(document_.members_.end(), begin, scratch_members_.end());
+      const auto count = static_cast<std::uint32_t>(document_.members_.size() - offset);
+      scratch_members_.resize(first_member);
+      out = add_node(JsonNode{JsonKind::object, count, offset});
+      return true;
+    }
+    // Ascending byte order of keys; of a repeated key only the last occurrence stays.
     std::stable_sort(begin, scratch_members_.end(), [&](const Member& a, const Member& b) {
       return pooled(a.key_offset, a.key_length) < pooled(b.key_offset, b.key_length);
     });
@@ -588,6 +670,7 @@ class JsonParser {
   }
 
   std::string_view text_;
+  bool stored_;
   std::size_t position_ = 0;
   JsonDocument document_;
   std::vector<std::uint32_t> scratch_elements_;
@@ -595,6 +678,8 @@ class JsonParser {
   std::string error_;
 };
 
-std::expected<JsonDocument, std::string> parse_json(std::string_view text) { return JsonParser(text).run(); }
+std::expected<JsonDocument, std::string> parse_json(std::string_view text, JsonReading reading) {
+  return JsonParser(text, reading).run();
+}
 
-}  // namespace velno::bridge
+}  // namespace velno::json

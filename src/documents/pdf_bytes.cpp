@@ -1,9 +1,9 @@
 // PDF byte validation.
-#include "bridge/pdf_bytes.hpp"
+#include "documents/pdf_bytes.hpp"
 
 #include <algorithm>
 
-namespace velno::bridge {
+namespace velno::documents {
 
 namespace {
 bool has_at(std::span<const std::uint8_t> bytes, std::size_t offset, std::string_view text) {
@@ -21,4 +21,4 @@ std::expected<void, std::string> validate_pdf_bytes(std::span<const std::uint8_t
   return {};
 }
 
-}  // namespace velno::bridge
+}  // namespace velno::documents

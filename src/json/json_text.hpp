@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace velno {
+namespace velno::json {
 
 // Appends `text` as a JSON string. Answers false (and leaves `out` partly written) when the
 // text is not valid UTF-8: a stored canonical text must spell exactly what was sent.
@@ -22,4 +22,4 @@ void append_json_string_replacing(std::string& out, std::string_view text);
 
 void append_json_integer(std::string& out, std::int64_t value);
 
-}  // namespace velno
+}  // namespace velno::json

@@ -1,10 +1,10 @@
 // The direct JSON writer writes strings exactly as nlohmann's compact dump does.
-#include "common/json_text.hpp"
+#include "json/json_text.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-namespace velno {
+namespace velno::json {
 namespace {
 
 TEST(JsonText, StringsMatchTheLibraryDump) {
@@ -40,4 +40,4 @@ TEST(JsonText, RefusingWriterAgreesOnWellFormedText) {
 }
 
 }  // namespace
-}  // namespace velno
+}  // namespace velno::json
