@@ -145,7 +145,7 @@ std::string serialize_inspection_detail(const InspectionDetail& detail) {
   std::size_t history_size = 0;
   for (const auto& entry : detail.history) history_size += entry.detail.size() + entry.actor.size() + 96;
   std::string out;
-  out.reserve(4096 + detail.notes.size() + detail.snapshot.value_or("").size() + history_size * 5 / 4 +
+  out.reserve(4096 + detail.notes.size() + (detail.snapshot ? detail.snapshot->size() : 0) + history_size * 5 / 4 +
               (detail.damages.size() + detail.photos.size()) * 256);
   {
     ObjectWriter object(out);
