@@ -1,0 +1,51 @@
+// `make bench`: generates the ten-year workshop once (cached per generator version), runs every
+// registered measure on a working copy of it, prints the table and writes results.json.
+//
+//   velno_bench --cache build/bench --results build/bench/results.json [--filter text]
+//   velno_bench --generate FOLDER FACTOR      (a workshop at another scale, to look at)
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "harness/harness.hpp"
+#include "measures/plain_first_answer.hpp"
+#include "workshop/generator.hpp"
+
+namespace fs = std::filesystem;
+
+int main(int argc, char** argv) {
+  fs::path cache = "build/bench", results = "build/bench/results.json";
+  std::string filter;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--cache") == 0) cache = argv[i + 1];
+    else if (std::strcmp(argv[i], "--results") == 0) results = argv[i + 1];
+    else if (std::strcmp(argv[i], "--filter") == 0) filter = argv[i + 1];
+    else if (std::strcmp(argv[i], "--plain-first-answer") == 0) return velno::bench::plain_first_answer(argv[i + 1]);
+    else if (std::strcmp(argv[i], "--generate") == 0 && i + 2 < argc) {
+      // A workshop at another scale, for looking at the data: --generate FOLDER FACTOR
+      auto generated = velno::workshop::generate_workshop(argv[i + 1], {.factor = std::stod(argv[i + 2]),
+                                                                        .prove_balances_after = std::stod(argv[i + 2]) > 0.05});
+      if (!generated) std::fprintf(stderr, "%s\n", generated.error().c_str());
+      else std::printf("%s in %.1f s\n", generated->database.c_str(), generated->seconds);
+      return generated ? 0 : 1;
+    }
+  }
+  auto workshop = velno::workshop::cached_full_workshop(cache);
+  if (!workshop) {
+    std::fprintf(stderr, "Could not generate the workshop: %s\n", workshop.error().c_str());
+    return 1;
+  }
+  // Change commands write: the measures run on a copy, made fresh for every run.
+  const auto copy = cache / "run";
+  std::error_code error;
+  fs::remove_all(copy, error);
+  fs::copy(*workshop, copy, fs::copy_options::recursive, error);
+  if (error) {
+    std::fprintf(stderr, "Could not copy the workshop: %s\n", error.message().c_str());
+    return 1;
+  }
+  velno::bench::Workshop generated(copy);
+  velno::bench::Bench bench(generated);
+  for (const auto registration : velno::bench::registrations()) registration(bench);
+  return bench.run(filter, results) ? 0 : 1;
+}
