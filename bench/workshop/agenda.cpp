@@ -1,5 +1,5 @@
 // Agenda: 200,000 appointments over the ten years and the next month, a quarter of them for a
-// service order, one hour slots from 08:00 to 18:00; a third book a box, lift or booth (those
+// service order, one hour slots from 08:00 to 18:00; one in ten books a box, lift or booth (those
 // are scheduled first, then taken through arrival to their end, as the agenda commands do), the
 // others are written in their final state. No employee, vehicle or resource is booked twice in
 // one slot, so no overlap needs a reason. Every change has its event row.
@@ -131,7 +131,7 @@ void generate_agenda(World& world) {
     const auto ends = later(starts, random.between(3, 6) * 10);
     const auto created_moment = World::working_moment(std::max(kFirstDay, std::min(day - random.below(10), kToday - 1)), random);
     const auto created = stored_instant(created_moment);
-    const bool booked = place < resource_count && random.chance(330);
+    const bool booked = place < resource_count && random.chance(100);
     const auto roll = random.below(100);
     const char* final_status = upcoming ? "scheduled" : roll < 80 ? "completed" : roll < 88 ? "no_show" : "cancelled";
     const auto id = random.uuid();
