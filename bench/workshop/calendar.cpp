@@ -77,14 +77,7 @@ std::string stored_instant(const LocalMoment& moment) {
   return text;
 }
 
-std::string utc_second(const LocalMoment& moment) {
-  const auto utc = to_utc(moment);
-  const auto c = civil_from_days(utc.day);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", c.year, c.month, c.day,
-                static_cast<int>(utc.minute / 60), static_cast<int>(utc.minute % 60), moment.millisecond / 1000 % 60);
-  return text;
-}
+std::string utc_second(const LocalMoment& moment) { return stored_instant(moment).substr(0, 19) + "Z"; }
 
 std::string local_with_offset(const LocalMoment& moment) {
   const auto c = civil_from_days(moment.day);

@@ -53,11 +53,7 @@ void write_workshop(World& world) {
        "INSERT INTO workshop_specialties (code) VALUES ('mechanical'),('brakes'),('electrical'),('bodywork'),"
        "('paint'),('ac'),('maintenance')");
   exec(world.db,
-       "UPDATE app_personalization SET status='completed', step=5, settings=json_object("
-       "'checklist','general','favorite_ids',json_array(),'highlights',json_array('mechanical','bodywork'),"
-       "'home','overview','map_first',json('false'),'profile','multiservice',"
-       "'services',json_array('mechanical','brakes','electrical','bodywork','paint','ac','maintenance'),"
-       "'shortcuts',json_array('inspections','estimates','customers','vehicles')), draft=NULL, "
+       "UPDATE app_personalization SET status='completed', step=5, draft=NULL, "
        "completed_at='2016-03-01T11:30:00.000Z', updated_at='2016-03-01T11:30:00.000Z' WHERE id=1");
   exec(world.db,
        "INSERT INTO vehicle_brands (id, name, normalized_key, custom) VALUES "
