@@ -1,4 +1,4 @@
-// Command wrapper of backup, restore and the local data check (no desktop check: the panel is
+// Command wrappers of backup, restore and the local data check (no desktop check: the panel is
 // usable only after the workspace loaded). Dialog-based commands answer null when cancelled.
 import { callCommand } from "../../lib/commandModule";
 

@@ -1,4 +1,4 @@
-// Command wrapper of the reports and the operations dashboard, with the report PDF export
+// Command wrappers of the reports and the operations dashboard, with the report PDF export
 // (laid out in the page, written by the core).
 import { byteArray, commandModule } from "../../lib/commandModule";
 import type { ReportRead } from "../../lib/labels";
@@ -25,7 +25,7 @@ export interface ReportPdfSaved {
 
 // The layout module sits beside the report screen and is fetched the first time a report PDF
 // is made; the glob keeps it out of the main module and resolves to nothing until it exists.
-const layoutModules = import.meta.glob<ReportPdfLayout>("../../screens/reports/report-pdf.ts");
+const layoutModules = import.meta.glob<ReportPdfLayout>("./report-pdf.ts");
 
 function loadReportPdfLayout(): Promise<ReportPdfLayout> {
   const load = Object.values(layoutModules)[0];
