@@ -1,13 +1,16 @@
 // The benchmark harness (see harness.hpp): medians beside baselines, the table, results.json.
 #include "harness/harness.hpp"
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -24,11 +27,33 @@ std::vector<Registration>& registration_list() {
   return list;
 }
 
-// Milliseconds of one run, or a negative number when the work failed.
-double time_once(const Work& work, std::string& error) {
-  const auto start = Clock::now();
-  if (!work(error)) return -1;
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+std::map<std::string, ChildMain>& child_modes() {
+  static std::map<std::string, ChildMain> modes;
+  return modes;
+}
+
+// Runs `argv` to its end with standard output discarded; answers its resource use, or nullopt
+// (with `error` set) when it cannot start or ends with an error.
+std::optional<rusage> run_to_end(const std::vector<std::string>& argv, std::string& error) {
+  std::vector<char*> args;
+  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    error = "cannot start " + argv[0];
+    return std::nullopt;
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return usage;
+  error = argv[0] + " failed";
+  return std::nullopt;
 }
 
 double median(std::vector<double> values) {
@@ -91,16 +116,15 @@ void Bench::read(std::string name, Goal goal, std::string command, std::string a
                  std::vector<std::string> parameters) {
   add({.name = std::move(name),
        .goal = goal,
-       .measured =
-           [this, command = std::move(command), arguments = std::move(arguments)](std::string& error) {
-             auto answer = workshop_.caller().call(command, arguments);
-             if (!answer.resolved) error = answer.text;
-             return answer.resolved;
-           },
-       .baseline = [this, sql = std::move(baseline_sql), parameters = std::move(parameters)](std::string& error) {
+       .measured = timed([this, command = std::move(command), arguments = std::move(arguments)](std::string& error) {
+         auto answer = workshop_.caller().call(command, arguments);
+         if (!answer.resolved) error = answer.text;
+         return answer.resolved;
+       }),
+       .baseline = timed([this, sql = std::move(baseline_sql), parameters = std::move(parameters)](std::string& error) {
          std::string json;
          return run_sql(workshop_.plain(), sql, parameters, &json, error);
-       }});
+       })});
 }
 
 std::string Bench::scalar(const std::string& sql, std::vector<std::string> parameters) {
@@ -123,25 +147,40 @@ Work Bench::bare_transaction(std::vector<std::pair<std::string, std::vector<std:
   };
 }
 
-bool Bench::run_program(const std::vector<std::string>& argv, std::string& error) {
-  std::vector<char*> args;
-  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 1, 0);  // O_WRONLY
-  const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    error = "cannot start " + argv[0];
-    return false;
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
-  error = argv[0] + " failed";
-  return false;
+Sample timed(Work work) {
+  return [work = std::move(work)](std::string& error) -> std::optional<double> {
+    const auto start = Clock::now();
+    if (!work(error)) return std::nullopt;
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  };
+}
+
+Sample program_time(std::vector<std::string> argv) {
+  return timed([argv = std::move(argv)](std::string& error) { return run_to_end(argv, error).has_value(); });
+}
+
+Sample program_peak_memory(std::vector<std::string> argv) {
+  return [argv = std::move(argv)](std::string& error) -> std::optional<double> {
+    const auto usage = run_to_end(argv, error);
+    if (!usage) return std::nullopt;
+    return static_cast<double>(usage->ru_maxrss) / 1024.0;  // kilobytes on Linux
+  };
+}
+
+std::vector<std::string> child_command(const std::string& mode, std::vector<std::string> arguments) {
+  std::vector<std::string> argv{std::filesystem::read_symlink("/proc/self/exe").string(), "--child", mode};
+  argv.insert(argv.end(), std::make_move_iterator(arguments.begin()), std::make_move_iterator(arguments.end()));
+  return argv;
+}
+
+bool register_child(const char* name, ChildMain main) {
+  child_modes().emplace(name, main);
+  return true;
+}
+
+int run_child(const std::string& name, const std::vector<std::string>& arguments) {
+  const auto found = child_modes().find(name);
+  return found == child_modes().end() ? 127 : found->second(arguments);
 }
 
 bool register_benchmarks(Registration registration) {
@@ -158,28 +197,25 @@ bool Bench::run(const std::string& filter, const std::filesystem::path& results)
   for (auto& measure : measures_) {
     if (!filter.empty() && measure.name.find(filter) == std::string::npos) continue;
     std::string error;
-    double value = 0, baseline = 0;
-    if (measure.figures) {
-      std::tie(value, baseline) = measure.figures();
-    } else {
-      std::vector<double> values, baselines;
-      // One warm-up of each, then alternate so that both meet the same machine.
-      bool ok = time_once(measure.measured, error) >= 0 && time_once(measure.baseline, error) >= 0;
-      for (int run = 0; ok && run < measure.runs; ++run) {
-        const double v = time_once(measure.measured, error), b = time_once(measure.baseline, error);
-        ok = v >= 0 && b >= 0;
-        values.push_back(v);
-        baselines.push_back(b);
+    std::vector<double> values, baselines;
+    // One warm-up of each, then alternate so that both meet the same machine.
+    bool ok = measure.measured(error) && measure.baseline(error);
+    for (int run = 0; ok && run < measure.runs; ++run) {
+      const auto v = measure.measured(error);
+      const auto b = v ? measure.baseline(error) : std::nullopt;
+      ok = v && b;
+      if (ok) {
+        values.push_back(*v);
+        baselines.push_back(*b);
       }
-      if (!ok) {
-        std::printf("%-44s FAILED: %s\n", measure.name.c_str(), error.c_str());
-        std::fflush(stdout);
-        all_ran = false;
-        continue;
-      }
-      value = median(values);
-      baseline = median(baselines);
     }
+    if (!ok) {
+      std::printf("%-44s FAILED: %s\n", measure.name.c_str(), error.c_str());
+      std::fflush(stdout);
+      all_ran = false;
+      continue;
+    }
+    const double value = median(values), baseline = median(baselines);
     const double ratio = baseline > 0 ? value / baseline : 0;
     const bool met = measure.goal.met(value, ratio);
     std::printf("%-44s %9.2f %-2s %9.2f %-2s %7.2fx  %-18s %s\n", measure.name.c_str(), value, measure.unit.c_str(),

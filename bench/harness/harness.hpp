@@ -10,12 +10,15 @@
 //     bench.read("inventory/load", Goal::within_ms(50), "load_inventory", R"({"input":{}})",
 //                "SELECT json_group_array(json_object('id', id, 'sku', sku)) FROM inventory_products");
 //     // A change: the command against a bare transaction writing the same rows
-//     // (bench.bare_transaction), or any two callables with bench.add({...}).
+//     // (timed(bench.bare_transaction({...}))); anything else with bench.add({...}): each side is
+//     // a Sample, made with timed(work), program_time(argv) for a plain program (cp, sha256sum,
+//     // vipsthumbnail, convert) or program_peak_memory(argv) for a child's peak memory in MiB
+//     // (child_command(mode, args) runs code of ours in a child, see VELNO_BENCH_CHILD).
 //   }
 //
 // `bench.workshop()` holds the generated workshop (ids worth measuring are found with
-// `bench.scalar(sql)`); each callable runs once to warm up, then `runs` times alternately with
-// its baseline; the value and the baseline are the medians in milliseconds.
+// `bench.scalar(sql)`); each side runs once to warm up, then `runs` times alternately with the
+// other; the value and the baseline are the medians.
 #pragma once
 
 #include <sqlite3.h>
@@ -23,8 +26,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,19 +46,32 @@ struct Goal {
   bool met(double value, double ratio) const;
 };
 
-// One measured callable and its baseline. A callable answers false (with `error` set) when the
-// work failed: the measure is then reported as failed, not timed.
+// Timed work: answers false (with `error` set) when the work failed.
 using Work = std::function<bool(std::string& error)>;
+
+// One run of one side of a measure: its figure in the measure's unit, or nullopt (with `error`
+// set) when the work failed; the measure is then reported as failed.
+using Sample = std::function<std::optional<double>(std::string& error)>;
+
+// The wall time of `work`, in milliseconds.
+Sample timed(Work work);
+// The wall time, in milliseconds, of a child process running `argv` to its end (its standard
+// output discarded): the side that is a plain program (cp, sha256sum, vipsthumbnail, convert),
+// run in the same loop as the other side.
+Sample program_time(std::vector<std::string> argv);
+// The peak resident memory, in MiB, of a child process running `argv` to its end.
+Sample program_peak_memory(std::vector<std::string> argv);
+// The argv that runs this program's child mode `mode` (see VELNO_BENCH_CHILD) with `arguments`:
+// work of our own measured in a process of its own (its start, its peak memory).
+std::vector<std::string> child_command(const std::string& mode, std::vector<std::string> arguments);
 
 struct Measure {
   std::string name;
   std::string unit = "ms";
   Goal goal;
-  Work measured;
-  Work baseline;
+  Sample measured;
+  Sample baseline;
   int runs = 7;
-  // For measures that are not times (memory, file sizes): answers {value, baseline} itself.
-  std::function<std::pair<double, double>()> figures{};
 };
 
 // The generated workshop as the benchmarks see it: the data folder (a working copy, so change
@@ -95,10 +111,6 @@ class Bench {
   // parameters, COMMIT (the connection keeps the application's synchronous setting, FULL).
   Work bare_transaction(std::vector<std::pair<std::string, std::vector<std::string>>> statements);
 
-  // The wall time of running `argv` to its end (for file and image baselines: cp, sha256sum,
-  // vipsthumbnail, convert); false when it cannot start or ends with an error.
-  static bool run_program(const std::vector<std::string>& argv, std::string& error);
-
   // Runs every measure whose name contains `filter` (all when empty), prints the table and
   // writes `results` (JSON). Answers whether every measure ran.
   bool run(const std::string& filter, const std::filesystem::path& results);
@@ -113,10 +125,22 @@ using Registration = void (*)(Bench&);
 bool register_benchmarks(Registration registration);
 const std::vector<Registration>& registrations();
 
+// A child mode: `velno_bench --child <name> <arguments…>` runs it and exits with its answer.
+using ChildMain = int (*)(const std::vector<std::string>& arguments);
+bool register_child(const char* name, ChildMain main);
+// Runs the child mode `name`; 127 when there is none.
+int run_child(const std::string& name, const std::vector<std::string>& arguments);
+
 #define VELNO_BENCHMARKS(function)                                                      \
   static void function(::velno::bench::Bench& bench);                                   \
   [[maybe_unused]] static const bool function##_registered =                            \
       ::velno::bench::register_benchmarks(function);                                    \
   static void function([[maybe_unused]] ::velno::bench::Bench& bench)
+
+#define VELNO_BENCH_CHILD(name, function)                                                \
+  static int function(const std::vector<std::string>& arguments);                      \
+  [[maybe_unused]] static const bool function##_registered =                            \
+      ::velno::bench::register_child(name, function);                                   \
+  static int function([[maybe_unused]] const std::vector<std::string>& arguments)
 
 }  // namespace velno::bench

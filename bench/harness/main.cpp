@@ -3,24 +3,25 @@
 //
 //   velno_bench --cache build/bench --results build/bench/results.json [--filter text]
 //   velno_bench --generate FOLDER FACTOR      (a workshop at another scale, to look at)
+//   velno_bench --child MODE ARGUMENTS…       (a measure's own work in a process of its own)
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "harness/harness.hpp"
-#include "measures/plain_first_answer.hpp"
 #include "workshop/generator.hpp"
 
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
+  if (argc >= 3 && std::strcmp(argv[1], "--child") == 0)
+    return velno::bench::run_child(argv[2], std::vector<std::string>(argv + 3, argv + argc));
   fs::path cache = "build/bench", results = "build/bench/results.json";
   std::string filter;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--cache") == 0) cache = argv[i + 1];
     else if (std::strcmp(argv[i], "--results") == 0) results = argv[i + 1];
     else if (std::strcmp(argv[i], "--filter") == 0) filter = argv[i + 1];
-    else if (std::strcmp(argv[i], "--plain-first-answer") == 0) return velno::bench::plain_first_answer(argv[i + 1]);
     else if (std::strcmp(argv[i], "--generate") == 0 && i + 2 < argc) {
       // A workshop at another scale, for looking at the data: --generate FOLDER FACTOR
       auto generated = velno::workshop::generate_workshop(argv[i + 1], {.factor = std::stod(argv[i + 2]),

@@ -67,21 +67,20 @@ VELNO_BENCHMARKS(register_benchmarks_of_the_bridge) {
   static const bridge::CallArguments photo{byte_list_arguments(10 << 20)};
   bench.add({.name = "bridge/decode_photo_10MiB",
              .goal = Goal::within_ms(200),
-             .measured =
-                 [](std::string& error) {
-                   auto record = bridge::read_command_input<BytesInput>("add_inspection_photo", photo);
-                   if (!record) error = record.error();
-                   return record && record->bytes.size() == (10u << 20);
-                 },
-             .baseline = [](std::string& error) {
+             .measured = timed([](std::string& error) {
+               auto record = bridge::read_command_input<BytesInput>("add_inspection_photo", photo);
+               if (!record) error = record.error();
+               return record && record->bytes.size() == (10u << 20);
+             }),
+             .baseline = timed([](std::string& error) {
                return sqlite_reads("SELECT sum(value) FROM json_each(?1, '$.input.bytes')", photo.json, error);
-             },
+             }),
              .runs = 5});
   // Peak memory of one decode over the text's size; the baseline is the text alone (1x).
   bench.add({.name = "bridge/decode_photo_peak_memory",
              .unit = "x",
              .goal = Goal::at_most(3),
-             .figures = [] {
+             .measured = [](std::string&) -> std::optional<double> {
                const std::size_t before = status_bytes("VmRSS:");
                std::ofstream("/proc/self/clear_refs") << "5";
                {
@@ -91,8 +90,9 @@ VELNO_BENCHMARKS(register_benchmarks_of_the_bridge) {
                const std::size_t peak = status_bytes("VmHWM:");
                const double growth = peak > before ? static_cast<double>(peak - before) : 0.0;
                const double text = static_cast<double>(photo.json.size());
-               return std::pair{(text + growth) / text, 1.0};
-             }});
+               return (text + growth) / text;
+             },
+             .baseline = [](std::string&) -> std::optional<double> { return 1.0; }});
 
   static const std::string payment =
       R"({"account_id":"70000000-0000-4000-8000-000000000001","amount_cents":125000,"entry_date":"2026-03-04",)"
@@ -105,8 +105,7 @@ VELNO_BENCHMARKS(register_benchmarks_of_the_bridge) {
                                             .payload = nlohmann::json::parse(payment)};
   bench.add({.name = "bridge/canonical_envelope_x1000",
              .goal = Goal::ratio_at_most(2),
-             .measured =
-                 [](std::string& error) {
+             .measured = timed([](std::string& error) {
                    for (int i = 0; i < 1000; ++i) {
                      auto text = db::serialize_change_envelope(envelope);
                      if (!text) {
@@ -115,12 +114,12 @@ VELNO_BENCHMARKS(register_benchmarks_of_the_bridge) {
                      }
                    }
                    return true;
-                 },
-             .baseline = [](std::string& error) {
+                 }),
+             .baseline = timed([](std::string& error) {
                for (int i = 0; i < 1000; ++i)
                  if (!sqlite_reads("SELECT json(?1)", payment, error)) return false;
                return true;
-             }});
+             })});
 }
 
 }  // namespace velno::bench

@@ -80,13 +80,10 @@ bool start_and_first_answer(const fs::path& folder, std::string& error) {
 VELNO_BENCHMARKS(register_benchmarks_of_startup) {
   bench.add({.name = "startup/start_to_first_answer",
              .goal = Goal::ratio_at_most(2),
-             .measured = [&bench](std::string& error) { return start_and_first_answer(bench.workshop().folder(), error); },
-             .baseline =
-                 [&bench](std::string& error) {
-                   return Bench::run_program({(own_folder() / "velno_bench").string(), "--plain-first-answer",
-                                              bench.workshop().database().string()},
-                                             error);
-                 },
+             .measured = timed([&bench](std::string& error) {
+               return start_and_first_answer(bench.workshop().folder(), error);
+             }),
+             .baseline = program_time(child_command("plain-first-answer", {bench.workshop().database().string()})),
              .runs = 5});
 }
 

@@ -120,9 +120,12 @@ void generate_agenda(World& world) {
     const auto slot_key = [&](std::size_t v) {
       return (static_cast<std::uint64_t>(v) << 24) | static_cast<std::uint64_t>((day - kFirstDay) * 16 + slot);
     };
-    while (!vehicle_slots.insert(slot_key(vehicle_index)).second) {
+    for (int tries = 0; !vehicle_slots.insert(slot_key(vehicle_index)).second; ++tries) {
       order = nullptr;
-      vehicle_index = world.vehicle_on(std::min(day, kToday - 1), random);
+      // On the first days fewer vehicles were registered than a slot holds: then the next free
+      // one in the register's order.
+      vehicle_index = tries < 16 ? world.vehicle_on(std::min(day, kToday - 1), random)
+                                 : (vehicle_index + 1) % world.vehicles.size();
     }
     const auto& vehicle = world.vehicles[vehicle_index];
     const auto& customer = world.customers[vehicle.customer];

@@ -14,6 +14,7 @@
 
 #include "db/database.hpp"
 #include "db/lock.hpp"
+#include "workshop/command_caller.hpp"
 #include "workshop/photos.hpp"
 #include "workshop/sql.hpp"
 #include "workshop/world.hpp"
@@ -121,12 +122,40 @@ void run_phase(World& world, const char* name, Phase phase) {
   }
 }
 
-// Values the migrations' open writes from the clock or at random, fixed so that a second run
-// writes the same bytes.
+// The wizard's completion on the first day, as the page sends it: the workshop's identity, its
+// specialties and preferences (a multiservice workshop with services of its own).
+constexpr auto kPersonalization = R"({"input":{"expected_version":1,"action":"complete","step":5,"draft":{)"
+    R"("workshop":{"name":"Auto Center São Jorge","phone":"(11) 3456-7890",)"
+    R"("email":"contato@autocentersaojorge.com.br",)"
+    R"("address":"Avenida Jabaquara, 1520 - Saúde, São Paulo - SP, CEP 04046-300","logo":null},)"
+    R"("specialties":["mechanical","engine","brakes","electrical","ac","bodywork","paint","tires","maintenance"],)"
+    R"("settings":{"profile":"multiservice","services":[)"
+    R"({"id":"custom-3f6d2a1c-8b4e-4c7a-9e2f-1a5b7c9d0e31","category":"custom",)"
+    R"("description":"Instalação de engate e acessórios","category_label":"Acessórios"},)"
+    R"({"id":"custom-7a2e9c4b-1d3f-4b8a-a6c5-2e4f6a8b0c42","category":"paint",)"
+    R"("description":"Polimento técnico e vitrificação","category_label":""}],)"
+    R"("favorite_ids":["service-022","service-020","service-008","service-011",)"
+    R"("custom-7a2e9c4b-1d3f-4b8a-a6c5-2e4f6a8b0c42"],"home":"overview",)"
+    R"("shortcuts":["service_orders","agenda","estimates","inspections","customers","finance"],)"
+    R"("highlights":["mechanical","bodywork","paint"],"checklist":"general","map_first":false}}}})";
+
+// Stores the personalization with save_personalization itself, through the dispatcher, on the
+// freshly created file (which the command's open creates and migrates). Throws
+// GenerationFailed with the command's sentence when it refuses.
+void personalize(const fs::path& database) {
+  CommandCaller caller(database);
+  const auto answer = caller.call("save_personalization", kPersonalization);
+  if (!answer.resolved) throw GenerationFailed("save_personalization: " + answer.text);
+}
+
+// Values that the migrations and the personalization command write from the clock or at
+// random, fixed so that a second run writes the same bytes.
 void fix_first_run_marks(World& world) {
   exec(world.db,
        "UPDATE app_maintenance SET installation_id='9d3f6c2a-5b1e-4f7a-8c0d-2e4b6a8c0f13' WHERE id=1;"
-       "UPDATE app_personalization SET updated_at='2016-03-01T11:30:00.000Z' WHERE id=1;");
+       "UPDATE workshop SET updated_at='2016-03-01T11:28:00.000Z' WHERE id=1;"
+       "UPDATE app_personalization SET completed_at='2016-03-01T11:30:00.000Z', "
+       "updated_at='2016-03-01T11:30:00.000Z' WHERE id=1;");
 }
 
 void write_all(World& world) {
@@ -164,6 +193,11 @@ std::expected<GeneratedWorkshop, std::string> generate_workshop(const fs::path& 
   fs::create_directories(generated.media, error);
   if (error) return std::unexpected("cannot prepare " + folder.string() + ": " + error.message());
 
+  try {
+    personalize(generated.database);
+  } catch (const std::exception& failure) {
+    return std::unexpected(failure.what());
+  }
   auto database = db::open_database(generated.database);
   if (!database) return std::unexpected(database.error());
   try {
@@ -172,12 +206,13 @@ std::expected<GeneratedWorkshop, std::string> generate_workshop(const fs::path& 
     World world{.db = guard->connection(), .scale = scale, .media_folder = generated.media};
     // Only while generating: nothing here needs to survive a crash, and the whole file fits
     // in memory.
-    exec(world.db, "PRAGMA synchronous=OFF; PRAGMA cache_size=-4000000; PRAGMA temp_store=MEMORY");
+    sqlite3_db_config(world.db, SQLITE_DBCONFIG_LOOKASIDE, nullptr, 4096, 2000);
+    exec(world.db, "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF; PRAGMA cache_size=-4000000; PRAGMA temp_store=MEMORY");
     PhotoWriter photos(generated.media);
     world.photos = &photos;
     write_all(world);
     photos.finish();
-    exec(world.db, "PRAGMA wal_checkpoint(TRUNCATE); PRAGMA synchronous=FULL");
+    exec(world.db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL");
   } catch (const std::exception& failure) {
     return std::unexpected(failure.what());
   }

@@ -1,27 +1,15 @@
 // Inspections: 80,000 over the ten years, each written as the inspection commands do: a draft
-// with its checklist template, checklist rows, damages by body panel (200,000 in all, a few
-// removed), photos with their files, then completed (with the frozen snapshot) or cancelled;
+// with the personalization's checklist template, checklist rows, damages by body panel (200,000
+// in all, a few removed), photos with their files, then completed (with the frozen snapshot) or cancelled;
 // a few recent ones are still drafts. Each keeps its history rows.
 #include <string>
 
+#include "personalization/builtin_catalog.hpp"
 #include "workshop/sql.hpp"
 #include "workshop/world.hpp"
 
 namespace velno::workshop {
 namespace {
-
-struct ChecklistItem {
-  const char* key;
-  const char* label;
-  const char* category;
-};
-const ChecklistItem kChecklist[] = {
-    {"headlights", "Faróis", "Iluminação"},       {"taillights", "Lanternas", "Iluminação"},
-    {"horn", "Buzina", "Elétrica"},               {"wipers", "Limpadores", "Elétrica"},
-    {"tires", "Pneus", "Rodagem"},                {"spare_tire", "Estepe", "Rodagem"},
-    {"jack", "Macaco e chave de roda", "Acessórios"}, {"triangle", "Triângulo", "Acessórios"},
-    {"documents", "Documentos", "Acessórios"},    {"radio", "Rádio / multimídia", "Interior"},
-    {"seats", "Bancos", "Interior"},              {"dashboard_lights", "Luzes do painel", "Interior"}};
 
 const char* const kPanels[] = {"BumperFront", "Hood", "HeadlightLeft", "HeadlightRight", "FenderFrontLeft",
                                "FenderFrontRight", "DoorFrontLeft", "DoorRearLeft", "FenderRearLeft", "MirrorLeft",
@@ -46,16 +34,15 @@ const char* const kNotes[] = {"", "", "", "Cliente relata barulho na suspensão 
                               "Veículo entregue com objetos pessoais no porta-malas.",
                               "Luz de injeção acesa no painel.", "Revisão dos 40.000 km."};
 
-std::string template_json() {
-  std::string text = R"({"code":"general","name":"Checklist geral","version":1,"items":[)";
-  bool first = true;
-  for (const auto& item : kChecklist) {
-    if (!first) text += ',';
-    first = false;
-    text += std::string(R"({"key":")") + item.key + R"(","label":)" + json_string(item.label) +
-            R"(,"category":)" + json_string(item.category) + "}";
-  }
-  return text + "]}";
+// The template the personalization chose ("general", version 1), as the inspection commands
+// freeze it on each inspection.
+const personalization::ChecklistTemplate& checklist_template() {
+  static const auto chosen = [] {
+    auto found = personalization::find_checklist_template({"general", 1});
+    if (!found) throw GenerationFailed(found.error());
+    return *found;
+  }();
+  return chosen;
 }
 
 }  // namespace
@@ -66,7 +53,7 @@ void generate_inspections(World& world) {
                    "INSERT INTO inspections (id, vehicle_id, inspected_at, responsible, employee_id, mileage, fuel, "
                    "notes, status, checklist_template, created_at, updated_at) "
                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 'draft', ?9, ?10, ?10)");
-  Statement checklist(world.db,
+  Statement checklist_row(world.db,
                       "INSERT INTO inspection_checklist (inspection_id, item_key, state, notes) VALUES (?1, ?2, ?3, ?4)");
   Statement damage(world.db,
                    "INSERT INTO inspection_damages (id, inspection_id, region, kind, description, notes, "
@@ -83,7 +70,8 @@ void generate_inspections(World& world) {
   Statement history(world.db,
                     "INSERT INTO inspection_history (inspection_id, action, actor, detail, created_at) "
                     "VALUES (?1, ?2, ?3, ?4, ?5)");
-  const std::string checklist_template = template_json();
+  const auto& checklist = checklist_template();
+  const std::string checklist_text = personalization::serialize_checklist_template(checklist);
   const auto total = world.count(80'000, 30);
   // Two and a half damages per inspection on average.
   for (std::int64_t n = 0; n < total; ++n) {
@@ -98,17 +86,17 @@ void generate_inspections(World& world) {
     const std::string& id = inspection.id;
     insert.run(id, vehicle.id, local_with_offset(moment), employee.name, employee.id,
                random.chance(30) ? std::nullopt : std::optional<std::int64_t>(random.between(500, 320'000)),
-               random.pick(kFuel), random.pick(kNotes), checklist_template, created);
+               random.pick(kFuel), random.pick(kNotes), checklist_text, created);
     history.run(id, "created", employee.name, "{}", created);
 
     std::string checklist_snapshot = "[";
-    for (const auto& item : kChecklist) {
+    for (const auto& item : checklist.items) {
       const auto roll = random.below(100);
       const char* state = roll < 85 ? "regular" : roll < 95 ? "irregular" : "unchecked";
       const char* notes = roll >= 85 && roll < 95 ? "Verificar na entrega" : "";
-      checklist.run(id, item.key, state, notes);
+      checklist_row.run(id, item.key, state, notes);
       if (checklist_snapshot.size() > 1) checklist_snapshot += ',';
-      checklist_snapshot += std::string(R"({"key":")") + item.key + R"(","state":")" + state + R"(","notes":)" +
+      checklist_snapshot += R"({"key":")" + item.key + R"(","state":")" + state + R"(","notes":)" +
                             json_string(notes) + "}";
     }
     checklist_snapshot += ']';

@@ -1,7 +1,7 @@
-// Registers of the ten-year workshop: the workshop itself, its specialties and personalization,
-// 300 employees hired and leaving over the years, 50,000 customers (people with CPF, companies
-// with CNPJ, some fleets), 60,000 vehicles (old and Mercosul plates), a few catalogue entries of
-// the workshop's own, and at the end the archiving of those that left.
+// Registers of the ten-year workshop: 300 employees hired and leaving over the years, 50,000
+// customers (people with CPF, companies with CNPJ, some fleets), 60,000 vehicles (old and
+// Mercosul plates), a few catalogue entries of the workshop's own, and at the end the archiving
+// of those that left.
 #include <algorithm>
 #include <string>
 
@@ -43,18 +43,9 @@ const char* const kCustomerNotes[] = {"Prefere contato por WhatsApp.", "Cliente 
 // Fleets: the first companies get many vehicles each, the first one most of all.
 constexpr int kFleets = 10;
 
-void write_workshop(World& world) {
-  exec(world.db,
-       "UPDATE workshop SET name='Auto Center São Jorge', phone='(11) 3456-7890', "
-       "email='contato@autocentersaojorge.com.br', "
-       "address='Avenida Jabaquara, 1520 - Saúde, São Paulo - SP, CEP 04046-300', "
-       "updated_at='2016-03-01T11:00:00.000Z' WHERE id=1");
-  exec(world.db,
-       "INSERT INTO workshop_specialties (code) VALUES ('mechanical'),('brakes'),('electrical'),('bodywork'),"
-       "('paint'),('ac'),('maintenance')");
-  exec(world.db,
-       "UPDATE app_personalization SET status='completed', step=5, draft=NULL, "
-       "completed_at='2016-03-01T11:30:00.000Z', updated_at='2016-03-01T11:30:00.000Z' WHERE id=1");
+// The workshop's own catalogue entries (its identity, specialties and preferences were stored by
+// save_personalization before the generator's connection opened).
+void write_catalog_entries(World& world) {
   exec(world.db,
        "INSERT INTO vehicle_brands (id, name, normalized_key, custom) VALUES "
        "('6f1c2d9e-0b7a-4c3e-8d21-5a4b3c2d1e0f', 'Troller', 'troller', 1);"
@@ -152,7 +143,7 @@ void write_vehicles(World& world) {
 }  // namespace
 
 void generate_registers(World& world) {
-  write_workshop(world);
+  write_catalog_entries(world);
   write_employees(world);
   write_customers(world);
   write_vehicles(world);

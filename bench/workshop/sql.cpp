@@ -22,8 +22,9 @@ Statement::Statement(sqlite3* db, std::string_view sql) : db_(db), sql_(sql) {
 
 Statement::~Statement() { sqlite3_finalize(statement_); }
 
+// run() binds, steps and resets while its arguments live: the engine need not copy them.
 void Statement::bind(int index, std::string_view text) {
-  sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
 }
 void Statement::bind(int index, std::int64_t value) { sqlite3_bind_int64(statement_, index, value); }
 void Statement::bind(int index, std::nullopt_t) { sqlite3_bind_null(statement_, index); }

@@ -1,7 +1,8 @@
 // The ten-year workshop generator at a small scale: the file is a valid database of the current
 // schema (integrity, references, the ledger's balance rule), its photo rows have their files,
-// a second run writes the same bytes, and every command answers on it through the real
-// dispatcher.
+// a second run writes the same bytes, a run that holds the ledger's balance guard (as the full
+// scale does) writes the same rows and leaves the schema exactly as migrated, and every command
+// answers on it through the real dispatcher.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -12,6 +13,7 @@
 
 #include "bridge/command_registry.hpp"
 #include "bridge/command_table.hpp"
+#include "db/database.hpp"
 #include "db/db_test_support.hpp"
 #include "workshop/command_caller.hpp"
 #include "workshop/generator.hpp"
@@ -40,6 +42,33 @@ std::string rows(sqlite3* db, const char* sql) {
   }
   sqlite3_finalize(statement);
   return out;
+}
+
+// The schema and every row of every table, tables in schema order and rows in rowid order.
+std::string contents(sqlite3* db) {
+  std::string out = rows(db, "PRAGMA user_version") + rows(db, "SELECT type, name, tbl_name, rootpage, sql FROM sqlite_schema ORDER BY rowid");
+  const auto tables = rows(db, "SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY rowid");
+  for (std::size_t start = 0, end; (end = tables.find('\n', start)) != std::string::npos; start = end + 1) {
+    const auto table = tables.substr(start, end - start);
+    out += table + ":\n" + rows(db, ("SELECT * FROM \"" + table + "\" ORDER BY rowid").c_str());
+  }
+  return out;
+}
+
+std::string schema_of(const std::filesystem::path& database) {
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  auto schema = rows(db, "SELECT type, name, tbl_name, rootpage, sql FROM sqlite_schema ORDER BY rowid");
+  sqlite3_close(db);
+  return schema;
+}
+
+std::string contents_of(const std::filesystem::path& database) {
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  auto text = contents(db);
+  sqlite3_close(db);
+  return text;
 }
 
 class SmallWorkshop : public ::testing::Test {
@@ -99,6 +128,22 @@ TEST_F(SmallWorkshop, ASecondRunWritesTheSameBytes) {
   EXPECT_TRUE(file_bytes(again->database) == file_bytes(database_));
 }
 
+// The full scale writes its ledger with the balance guard held to its archive test and proves
+// the balance rule afterwards; the rows must be those the real guard accepts, and the guard's
+// text must come back byte for byte: the schema is the freshly migrated one.
+TEST_F(SmallWorkshop, HoldingTheBalanceGuardWritesTheSameRowsAndRestoresTheSchema) {
+  auto held = workshop::generate_workshop(folder_->path() / "held", {.factor = kSmall.factor, .prove_balances_after = true});
+  ASSERT_TRUE(held) << held.error();
+  EXPECT_TRUE(contents_of(held->database) == contents_of(database_));
+
+  const auto fresh = folder_->path() / "fresh.sqlite3";
+  ASSERT_TRUE(db::open_database(fresh).has_value());
+  const auto migrated = schema_of(fresh);
+  EXPECT_NE(migrated.find("finance_balance_guard"), std::string::npos);
+  EXPECT_EQ(schema_of(held->database), migrated);
+  EXPECT_EQ(schema_of(database_), migrated);
+}
+
 TEST_F(SmallWorkshop, EveryCommandAnswers) {
   workshop::CommandCaller caller(database_);
   sqlite3* db = nullptr;
@@ -113,7 +158,20 @@ TEST_F(SmallWorkshop, EveryCommandAnswers) {
   const auto version = first("SELECT version FROM app_personalization");
   sqlite3_close(db);
 
-  // The built commands with an input they accept; every other name is not built yet.
+  // The personalization was stored by the command itself: it reads back, and a second
+  // completion over it is accepted.
+  const auto personalization = caller.call("load_personalization");
+  EXPECT_NE(personalization.text.find(R"("profile":"multiservice")"), std::string::npos) << personalization.text;
+  EXPECT_NE(personalization.text.find(R"("status":"completed")"), std::string::npos) << personalization.text;
+  const auto saved = caller.call(
+      "save_personalization",
+      R"({"input":{"expected_version":)" + version +
+          R"(,"action":"complete","step":5,"draft":{"workshop":{"name":"Auto Center São Jorge","phone":"","email":"",)"
+          R"("address":""},"specialties":["mechanical"],"settings":{"profile":"mechanical","checklist":"mechanical"}}}})");
+  EXPECT_TRUE(saved.resolved) << saved.text;
+  std::set<std::string_view> answered{"load_personalization", "save_personalization"};
+
+  // The other built commands with an input they accept; every other name is not built yet.
   const std::pair<std::string_view, std::string> built[] = {
       {"set_edit_guard", R"({"input":{"dirty":false,"busy":false}})"},
       {"load_workspace", ""},
@@ -121,7 +179,6 @@ TEST_F(SmallWorkshop, EveryCommandAnswers) {
       {"list_employees", ""},
       {"load_vehicle_catalog", ""},
       {"load_specialties", ""},
-      {"load_personalization", ""},
       {"save_customer", R"({"input":{"name":"Cliente Novo","document":"","phone":"","email":"","address":"","notes":""}})"},
       {"save_vehicle", R"({"input":{"customer_id":")" + customer +
                            R"(","plate":"ZZZ9Z99","brand":"Fiat","model":"Argo","year":2024,"color":"Prata","notes":""}})"},
@@ -133,15 +190,11 @@ TEST_F(SmallWorkshop, EveryCommandAnswers) {
       {"save_catalog_entry", R"({"input":{"kind":"color","name":"Verde Musgo"}})"},
       {"save_specialties", R"({"input":{"codes":["mechanical","brakes"]}})"},
   };
-  std::set<std::string_view> answered;
   for (const auto& [command, arguments] : built) {
     const auto answer = caller.call(command, arguments);
     EXPECT_TRUE(answer.resolved) << command << ": " << answer.text;
     answered.insert(command);
   }
-  const auto personalization = caller.call("save_personalization", R"({"input":{"expected_version":)" + version + "}}");
-  EXPECT_FALSE(personalization.text.empty());
-  answered.insert("save_personalization");
   for (const auto name : bridge::kCommandNames) {
     if (answered.contains(name)) continue;
     const auto answer = caller.call(name, R"({"input":{}})");
