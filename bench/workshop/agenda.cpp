@@ -2,7 +2,8 @@
 // service order, one hour slots from 08:00 to 18:00; one in ten books a box, lift or booth (those
 // are scheduled first, then taken through arrival to their end, as the agenda commands do), the
 // others are written in their final state. No employee, vehicle or resource is booked twice in
-// one slot, so no overlap needs a reason. Every change has its event row.
+// one slot, so no overlap needs a reason. The boxes, lifts and equipment are renewed twice in the
+// ten years. Every change has its event row.
 #include <string>
 #include <unordered_set>
 
@@ -40,11 +41,12 @@ void generate_agenda(World& world) {
   Random random(1001);
   Statement resource(world.db,
                      "INSERT INTO agenda_resources (id, name, kind, notes, created_at, updated_at) "
-                     "VALUES (?1, ?2, ?3, '', ?4, ?4)");
+                     "VALUES (?1, ?2, ?3, ?4, ?5, ?5)");
+  Statement archive(world.db,
+                    "UPDATE agenda_resources SET archived_at=?2, updated_at=?2, version=version+1 WHERE id=?1");
   Statement resource_event(world.db,
                            "INSERT INTO agenda_resource_events (id, request_id, command, resource_id, action, detail, "
-                           "employee_id, employee_name, created_at) VALUES (?1, ?2, ?3, ?4, 'resource_save', '{}', ?5, "
-                           "?6, ?7)");
+                           "employee_id, employee_name, created_at) VALUES (?1, ?2, ?3, ?4, ?5, '{}', ?6, ?7, ?8)");
   Statement appointment(world.db,
                         "INSERT INTO appointments (id, number, title, customer_id, vehicle_id, customer_name, "
                         "vehicle_label, employee_id, employee_name, order_id, specialty, specialty_label, starts_at, "
@@ -67,20 +69,41 @@ void generate_agenda(World& world) {
               appointment_id, action, "{}", by.id, by.name, at);
   };
 
-  std::vector<std::string> resource_ids;
-  const auto resource_count = std::min<std::int64_t>(world.count(11, 3), std::size(kResources));
-  for (std::int64_t r = 0; r < resource_count; ++r) {
-    const auto id = random.uuid();
-    const auto at = stored_instant({kFirstDay + r, 9 * 60, 0});
-    resource.run(id, kResources[r].name, kResources[r].kind, at);
+  const auto write_resource_event = [&](const std::string& resource_id, const char* action, const std::string& at) {
     const auto& by = world.employees.front();
     const auto request_id = random.uuid();
     resource_event.run(random.uuid(), request_id,
-                       R"({"action":"resource_save","employee_id":")" + by.id + R"(","payload":{},"request_id":")" +
-                           request_id + R"("})",
-                       id, by.id, by.name, at);
-    resource_ids.push_back(id);
-  }
+                       R"({"action":")" + std::string(action) + R"(","employee_id":")" + by.id +
+                           R"(","payload":{},"request_id":")" + request_id + R"("})",
+                       resource_id, action, by.id, by.name, at);
+  };
+  // The workshop renews its equipment every few years: each resource is archived and a new one
+  // of the same name takes its place, so a resource's bookings are those of its own years.
+  constexpr std::int64_t kGenerations = 3;
+  const auto generation_of = [](std::int64_t day) {
+    return std::min(kGenerations - 1, (day - kFirstDay) * kGenerations / kHistoryDays);
+  };
+  std::vector<std::string> resource_ids;
+  const auto resource_count = std::min<std::int64_t>(world.count(11, 3), std::size(kResources));
+  // On `day`, before the first slot: the old ones archived, the new ones saved.
+  const auto open_resources = [&](std::int64_t generation, std::int64_t day) {
+    for (std::int64_t r = 0; r < resource_count; ++r) {
+      const auto at = stored_instant({day, 7 * 60 + r, 0});
+      if (generation > 0) {
+        const auto retired = stored_instant({day, 6 * 60 + r, 0});
+        archive.run(resource_ids[static_cast<std::size_t>(r)], retired);
+        write_resource_event(resource_ids[static_cast<std::size_t>(r)], "resource_archive", retired);
+      }
+      const auto id = random.uuid();
+      resource.run(id, kResources[r].name, kResources[r].kind, generation > 0 ? "Substitui o equipamento anterior." : "",
+                   at);
+      write_resource_event(id, "resource_save", at);
+      if (generation == 0) resource_ids.push_back(id);
+      else resource_ids[static_cast<std::size_t>(r)] = id;
+    }
+  };
+  std::int64_t generation = 0;
+  open_resources(generation, kFirstDay);
 
   const auto total = world.count(200'000, 60);
   const auto future = std::max<std::int64_t>(1, total / 80);  // the next month's bookings
@@ -103,6 +126,7 @@ void generate_agenda(World& world) {
     }
     if (day != current_day) {
       current_day = day;
+      if (generation_of(day) > generation) open_resources(++generation, day);
       in_day = 0;
       active.clear();
       const auto staff_day = std::min(day, kToday - 1);

@@ -2,6 +2,7 @@
 // cache of the full workshop (see generator.hpp).
 #include "workshop/generator.hpp"
 
+#include <sys/mman.h>
 #include <vips/vips8>
 
 #include <algorithm>
@@ -207,7 +208,7 @@ std::expected<GeneratedWorkshop, std::string> generate_workshop(const fs::path& 
     // Only while generating: nothing here needs to survive a crash, and the whole file fits
     // in memory.
     sqlite3_db_config(world.db, SQLITE_DBCONFIG_LOOKASIDE, nullptr, 4096, 2000);
-    exec(world.db, "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF; PRAGMA cache_size=-4000000; PRAGMA temp_store=MEMORY");
+    exec(world.db, "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF; PRAGMA cache_size=-6000000; PRAGMA temp_store=MEMORY");
     PhotoWriter photos(generated.media);
     world.photos = &photos;
     write_all(world);
@@ -220,8 +221,25 @@ std::expected<GeneratedWorkshop, std::string> generate_workshop(const fs::path& 
   return generated;
 }
 
+void prepare_generating_process(double factor) {
+  // Room for every page of the workshop (1.25 M at scale 1, its indexes included): the engine
+  // links every slot up front, so the region is mapped in huge pages.
+  int header = 0;
+  sqlite3_config(SQLITE_CONFIG_PCACHE_HDRSZ, &header);
+  const std::size_t slot = (4096 + static_cast<std::size_t>(header) + 15) / 16 * 16;
+  const auto slots = static_cast<std::size_t>(std::max(20'000.0, factor * 1'250'000));
+  void* region = mmap(nullptr, slot * slots, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (region == MAP_FAILED) return;
+  madvise(region, slot * slots, MADV_HUGEPAGE);
+  sqlite3_config(SQLITE_CONFIG_PAGECACHE, region, static_cast<int>(slot), static_cast<int>(slots));
+}
+
+fs::path full_workshop_folder(const fs::path& cache_root) {
+  return cache_root / ("workshop-v" + std::to_string(kGeneratorVersion));
+}
+
 std::expected<fs::path, std::string> cached_full_workshop(const fs::path& cache_root) {
-  const auto folder = cache_root / ("workshop-v" + std::to_string(kGeneratorVersion));
+  const auto folder = full_workshop_folder(cache_root);
   if (fs::exists(folder / "vezivud.sqlite3")) return folder;
   const auto building = cache_root / ("workshop-v" + std::to_string(kGeneratorVersion) + ".building");
   std::error_code ignored;

@@ -20,7 +20,7 @@
 namespace velno::workshop {
 
 // Raise whenever the generated contents change: the cached database is kept per version.
-inline constexpr int kGeneratorVersion = 1;
+inline constexpr int kGeneratorVersion = 2;
 
 struct WorkshopScale {
   double factor = 1.0;  // 1 is the full workshop; tests use a few thousandths
@@ -43,6 +43,15 @@ struct GeneratedWorkshop {
 // may hold a partial database, which nothing should use.
 std::expected<GeneratedWorkshop, std::string> generate_workshop(const std::filesystem::path& folder,
                                                                 WorkshopScale scale);
+
+// Call first in a process that will generate a workshop of scale `factor`, before anything uses
+// SQLite: the engine's page cache then takes its pages from a region of their own instead of the
+// heap, where gigabytes of pages between the engine's short-lived buffers make every later
+// allocation slow. Only for such a process: it changes how every connection in it caches.
+void prepare_generating_process(double factor);
+
+// Where the full workshop of this generator version is kept under `cache_root`.
+std::filesystem::path full_workshop_folder(const std::filesystem::path& cache_root);
 
 // The full workshop kept under `cache_root` in a folder named for kGeneratorVersion, generated
 // on first use (into a temporary folder renamed into place, so an interrupted run leaves no

@@ -3,11 +3,7 @@
 
 #include <vips/vips8>
 
-#include <algorithm>
-#include <atomic>
 #include <cstdio>
-#include <mutex>
-#include <thread>
 
 #include "workshop/sql.hpp"
 
@@ -52,25 +48,50 @@ PhotoWriter::PhotoWriter(std::filesystem::path folder) : folder_(std::move(folde
   } catch (const vips::VError& failure) {
     throw GenerationFailed(std::string("libvips: ") + failure.what());
   }
+  for (int t = 0; t < 2; ++t) writers_.emplace_back([this] { write_queued(); });
+}
+
+PhotoWriter::~PhotoWriter() {
+  {
+    std::lock_guard lock(mutex_);
+    done_ = true;
+    queue_.clear();
+  }
+  queued_or_done_.notify_all();
+}
+
+void PhotoWriter::add(const std::string& id, std::size_t variant) {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.emplace_back(id, variant % kVariants);
+  }
+  queued_or_done_.notify_one();
+}
+
+void PhotoWriter::write_queued() {
+  std::unique_lock lock(mutex_);
+  while (true) {
+    queued_or_done_.wait(lock, [this] { return done_ || !queue_.empty(); });
+    if (queue_.empty()) return;
+    const auto [id, index] = std::move(queue_.front());
+    queue_.pop_front();
+    lock.unlock();
+    const auto& variant = variants_[index];
+    const bool written = write_file(folder_ / (id + ".jpg"), variant.photo) &&
+                         write_file(folder_ / (id + ".thumb.jpg"), variant.thumbnail);
+    lock.lock();
+    failed_ = failed_ || !written;
+  }
 }
 
 void PhotoWriter::finish() {
-  std::atomic<std::size_t> next{0};
-  std::atomic<bool> failed{false};
-  const auto work = [&] {
-    for (std::size_t i = next++; i < queued_.size() && !failed; i = next++) {
-      const auto& [id, index] = queued_[i];
-      const auto& variant = variants_[index];
-      if (!write_file(folder_ / (id + ".jpg"), variant.photo) ||
-          !write_file(folder_ / (id + ".thumb.jpg"), variant.thumbnail))
-        failed = true;
-    }
-  };
-  std::vector<std::jthread> threads;
-  for (unsigned t = 0; t < std::max(1u, std::min(8u, std::thread::hardware_concurrency())); ++t) threads.emplace_back(work);
-  threads.clear();
-  if (failed) throw GenerationFailed("cannot write the photo files in " + folder_.string());
-  queued_.clear();
+  {
+    std::lock_guard lock(mutex_);
+    done_ = true;
+  }
+  queued_or_done_.notify_all();
+  writers_.clear();  // joins once the queue is empty
+  if (failed_) throw GenerationFailed("cannot write the photo files in " + folder_.string());
 }
 
 }  // namespace velno::workshop
