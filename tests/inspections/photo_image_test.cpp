@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "inspections/photo_resize.hpp"
@@ -385,6 +386,43 @@ TEST(PhotoImage, SizeBudgetStepsDownTheTable) {
 
   // Not resampled at any row, about 1.3 MB even at quality 60.
   EXPECT_EQ(refusal(noisy_jpeg(1000, 1000, 0, 1, 90)), "Não foi possível otimizar a fotografia para até 1 MB.");
+}
+
+// Random damage to small files of each format, their EXIF included: every outcome is a photo
+// or one of the sentences, never a crash (the sanitizer build runs this too).
+TEST(PhotoImage, DamagedFilesGiveAPhotoOrASentence) {
+  const Bytes exif = test::exif_with_orientation(6, false);
+  const Bytes originals[] = {
+      test::jpeg_with_exif(test::encode_image(quadrants(64, 48), ".jpg[Q=90,strip]"), exif),
+      test::png_with_exif(test::encode_image(quadrants(64, 48), kPng), exif),
+      test::webp_with_exif(test::encode_image(quadrants(64, 48), ".webp[strip]"), exif, 64, 48),
+  };
+  const std::set<std::string> sentences = {"Dimensões de imagem inválidas.", "Use imagens de até 32 megapixels.",
+                                           "Não foi possível decodificar a imagem dentro dos limites de segurança.",
+                                           "Imagem inválida.", "Use fotografias PNG, JPEG ou WebP."};
+  std::mt19937 random(11);
+  int accepted_count = 0;
+  for (int round = 0; round < 300; ++round) {
+    Bytes file = originals[round % 3];
+    if (round % 5 == 4) {
+      file.resize(random() % file.size());
+    } else {
+      for (int flips = 1 + static_cast<int>(random() % 4); flips > 0; --flips) {
+        // Mostly in the headers and the EXIF block, where the parsers work.
+        const std::size_t at = random() % 2 ? random() % std::min<std::size_t>(file.size(), 120) : random() % file.size();
+        file[at] = static_cast<std::uint8_t>(random());
+      }
+    }
+    const auto processed = process_photo_bytes(file);
+    if (processed) {
+      ++accepted_count;
+      EXPECT_FALSE(processed->photo_jpeg.empty());
+      EXPECT_GE(processed->width, 1u);
+    } else {
+      EXPECT_TRUE(sentences.contains(processed.error())) << round << ": " << processed.error();
+    }
+  }
+  EXPECT_GT(accepted_count, 0);  // damage to bytes nobody reads leaves a photo
 }
 
 TEST(PhotoImage, SameBytesGiveSameFilesOnAnyThread) {
