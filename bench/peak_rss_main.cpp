@@ -1,5 +1,5 @@
 // velno_peak_rss PROGRAM [ARGS...]: runs the program (its output to /dev/null) and prints
-// "<wall seconds> <peak resident KiB> <exit status>". A process's peak as wait4 reports it
+// "<wall seconds> <processor seconds> <peak resident KiB> <exit status>". A process's peak as wait4 reports it
 // includes the memory of the process that started it, so the benchmark starts every measured
 // tool through this small one rather than from its own large address space.
 #include <fcntl.h>
@@ -28,6 +28,8 @@ int main(int argc, char** argv) {
   rusage usage{};
   if (wait4(child, &status, 0, &usage) != child) return 2;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%.6f %ld %d\n", seconds, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : 128);
+  const auto processor = [](const timeval& time) { return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6; };
+  std::printf("%.6f %.6f %ld %d\n", seconds, processor(usage.ru_utime) + processor(usage.ru_stime), usage.ru_maxrss,
+              WIFEXITED(status) ? WEXITSTATUS(status) : 128);
   return 0;
 }

@@ -1,11 +1,13 @@
 // Photo processing: a 12-megapixel camera JPEG to the stored photo and thumbnail, beside
 // vipsthumbnail making the same two files (same sizes, qualities, 4:4:4, no metadata) and
-// ImageMagick convert doing the same as the slow reference. Two views, rounds interleaved so
-// machine load hits all alike, medians:
+// ImageMagick convert doing the same as the slow reference. Two views:
 // - processes: every tool started afresh (ours through velno_photo_pipeline), library start-up
-//   included, with each process's peak resident memory;
+//   included, with each process's peak resident memory and processor time;
 // - in process: process_photo_bytes beside libvips' own thumbnail operation (what vipsthumbnail
-//   runs) in this process, libraries already started, as the application runs photo after photo.
+//   runs) in this process, libraries already started, as the application runs photo after photo;
+//   also for the same file marked as a portrait (EXIF orientation 6), as phones store them.
+// The tools take turns within each round, so load from other work on the machine falls on all of
+// them alike; ratios are medians of each round's ratio, times are medians.
 // Goals: at most 1.2x vipsthumbnail, at least 4x faster than convert.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -34,11 +36,13 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRounds = 7;
+constexpr int kProcessRounds = 7;
+constexpr int kInProcessRounds = 15;
 constexpr int kWidth = 4000, kHeight = 3000;
 
 struct Run {
   double seconds = 0;
+  double processor_seconds = 0;
   double peak_mib = 0;
   bool ok = false;
 };
@@ -66,11 +70,11 @@ Run run_measured(const std::vector<std::string>& command) {
   close(report[0]);
   int status = 0;
   if (spawned != 0 || waitpid(pid, &status, 0) != pid || length <= 0) return {};
-  double seconds = 0;
+  double seconds = 0, processor_seconds = 0;
   long peak_kib = 0;
   int exit_status = 1;
-  if (std::sscanf(text, "%lf %ld %d", &seconds, &peak_kib, &exit_status) != 3) return {};
-  return {seconds, static_cast<double>(peak_kib) / 1024.0, exit_status == 0};
+  if (std::sscanf(text, "%lf %lf %ld %d", &seconds, &processor_seconds, &peak_kib, &exit_status) != 4) return {};
+  return {seconds, processor_seconds, static_cast<double>(peak_kib) / 1024.0, exit_status == 0};
 }
 
 template <typename Work>
@@ -132,6 +136,16 @@ std::vector<std::uint8_t> camera_jpeg() {
   return file;
 }
 
+// The same file as a phone stores a portrait: EXIF orientation 6 (turn right to show).
+std::vector<std::uint8_t> with_portrait_orientation(const std::vector<std::uint8_t>& jpeg) {
+  static constexpr std::uint8_t kApp1[] = {0xFF, 0xE1, 0, 34, 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0,
+                                           1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0};
+  std::vector<std::uint8_t> file(jpeg.begin(), jpeg.begin() + 2);
+  file.insert(file.end(), std::begin(kApp1), std::end(kApp1));
+  file.insert(file.end(), jpeg.begin() + 2, jpeg.end());
+  return file;
+}
+
 void BM_PhotoCamera12Mp(benchmark::State& state) {
   if (!velno::inspections::start_photo_codec()) {
     state.SkipWithError("libvips did not start");
@@ -140,6 +154,7 @@ void BM_PhotoCamera12Mp(benchmark::State& state) {
   const fs::path folder = fs::temp_directory_path() / ("velno-photo-bench-" + std::to_string(getpid()));
   fs::create_directories(folder);
   const std::vector<std::uint8_t> camera = camera_jpeg();
+  const std::vector<std::uint8_t> portrait_file = with_portrait_orientation(camera);
   const std::string input = (folder / "camera.jpg").string();
   std::ofstream(input, std::ios::binary)
       .write(reinterpret_cast<const char*>(camera.data()), static_cast<std::streamsize>(camera.size()));
@@ -153,12 +168,16 @@ void BM_PhotoCamera12Mp(benchmark::State& state) {
                          "-sampling-factor", "1x1", "-interlace", "none", "-strip", out(name)});
   };
 
-  std::vector<double> ours, vips_both, vips_photo, magick_both, ours_in_process, vips_in_process;
+  // Per round: wall times, and the ratios of ours to each other tool.
+  std::vector<double> ours, vips_both, vips_photo_only, magick_both, vs_vips, vs_vips_photo_only, magick_over_ours,
+      ours_processor, vips_processor, magick_processor;
+  std::vector<double> in_process, libvips_in_process, in_process_vs_libvips, portrait, libvips_portrait,
+      portrait_vs_libvips;
   double ours_peak = 0, vips_peak = 0, magick_peak = 0;
   std::size_t photo_bytes = 0, thumbnail_bytes = 0;
   bool ok = !camera.empty();
   for (auto _ : state) {
-    for (int round = 0; round < kRounds && ok; ++round) {
+    for (int round = 0; round < kProcessRounds && ok; ++round) {
       const Run mine = run_measured({pipeline, input, out("ours.jpg"), out("ours.thumb.jpg")});
       const Run vips_large = vipsthumbnail("2400", "[Q=85,strip,subsample_mode=off]", "vips.jpg");
       const Run vips_small = vipsthumbnail("360", "[Q=75,strip,subsample_mode=off]", "vips.thumb.jpg");
@@ -167,13 +186,20 @@ void BM_PhotoCamera12Mp(benchmark::State& state) {
       ok = mine.ok && vips_large.ok && vips_small.ok && magick_large.ok && magick_small.ok;
       ours.push_back(mine.seconds);
       vips_both.push_back(vips_large.seconds + vips_small.seconds);
-      vips_photo.push_back(vips_large.seconds);
+      vips_photo_only.push_back(vips_large.seconds);
       magick_both.push_back(magick_large.seconds + magick_small.seconds);
+      vs_vips.push_back(ours.back() / vips_both.back());
+      vs_vips_photo_only.push_back(ours.back() / vips_photo_only.back());
+      magick_over_ours.push_back(magick_both.back() / ours.back());
+      ours_processor.push_back(mine.processor_seconds);
+      vips_processor.push_back(vips_large.processor_seconds + vips_small.processor_seconds);
+      magick_processor.push_back(magick_large.processor_seconds + magick_small.processor_seconds);
       ours_peak = std::max(ours_peak, mine.peak_mib);
       vips_peak = std::max({vips_peak, vips_large.peak_mib, vips_small.peak_mib});
       magick_peak = std::max({magick_peak, magick_large.peak_mib, magick_small.peak_mib});
-
-      ours_in_process.push_back(seconds_of([&] {
+    }
+    for (int round = 0; round < kInProcessRounds && ok; ++round) {
+      in_process.push_back(seconds_of([&] {
         const auto processed = velno::inspections::process_photo_bytes(camera);
         ok = ok && processed.has_value();
         if (processed) {
@@ -181,35 +207,46 @@ void BM_PhotoCamera12Mp(benchmark::State& state) {
           thumbnail_bytes = processed->thumbnail_jpeg.size();
         }
       }));
-      vips_in_process.push_back(
+      libvips_in_process.push_back(
           seconds_of([&] { ok = ok && libvips_thumbnail(camera, 2400, 85) && libvips_thumbnail(camera, 360, 75); }));
+      portrait.push_back(seconds_of([&] { ok = ok && velno::inspections::process_photo_bytes(portrait_file); }));
+      libvips_portrait.push_back(seconds_of(
+          [&] { ok = ok && libvips_thumbnail(portrait_file, 2400, 85) && libvips_thumbnail(portrait_file, 360, 75); }));
+      in_process_vs_libvips.push_back(in_process.back() / libvips_in_process.back());
+      portrait_vs_libvips.push_back(portrait.back() / libvips_portrait.back());
     }
     if (!ok) break;
-    state.SetIterationTime(median(ours_in_process));
+    state.SetIterationTime(median(in_process));
   }
   fs::remove_all(folder);
   if (!ok) {
     state.SkipWithError("a tool failed (are vipsthumbnail and ImageMagick's convert installed?)");
     return;
   }
-  const double ours_ms = median(ours) * 1000, vips_ms = median(vips_both) * 1000, magick_ms = median(magick_both) * 1000;
-  const double in_process_ms = median(ours_in_process) * 1000, vips_in_process_ms = median(vips_in_process) * 1000;
+  const auto ms = [](const std::vector<double>& seconds) { return median(seconds) * 1000; };
   state.counters["input_MiB"] = static_cast<double>(camera.size()) / (1 << 20);
   state.counters["photo_KiB"] = static_cast<double>(photo_bytes) / 1024;
   state.counters["thumbnail_KiB"] = static_cast<double>(thumbnail_bytes) / 1024;
-  state.counters["process_ours_ms"] = ours_ms;
-  state.counters["process_vipsthumbnail_ms"] = vips_ms;
-  state.counters["process_vipsthumbnail_photo_only_ms"] = median(vips_photo) * 1000;
-  state.counters["process_convert_ms"] = magick_ms;
-  state.counters["process_ratio_vs_vipsthumbnail"] = ours_ms / vips_ms;  // goal: <= 1.2
-  state.counters["process_convert_over_ours"] = magick_ms / ours_ms;     // goal: >= 4
-  state.counters["in_process_ours_ms"] = in_process_ms;
-  state.counters["in_process_libvips_thumbnail_ms"] = vips_in_process_ms;
-  state.counters["in_process_ratio_vs_libvips"] = in_process_ms / vips_in_process_ms;
-  state.counters["convert_over_in_process"] = magick_ms / in_process_ms;
+  state.counters["process_ours_ms"] = ms(ours);
+  state.counters["process_vipsthumbnail_ms"] = ms(vips_both);
+  state.counters["process_vipsthumbnail_photo_only_ms"] = ms(vips_photo_only);
+  state.counters["process_convert_ms"] = ms(magick_both);
+  state.counters["process_ratio_vs_vipsthumbnail"] = median(vs_vips);  // goal: <= 1.2
+  state.counters["process_ratio_vs_vipsthumbnail_photo_only"] = median(vs_vips_photo_only);
+  state.counters["process_convert_over_ours"] = median(magick_over_ours);  // goal: >= 4
+  state.counters["processor_ours_ms"] = ms(ours_processor);
+  state.counters["processor_vipsthumbnail_ms"] = ms(vips_processor);
+  state.counters["processor_convert_ms"] = ms(magick_processor);
   state.counters["peak_ours_MiB"] = ours_peak;
   state.counters["peak_vipsthumbnail_MiB"] = vips_peak;
   state.counters["peak_convert_MiB"] = magick_peak;
+  state.counters["in_process_ours_ms"] = ms(in_process);
+  state.counters["in_process_libvips_thumbnail_ms"] = ms(libvips_in_process);
+  state.counters["in_process_ratio_vs_libvips"] = median(in_process_vs_libvips);
+  state.counters["convert_process_over_in_process"] = ms(magick_both) / ms(in_process);
+  state.counters["in_process_portrait_ours_ms"] = ms(portrait);
+  state.counters["in_process_portrait_libvips_thumbnail_ms"] = ms(libvips_portrait);
+  state.counters["in_process_portrait_ratio_vs_libvips"] = median(portrait_vs_libvips);
 }
 
 }  // namespace

@@ -163,6 +163,24 @@ Image fit_within(VipsImage* image, std::uint32_t limit) {
   return fitted ? rgb8(fitted.get()) : nullptr;
 }
 
+// An image's pixels computed into memory (by libvips' worker threads).
+struct MemoryPixels {
+  std::unique_ptr<void, GFree> bytes;
+  std::size_t length = 0;
+  PixelSize size;
+};
+
+std::optional<MemoryPixels> pixels_of(VipsImage* image) {
+  MemoryPixels pixels;
+  pixels.bytes.reset(vips_image_write_to_memory(image, &pixels.length));
+  if (!pixels.bytes) {
+    vips_error_clear();
+    return std::nullopt;
+  }
+  pixels.size = {static_cast<std::uint32_t>(image->Xsize), static_cast<std::uint32_t>(image->Ysize)};
+  return pixels;
+}
+
 }  // namespace
 
 bool start_photo_codec() {
@@ -228,20 +246,27 @@ PixelView PhotoCodec::pixels() const {
 
 std::optional<EncodedJpeg> PhotoCodec::encode_photo(Orientation orientation, std::uint32_t longer_side,
                                                     int quality) const {
-  const Image turned = oriented(images_->decoded.get(), orientation);
-  if (!turned) return std::nullopt;
-  const Image fitted = fit_within(turned.get(), longer_side);
+  // Fitting a square commutes with turning: the target size is the same either way, and the
+  // triangle filter is symmetric and centred on each output pixel. So the fitted image is
+  // turned, not the decoded one (a quarter turn of 12 megapixels costs more than the resampling).
+  // Mirrors and half turns give the same bytes; after a quarter turn a sample may differ by one
+  // level, where the filter's two passes round in the other order.
+  const Image fitted = fit_within(images_->decoded.get(), longer_side);
   if (!fitted) return std::nullopt;
-  const PixelSize size{static_cast<std::uint32_t>(fitted->Xsize), static_cast<std::uint32_t>(fitted->Ysize)};
-  std::size_t length = 0;
-  const std::unique_ptr<void, GFree> pixels(vips_image_write_to_memory(fitted.get(), &length));
-  if (!pixels) {
-    vips_error_clear();
-    return std::nullopt;
+  auto rgb = pixels_of(fitted.get());
+  if (rgb && orientation != Orientation::upright) {
+    // Turned from memory: a turn evaluated over the resampling would compute it in tall strips.
+    VipsImage* wrapped = vips_image_new_from_memory(rgb->bytes.get(), rgb->length, static_cast<int>(rgb->size.width),
+                                                    static_cast<int>(rgb->size.height), 3, VIPS_FORMAT_UCHAR);
+    const Image stored(wrapped);
+    const Image turned = wrapped ? oriented(wrapped, orientation) : nullptr;
+    rgb = turned ? pixels_of(turned.get()) : std::nullopt;
   }
-  auto file = write_jpeg(static_cast<const std::uint8_t*>(pixels.get()), size, std::size_t{size.width} * 3, quality);
+  if (!rgb) return std::nullopt;
+  auto file = write_jpeg(static_cast<const std::uint8_t*>(rgb->bytes.get()), rgb->size,
+                         std::size_t{rgb->size.width} * 3, quality);
   if (!file) return std::nullopt;
-  return EncodedJpeg{std::move(*file), size};
+  return EncodedJpeg{std::move(*file), rgb->size};
 }
 
 }  // namespace velno::inspections

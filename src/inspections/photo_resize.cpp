@@ -22,39 +22,43 @@ bool mirrors_stored_y(Orientation o) {
          o == Orientation::transversed;
 }
 
-// For each position along an oriented axis of `length` pixels, the target cell it falls in.
-std::vector<std::uint32_t> cells_along(std::uint32_t length, std::uint32_t cells) {
+// For each position along a stored axis of `length` pixels, the target cell it falls in: cells are
+// laid on the shown image's axis, which runs backwards when `reversed`.
+std::vector<std::uint32_t> cells_along(std::uint32_t length, std::uint32_t cells, bool reversed) {
   std::vector<std::uint32_t> cell(length);
   for (std::uint32_t i = 0; i < length; ++i) {
-    cell[i] = static_cast<std::uint32_t>(std::uint64_t{i} * cells / length);
+    const std::uint32_t shown = reversed ? length - 1 - i : i;
+    cell[i] = static_cast<std::uint32_t>(std::uint64_t{shown} * cells / length);
   }
   return cell;
 }
 
-// Offsets into the accumulator for each position along one stored axis.
-std::vector<std::size_t> stored_axis_offsets(std::uint32_t length, bool mirrored, const std::vector<std::uint32_t>& cell,
-                                             std::size_t stride) {
-  std::vector<std::size_t> offsets(length);
-  for (std::uint32_t i = 0; i < length; ++i) offsets[i] = cell[mirrored ? length - 1 - i : i] * stride;
-  return offsets;
+std::vector<std::uint64_t> counts_of(const std::vector<std::uint32_t>& cell, std::uint32_t cells) {
+  std::vector<std::uint64_t> counts(cells, 0);
+  for (const auto c : cell) ++counts[c];
+  return counts;
 }
 
+// Adds every stored sample into its cell's sums, which are laid out like the stored image
+// (row by row), so each stored row adds into one row of sums.
 template <typename Sample>
-void accumulate(const PixelView& source, const std::vector<std::size_t>& x_offsets,
-                const std::vector<std::size_t>& y_offsets, std::vector<std::uint64_t>& sums) {
+void accumulate(const PixelView& source, const std::vector<std::uint32_t>& x_cell,
+                const std::vector<std::uint32_t>& y_cell, std::uint32_t x_cells, std::vector<std::uint64_t>& sums) {
   const std::uint32_t samples = source.samples_per_pixel;
+  std::vector<std::size_t> x_offset(x_cell.size());
+  for (std::size_t x = 0; x < x_cell.size(); ++x) x_offset[x] = std::size_t{x_cell[x]} * samples;
   for (std::uint32_t y = 0; y < source.size.height; ++y) {
     const auto* row = reinterpret_cast<const Sample*>(source.data + y * source.row_bytes);
-    std::uint64_t* const base = sums.data() + y_offsets[y];
+    std::uint64_t* const base = sums.data() + std::size_t{y_cell[y]} * x_cells * samples;
     if (samples == 3) {
       for (std::uint32_t x = 0; x < source.size.width; ++x, row += 3) {
-        std::uint64_t* sum = base + x_offsets[x];
+        std::uint64_t* sum = base + x_offset[x];
         sum[0] += row[0];
         sum[1] += row[1];
         sum[2] += row[2];
       }
     } else {
-      for (std::uint32_t x = 0; x < source.size.width; ++x) base[x_offsets[x]] += row[x];
+      for (std::uint32_t x = 0; x < source.size.width; ++x) base[x_offset[x]] += row[x];
     }
   }
 }
@@ -77,42 +81,36 @@ PixelSize oriented_size(PixelSize stored, Orientation orientation) {
 }
 
 Rgb8Image area_average(const PixelView& source, Orientation orientation, PixelSize target) {
-  const PixelSize oriented = oriented_size(source.size, orientation);
+  [[maybe_unused]] const PixelSize oriented = oriented_size(source.size, orientation);
   assert(target.width >= 1 && target.width <= oriented.width && target.height >= 1 && target.height <= oriented.height);
   assert(source.samples_per_pixel == 1 || source.samples_per_pixel == 3);
   const std::size_t samples = source.samples_per_pixel;
-  const std::size_t column_stride = samples, row_stride = std::size_t{target.width} * samples;
 
-  // Cells along the oriented axes, then mapped back onto the stored axes so the stored rows are
-  // read in memory order whatever the orientation.
-  const auto x_cells = cells_along(oriented.width, target.width);
-  const auto y_cells = cells_along(oriented.height, target.height);
+  // The sums are kept in stored order, each stored axis cut into the cells of the shown axis it
+  // becomes; the turn is applied when the means are read out.
   const bool swapped = swaps_sides(orientation);
-  const auto x_offsets = stored_axis_offsets(source.size.width, mirrors_stored_x(orientation),
-                                             swapped ? y_cells : x_cells, swapped ? row_stride : column_stride);
-  const auto y_offsets = stored_axis_offsets(source.size.height, mirrors_stored_y(orientation),
-                                             swapped ? x_cells : y_cells, swapped ? column_stride : row_stride);
-
-  std::vector<std::uint64_t> sums(std::size_t{target.height} * row_stride, 0);
+  const std::uint32_t x_cells = swapped ? target.height : target.width;
+  const std::uint32_t y_cells = swapped ? target.width : target.height;
+  const auto x_cell = cells_along(source.size.width, x_cells, mirrors_stored_x(orientation));
+  const auto y_cell = cells_along(source.size.height, y_cells, mirrors_stored_y(orientation));
+  std::vector<std::uint64_t> sums(std::size_t{x_cells} * y_cells * samples, 0);
   if (source.sixteen_bit) {
-    accumulate<std::uint16_t>(source, x_offsets, y_offsets, sums);
+    accumulate<std::uint16_t>(source, x_cell, y_cell, x_cells, sums);
   } else {
-    accumulate<std::uint8_t>(source, x_offsets, y_offsets, sums);
+    accumulate<std::uint8_t>(source, x_cell, y_cell, x_cells, sums);
   }
-
-  std::vector<std::uint64_t> x_counts(target.width, 0), y_counts(target.height, 0);
-  for (const auto cell : x_cells) ++x_counts[cell];
-  for (const auto cell : y_cells) ++y_counts[cell];
+  const auto x_counts = counts_of(x_cell, x_cells), y_counts = counts_of(y_cell, y_cells);
 
   Rgb8Image thumbnail{target, std::vector<std::uint8_t>(std::size_t{target.width} * target.height * 3)};
   std::uint8_t* out = thumbnail.pixels.data();
-  const std::uint64_t* sum = sums.data();
-  for (std::uint32_t y = 0; y < target.height; ++y) {
-    for (std::uint32_t x = 0; x < target.width; ++x) {
-      const std::uint64_t count = x_counts[x] * y_counts[y];
+  for (std::uint32_t ty = 0; ty < target.height; ++ty) {
+    for (std::uint32_t tx = 0; tx < target.width; ++tx) {
+      const std::uint32_t cx = swapped ? ty : tx, cy = swapped ? tx : ty;
+      const std::uint64_t* sum = sums.data() + (std::size_t{cy} * x_cells + cx) * samples;
+      const std::uint64_t count = x_counts[cx] * y_counts[cy];
       std::uint8_t rgb[3];
       for (std::size_t s = 0; s < samples; ++s) {
-        std::uint64_t mean = (*sum++ + count / 2) / count;
+        std::uint64_t mean = (sum[s] + count / 2) / count;
         if (source.sixteen_bit) mean = (mean + 128) / 257;
         rgb[s] = static_cast<std::uint8_t>(mean);
       }
