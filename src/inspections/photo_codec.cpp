@@ -181,6 +181,16 @@ std::optional<MemoryPixels> pixels_of(VipsImage* image) {
   return pixels;
 }
 
+// 8-bit RGB pixels turned by `orientation`. Turned from memory: a turn evaluated over the
+// resampling would compute it in tall strips.
+std::optional<MemoryPixels> turned_pixels(const MemoryPixels& rgb, Orientation orientation) {
+  const Image stored(vips_image_new_from_memory(rgb.bytes.get(), rgb.length, static_cast<int>(rgb.size.width),
+                                                static_cast<int>(rgb.size.height), 3, VIPS_FORMAT_UCHAR));
+  if (!stored) return std::nullopt;
+  const Image turned = oriented(stored.get(), orientation);
+  return turned ? pixels_of(turned.get()) : std::nullopt;
+}
+
 }  // namespace
 
 bool start_photo_codec() {
@@ -254,14 +264,7 @@ std::optional<EncodedJpeg> PhotoCodec::encode_photo(Orientation orientation, std
   const Image fitted = fit_within(images_->decoded.get(), longer_side);
   if (!fitted) return std::nullopt;
   auto rgb = pixels_of(fitted.get());
-  if (rgb && orientation != Orientation::upright) {
-    // Turned from memory: a turn evaluated over the resampling would compute it in tall strips.
-    VipsImage* wrapped = vips_image_new_from_memory(rgb->bytes.get(), rgb->length, static_cast<int>(rgb->size.width),
-                                                    static_cast<int>(rgb->size.height), 3, VIPS_FORMAT_UCHAR);
-    const Image stored(wrapped);
-    const Image turned = wrapped ? oriented(wrapped, orientation) : nullptr;
-    rgb = turned ? pixels_of(turned.get()) : std::nullopt;
-  }
+  if (rgb && orientation != Orientation::upright) rgb = turned_pixels(*rgb, orientation);
   if (!rgb) return std::nullopt;
   auto file = write_jpeg(static_cast<const std::uint8_t*>(rgb->bytes.get()), rgb->size,
                          std::size_t{rgb->size.width} * 3, quality);

@@ -51,6 +51,7 @@ class PhotoCodec {
   // The decoded image turned by `orientation`, made to fit a `longer_side` square in 8-bit RGB
   // (fit_within: triangle-filter resampling to target_size() when a side exceeds it; grey copied
   // into the three channels, 16-bit samples scaled), written by write_jpeg() with `quality`.
+  // The resampling runs before the turn, which gives the same image (see the definition).
   // None on any failure. Needs decode().
   std::optional<EncodedJpeg> encode_photo(Orientation orientation, std::uint32_t longer_side, int quality) const;
 
