@@ -3,7 +3,9 @@
 
 #include <vips/vips.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "inspections/jpeg_writer.hpp"
 
@@ -210,6 +212,7 @@ bool start_photo_codec() {
 
 struct PhotoCodec::Images {
   Image header;
+  std::vector<std::uint8_t> memory;  // the decoded samples, which `decoded` reads
   Image decoded;
 };
 
@@ -221,7 +224,7 @@ PhotoCodec::~PhotoCodec() = default;
 std::optional<PhotoCodec> PhotoCodec::open(PhotoFormat format, std::span<const std::uint8_t> bytes) {
   Image header = load_header(format, bytes);
   if (!header) return std::nullopt;
-  return PhotoCodec(std::make_unique<Images>(Images{std::move(header), nullptr}));
+  return PhotoCodec(std::make_unique<Images>(Images{std::move(header), {}, nullptr}));
 }
 
 PixelSize PhotoCodec::header_size() const {
@@ -237,12 +240,36 @@ std::uint64_t PhotoCodec::decoded_bytes() const {
 bool PhotoCodec::decode() {
   const Image samples = colour_samples(images_->header.get());
   if (!samples) return false;
-  VipsImage* memory = vips_image_copy_memory(samples.get());
-  if (memory == nullptr) {
+  // Pulled strip by strip on this thread, top to bottom as the decoders read anyway. libvips'
+  // own copy into memory runs on worker threads, which sometimes let a truncated or corrupt
+  // file through when the failure falls in a late strip.
+  VipsRegion* region = vips_region_new(samples.get());
+  if (region == nullptr) return false;
+  const std::size_t line = VIPS_IMAGE_SIZEOF_LINE(samples.get());
+  const int width = samples->Xsize, height = samples->Ysize;
+  std::vector<std::uint8_t> memory(line * static_cast<std::size_t>(height));
+  constexpr int kStripRows = 64;
+  bool decoded = true;
+  for (int top = 0; decoded && top < height; top += kStripRows) {
+    const VipsRect strip{0, top, width, std::min(kStripRows, height - top)};
+    decoded = vips_region_prepare(region, &strip) == 0;
+    for (int y = top; decoded && y < top + strip.height; ++y) {
+      std::memcpy(memory.data() + static_cast<std::size_t>(y) * line, VIPS_REGION_ADDR(region, 0, y), line);
+    }
+  }
+  g_object_unref(region);
+  if (!decoded) {
     vips_error_clear();
     return false;
   }
-  images_->decoded.reset(memory);
+  VipsImage* wrapped = vips_image_new_from_memory(memory.data(), memory.size(), width, height, samples->Bands,
+                                                  samples->BandFmt);
+  if (wrapped == nullptr) {
+    vips_error_clear();
+    return false;
+  }
+  images_->memory = std::move(memory);  // moving a vector keeps its buffer where `wrapped` points
+  images_->decoded.reset(wrapped);
   return true;
 }
 

@@ -189,6 +189,20 @@ TEST(PhotoImage, RefusalsComeInTheOrderOfTheRules) {
       << cut_webp;
 }
 
+// A failure in the last rows must be seen on every run, whichever thread decodes them.
+TEST(PhotoImage, TruncatedFilesAreRefusedEveryTime) {
+  const Bytes jpeg = test::encode_image(gradient(640, 480), kJpeg);
+  const Bytes png = test::encode_image(gradient(640, 480), kPng);
+  const Bytes cuts[] = {Bytes(jpeg.begin(), jpeg.end() - 2), Bytes(jpeg.begin(), jpeg.end() - 100),
+                        Bytes(png.begin(), png.end() - 100)};
+  for (int run = 0; run < 20; ++run) {
+    for (std::size_t i = 0; i < std::size(cuts); ++i) {
+      ASSERT_EQ(refusal(cuts[i]), "Não foi possível decodificar a imagem dentro dos limites de segurança.")
+          << "file " << i << ", run " << run;
+    }
+  }
+}
+
 TEST(PhotoImage, LimitsAcceptTheirEdges) {
   Bytes ten_megabytes = test::encode_image(gradient(640, 480), kJpeg);
   ten_megabytes.resize(10'485'760, 0);  // after the end-of-image marker: not read
