@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "inspections/jpeg_writer.hpp"
+#include "platform/large_buffer.hpp"
 
 namespace velno::inspections {
 
@@ -17,10 +18,6 @@ struct Unref {
   void operator()(VipsImage* image) const { g_object_unref(image); }
 };
 using Image = std::unique_ptr<VipsImage, Unref>;
-
-struct GFree {
-  void operator()(void* memory) const { g_free(memory); }
-};
 
 // Wraps the output of one libvips call, adopt(vips_call(..., &out, ...), out); empty when the
 // call failed. `out` is taken by reference: it is read only after the call has run.
@@ -165,28 +162,28 @@ Image fit_within(VipsImage* image, std::uint32_t limit) {
   return fitted ? rgb8(fitted.get()) : nullptr;
 }
 
-// An image's pixels computed into memory (by libvips' worker threads).
+// An image computed into a buffer of our own (by libvips' worker threads).
 struct MemoryPixels {
-  std::unique_ptr<void, GFree> bytes;
-  std::size_t length = 0;
+  platform::LargeBuffer buffer;
   PixelSize size;
 };
 
 std::optional<MemoryPixels> pixels_of(VipsImage* image) {
-  MemoryPixels pixels;
-  pixels.bytes.reset(vips_image_write_to_memory(image, &pixels.length));
-  if (!pixels.bytes) {
+  auto buffer = platform::LargeBuffer::allocate(VIPS_IMAGE_SIZEOF_IMAGE(image));
+  if (!buffer) return std::nullopt;
+  const Image target(vips_image_new_from_memory(buffer->data(), buffer->size(), image->Xsize, image->Ysize,
+                                                image->Bands, image->BandFmt));
+  if (!target || vips_image_write(image, target.get()) != 0) {
     vips_error_clear();
     return std::nullopt;
   }
-  pixels.size = {static_cast<std::uint32_t>(image->Xsize), static_cast<std::uint32_t>(image->Ysize)};
-  return pixels;
+  return MemoryPixels{std::move(*buffer), {static_cast<std::uint32_t>(image->Xsize), static_cast<std::uint32_t>(image->Ysize)}};
 }
 
 // 8-bit RGB pixels turned by `orientation`. Turned from memory: a turn evaluated over the
 // resampling would compute it in tall strips.
 std::optional<MemoryPixels> turned_pixels(const MemoryPixels& rgb, Orientation orientation) {
-  const Image stored(vips_image_new_from_memory(rgb.bytes.get(), rgb.length, static_cast<int>(rgb.size.width),
+  const Image stored(vips_image_new_from_memory(rgb.buffer.data(), rgb.buffer.size(), static_cast<int>(rgb.size.width),
                                                 static_cast<int>(rgb.size.height), 3, VIPS_FORMAT_UCHAR));
   if (!stored) return std::nullopt;
   const Image turned = oriented(stored.get(), orientation);
@@ -212,7 +209,7 @@ bool start_photo_codec() {
 
 struct PhotoCodec::Images {
   Image header;
-  std::vector<std::uint8_t> memory;  // the decoded samples, which `decoded` reads
+  std::optional<platform::LargeBuffer> memory;  // the decoded samples, which `decoded` reads
   Image decoded;
 };
 
@@ -247,14 +244,18 @@ bool PhotoCodec::decode() {
   if (region == nullptr) return false;
   const std::size_t line = VIPS_IMAGE_SIZEOF_LINE(samples.get());
   const int width = samples->Xsize, height = samples->Ysize;
-  std::vector<std::uint8_t> memory(line * static_cast<std::size_t>(height));
-  constexpr int kStripRows = 64;
+  auto memory = platform::LargeBuffer::allocate(line * static_cast<std::size_t>(height));
+  if (!memory) {
+    g_object_unref(region);
+    return false;
+  }
+  constexpr int kStripRows = 16;
   bool decoded = true;
   for (int top = 0; decoded && top < height; top += kStripRows) {
     const VipsRect strip{0, top, width, std::min(kStripRows, height - top)};
     decoded = vips_region_prepare(region, &strip) == 0;
     for (int y = top; decoded && y < top + strip.height; ++y) {
-      std::memcpy(memory.data() + static_cast<std::size_t>(y) * line, VIPS_REGION_ADDR(region, 0, y), line);
+      std::memcpy(memory->data() + static_cast<std::size_t>(y) * line, VIPS_REGION_ADDR(region, 0, y), line);
     }
   }
   g_object_unref(region);
@@ -262,13 +263,13 @@ bool PhotoCodec::decode() {
     vips_error_clear();
     return false;
   }
-  VipsImage* wrapped = vips_image_new_from_memory(memory.data(), memory.size(), width, height, samples->Bands,
+  VipsImage* wrapped = vips_image_new_from_memory(memory->data(), memory->size(), width, height, samples->Bands,
                                                   samples->BandFmt);
   if (wrapped == nullptr) {
     vips_error_clear();
     return false;
   }
-  images_->memory = std::move(memory);  // moving a vector keeps its buffer where `wrapped` points
+  images_->memory = std::move(memory);  // the mapping stays where `wrapped` points
   images_->decoded.reset(wrapped);
   return true;
 }
@@ -293,8 +294,7 @@ std::optional<EncodedJpeg> PhotoCodec::encode_photo(Orientation orientation, std
   auto rgb = pixels_of(fitted.get());
   if (rgb && orientation != Orientation::upright) rgb = turned_pixels(*rgb, orientation);
   if (!rgb) return std::nullopt;
-  auto file = write_jpeg(static_cast<const std::uint8_t*>(rgb->bytes.get()), rgb->size,
-                         std::size_t{rgb->size.width} * 3, quality);
+  auto file = write_jpeg(rgb->buffer.data(), rgb->size, std::size_t{rgb->size.width} * 3, quality);
   if (!file) return std::nullopt;
   return EncodedJpeg{std::move(*file), rgb->size};
 }
