@@ -119,8 +119,8 @@ std::vector<std::uint8_t> camera_jpeg() {
                              200.0f - 150.0f * x / kWidth - shade / 2};
       for (int s = 0; s < 3; ++s) {
         const float value = base[s] + noise(random);
-        pixels[(std::size_t{static_cast<unsigned>(row)} * kWidth + static_cast<unsigned>(column)) * 3 + static_cast<unsigned>(s)] =
-            static_cast<std::uint8_t>(std::clamp(value, 0.0f, 255.0f));
+        const std::size_t at = (std::size_t{static_cast<unsigned>(row)} * kWidth + static_cast<unsigned>(column)) * 3;
+        pixels[at + static_cast<unsigned>(s)] = static_cast<std::uint8_t>(std::clamp(value, 0.0f, 255.0f));
       }
     }
   }

@@ -177,7 +177,8 @@ std::optional<MemoryPixels> pixels_of(VipsImage* image) {
     vips_error_clear();
     return std::nullopt;
   }
-  return MemoryPixels{std::move(*buffer), {static_cast<std::uint32_t>(image->Xsize), static_cast<std::uint32_t>(image->Ysize)}};
+  const PixelSize size{static_cast<std::uint32_t>(image->Xsize), static_cast<std::uint32_t>(image->Ysize)};
+  return MemoryPixels{std::move(*buffer), size};
 }
 
 // 8-bit RGB pixels turned by `orientation`. Turned from memory: a turn evaluated over the

@@ -28,7 +28,8 @@ struct EncodingAttempt {
   std::uint32_t longer_side;
   int quality;
 };
-constexpr std::array<EncodingAttempt, 5> kEncodingAttempts{{{2400, 85}, {2000, 75}, {1600, 70}, {1280, 65}, {1000, 60}}};
+constexpr std::array<EncodingAttempt, 5> kEncodingAttempts{
+    {{2400, 85}, {2000, 75}, {1600, 70}, {1280, 65}, {1000, 60}}};
 
 std::unexpected<std::string> refuse(std::string_view sentence) { return std::unexpected(std::string(sentence)); }
 
@@ -74,11 +75,13 @@ std::expected<ProcessedPhoto, std::string> process_photo_bytes(std::span<const s
 
   const Orientation orientation = read_exif_orientation(format, bytes);
   // The thumbnail only reads the decoded pixels, so it is averaged while the photo is encoded.
-  auto thumbnail = std::async(std::launch::async, [&pixels, orientation] { return thumbnail_pixels(pixels, orientation); });
+  auto thumbnail =
+      std::async(std::launch::async, [&pixels, orientation] { return thumbnail_pixels(pixels, orientation); });
   auto photo = optimised_photo(*codec, orientation);
   const Rgb8Image small = thumbnail.get();
   if (!photo) return std::unexpected(std::move(photo).error());
-  auto thumbnail_jpeg = write_jpeg(small.pixels.data(), small.size, std::size_t{small.size.width} * 3, kThumbnailQuality);
+  auto thumbnail_jpeg =
+      write_jpeg(small.pixels.data(), small.size, std::size_t{small.size.width} * 3, kThumbnailQuality);
   if (!thumbnail_jpeg) return refuse(kThumbnailEncodeFailed);
   return ProcessedPhoto{std::move(photo->bytes), std::move(*thumbnail_jpeg), photo->size.width, photo->size.height};
 }

@@ -41,9 +41,8 @@ std::expected<PhotoFormat, std::string> detect_photo_format(std::span<const std:
   if (has_at(bytes, 0, "\x89PNG\r\n\x1A\n"sv)) return PhotoFormat::png;
   if (has_at(bytes, 0, "\xFF\xD8\xFF"sv)) return PhotoFormat::jpeg;
   if (has_at(bytes, 0, "RIFF") && has_at(bytes, 8, "WEBP")) return PhotoFormat::webp;
-  const bool other_image = is_avif(bytes) || std::ranges::any_of(kOtherImageSignatures, [&](std::string_view signature) {
-                             return has_at(bytes, 0, signature);
-                           });
+  const auto known = [&](std::string_view signature) { return has_at(bytes, 0, signature); };
+  const bool other_image = is_avif(bytes) || std::ranges::any_of(kOtherImageSignatures, known);
   return std::unexpected(std::string(other_image ? kUnsupportedImageFormat : kInvalidImage));
 }
 

@@ -74,7 +74,9 @@ int jpeg_quality(const Bytes& jpeg) {
     const int scale = quality < 50 ? 5000 / quality : 200 - 2 * quality;
     const auto scaled = [&](const std::array<int, 64>& base) {
       std::vector<std::uint8_t> zigzag(64);
-      for (int k = 0; k < 64; ++k) zigzag[k] = static_cast<std::uint8_t>(std::clamp((base[kZigzag[k]] * scale + 50) / 100, 1, 255));
+      for (int k = 0; k < 64; ++k) {
+        zigzag[k] = static_cast<std::uint8_t>(std::clamp((base[kZigzag[k]] * scale + 50) / 100, 1, 255));
+      }
       return zigzag;
     };
     if (tables[0] == scaled(kLuminance) && tables[1] == scaled(kChrominance)) return quality;
@@ -87,7 +89,8 @@ void expect_stored_jpeg_format(const Bytes& jpeg, int quality) {
   const auto segments = test::jpeg_segments(jpeg);
   ASSERT_FALSE(segments.empty());
   EXPECT_EQ(segments.front().marker, 0xE0);
-  EXPECT_EQ(Bytes(segments.front().payload.begin(), segments.front().payload.begin() + 5), (Bytes{'J', 'F', 'I', 'F', 0}));
+  const Bytes& app0 = segments.front().payload;
+  EXPECT_EQ(Bytes(app0.begin(), app0.begin() + 5), (Bytes{'J', 'F', 'I', 'F', 0}));
   for (const auto& segment : segments) {
     EXPECT_TRUE(segment.marker == 0xE0 || segment.marker == 0xDB || segment.marker == 0xC0 || segment.marker == 0xC4 ||
                 segment.marker == 0xDA)
@@ -165,7 +168,8 @@ TEST(PhotoImage, RefusalsComeInTheOrderOfTheRules) {
       {"GIF", test::encode_image(gradient(8, 8), ".gif"), "Use fotografias PNG, JPEG ou WebP."},
       {"TIFF", test::encode_image(gradient(8, 8), ".tif"), "Use fotografias PNG, JPEG ou WebP."},
       {"JPEG signature only", Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F'}, "Dimensões de imagem inválidas."},
-      {"PNG signature only", Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0}, "Dimensões de imagem inválidas."},
+      {"PNG signature only", Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0},
+       "Dimensões de imagem inválidas."},
       {"8001 x 4000", test::blank_image(8001, 4000, 1, false, kPng), "Use imagens de até 32 megapixels."},
       {"12000 x 1000", test::blank_image(12000, 1000, 1, false, kPng),
        "Não foi possível decodificar a imagem dentro dos limites de segurança."},
@@ -243,9 +247,9 @@ TEST(PhotoImage, StoredFilesAreBaselineFullResolutionWithoutMetadata) {
   // A camera file: EXIF and a colour profile segment in front of the picture.
   Bytes icc{'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, 1, 1};
   icc.resize(200, 0x20);
-  const Bytes camera = test::jpeg_with_segment(
-      test::jpeg_with_exif(test::encode_image(gradient(3000, 2000), ".jpg[Q=92]"), test::exif_with_orientation(1, true)),
-      0xE2, icc);
+  const Bytes camera_file = test::encode_image(gradient(3000, 2000), ".jpg[Q=92]");
+  const Bytes with_exif = test::jpeg_with_exif(camera_file, test::exif_with_orientation(1, true));
+  const Bytes camera = test::jpeg_with_segment(with_exif, 0xE2, icc);
   const ProcessedPhoto photo = accepted(camera);
   {
     SCOPED_TRACE("photo");
@@ -271,7 +275,8 @@ TEST(PhotoImage, ExifOrientationTurnsPhotoAndThumbnail) {
         accepted(test::jpeg_with_exif(stored, test::exif_with_orientation(orientation, orientation % 2 == 0)));
     const bool turned = orientation >= 5;
     EXPECT_EQ(PixelSize(photo.width, photo.height), (turned ? PixelSize{400, 800} : PixelSize{800, 400}));
-    for (const auto& [file, label] : {std::pair{&photo.photo_jpeg, "photo"}, std::pair{&photo.thumbnail_jpeg, "thumbnail"}}) {
+    for (const auto& [file, label] :
+         {std::pair{&photo.photo_jpeg, "photo"}, std::pair{&photo.thumbnail_jpeg, "thumbnail"}}) {
       const TestImage image = test::decode_image(*file);
       const std::uint32_t qw = image.width / 4, qh = image.height / 4;
       const std::string where = std::string(label) + " orientation " + std::to_string(orientation);
@@ -282,12 +287,14 @@ TEST(PhotoImage, ExifOrientationTurnsPhotoAndThumbnail) {
     }
   }
 
-  const Bytes camera = test::jpeg_with_exif(test::blank_image(4000, 3000, 3, false, kJpeg), test::exif_with_orientation(6, false));
+  const Bytes camera =
+      test::jpeg_with_exif(test::blank_image(4000, 3000, 3, false, kJpeg), test::exif_with_orientation(6, false));
   const ProcessedPhoto portrait = accepted(camera);
   EXPECT_EQ(PixelSize(portrait.width, portrait.height), (PixelSize{1800, 2400}));
   EXPECT_EQ(jpeg_size(portrait.thumbnail_jpeg), (PixelSize{270, 360}));
 
-  const Bytes png = test::png_with_exif(test::encode_image(quadrants(600, 300), kPng), test::exif_with_orientation(3, true));
+  const Bytes png =
+      test::png_with_exif(test::encode_image(quadrants(600, 300), kPng), test::exif_with_orientation(3, true));
   const TestImage upside_down = test::decode_image(accepted(png).photo_jpeg);
   expect_colour(upside_down, 100, 50, w, 12, "PNG eXIf");
   const Bytes webp = test::webp_with_exif(test::encode_image(quadrants(600, 300), ".webp[lossless,strip]"),
@@ -376,7 +383,8 @@ Bytes noisy_jpeg(std::uint32_t width, std::uint32_t height, int amplitude, std::
     for (auto& value : cells) value = (random() & 1) ? 255 : 0;
     for (std::uint32_t y = 0; y < height; ++y) {
       for (std::uint32_t x = 0; x < width; ++x) {
-        for (std::uint32_t s = 0; s < 3; ++s) image.at(x, y)[s] = cells[(std::size_t{y / cell} * columns + x / cell) * 3 + s];
+        const std::uint16_t* colour = &cells[(std::size_t{y / cell} * columns + x / cell) * 3];
+        std::copy(colour, colour + 3, image.at(x, y));
       }
     }
   }
@@ -423,7 +431,8 @@ TEST(PhotoImage, DamagedFilesGiveAPhotoOrASentence) {
     } else {
       for (int flips = 1 + static_cast<int>(random() % 4); flips > 0; --flips) {
         // Mostly in the headers and the EXIF block, where the parsers work.
-        const std::size_t at = random() % 2 ? random() % std::min<std::size_t>(file.size(), 120) : random() % file.size();
+        const std::size_t span = random() % 2 ? std::min<std::size_t>(file.size(), 120) : file.size();
+        const std::size_t at = random() % span;
         file[at] = static_cast<std::uint8_t>(random());
       }
     }

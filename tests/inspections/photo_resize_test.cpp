@@ -55,7 +55,8 @@ TEST(PhotoResize, TargetSizes) {
       {{10000, 3200}, 1000, {1000, 320}}, {{361, 361}, 360, {360, 360}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(target_size(c.size, {c.box, c.box}), c.expected) << c.size.width << "x" << c.size.height << " in " << c.box;
+    EXPECT_EQ(target_size(c.size, {c.box, c.box}), c.expected)
+        << c.size.width << "x" << c.size.height << " in " << c.box;
   }
 }
 

@@ -56,7 +56,8 @@ TEST(PhotoSignature, OtherImageFormatsAskForPngJpegOrWebp) {
 
 TEST(PhotoSignature, AnythingElseIsNotAnImage) {
   for (const std::string_view content :
-       {"Orçamento da oficina.\n"sv, "RIFF\x24\0\0\0WAVEfmt "sv, "\xFF\xD8"sv, "\x89PNG\r\n\x1A"sv, "RIFF\0\0\0\0WEB"sv,
+       {"Orçamento da oficina.\n"sv, "RIFF\x24\0\0\0WAVEfmt "sv, "\xFF\xD8"sv, "\x89PNG\r\n\x1A"sv,
+        "RIFF\0\0\0\0WEB"sv,
         "%PDF-1.7\n"sv, "<svg xmlns=\"http://www.w3.org/2000/svg\"/>"sv, "\0\0\0\x18" "ftypheic"sv, "P8\n"sv, "B"sv}) {
     EXPECT_EQ(verdict(bytes_of(content)), "Imagem inválida.") << content;
   }

@@ -11,7 +11,8 @@ namespace velno::platform {
 namespace {
 
 TEST(LargeBuffer, ZeroedWritableAndAligned) {
-  for (const std::size_t bytes : {std::size_t{1}, std::size_t{4096}, std::size_t{(2u << 20) + 3}, std::size_t{36'000'000}}) {
+  for (const std::size_t bytes :
+       {std::size_t{1}, std::size_t{4096}, std::size_t{(2u << 20) + 3}, std::size_t{36'000'000}}) {
     auto buffer = LargeBuffer::allocate(bytes);
     ASSERT_TRUE(buffer.has_value()) << bytes;
     ASSERT_EQ(buffer->size(), bytes);

@@ -90,8 +90,8 @@ Bytes encode_image(const TestImage& image, const std::string& suffix) {
   if (wrapped == nullptr) check(-1, "wrap");
   const std::unique_ptr<VipsImage, Unref> source(wrapped);
   VipsImage* tagged = nullptr;
-  check(vips_copy(source.get(), &tagged, "interpretation", interpretation(image.bands, image.sixteen_bit, image.cmyk), nullptr),
-        "tag");
+  const VipsInterpretation kind = interpretation(image.bands, image.sixteen_bit, image.cmyk);
+  check(vips_copy(source.get(), &tagged, "interpretation", kind, nullptr), "tag");
   const std::unique_ptr<VipsImage, Unref> owned(tagged);
   return write(tagged, suffix);
 }
@@ -100,7 +100,8 @@ Bytes blank_image(std::uint32_t width, std::uint32_t height, std::uint32_t bands
                   const std::string& suffix) {
   start();
   VipsImage* black = nullptr;
-  check(vips_black(&black, static_cast<int>(width), static_cast<int>(height), "bands", static_cast<int>(bands), nullptr),
+  check(vips_black(&black, static_cast<int>(width), static_cast<int>(height), "bands", static_cast<int>(bands),
+                   nullptr),
         "black");
   const std::unique_ptr<VipsImage, Unref> owned_black(black);
   VipsImage* cast = nullptr;
@@ -179,8 +180,8 @@ Bytes webp_with_exif(const Bytes& webp, const Bytes& exif, std::uint32_t width, 
   Bytes extended_header, chunks;
   for (std::size_t at = 12; at + 8 <= webp.size();) {
     const std::size_t length = webp[at + 4] | webp[at + 5] << 8 | webp[at + 6] << 16 | std::size_t{webp[at + 7]} << 24;
-    const Bytes chunk(webp.begin() + static_cast<std::ptrdiff_t>(at),
-                      webp.begin() + static_cast<std::ptrdiff_t>(std::min(webp.size(), at + 8 + length + (length & 1))));
+    const std::size_t end = std::min(webp.size(), at + 8 + length + (length & 1));
+    const Bytes chunk(webp.begin() + static_cast<std::ptrdiff_t>(at), webp.begin() + static_cast<std::ptrdiff_t>(end));
     const Bytes type(chunk.begin(), chunk.begin() + 4);
     if (type == Bytes{'V', 'P', '8', 'X'}) {
       extended_header = chunk;
