@@ -3,8 +3,8 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -32,28 +32,50 @@ std::map<std::string, ChildMain>& child_modes() {
   return modes;
 }
 
-// Runs `argv` to its end with standard output discarded; answers its resource use, or nullopt
-// (with `error` set) when it cannot start or ends with an error.
-std::optional<rusage> run_to_end(const std::vector<std::string>& argv, std::string& error) {
+// Runs `argv` to its end; answers its standard output (discarded unless `output` is set), or
+// nullopt (with `error` set) when it cannot start or ends with an error.
+std::optional<std::string> run_program(const std::vector<std::string>& argv, bool output, std::string& error) {
   std::vector<char*> args;
   for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
-  pid_t pid = 0;
+  int pipe_ends[2] = {-1, -1};
+  if (output && pipe(pipe_ends) != 0) return std::nullopt;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  if (output) {
+    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  }
+  pid_t pid = 0;
   const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  std::string text;
+  if (output) {
+    close(pipe_ends[1]);
+    char buffer[4096];
+    for (ssize_t n; spawned == 0 && (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
+      text.append(buffer, static_cast<std::size_t>(n));
+    close(pipe_ends[0]);
+  }
   if (spawned != 0) {
     error = "cannot start " + argv[0];
     return std::nullopt;
   }
   int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return usage;
+  waitpid(pid, &status, 0);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return text;
   error = argv[0] + " failed";
   return std::nullopt;
+}
+
+std::optional<std::string> run_to_end(const std::vector<std::string>& argv, std::string& error) {
+  return run_program(argv, false, error);
+}
+
+std::optional<std::string> program_output(const std::vector<std::string>& argv, std::string& error) {
+  return run_program(argv, true, error);
 }
 
 double median(std::vector<double> values) {
@@ -94,13 +116,16 @@ bool run_sql(sqlite3* db, const std::string& sql, const std::vector<std::string>
 }  // namespace
 
 std::string Goal::text(const std::string& unit) const {
+  if (kind == Kind::report_only) return "-";
   char out[64];
   if (kind == Kind::ratio_at_most) std::snprintf(out, sizeof out, "<= %gx baseline", figure);
   else std::snprintf(out, sizeof out, "<= %g %s", figure, kind == Kind::within_ms ? "ms" : unit.c_str());
   return out;
 }
 
-bool Goal::met(double value, double ratio) const { return (kind == Kind::ratio_at_most ? ratio : value) <= figure; }
+bool Goal::met(double value, double ratio) const {
+  return kind == Kind::report_only || (kind == Kind::ratio_at_most ? ratio : value) <= figure;
+}
 
 Workshop::Workshop(std::filesystem::path folder) : folder_(std::move(folder)) {
   caller_ = std::make_unique<workshop::CommandCaller>(database());
@@ -155,15 +180,26 @@ Sample timed(Work work) {
   };
 }
 
-Sample program_time(std::vector<std::string> argv) {
-  return timed([argv = std::move(argv)](std::string& error) { return run_to_end(argv, error).has_value(); });
+Sample program_time(std::vector<std::vector<std::string>> commands) {
+  return timed([commands = std::move(commands)](std::string& error) {
+    return std::ranges::all_of(commands, [&](const auto& argv) { return run_to_end(argv, error).has_value(); });
+  });
 }
 
 Sample program_peak_memory(std::vector<std::string> argv) {
+  argv.insert(argv.begin(), (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "velno_peak_rss").string());
   return [argv = std::move(argv)](std::string& error) -> std::optional<double> {
-    const auto usage = run_to_end(argv, error);
-    if (!usage) return std::nullopt;
-    return static_cast<double>(usage->ru_maxrss) / 1024.0;  // kilobytes on Linux
+    // The launcher writes "<wall seconds> <processor seconds> <peak KiB> <exit status>".
+    const auto report = program_output(argv, error);
+    double seconds = 0, processor_seconds = 0;
+    long peak_kib = 0;
+    int status = 1;
+    if (!report || std::sscanf(report->c_str(), "%lf %lf %ld %d", &seconds, &processor_seconds, &peak_kib, &status) != 4 ||
+        status != 0) {
+      if (error.empty()) error = argv[1] + " failed";
+      return std::nullopt;
+    }
+    return static_cast<double>(peak_kib) / 1024.0;
   };
 }
 

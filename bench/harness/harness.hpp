@@ -37,11 +37,12 @@ namespace velno::bench {
 
 // The figure for a measure: an absolute time, or a ratio to the baseline.
 struct Goal {
-  enum class Kind { within_ms, ratio_at_most, at_most } kind;
+  enum class Kind { within_ms, ratio_at_most, at_most, report_only } kind;
   double figure;
   static Goal within_ms(double ms) { return {Kind::within_ms, ms}; }
   static Goal ratio_at_most(double ratio) { return {Kind::ratio_at_most, ratio}; }
   static Goal at_most(double value) { return {Kind::at_most, value}; }  // in the measure's own unit
+  static Goal report_only() { return {Kind::report_only, 0}; }          // no figure set: shown beside its baseline
   std::string text(const std::string& unit) const;
   bool met(double value, double ratio) const;
 };
@@ -55,11 +56,13 @@ using Sample = std::function<std::optional<double>(std::string& error)>;
 
 // The wall time of `work`, in milliseconds.
 Sample timed(Work work);
-// The wall time, in milliseconds, of a child process running `argv` to its end (its standard
-// output discarded): the side that is a plain program (cp, sha256sum, vipsthumbnail, convert),
-// run in the same loop as the other side.
-Sample program_time(std::vector<std::string> argv);
-// The peak resident memory, in MiB, of a child process running `argv` to its end.
+// The wall time, in milliseconds, of child processes running `commands` (each an argv) one after
+// the other to their end, standard output discarded: a side that is plain programs (cp,
+// sha256sum, vipsthumbnail, convert) run in the same loop as the other side.
+Sample program_time(std::vector<std::vector<std::string>> commands);
+// The peak resident memory, in MiB, of a child process running `argv` to its end. It is started
+// through velno_peak_rss, a small program beside this one: a child started straight from this
+// large process would be charged this process's own peak.
 Sample program_peak_memory(std::vector<std::string> argv);
 // The argv that runs this program's child mode `mode` (see VELNO_BENCH_CHILD) with `arguments`:
 // work of our own measured in a process of its own (its start, its peak memory).

@@ -21,7 +21,7 @@ bool run_self(const std::vector<std::string>& arguments) {
   std::vector<std::string> argv{fs::read_symlink("/proc/self/exe").string()};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::string error;
-  const bool ran = velno::bench::program_time(argv)(error).has_value();
+  const bool ran = velno::bench::program_time({argv})(error).has_value();
   if (!ran) std::fprintf(stderr, "%s\n", error.c_str());
   return ran;
 }

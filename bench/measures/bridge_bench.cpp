@@ -1,14 +1,16 @@
-// The bridge's work that does not depend on the data: decoding a photograph (10 MiB) sent as a
-// JSON byte list, as the page sends it (goal: under 200 ms; memory peak under three times the
-// text), and the canonical text of a change envelope. Baselines: SQLite alone reading the same
-// JSON texts (json_each over the byte list, json() of the envelope).
+// The bridge's work that does not depend on the data: decoding a photograph (10 MiB) and a PDF
+// document (40 MiB) sent as JSON byte lists, as the page sends them (goal: the photo under
+// 200 ms; memory peak under three times the text), and the canonical text of a change envelope.
+// Baselines: SQLite alone reading the same JSON texts (json_each over the byte list, json() of
+// the envelope).
 #include <sqlite3.h>
 
 #include <fstream>
+#include <memory>
 #include <random>
 
 #include "bridge/command_input.hpp"
-#include "bridge/record_reader.hpp"
+#include "json/record_reader.hpp"
 #include "db/envelope.hpp"
 #include "harness/harness.hpp"
 
@@ -18,9 +20,9 @@ namespace {
 struct BytesInput {
   std::string id;
   std::vector<std::uint8_t> bytes;
-  static const bridge::RecordSpec<BytesInput>& spec() {
-    static const bridge::RecordSpec<BytesInput> spec{
-        "BytesInput", bridge::UnknownKeys::ignore, {bridge::field("id", &BytesInput::id), bridge::field("bytes", &BytesInput::bytes)}};
+  static const json::RecordSpec<BytesInput>& spec() {
+    static const json::RecordSpec<BytesInput> spec{
+        "BytesInput", json::UnknownKeys::ignore, {json::field("id", &BytesInput::id), json::field("bytes", &BytesInput::bytes)}};
     return spec;
   }
 };
@@ -61,38 +63,46 @@ bool sqlite_reads(const std::string& sql, const std::string& json, std::string& 
   return ok;
 }
 
-}  // namespace
-
-VELNO_BENCHMARKS(register_benchmarks_of_the_bridge) {
-  static const bridge::CallArguments photo{byte_list_arguments(10 << 20)};
-  bench.add({.name = "bridge/decode_photo_10MiB",
-             .goal = Goal::within_ms(200),
-             .measured = timed([](std::string& error) {
-               auto record = bridge::read_command_input<BytesInput>("add_inspection_photo", photo);
+// Decoding `size` bytes sent as a JSON byte list, against SQLite alone reading the same
+// numbers; and the peak memory of one decode over the text's size (the baseline is the text
+// alone, 1x; goal: under three times the text).
+void add_byte_list_decode(Bench& bench, const std::string& name, std::size_t size, Goal goal, int runs) {
+  const auto arguments = std::make_shared<const bridge::CallArguments>(byte_list_arguments(size));
+  bench.add({.name = "bridge/decode_" + name,
+             .goal = goal,
+             .measured = timed([arguments, size](std::string& error) {
+               auto record = bridge::read_command_input<BytesInput>("add_inspection_photo", *arguments);
                if (!record) error = record.error();
-               return record && record->bytes.size() == (10u << 20);
+               return record && record->bytes.size() == size;
              }),
-             .baseline = timed([](std::string& error) {
-               return sqlite_reads("SELECT sum(value) FROM json_each(?1, '$.input.bytes')", photo.json, error);
+             .baseline = timed([arguments](std::string& error) {
+               return sqlite_reads("SELECT sum(value) FROM json_each(?1, '$.input.bytes')", arguments->json, error);
              }),
-             .runs = 5});
-  // Peak memory of one decode over the text's size; the baseline is the text alone (1x).
-  bench.add({.name = "bridge/decode_photo_peak_memory",
+             .runs = runs});
+  bench.add({.name = "bridge/decode_" + name + "_peak_memory",
              .unit = "x",
              .goal = Goal::at_most(3),
-             .measured = [](std::string&) -> std::optional<double> {
+             .measured = [arguments](std::string&) -> std::optional<double> {
                const std::size_t before = status_bytes("VmRSS:");
                std::ofstream("/proc/self/clear_refs") << "5";
                {
-                 auto record = bridge::read_command_input<BytesInput>("add_inspection_photo", photo);
+                 auto record = bridge::read_command_input<BytesInput>("add_inspection_photo", *arguments);
                  (void)record;
                }
                const std::size_t peak = status_bytes("VmHWM:");
                const double growth = peak > before ? static_cast<double>(peak - before) : 0.0;
-               const double text = static_cast<double>(photo.json.size());
+               const double text = static_cast<double>(arguments->json.size());
                return (text + growth) / text;
              },
-             .baseline = [](std::string&) -> std::optional<double> { return 1.0; }});
+             .baseline = [](std::string&) -> std::optional<double> { return 1.0; },
+             .runs = 3});
+}
+
+}  // namespace
+
+VELNO_BENCHMARKS(register_benchmarks_of_the_bridge) {
+  add_byte_list_decode(bench, "photo_10MiB", 10u << 20, Goal::within_ms(200), 5);
+  add_byte_list_decode(bench, "pdf_40MiB", 40u << 20, Goal::report_only(), 3);
 
   static const std::string payment =
       R"({"account_id":"70000000-0000-4000-8000-000000000001","amount_cents":125000,"entry_date":"2026-03-04",)"

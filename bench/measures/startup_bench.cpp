@@ -83,7 +83,7 @@ VELNO_BENCHMARKS(register_benchmarks_of_startup) {
              .measured = timed([&bench](std::string& error) {
                return start_and_first_answer(bench.workshop().folder(), error);
              }),
-             .baseline = program_time(child_command("plain-first-answer", {bench.workshop().database().string()})),
+             .baseline = program_time({child_command("plain-first-answer", {bench.workshop().database().string()})}),
              .runs = 5});
 }
 

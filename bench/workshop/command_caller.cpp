@@ -6,7 +6,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "bridge/exit_guard.hpp"
+#include "app/command_table.hpp"
+#include "app/managed_states.hpp"
 #include "db/database.hpp"
 
 namespace velno::workshop {
@@ -15,9 +16,8 @@ CommandCaller::CommandCaller(const std::filesystem::path& database)
     : states_(std::make_shared<bridge::StateRegistry>()) {
   auto opened = db::open_database(database);
   if (!opened) throw std::runtime_error(opened.error());
-  states_->manage(std::make_shared<db::Database>(std::move(*opened)));
-  states_->manage(std::make_shared<bridge::ExitGuard>());
-  dispatcher_ = std::make_unique<bridge::Dispatcher>(states_, bridge::register_commands, 2);
+  app::manage_states(*states_, std::move(*opened));
+  dispatcher_ = std::make_unique<bridge::Dispatcher>(states_, app::register_commands, 2);
 }
 
 CommandAnswer CommandCaller::call(std::string_view command, std::string arguments) {

@@ -1,5 +1,5 @@
-// The real dispatcher over a workshop's database, as start-up wires it (the database and the
-// exit guard managed), for callers that want an answer back: the validity test and the
+// The real dispatcher over a workshop's database, as start-up wires it (the same managed
+// states and command table), for callers that want an answer back: the validity test and the
 // benchmarks call commands exactly as the page does.
 #pragma once
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "bridge/command_registry.hpp"
-#include "bridge/command_table.hpp"
+#include "bridge/command_names.hpp"
 #include "db/database.hpp"
 #include "db/db_test_support.hpp"
 #include "workshop/command_caller.hpp"
