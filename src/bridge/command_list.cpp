@@ -4,6 +4,7 @@
 #include "bridge/command_list.hpp"
 
 #include "bridge/exit_guard.hpp"
+#include "documents/pdf_exports.hpp"
 #include "personalization/command_arms.hpp"
 #include "record_history/record_history.hpp"
 #include "registers/command_arms.hpp"
@@ -84,10 +85,10 @@ void register_commands(CommandRegistry& registry) {
   registry.pending("load_report");
   registry.pending("load_report_pdf_snapshot");
   registry.pending("export_report_csv");
-  registry.pending("export_report_pdf");
-  registry.pending("export_estimate_pdf");
-  registry.pending("export_inspection_pdf");
-  registry.pending("export_service_order_pdf");
+  registry.async<documents::ReportPdfExport>("export_report_pdf", documents::export_report_pdf_job, {check_pdf_bytes(&documents::ReportPdfExport::bytes), check_database_available<documents::ReportPdfExport>()});
+  registry.async<documents::EstimatePdf>("export_estimate_pdf", documents::export_estimate_pdf_job, {check_pdf_bytes(&documents::EstimatePdf::bytes)});
+  registry.async<documents::PdfExport>("export_inspection_pdf", documents::export_inspection_pdf_job, {check_pdf_bytes(&documents::PdfExport::bytes)});
+  registry.async<documents::PdfExport>("export_service_order_pdf", documents::export_service_order_pdf_job, {check_pdf_bytes(&documents::PdfExport::bytes)});
 
   // Backup, restore and recovery
   registry.pending("maintenance_status");
