@@ -13,6 +13,14 @@ export default defineConfig({
     emptyOutDir: true,
     assetsInlineLimit: 0,
     sourcemap: false,
+    rollupOptions: {
+      // pdf-sample.html: the PDF module's sample document, which test installations save
+      // through the export commands; no product screen links to it.
+      input: { main: "index.html", "pdf-sample": "pdf-sample.html" },
+      // The PDF writer's HTML and SVG renderers, which the layouts never use, stay out of the
+      // embedded files; their imports are only reached through those renderers.
+      external: ["html2canvas", "dompurify", "canvg"],
+    },
   },
   test: {
     environment: "jsdom",

@@ -7,6 +7,7 @@
 #include "context/app_origin.hpp"
 #include "context/content_security_policy.hpp"
 #include "context/frontend_server.hpp"
+#include "platform/environment.hpp"
 #include "shell/bridge_script.hpp"
 #include "shell/main_thread.hpp"
 
@@ -41,6 +42,15 @@ void send_reply(WebKitScriptMessageReply* reply, JSCContext* context, const brid
     g_object_unref(context);
     webkit_script_message_reply_unref(reply);
   });
+}
+
+// The page the window opens: the application's own, or, in a test installation, the embedded
+// page that VELNO_QA_PAGE names by its plain file name (such as "pdf-sample.html").
+std::string start_address() {
+  const auto page = platform::process_environment("VELNO_QA_PAGE");
+  const bool plain = page && page->ends_with(".html") && page->find_first_not_of(
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_.") == std::string::npos;
+  return plain ? std::string(context::kAppOrigin) + "/" + *page : std::string(context::kAppPage);
 }
 
 }  // namespace
@@ -91,7 +101,7 @@ AppWebView::AppWebView(app::CoreApplication& core, std::string bridge_key, bool 
   g_signal_connect(view_, "load-changed", G_CALLBACK(&AppWebView::on_load_changed), this);
 }
 
-void AppWebView::load_page() { webkit_web_view_load_uri(view_, std::string(context::kAppPage).c_str()); }
+void AppWebView::load_page() { webkit_web_view_load_uri(view_, start_address().c_str()); }
 
 void AppWebView::serve_file(WebKitURISchemeRequest* request, gpointer self_pointer) {
   auto* self = static_cast<AppWebView*>(self_pointer);

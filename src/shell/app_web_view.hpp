@@ -21,7 +21,8 @@ class AppWebView {
 
   GtkWidget* widget() const { return GTK_WIDGET(view_); }
 
-  // Starts loading the application's page.
+  // Starts loading the application's page (in a test installation, the embedded page named by
+  // VELNO_QA_PAGE).
   void load_page();
 
  private:
