@@ -11,6 +11,7 @@
 #   desktop_pdf_export.sh EXECUTABLE FAILURE_SCREENSHOT
 set -uo pipefail
 exe="$1" picture="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
 work="$(mktemp -d)"
 copy=""
 trap '[ -n "$copy" ] && kill "$copy" 2>/dev/null; rm -rf "$work"' EXIT
@@ -23,22 +24,7 @@ export GSETTINGS_BACKEND=memory
 title="VELNO Vezivud"
 log=/dev/null
 
-fail() {
-  echo "FAIL: $*"
-  import -window root "$picture" 2>/dev/null && echo "screen at the failure: $picture"
-  echo "--- log of the copy:"
-  cat "$log"
-  exit 1
-}
-# Waits up to $2 seconds until the text $1 shows at least $3 (default 1) times in the log.
-wait_for() {
-  for _ in $(seq $(($2 * 10))); do
-    [ "$(grep -cF "$1" "$log")" -ge "${3:-1}" ] && return 0
-    kill -0 "$copy" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
+source "$here/copy_support.sh"
 # Waits up to $2 seconds for the file $1.
 wait_for_file() {
   for _ in $(seq $(($2 * 10))); do
