@@ -13,12 +13,12 @@ export interface PdfImage {
 }
 
 /** True for a data URL of a WebP image. */
-export function isWebpDataUrl(dataUrl: string): boolean {
+function isWebpDataUrl(dataUrl: string): boolean {
   return dataUrl.startsWith("data:image/webp");
 }
 
 /** Redraws an image data URL on a canvas and answers it as a PNG data URL. */
-export async function toPngDataUrl(dataUrl: string): Promise<string> {
+async function toPngDataUrl(dataUrl: string): Promise<string> {
   const image = new Image();
   image.src = dataUrl;
   await image.decode();
