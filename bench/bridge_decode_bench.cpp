@@ -11,18 +11,18 @@
 #include <vector>
 
 #include "bridge/command_input.hpp"
-#include "bridge/record_reader.hpp"
+#include "json/record_reader.hpp"
 
 namespace {
 
-using velno::bridge::field;
+using velno::json::field;
 
 struct BytesInput {
   std::string id;
   std::vector<std::uint8_t> bytes;
-  static const velno::bridge::RecordSpec<BytesInput>& spec() {
-    static const velno::bridge::RecordSpec<BytesInput> spec{
-        "BytesInput", velno::bridge::UnknownKeys::ignore, {field("id", &BytesInput::id), field("bytes", &BytesInput::bytes)}};
+  static const velno::json::RecordSpec<BytesInput>& spec() {
+    static const velno::json::RecordSpec<BytesInput> spec{
+        "BytesInput", velno::json::UnknownKeys::ignore, {field("id", &BytesInput::id), field("bytes", &BytesInput::bytes)}};
     return spec;
   }
 };

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_table.hpp"
 #include "bridge/dispatcher.hpp"
 #include "documents/pdf_file.hpp"
 
@@ -110,7 +111,7 @@ velno::bridge::Answer export_once(velno::bridge::Dispatcher& dispatcher, const s
 void export_inspection_pdf(benchmark::State& state) {
   Scratch scratch;
   const auto app = std::make_shared<BenchApp>(scratch.path() / "Vistoria-000007.pdf");
-  velno::bridge::Dispatcher dispatcher(std::make_shared<velno::bridge::StateRegistry>());
+  velno::bridge::Dispatcher dispatcher(std::make_shared<velno::bridge::StateRegistry>(), velno::app::register_commands);
   std::string arguments = export_arguments(pdf_document(kPdfBytes));
 
   // Memory of one call, before the timing loop: what the call adds above the resident text.

@@ -80,7 +80,7 @@ void run_history(benchmark::State& state, velno::record_history::HistoryRead inp
   }
   std::int64_t total = 0;
   for (auto _ : state) {
-    auto answer = velno::record_history::load_record_history(guard->connection(), input);
+    auto answer = velno::record_history::load_record_history(input, guard->connection());
     if (!answer) {
       state.SkipWithError(answer.error().c_str());
       return;

@@ -13,7 +13,7 @@
 
 #include "db/database.hpp"
 #include "db/lock.hpp"
-#include "registers/command_arms.hpp"
+#include "registers/workspace.hpp"
 
 namespace {
 
@@ -127,7 +127,7 @@ void BM_LoadWorkspaceAnswer(benchmark::State& state) {
   auto guard = velno::db::lock_database(*workspace().database);
   std::size_t bytes = 0;
   for (auto _ : state) {
-    auto answer = velno::registers::arms::load_workspace(*guard);
+    auto answer = velno::registers::load_workspace(*guard);
     if (!answer) state.SkipWithError(answer.error().c_str());
     else bytes = answer->text.size();
     benchmark::DoNotOptimize(answer);

@@ -8,6 +8,9 @@ import path from "node:path";
 import { expect, test } from "@playwright/test";
 import { startTestHost, type TestHost } from "./support/testHost";
 
+// The sample page is a test page: the host serves it only when VELNO_QA_PAGE names it.
+const samplePage = "pdf-sample.html";
+
 const saved = [
   { button: "Vistoria", file: "Vistoria-000007.pdf", pages: 2 },
   { button: "Orçamento", file: "Orcamento-000042-R3.pdf", pages: 2 },
@@ -24,9 +27,16 @@ test.describe("PDF export", () => {
     if (folder) rmSync(folder, { recursive: true, force: true });
   });
 
+  test("the sample page is not served to a host started without VELNO_QA_PAGE", async ({ page }) => {
+    host = await startTestHost("pdf-hidden");
+    await page.goto(`${host.url}/pdf-sample.html`);
+    await expect(page.getByRole("button", { name: "Vistoria", exact: true })).toHaveCount(0);
+    await expect(page.locator("#root")).toBeAttached();
+  });
+
   test("each export command saves the page's document under its proposed name", async ({ page }) => {
     folder = mkdtempSync(path.join(os.tmpdir(), "velno-pdf-"));
-    host = await startTestHost("pdf", { VELNO_QA_SAVE_PATH: `${folder}/` });
+    host = await startTestHost("pdf", { VELNO_QA_PAGE: samplePage, VELNO_QA_SAVE_PATH: `${folder}/` });
     await page.goto(`${host.url}/pdf-sample.html`);
     const answer = page.getByRole("status");
     for (const { button, file, pages } of saved) {
@@ -46,7 +56,7 @@ test.describe("PDF export", () => {
   test("a cancelled save dialog answers null and writes nothing", async ({ page }) => {
     folder = mkdtempSync(path.join(os.tmpdir(), "velno-pdf-"));
     // An empty override is a cancelled dialog.
-    host = await startTestHost("pdf-cancel", { VELNO_QA_SAVE_PATH: "" });
+    host = await startTestHost("pdf-cancel", { VELNO_QA_PAGE: samplePage, VELNO_QA_SAVE_PATH: "" });
     await page.goto(`${host.url}/pdf-sample.html`);
     await page.getByRole("button", { name: "Vistoria", exact: true }).click();
     await expect(page.getByRole("status")).toHaveText("Cancelado.");

@@ -1,4 +1,4 @@
-// The two written forms of instants: stored instants and generated-at stamps.
+// The written forms of UTC instants: stored instants, appointment times and generated-at stamps.
 #include "common/clock.hpp"
 
 #include <cstdio>
@@ -6,19 +6,25 @@
 namespace velno {
 namespace {
 
-// "YYYY-MM-DDTHH:MM:SS" of the whole second that holds `instant`, and the nanoseconds past it.
-std::string whole_seconds(SystemTime instant, long long& nanoseconds) {
+// "YYYY-MM-DDTHH:MM:SS" of `instant`.
+std::string whole_seconds(std::chrono::sys_seconds instant) {
   using namespace std::chrono;
   const auto day = floor<days>(instant);
   const year_month_day date{day};
-  const hh_mm_ss time{floor<seconds>(instant - day)};
-  nanoseconds = (instant - floor<seconds>(instant)).count();
+  const hh_mm_ss time{instant - day};
   char text[64];
   std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02ld:%02ld:%02lld", static_cast<int>(date.year()),
                 static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
                 static_cast<long>(time.hours().count()), static_cast<long>(time.minutes().count()),
                 static_cast<long long>(time.seconds().count()));
   return text;
+}
+
+// "YYYY-MM-DDTHH:MM:SS" of the whole second that holds `instant`, and the nanoseconds past it.
+std::string whole_seconds(SystemTime instant, long long& nanoseconds) {
+  const auto second = std::chrono::floor<std::chrono::seconds>(instant);
+  nanoseconds = (instant - second).count();
+  return whole_seconds(second);
 }
 
 SystemTime now() {
@@ -36,6 +42,8 @@ std::string format_stored_instant(SystemTime instant) {
 }
 
 std::string stored_instant_now() { return format_stored_instant(now()); }
+
+std::string format_utc_seconds(std::chrono::sys_seconds instant) { return whole_seconds(instant) + "Z"; }
 
 std::string format_generated_at(SystemTime instant) {
   long long nanoseconds = 0;

@@ -1,4 +1,4 @@
-// The two written forms of instants: stored instants and generated-at stamps.
+// The written forms of UTC instants: stored instants, appointment times and generated-at stamps.
 #pragma once
 
 #include <chrono>
@@ -12,6 +12,10 @@ using SystemTime = std::chrono::sys_time<std::chrono::nanoseconds>;
 // "2026-03-04T12:05:09.123Z" (sub-millisecond digits are dropped, not rounded).
 std::string format_stored_instant(SystemTime instant);
 std::string stored_instant_now();
+
+// UTC to the whole second with "Z", "%Y-%m-%dT%H:%M:%SZ": "2026-03-10T11:00:00Z", the stored
+// form of appointment times and of the bounds compared with them.
+std::string format_utc_seconds(std::chrono::sys_seconds instant);
 
 // UTC in RFC 3339 with the offset "+00:00" (never "Z") and a seconds fraction of none, 3, 6 or
 // 9 digits: none for whole seconds, otherwise the shortest that shows the value exactly.

@@ -6,9 +6,9 @@
 namespace velno::documents {
 
 std::expected<std::optional<std::filesystem::path>, std::string> ask_save_destination(
-    bridge::AppHandle* app, const platform::SaveFileDialog& dialog) {
-  if (app == nullptr) return std::nullopt;
-  auto chosen = app->dialogs().save_file(dialog);
+    platform::NativeDialogs* dialogs, const platform::SaveFileDialog& dialog) {
+  if (dialogs == nullptr) return std::nullopt;
+  auto chosen = dialogs->save_file(dialog);
   if (!chosen) return std::nullopt;
   // The answer carries the path as text: one that is not UTF-8 could be written but never
   // reported, so it is refused before anything is written.

@@ -44,19 +44,13 @@ void send_reply(WebKitScriptMessageReply* reply, JSCContext* context, const brid
   });
 }
 
-// The page the window opens: the application's own, or, in a test installation, the embedded
-// page that VELNO_QA_PAGE names by its plain file name (such as "pdf-sample.html").
-std::string start_address() {
-  const auto page = platform::process_environment("VELNO_QA_PAGE");
-  const bool plain = page && page->ends_with(".html") && page->find_first_not_of(
-      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_.") == std::string::npos;
-  return plain ? std::string(context::kAppOrigin) + "/" + *page : std::string(context::kAppPage);
-}
-
 }  // namespace
 
 AppWebView::AppWebView(app::CoreApplication& core, std::string bridge_key, bool trace)
-    : core_(core), bridge_key_(std::move(bridge_key)), trace_(trace) {
+    : core_(core),
+      bridge_key_(std::move(bridge_key)),
+      trace_(trace),
+      test_page_(context::test_page_key(platform::process_environment("VELNO_QA_PAGE"))) {
   const auto& context = core_.context();
   page_policy_ = context::complete_policy(context.config.policy, context.files.script_hashes(), {}, {});
 
@@ -101,7 +95,10 @@ AppWebView::AppWebView(app::CoreApplication& core, std::string bridge_key, bool 
   g_signal_connect(view_, "load-changed", G_CALLBACK(&AppWebView::on_load_changed), this);
 }
 
-void AppWebView::load_page() { webkit_web_view_load_uri(view_, start_address().c_str()); }
+void AppWebView::load_page() {
+  const std::string address = test_page_ ? std::string(context::kAppOrigin) + *test_page_ : std::string(context::kAppPage);
+  webkit_web_view_load_uri(view_, address.c_str());
+}
 
 void AppWebView::serve_file(WebKitURISchemeRequest* request, gpointer self_pointer) {
   auto* self = static_cast<AppWebView*>(self_pointer);
@@ -113,7 +110,7 @@ void AppWebView::serve_file(WebKitURISchemeRequest* request, gpointer self_point
   }
   auto served = std::make_unique<context::ServedFile>(context::serve_frontend_request(
       self->core_.context().files, webkit_uri_scheme_request_get_uri(request), context::kAppOrigin,
-      self->page_policy_));
+      self->page_policy_, self->test_page_));
   const auto size = static_cast<gint64>(served->body.size());
   const void* data = served->body.data();
   GBytes* bytes = g_bytes_new_with_free_func(

@@ -25,6 +25,12 @@ TEST(Clock, StoredInstantHasMillisecondsAndZ) {
       std::regex_match(stored_instant_now(), std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)")));
 }
 
+TEST(Clock, AppointmentFormIsWholeSecondsAndZ) {
+  EXPECT_EQ(format_utc_seconds(sys_seconds{seconds{kInstant}}), "2026-03-04T12:05:09Z");
+  EXPECT_EQ(format_utc_seconds(sys_days{year{2000} / January / 1}), "2000-01-01T00:00:00Z");
+  EXPECT_EQ(format_utc_seconds(sys_days{year{1900} / January / 1} - seconds{1}), "1899-12-31T23:59:59Z");
+}
+
 TEST(Clock, GeneratedAtUsesTheShortestExactFraction) {
   EXPECT_EQ(format_generated_at(at(kInstant, 0)), "2026-03-04T12:05:09+00:00");
   EXPECT_EQ(format_generated_at(at(kInstant, 120'000'000)), "2026-03-04T12:05:09.120+00:00");

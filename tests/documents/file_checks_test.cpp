@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/pdf_bytes.hpp"
+#include "documents/pdf_bytes.hpp"
 #include "documents/csv_file.hpp"
 #include "documents/pdf_file.hpp"
 #include "support/scratch_folder.hpp"
@@ -53,7 +53,7 @@ TEST(PdfFile, ChecksTheBytesAndTheExtensionBeforeWriting) {
 
 TEST(PdfFile, WritesADocumentOfExactly40MiBAndRefusesOneByteMore) {
   test::ScratchFolder scratch;
-  std::vector<std::uint8_t> largest(bridge::kMaxPdfBytes, ' ');
+  std::vector<std::uint8_t> largest(documents::kMaxPdfBytes, ' ');
   const std::string head = "%PDF-", tail = "%%EOF";
   std::copy(head.begin(), head.end(), largest.begin());
   std::copy(tail.begin(), tail.end(), largest.end() - 5);

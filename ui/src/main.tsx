@@ -1,7 +1,7 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import "./index.css";
-import "./shell/shell-views.css";
+import "./shell/frame.css";
 import { App } from "./shell/App";
 
 const root = document.getElementById("root");

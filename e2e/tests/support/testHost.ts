@@ -16,7 +16,7 @@ export interface TestHost {
 
 /**
  * Starts the host on a free port; resolves once it says where it listens. `environment` adds
- * variables of its own, such as the dialogs' test overrides (VELNO_QA_SAVE_PATH).
+ * variables of its own, such as the dialogs' test overrides (VELNO_QA_SAVE_PATH, VELNO_QA_PAGE).
  */
 export function startTestHost(prefix: string, environment: Record<string, string> = {}): Promise<TestHost> {
   const folder = mkdtempSync(path.join(os.tmpdir(), `velno-${prefix}-`));

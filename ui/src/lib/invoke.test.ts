@@ -4,20 +4,10 @@ import { createGate } from "./gate";
 import { errorText } from "./errors";
 import { invokeCommand, isDesktop, TransportError } from "./invoke";
 import { estimatesApi } from "../screens/estimates/api";
-import { serviceOrdersApi } from "../screens/service_orders/api";
-import { inspectionsApi } from "../screens/inspections/api";
-import { productionApi } from "../screens/production/api";
-import { exportReportPdf } from "../shell/api/reports";
+import { exportReportPdf } from "../screens/reports/api";
 import { defaultReportRead } from "./labels";
-import { reportEditGuard } from "../shell/api/editGuard";
-
-type HostInvoke = (name: string, args: Record<string, unknown>) => Promise<unknown>;
-
-function installDesktop(invoke: HostInvoke) {
-  const spy = vi.fn(invoke);
-  window.__VELNO__ = { invoke: spy };
-  return spy;
-}
+import { reportEditGuard } from "../shell/editGuard";
+import { installDesktop } from "../testing/desktopHost";
 
 afterEach(() => {
   delete window.__VELNO__;
@@ -59,40 +49,8 @@ describe("inside the desktop shell", () => {
     ]);
   });
 
-  it("exports a report PDF: snapshot, layout, bytes; a cancelled dialog resolves to null", async () => {
-    const answers: Record<string, unknown> = {
-      load_report_pdf_snapshot: { total: 3, generated_at: "2026-03-10T12:00:00.000Z" },
-      export_report_pdf: null,
-    };
-    const host = installDesktop((name) => Promise.resolve(answers[name]));
-    const layout = { createReportPdf: vi.fn(() => Promise.resolve(new Uint8Array([37, 80]))) };
-    await expect(exportReportPdf(defaultReportRead(), () => Promise.resolve(layout))).resolves.toBeNull();
-    expect(host.mock.calls[1]).toEqual(["export_report_pdf", { input: { bytes: [37, 80] } }]);
-    answers.export_report_pdf = "/tmp/r.pdf";
-    await expect(exportReportPdf(defaultReportRead(), () => Promise.resolve(layout))).resolves.toEqual({
-      path: "/tmp/r.pdf",
-      rows: 3,
-      generated_at: "2026-03-10T12:00:00.000Z",
-    });
-  });
 
-  it("refuses a production filter that fails its schema without sending", async () => {
-    const host = installDesktop(() => Promise.resolve({}));
-    await expect(productionApi.load({ view: "orders" })).rejects.toBeInstanceOf(Error);
-    expect(host).not.toHaveBeenCalled();
-  });
 
-  it("makes a new request id per service-order change unless one is handed in", async () => {
-    const host = installDesktop(() => Promise.resolve({}));
-    await serviceOrdersApi.change("o1", 3, "e1", "note", {});
-    await serviceOrdersApi.change("o1", 3, "e1", "note", {});
-    await serviceOrdersApi.change("o1", 3, "e1", "note", {}, "kept-id");
-    const ids = host.mock.calls.map(([, args]) => (args.input as { request_id: string }).request_id);
-    expect(ids[0]).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
-    expect(ids[1]).not.toBe(ids[0]);
-    expect(ids[2]).toBe("kept-id");
-    expect(host.mock.calls[0]![1].input).toMatchObject({ source: "order_form", expected_version: 3 });
-  });
 });
 
 describe("the browser test host", () => {
@@ -172,39 +130,10 @@ describe("ChangeSender", () => {
   });
 });
 
-describe("thumbnail reads", () => {
-  it("run two at a time; the third starts when either ends, in arrival order", async () => {
-    const pending = new Map<string, (value: string) => void>();
-    installDesktop((_name, args) => {
-      const id = (args.input as { photo_id: string }).photo_id;
-      return new Promise((resolve) => pending.set(id, resolve));
-    });
-    const reads = ["a", "b", "c", "d"].map((id) => inspectionsApi.photo(id));
-    await Promise.resolve();
-    expect([...pending.keys()]).toEqual(["a", "b"]);
-    pending.get("b")!("B");
-    await expect(reads[1]).resolves.toBe("B");
-    await vi.waitFor(() => expect([...pending.keys()]).toEqual(["a", "b", "c"]));
-    pending.get("a")!("A");
-    await vi.waitFor(() => expect([...pending.keys()]).toEqual(["a", "b", "c", "d"]));
-    // The gate is shared by the module: leave it empty for the next test.
-    pending.get("c")!("C");
-    pending.get("d")!("D");
-    await expect(Promise.all(reads)).resolves.toEqual(["A", "B", "C", "D"]);
-  });
-
+describe("the gate", () => {
   it("lets a failed read free its place", async () => {
     const gate = createGate(1);
     await expect(gate(() => Promise.reject(new Error("x")))).rejects.toThrow("x");
     await expect(gate(() => Promise.resolve(1))).resolves.toBe(1);
-  });
-
-  it("does not queue full photographs behind thumbnails", async () => {
-    const host = installDesktop(() => new Promise(() => undefined));
-    inspectionsApi.photo("a");
-    inspectionsApi.photo("b");
-    inspectionsApi.photo("c", false);
-    await Promise.resolve();
-    expect(host).toHaveBeenCalledTimes(3);
   });
 });

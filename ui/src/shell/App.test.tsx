@@ -1,9 +1,9 @@
-import { render, screen, waitFor, within } from "@testing-library/react";
+import { act, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useEffect } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { customer, ids, installFakeCore, personalization, vehicle, workspace, type FakeCore } from "../testing/fakeCore";
-import type { InspectionsProps } from "./screenContract";
+import type { InspectionsProps } from "../screens/inspections/Inspections";
 import { App } from "./App";
 
 // A stand-in inspection screen whose edits and operations the tests switch on and off.
@@ -270,6 +270,32 @@ describe("navigation guard", () => {
     const question = await screen.findByRole("dialog", { name: "Sair do formulário?" });
     await user.click(within(question).getByRole("button", { name: "Continuar edição" }));
     expect(screen.getByLabelText(/Nome da oficina/)).toHaveValue("Oficina Central Norte");
+  });
+});
+
+describe("record openings", () => {
+  it("opens a vehicle from a screen in its form over the vehicles view, and back to its inspections", async () => {
+    const { user } = start({
+      load_workspace: () =>
+        workspace({ customers: [customer(ids.joao, "João da Silva")], vehicles: [vehicle(ids.gol, ids.joao, "ABC1D23")] }),
+      load_vehicle_catalog: () => ({ brands: [], models: [], colors: [] }),
+    });
+    await screen.findByText("Modo local");
+    await user.click(sidebarEntry("Vistorias"));
+    await screen.findByText("Tela de vistorias");
+    // A vehicle the workspace does not hold opens nothing.
+    act(() => inspectionScreen.props!.open({ kind: "vehicle", id: ids.strada }));
+    expect(heading()).toHaveTextContent("Vistorias");
+    expect(screen.queryByRole("dialog")).toBeNull();
+
+    act(() => inspectionScreen.props!.open({ kind: "vehicle", id: ids.gol }));
+    const form = await screen.findByRole("dialog", { name: "Consultar e editar veículo" });
+    // The dialog hides the page from the accessibility tree while it is open.
+    expect(screen.getByRole("heading", { level: 1, hidden: true })).toHaveTextContent("Veículos");
+    await user.click(within(form).getByRole("button", { name: "Vistorias deste veículo" }));
+    await screen.findByText("Tela de vistorias");
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(inspectionScreen.props).toMatchObject({ vehicleId: ids.gol, initialInspectionId: null });
   });
 });
 

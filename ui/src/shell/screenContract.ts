@@ -1,85 +1,49 @@
-// What the shell passes to each of the nine screen modules. A screen reports its unsaved edits
-// and running operation through `onDirty` and `onBusy` (false for both when it unmounts), and
-// opens another screen's record only through the cross-screen callbacks.
-import type { ReportRead } from "../lib/labels";
+// What the shell gives every screen module, and the one way a screen shows another record.
+// A screen module's props are `ScreenProps` (or the part of it it reads) plus its own start
+// targets; screenModules.ts maps the shell's state onto them.
 import type { Workspace } from "../screens/registers/workspace";
-import type { PersonalizationSettings } from "../screens/personalization/personalization";
-import type { FinanceTab, InventoryTab, RecordRow } from "./startTargets";
+import type { RecordRow } from "./startTargets";
 
-export interface GuardReporters {
+/**
+ * A record to show at once, without the navigation guard; the search text is emptied unless
+ * the opening sets it. A new kind is one line here and one case in `openingFor`.
+ */
+export type OpenTarget =
+  /** The customer form over the customers view (nothing happens for an unknown id). */
+  | { kind: "customer"; id: string }
+  /** The vehicle form over the vehicles view (nothing happens for an unknown id). */
+  | { kind: "vehicle"; id: string }
+  /** The inspections view listing one vehicle's inspections. */
+  | { kind: "vehicle_inspections"; id: string }
+  | { kind: "inspection"; id: string }
+  /** An estimate revision. */
+  | { kind: "estimate"; id: string }
+  | { kind: "service_order"; id: string }
+  /** A finance title, on the receivable side. */
+  | { kind: "finance_title"; id: string }
+  /** The inventory's products with a service order preselected for reservations. */
+  | { kind: "order_inventory"; id: string }
+  | { kind: "purchase"; id: string }
+  /** A row of a report, by the report's kind (`orders`, `stock`, `agenda`, …). */
+  | { kind: "report_row"; report: string; row: RecordRow }
+  /** A row of a customer's or vehicle's record history. */
+  | { kind: "history_row"; row: RecordRow };
+
+export type OpenRecord = (target: OpenTarget) => void;
+
+/** What every screen module receives. */
+export interface ScreenProps {
+  /** The global search text, at most 200 characters. */
+  query: string;
+  /** Empties the global search box. */
+  onClearQuery: () => void;
+  /** Unsaved edits: report every change, and false when the screen unmounts. */
   onDirty: (dirty: boolean) => void;
+  /** A running operation: report every change, and false when the screen unmounts. */
   onBusy: (busy: boolean) => void;
-}
-
-export interface InspectionsProps extends GuardReporters {
+  open: OpenRecord;
+  /** The answer of `load_workspace`; null while it loads, after a failure and outside the desktop. */
   workspace: Workspace | null;
-  preferences: PersonalizationSettings | null;
-  query: string;
-  vehicleId: string | null;
-  initialInspectionId: string | null;
-  onOpenVehicle: (vehicleId: string) => void;
-}
-
-export interface EstimatesProps extends GuardReporters {
-  initialRevisionId: string | null;
-  workspace: Workspace | null;
-  preferences: PersonalizationSettings | null;
-  query: string;
-  onOpenInspection: (inspectionId: string) => void;
-}
-
-export interface ReportsProps {
-  query: string;
-  initialPreset: Partial<ReportRead> | null;
-  onClearQuery: () => void;
-  onBusy: (busy: boolean) => void;
-  onOpenRecord: (kind: string, row: RecordRow) => void;
-}
-
-export interface AgendaProps extends GuardReporters {
-  initialDay: string | undefined;
-  preferredSpecialties: string[];
-  query: string;
-  onOpenOrder: (orderId: string) => void;
-}
-
-export interface FinanceProps extends GuardReporters {
-  initialTitleId: string | null;
-  onOpenOrder: (orderId: string) => void;
-  initialTab: FinanceTab;
-  query: string;
-  onOpenEstimate: (revisionId: string) => void;
-  onOpenPurchase: (purchaseId: string) => void;
-}
-
-export interface InventoryProps extends GuardReporters {
-  initialArchived: boolean;
-  initialTab: InventoryTab;
-  initialPurchaseId: string | null;
-  initialOrderId: string | null;
-  query: string;
-  onOpenOrder: (orderId: string) => void;
-}
-
-export interface ProductionProps extends GuardReporters {
-  query: string;
-  initialFilter: unknown;
-  onClearQuery: () => void;
-  onOpenOrder: (orderId: string) => void;
-}
-
-export interface ServiceOrdersProps extends GuardReporters {
-  onOpenFinance: (orderId: string) => void;
-  onOpenInventory: (orderId: string) => void;
-  initialOrderId: string | null;
-  onInitialOrderOpened: () => void;
-  workspace: Workspace | null;
-  query: string;
-  onOpenInspection: (inspectionId: string) => void;
-}
-
-export interface EmployeesProps {
-  query: string;
+  /** The workspace is loaded and no load runs. */
   canSave: boolean;
-  onOpenInspection: (inspectionId: string) => void;
 }

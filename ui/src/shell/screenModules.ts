@@ -1,31 +1,99 @@
-// The nine screen modules, each loaded the first time its view is shown. A module that fails
-// to load throws into the screen boundary like a screen that fails to render.
-import { lazy, type ComponentType } from "react";
-import type {
-  AgendaProps,
-  EmployeesProps,
-  EstimatesProps,
-  FinanceProps,
-  InspectionsProps,
-  InventoryProps,
-  ProductionProps,
-  ReportsProps,
-  ServiceOrdersProps,
-} from "./screenContract";
+// The nine screen modules: one entry per view, naming the module (loaded the first time its view
+// is shown) and the props it gets from the shell's state. A module that fails to load throws into
+// the screen boundary like a screen that fails to render.
+import { lazy, type ComponentType, type LazyExoticComponent } from "react";
+import type { Personalization } from "../screens/personalization/personalization";
+import type { ScreenProps } from "./screenContract";
+import type { StartTargets } from "./startTargets";
+import type { ScreenView } from "./views";
 
-function screen<P>(load: () => Promise<Record<string, unknown>>, name: string) {
-  return lazy(async () => ({ default: (await load())[name] as ComponentType<P> }));
+/** The shell's state a screen entry may read. */
+export interface ScreenContext {
+  /** What every screen gets. */
+  shared: ScreenProps;
+  targets: StartTargets;
+  personalization: Personalization | null;
+  /** Clears the service order handed to its screen once the screen opened it. */
+  clearInitialOrder: () => void;
+  /** Empties the shell's notice line. */
+  clearNotice: () => void;
 }
 
-export const Inspections = screen<InspectionsProps>(() => import("../screens/inspections/Inspections"), "Inspections");
-export const Estimates = screen<EstimatesProps>(() => import("../screens/estimates/Estimates"), "Estimates");
-export const Reports = screen<ReportsProps>(() => import("../screens/reports/Reports"), "Reports");
-export const Agenda = screen<AgendaProps>(() => import("../screens/agenda/Agenda"), "Agenda");
-export const Finance = screen<FinanceProps>(() => import("../screens/finance/Finance"), "Finance");
-export const Inventory = screen<InventoryProps>(() => import("../screens/inventory/Inventory"), "Inventory");
-export const Production = screen<ProductionProps>(() => import("../screens/production/Production"), "Production");
-export const ServiceOrders = screen<ServiceOrdersProps>(
-  () => import("../screens/service_orders/ServiceOrders"),
-  "ServiceOrders",
-);
-export const Employees = screen<EmployeesProps>(() => import("../screens/employees/Employees"), "Employees");
+export interface ScreenModule {
+  Screen: LazyExoticComponent<ComponentType<object>>;
+  props: (context: ScreenContext) => object;
+}
+
+/** Ties a module's export to the props the shell builds for it, so the two are checked together. */
+function screen<P extends object>(load: () => Promise<ComponentType<P>>, props: (context: ScreenContext) => P): ScreenModule {
+  return { Screen: lazy(async () => ({ default: (await load()) as ComponentType<object> })), props };
+}
+
+export const screenModules: Readonly<Record<ScreenView, ScreenModule>> = {
+  employees: screen(
+    () => import("../screens/employees/Employees").then((module) => module.Employees),
+    ({ shared, clearNotice }) => ({
+      ...shared,
+      // An inspection opened from the team's history also empties the shell's notice.
+      open: (target) => {
+        clearNotice();
+        shared.open(target);
+      },
+    }),
+  ),
+  inspections: screen(
+    () => import("../screens/inspections/Inspections").then((module) => module.Inspections),
+    ({ shared, targets, personalization }) => ({
+      ...shared,
+      preferences: personalization?.settings ?? null,
+      vehicleId: targets.inspectionVehicleId,
+      initialInspectionId: targets.initialInspectionId,
+    }),
+  ),
+  estimates: screen(
+    () => import("../screens/estimates/Estimates").then((module) => module.Estimates),
+    ({ shared, targets, personalization }) => ({
+      ...shared,
+      preferences: personalization?.settings ?? null,
+      initialRevisionId: targets.initialRevisionId,
+    }),
+  ),
+  service_orders: screen(
+    () => import("../screens/service_orders/ServiceOrders").then((module) => module.ServiceOrders),
+    ({ shared, targets, clearInitialOrder }) => ({
+      ...shared,
+      initialOrderId: targets.initialOrderId,
+      onInitialOrderOpened: clearInitialOrder,
+    }),
+  ),
+  production: screen(
+    () => import("../screens/production/Production").then((module) => module.Production),
+    ({ shared, targets }) => ({ ...shared, initialFilter: targets.productionFilter }),
+  ),
+  inventory: screen(
+    () => import("../screens/inventory/Inventory").then((module) => module.Inventory),
+    ({ shared, targets }) => ({
+      ...shared,
+      initialArchived: targets.inventoryArchived,
+      initialTab: targets.inventoryTab,
+      initialPurchaseId: targets.initialPurchaseId,
+      initialOrderId: targets.inventoryOrderId,
+    }),
+  ),
+  finance: screen(
+    () => import("../screens/finance/Finance").then((module) => module.Finance),
+    ({ shared, targets }) => ({ ...shared, initialTitleId: targets.initialTitleId, initialTab: targets.financeTab }),
+  ),
+  agenda: screen(
+    () => import("../screens/agenda/Agenda").then((module) => module.Agenda),
+    ({ shared, targets, personalization }) => ({
+      ...shared,
+      initialDay: targets.initialDay,
+      preferredSpecialties: personalization?.specialties ?? [],
+    }),
+  ),
+  reports: screen(
+    () => import("../screens/reports/Reports").then((module) => module.Reports),
+    ({ shared, targets }) => ({ ...shared, initialPreset: targets.reportPreset }),
+  ),
+};

@@ -1,5 +1,13 @@
 import { describe, expect, it } from "vitest";
-import { initialStartTargets, openHistoryRecord, openReportRecord, targetsAfterNavigation, type StartTargets } from "./startTargets";
+import type { OpenTarget } from "./screenContract";
+import {
+  initialStartTargets,
+  openHistoryRecord,
+  openingFor,
+  openReportRecord,
+  targetsAfterNavigation,
+  type StartTargets,
+} from "./startTargets";
 
 const busyTargets: StartTargets = {
   ...initialStartTargets,
@@ -89,5 +97,34 @@ describe("openHistoryRecord", () => {
       view: "agenda",
       search: "12",
     });
+  });
+});
+
+describe("openingFor", () => {
+  const cases: Array<[OpenTarget, string, Partial<StartTargets>]> = [
+    [{ kind: "customer", id: "c1" }, "customers", {}],
+    [{ kind: "vehicle", id: "v2" }, "vehicles", {}],
+    [{ kind: "vehicle_inspections", id: "v2" }, "inspections", { inspectionVehicleId: "v2", initialInspectionId: null }],
+    [{ kind: "inspection", id: "i2" }, "inspections", { inspectionVehicleId: null, initialInspectionId: "i2" }],
+    [{ kind: "estimate", id: "r2" }, "estimates", { initialRevisionId: "r2" }],
+    [{ kind: "service_order", id: "o3" }, "service_orders", { initialOrderId: "o3" }],
+    [{ kind: "finance_title", id: "t2" }, "finance", { initialTitleId: "t2", financeTab: "receivable" }],
+    [
+      { kind: "order_inventory", id: "o3" },
+      "inventory",
+      { inventoryOrderId: "o3", inventoryTab: "products", initialPurchaseId: null, inventoryArchived: false },
+    ],
+    [{ kind: "purchase", id: "p2" }, "inventory", { initialPurchaseId: "p2", inventoryTab: "movements", inventoryArchived: true }],
+  ];
+  it.each(cases)("%j opens %s, changing only its own targets, with an empty search", (target, view, changed) => {
+    const opening = openingFor(busyTargets, target);
+    expect(opening).toEqual({ view, search: "", targets: { ...busyTargets, ...changed } });
+  });
+
+  it("opens report and history rows as their own rules say", () => {
+    const row = { sku: "FIL-001", status: "archived" };
+    expect(openingFor(busyTargets, { kind: "report_row", report: "stock", row })).toEqual(openReportRecord(busyTargets, "stock", row));
+    const entry = { kind: "finance", record_id: "t7", direction: "payable" };
+    expect(openingFor(busyTargets, { kind: "history_row", row: entry })).toEqual(openHistoryRecord(busyTargets, entry));
   });
 });

@@ -1,7 +1,8 @@
 // Values the shell hands once to a screen when it opens (a record to focus, a tab, a day), and
-// how they change when the user navigates or opens a record from a report or history row.
+// how they change when the user navigates or a record is opened.
 import { localCivil } from "../lib/dates";
 import type { ReportRead } from "../lib/labels";
+import type { OpenTarget } from "./screenContract";
 import { searchMaxLength, type ViewId } from "./views";
 
 export type FinanceTab = "receivable" | "payable" | "cash";
@@ -165,5 +166,43 @@ export function openHistoryRecord(targets: StartTargets, row: RecordRow): Record
       return openReportRecord(targets, "orders", row);
     default:
       return openReportRecord(targets, "agenda", row);
+  }
+}
+
+/** Where an opening leads: the view, its start targets and its search text. */
+export function openingFor(targets: StartTargets, target: OpenTarget): RecordOpening {
+  const at = (view: ViewId, update: Partial<StartTargets>): RecordOpening => ({
+    targets: { ...targets, ...update },
+    view,
+    search: "",
+  });
+  switch (target.kind) {
+    case "customer":
+      return at("customers", {});
+    case "vehicle":
+      return at("vehicles", {});
+    case "vehicle_inspections":
+      return at("inspections", { inspectionVehicleId: target.id, initialInspectionId: null });
+    case "inspection":
+      return at("inspections", { inspectionVehicleId: null, initialInspectionId: target.id });
+    case "estimate":
+      return at("estimates", { initialRevisionId: target.id });
+    case "service_order":
+      return at("service_orders", { initialOrderId: target.id });
+    case "finance_title":
+      return at("finance", { initialTitleId: target.id, financeTab: "receivable" });
+    case "order_inventory":
+      return at("inventory", {
+        inventoryOrderId: target.id,
+        inventoryTab: "products",
+        initialPurchaseId: null,
+        inventoryArchived: false,
+      });
+    case "purchase":
+      return at("inventory", { initialPurchaseId: target.id });
+    case "report_row":
+      return openReportRecord(targets, target.report, target.row);
+    case "history_row":
+      return openHistoryRecord(targets, target.row);
   }
 }

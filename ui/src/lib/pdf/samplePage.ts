@@ -1,6 +1,7 @@
-// The document sample page (pdf-sample.html): no screen of the product links to it; test
-// installations open it to save the sample document through each PDF export command, with the
-// save dialog answered by its test override or by a person.
+// The document sample page (pdf-sample.html): no screen of the product links to it, and the core
+// serves it only to a window started with VELNO_QA_PAGE=pdf-sample.html; tests open it to save
+// the sample document through each PDF export command, with the save dialog answered by its test
+// override or by a person.
 import { byteArray, callCommand } from "../commandModule";
 import { unexpectedFailure } from "../invoke";
 import { estimatesApi } from "../../screens/estimates/api";

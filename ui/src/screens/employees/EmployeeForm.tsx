@@ -4,7 +4,7 @@ import { Archive, ArchiveRestore, Save } from "lucide-react";
 import { useState, type FormEvent } from "react";
 import { AppDialog, Button, ErrorBox, Field, SearchSelect } from "../../kit";
 import { errorText } from "../../lib/errors";
-import { registryApi } from "../../shell/api/registry";
+import { registryApi } from "../registers/api";
 import type { FieldErrors } from "../registers/recordRules";
 import { EmployeeInspections } from "./EmployeeInspections";
 import { checkEmployee, employeeRoles, type EmployeeValue } from "./employeeRules";

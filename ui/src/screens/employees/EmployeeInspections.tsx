@@ -3,7 +3,7 @@ import { useEffect, useState } from "react";
 import { Button, ErrorBox } from "../../kit";
 import { errorText } from "../../lib/errors";
 import { labelCatalog, labelOf } from "../../lib/labels";
-import { registryApi } from "../../shell/api/registry";
+import { registryApi } from "../registers/api";
 import { localDateTime } from "./localDateTime";
 
 interface InspectionSummary {

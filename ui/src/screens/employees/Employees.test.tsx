@@ -10,7 +10,7 @@ const api = vi.hoisted(() => ({
   archiveEmployee: vi.fn(),
   employeeInspections: vi.fn(),
 }));
-vi.mock("../../shell/api/registry", () => ({ registryApi: api }));
+vi.mock("../registers/api", () => ({ registryApi: api }));
 
 const person = (id: string, name: string, role: string, archived = false): Employee => ({
   id,
@@ -81,29 +81,29 @@ const names = () =>
 
 describe("Employees", () => {
   it("loads only once it may, counts over the whole list and searches name and role folded", async () => {
-    const { rerender } = render(<Employees query="" canSave={false} onOpenInspection={() => undefined} />);
+    const { rerender } = render(<Employees query="" canSave={false} open={() => undefined} />);
     expect(screen.getByText("Aguardando consulta local")).toBeTruthy();
     expect(api.employees).not.toHaveBeenCalled();
     expect(screen.getByRole("button", { name: "Novo funcionário" })).toBeDisabled();
 
-    rerender(<Employees query="" canSave onOpenInspection={() => undefined} />);
+    rerender(<Employees query="" canSave open={() => undefined} />);
     expect(await screen.findByText("2 ativo(s) · 1 arquivado(s)")).toBeTruthy();
     expect(names()).toEqual(["Ana Conceição", "Bruno Lima"]);
 
-    rerender(<Employees query="conceicao" canSave onOpenInspection={() => undefined} />);
+    rerender(<Employees query="conceicao" canSave open={() => undefined} />);
     expect(names()).toEqual(["Ana Conceição"]);
-    rerender(<Employees query="CHEFE DE" canSave onOpenInspection={() => undefined} />);
+    rerender(<Employees query="CHEFE DE" canSave open={() => undefined} />);
     expect(names()).toEqual(["Bruno Lima"]);
-    rerender(<Employees query="lima chefe" canSave onOpenInspection={() => undefined} />);
+    rerender(<Employees query="lima chefe" canSave open={() => undefined} />);
     expect(names()).toEqual(["Bruno Lima"]);
-    rerender(<Employees query="chefe lima" canSave onOpenInspection={() => undefined} />);
+    rerender(<Employees query="chefe lima" canSave open={() => undefined} />);
     expect(screen.getByText("Nenhum funcionário encontrado")).toBeTruthy();
     expect(screen.getByText("2 ativo(s) · 1 arquivado(s)")).toBeTruthy();
   });
 
   it("opens an archived employee read-only and restores it, then reloads with the notice", async () => {
     const user = userEvent.setup();
-    render(<Employees query="" canSave onOpenInspection={() => undefined} />);
+    render(<Employees query="" canSave open={() => undefined} />);
     await screen.findByText("2 ativo(s) · 1 arquivado(s)");
     await user.selectOptions(screen.getByRole("combobox", { name: "Exibir funcionários" }), "archived");
     await user.click(screen.getByRole("button", { name: "Abrir funcionário Caio Souza" }));

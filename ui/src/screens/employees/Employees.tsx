@@ -5,14 +5,16 @@ import { useCallback, useEffect, useState } from "react";
 import { Button, EmptyState, ErrorBox, SuccessBox, TableScroll } from "../../kit";
 import { errorText } from "../../lib/errors";
 import { normalizeSearch } from "../../lib/text";
-import { registryApi } from "../../shell/api/registry";
-import type { EmployeesProps } from "../../shell/screenContract";
+import { registryApi } from "../registers/api";
+import type { ScreenProps } from "../../shell/screenContract";
 import { EmployeeForm } from "./EmployeeForm";
 import { blankEmployee, employeeValue, type Employee, type EmployeeValue } from "./employeeRules";
 import { localDateTime } from "./localDateTime";
 import "./employees.css";
 
 export { EmployeeForm } from "./EmployeeForm";
+
+export type EmployeesProps = Pick<ScreenProps, "query" | "canSave" | "open">;
 
 type Status = "active" | "archived";
 
@@ -24,7 +26,7 @@ export function employeeMatches(employee: Employee, query: string): boolean {
   return wanted === "" || normalizeSearch(`${employee.name} ${employee.role}`).includes(wanted);
 }
 
-export function Employees({ query, canSave, onOpenInspection }: EmployeesProps) {
+export function Employees({ query, canSave, open: openRecord }: EmployeesProps) {
   const [list, setList] = useState<Employee[]>([]);
   const [loaded, setLoaded] = useState(false);
   const [error, setError] = useState("");
@@ -157,7 +159,7 @@ export function Employees({ query, canSave, onOpenInspection }: EmployeesProps) 
           archived={form.archived}
           onClose={() => setForm(null)}
           onSaved={reload}
-          onOpenInspection={onOpenInspection}
+          onOpenInspection={(id) => openRecord({ kind: "inspection", id })}
         />
       ) : null}
     </div>

@@ -11,6 +11,7 @@ import { FirstSteps } from "./FirstSteps";
 import { MetricCards } from "./MetricCards";
 import { RecentVehiclesCard } from "./RecentVehiclesCard";
 import { WelcomePanel } from "./WelcomePanel";
+import "./overview.css";
 
 interface OverviewViewProps {
   workspace: Workspace | null;

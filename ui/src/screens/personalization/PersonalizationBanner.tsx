@@ -2,6 +2,7 @@
 import { Sparkles } from "lucide-react";
 import { Button } from "../../kit";
 import { hasDraft, type Personalization } from "./personalization";
+import "./personalization.css";
 
 interface PersonalizationBannerProps {
   state: Personalization;

@@ -1,6 +1,7 @@
 // The settings page's card that summarises the personalization and opens the wizard.
 import { Button } from "../../kit";
 import { checklistTemplateName, hasDraft, profileName, type Personalization } from "./personalization";
+import "./personalization.css";
 
 interface PersonalizationCentreProps {
   value: Personalization | null;

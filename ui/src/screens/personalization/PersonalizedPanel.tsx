@@ -4,6 +4,7 @@ import { Button } from "../../kit";
 import { labelOf, specialtyLabels, viewLabels } from "../../lib/labels";
 import { isNavigableView, type ViewId } from "../../shell/views";
 import { favoriteServiceDescriptions, profileName, type PersonalizationSettings } from "./personalization";
+import "./personalization.css";
 
 const profileSentence: Readonly<Record<string, string>> = {
   bodywork: "Vistorias, avarias e propostas para cada etapa da reparação.",

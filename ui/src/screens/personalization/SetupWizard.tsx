@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { Button } from "../../kit";
 import { errorText } from "../../lib/errors";
-import { personalizationApi } from "../../shell/api/personalization";
+import { personalizationApi } from "./api";
 import { WorkshopForm } from "../settings/WorkshopForm";
 import { CompletionView } from "./CompletionView";
 import { baselineOf, readBaseline, refreshDraft, writeBaseline } from "./draftRefresh";

@@ -4,7 +4,7 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { SpecialtiesPanel } from "./SpecialtiesPanel";
 
 const api = vi.hoisted(() => ({ loadSpecialties: vi.fn(), saveSpecialties: vi.fn() }));
-vi.mock("../../shell/api/specialties", () => api);
+vi.mock("./api", () => api);
 
 beforeEach(() => {
   api.loadSpecialties.mockReset().mockResolvedValue(["ac", "paint"]);

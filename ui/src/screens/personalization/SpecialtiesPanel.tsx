@@ -2,7 +2,7 @@
 import { useEffect, useState } from "react";
 import { Button, ErrorBox } from "../../kit";
 import { errorText } from "../../lib/errors";
-import { loadSpecialties, saveSpecialties } from "../../shell/api/specialties";
+import { loadSpecialties, saveSpecialties } from "./api";
 import { SpecialtyChecklist } from "./SpecialtyChecklist";
 
 interface SpecialtiesPanelProps {

@@ -4,6 +4,7 @@ import { Check } from "lucide-react";
 import type { ReactNode } from "react";
 import { Button, ErrorBox, cn } from "../../kit";
 import { lastStep, stepNames } from "./wizardModel";
+import "./personalization.css";
 
 const productLogo = "/velno-oficina-logo-light.png";
 

@@ -1,7 +1,7 @@
 // The personalization state the shell holds beside the workspace, and what the overview and
 // the settings page read of it. Profiles, services and templates come from the built-in
 // catalogue the core also embeds, so both name them alike.
-import { personalizationApi } from "../../shell/api/personalization";
+import { personalizationApi } from "./api";
 import { builtinServices, profiles as builtinProfiles, templateOf, type Service } from "./builtinCatalog";
 import type { PersonalizationState, PersonalizationStatus, Settings } from "./records";
 

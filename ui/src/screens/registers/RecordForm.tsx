@@ -12,6 +12,7 @@ import {
 } from "./recordRules";
 import { VehicleCatalogFields } from "./VehicleCatalogFields";
 import { isActive, type Workspace } from "./workspace";
+import "./registers.css";
 
 export type RecordDialog =
   | { kind: "customer"; initial: CustomerRecord; archived: boolean }

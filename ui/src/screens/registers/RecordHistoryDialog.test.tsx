@@ -4,7 +4,7 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { RecordHistoryDialog } from "./RecordHistoryDialog";
 
 const api = vi.hoisted(() => ({ load: vi.fn() }));
-vi.mock("../../shell/api/history", () => ({ historyApi: api }));
+vi.mock("./api", () => ({ historyApi: api }));
 
 interface Read {
   kind: string;

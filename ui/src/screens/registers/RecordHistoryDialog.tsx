@@ -5,8 +5,9 @@ import { AppDialog, Button, ErrorBox, TableScroll } from "../../kit";
 import { formatCell } from "../../lib/formatCell";
 import { errorText } from "../../lib/errors";
 import { labelCatalog, statusLabel } from "../../lib/labels";
-import { historyApi } from "../../shell/api/history";
+import { historyApi } from "./api";
 import type { RecordRow } from "../../shell/startTargets";
+import "./registers.css";
 
 export interface HistorySubject {
   subject: "customer" | "vehicle";

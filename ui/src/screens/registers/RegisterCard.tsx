@@ -3,6 +3,7 @@
 import type { ReactNode } from "react";
 import { CountPill } from "../../kit";
 import { countText } from "./workspace";
+import "./registers.css";
 
 interface RegisterCardProps {
   title: string;

@@ -7,6 +7,7 @@ import { VehicleTable } from "../vehicles/VehicleTable";
 import type { RegisterActions } from "./RegisterActions";
 import { customerMatches, vehicleMatches } from "./searchMatches";
 import { activeCustomers, activeVehicles, type Workspace } from "./workspace";
+import "./registers.css";
 
 interface SearchResultsProps {
   workspace: Workspace | null;

@@ -6,7 +6,7 @@ import type { VehicleCatalog } from "./catalogOptions";
 import { VehicleCatalogFields, type CatalogValue } from "./VehicleCatalogFields";
 
 const api = vi.hoisted(() => ({ catalog: vi.fn(), addCatalog: vi.fn() }));
-vi.mock("../../shell/api/registry", () => ({ registryApi: api }));
+vi.mock("./api", () => ({ registryApi: api }));
 
 const entry = (id: string, name: string, brand_id: string | null = null) => ({ id, name, custom: false, brand_id });
 const seeded: VehicleCatalog = {

@@ -5,7 +5,7 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import { Button, ErrorBox, Field, SearchSelect, type SelectOption } from "../../kit";
 import { errorText } from "../../lib/errors";
-import { registryApi } from "../../shell/api/registry";
+import { registryApi } from "./api";
 import { catalogKey } from "./catalogKey";
 import {
   brandNames,
@@ -19,6 +19,7 @@ import {
   type NamedVehicle,
   type VehicleCatalog,
 } from "./catalogOptions";
+import "./registers.css";
 
 export interface CatalogValue {
   brand: string;

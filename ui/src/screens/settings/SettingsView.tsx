@@ -6,6 +6,7 @@ import type { WorkshopValues } from "../registers/recordRules";
 import { emptyWorkshop, type Workspace } from "../registers/workspace";
 import { StorageSummary } from "./StorageSummary";
 import { WorkshopForm } from "./WorkshopForm";
+import "./settings.css";
 
 interface SettingsViewProps {
   workspace: Workspace | null;

@@ -1,0 +1,141 @@
+// The shell's navigation state: the view, the start targets, the global search, the notice line
+// and the guard flags, changed only through the actions below so every switch of view resets
+// the same things in the same way.
+import { useMemo, useReducer } from "react";
+import { decideNavigation } from "./navigationGuard";
+import type { OpenTarget } from "./screenContract";
+import { initialStartTargets, openingFor, targetsAfterNavigation, type StartTargets } from "./startTargets";
+import { searchMaxLength, type ViewId } from "./views";
+
+export interface NavigationState {
+  view: ViewId;
+  targets: StartTargets;
+  search: string;
+  notice: string;
+  /** The customer and vehicle registers list archived records instead of active ones. */
+  showArchived: boolean;
+  /** The view asked for while the screen was dirty; its presence opens the leave question. */
+  pendingView: ViewId | null;
+  dirty: boolean;
+  busy: boolean;
+}
+
+export type NavigationAction =
+  | { type: "navigate"; target: ViewId; fromSidebar: boolean }
+  | { type: "open"; target: OpenTarget }
+  | { type: "stay" }
+  | { type: "discard" }
+  | { type: "home"; view: ViewId }
+  | { type: "enter" }
+  | { type: "search"; text: string }
+  | { type: "notice"; text: string }
+  | { type: "showArchived"; value: boolean }
+  | { type: "initialOrderOpened" }
+  | { type: "dirty"; value: boolean }
+  | { type: "busy"; value: boolean };
+
+export const initialNavigation: NavigationState = {
+  view: "overview",
+  targets: initialStartTargets,
+  search: "",
+  notice: "",
+  showArchived: false,
+  pendingView: null,
+  dirty: false,
+  busy: false,
+};
+
+/** At most `searchMaxLength` code points, whatever the box's own limit let through. */
+function boundedSearch(text: string): string {
+  const points = [...text];
+  return points.length > searchMaxLength ? points.slice(0, searchMaxLength).join("") : text;
+}
+
+export function navigationReducer(state: NavigationState, action: NavigationAction): NavigationState {
+  switch (action.type) {
+    case "navigate": {
+      const { target } = action;
+      let { targets } = state;
+      // The sidebar's entry opens the reports without the preset a dashboard link left behind.
+      if (action.fromSidebar && target === "reports" && state.view !== "reports" && !state.busy && !state.dirty) {
+        targets = { ...targets, reportPreset: null };
+      }
+      const decision = decideNavigation(state.view, target, state);
+      switch (decision.kind) {
+        case "ignore":
+          return state;
+        case "refuse":
+          return { ...state, targets, notice: decision.notice };
+        case "ask":
+          return { ...state, targets, pendingView: target };
+        case "proceed":
+          return {
+            ...state,
+            view: target,
+            targets: targetsAfterNavigation(targets, target),
+            showArchived: false,
+            notice: "",
+            search: "",
+          };
+      }
+      break;
+    }
+    case "open": {
+      // Openings switch at once, without the guard: the screens call them from their own controls.
+      const opening = openingFor(state.targets, action.target);
+      return { ...state, view: opening.view, targets: opening.targets, search: opening.search };
+    }
+    case "stay":
+      return { ...state, pendingView: null };
+    case "discard":
+      // Leaving unmounts the screen, which drops its edits; the start targets and the notice stay.
+      if (state.busy || state.pendingView === null) return state;
+      return { ...state, view: state.pendingView, search: "", showArchived: false, dirty: false, pendingView: null };
+    case "home":
+      return { ...state, view: action.view };
+    case "enter":
+      return { ...state, view: "overview", search: "" };
+    case "search":
+      return { ...state, search: boundedSearch(action.text) };
+    case "notice":
+      return { ...state, notice: action.text };
+    case "showArchived":
+      return { ...state, showArchived: action.value };
+    case "initialOrderOpened":
+      return { ...state, targets: { ...state.targets, initialOrderId: null } };
+    case "dirty":
+      return { ...state, dirty: action.value };
+    case "busy":
+      return { ...state, busy: action.value };
+  }
+}
+
+/** The navigation state with stable callbacks for each action. */
+export function useNavigation() {
+  const [state, dispatch] = useReducer(navigationReducer, initialNavigation);
+  const actions = useMemo(
+    () => ({
+      /** A navigation the user asked for (metric cards, shortcuts, steps, links): the guard decides. */
+      navigate: (target: ViewId) => dispatch({ type: "navigate", target, fromSidebar: false }),
+      navigateFromSidebar: (target: ViewId) => dispatch({ type: "navigate", target, fromSidebar: true }),
+      /** Moves to the record's view; the caller has already opened whatever covers it. */
+      open: (target: OpenTarget) => dispatch({ type: "open", target }),
+      stay: () => dispatch({ type: "stay" }),
+      discard: () => dispatch({ type: "discard" }),
+      /** The preferred home view, applied once after start-up. */
+      home: (view: ViewId) => dispatch({ type: "home", view }),
+      /** Leaving the personalization wizard for the application. */
+      enter: () => dispatch({ type: "enter" }),
+      setSearch: (text: string) => dispatch({ type: "search", text }),
+      clearSearch: () => dispatch({ type: "search", text: "" }),
+      setNotice: (text: string) => dispatch({ type: "notice", text }),
+      clearNotice: () => dispatch({ type: "notice", text: "" }),
+      setShowArchived: (value: boolean) => dispatch({ type: "showArchived", value }),
+      initialOrderOpened: () => dispatch({ type: "initialOrderOpened" }),
+      setDirty: (value: boolean) => dispatch({ type: "dirty", value }),
+      setBusy: (value: boolean) => dispatch({ type: "busy", value }),
+    }),
+    [],
+  );
+  return { state, ...actions };
+}
