@@ -1,10 +1,6 @@
 // Inspections: one large inspection read whole (50 damages, 30 photos, 200 history rows; goal
 // 10 ms), the whole list and the busiest employee's list against the same rows made JSON by
 // SQLite (goal 2x), and re-saving a draft against a bare transaction writing the same rows.
-// The older benchmark build still on main compiles every *_bench.cpp without this harness: the
-// guard keeps this file empty there, and can go once the harness has landed.
-#if __has_include("harness/harness.hpp")
-
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
@@ -171,5 +167,3 @@ VELNO_BENCHMARKS(register_benchmarks_of_inspections) {
 }
 
 }  // namespace velno::bench
-
-#endif
