@@ -1,6 +1,6 @@
 // The inspection commands through the test host as the page calls them: a reception saved,
 // listed, read, completed and refused again, then seen from the employee's dialog under
-// "Participação em vistorias". The spec has a test host of its own on an empty data folder.
+// "Participação em vistorias". The file has a test host of its own on an empty data folder.
 import { fileURLToPath } from "node:url";
 import { expect, test, type Page } from "@playwright/test";
 import { startTestHost, type TestHost } from "./support/testHost";
