@@ -18,6 +18,11 @@
 // table of actions.
 #include "app/command_table.hpp"
 
+#include "estimates/act.hpp"
+#include "estimates/detail.hpp"
+#include "estimates/list.hpp"
+#include "estimates/revise.hpp"
+#include "estimates/save.hpp"
 #include "personalization/commands.hpp"
 #include "record_history/record_history.hpp"
 #include "registers/catalogue.hpp"
@@ -31,7 +36,8 @@
 namespace velno::app {
 
 void register_commands(bridge::CommandRegistry& registry) {
-  using bridge::EditGuardInput;
+  using bridge::EditGuardInput, bridge::RecordId;
+  using estimates::EstimateAction, estimates::EstimateInput, estimates::EstimateRevisionInput;
   using personalization::PersonalizationInput;
   using record_history::HistoryRead;
   using registers::ArchiveInput, registers::CatalogInput, registers::CustomerInput, registers::EmployeeInput,
@@ -71,11 +77,11 @@ void register_commands(bridge::CommandRegistry& registry) {
   registry.pending("read_inspection_photo");
 
   // Estimates
-  registry.pending("list_estimates");
-  registry.pending("get_estimate");
-  registry.pending("save_estimate");
-  registry.pending("revise_estimate");
-  registry.pending("act_estimate");
+  registry.locked_without_input("list_estimates", estimates::list_estimates);
+  registry.locked<RecordId>("get_estimate", estimates::get_estimate);
+  registry.locked<EstimateInput>("save_estimate", estimates::save_estimate);
+  registry.locked<EstimateRevisionInput>("revise_estimate", estimates::revise_estimate);
+  registry.locked<EstimateAction>("act_estimate", estimates::act_estimate);
 
   // Service orders and production board
   registry.pending("list_service_orders");
