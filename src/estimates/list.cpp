@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "common/expected.hpp"
+#include "common/ids.hpp"
 #include "db/rows.hpp"
 #include "db/statement.hpp"
 #include "estimates/columns.hpp"
@@ -99,12 +100,14 @@ std::expected<bridge::RawJson, std::string> list_estimates(sqlite3* db) {
     if (sqlite3_column_type(row, 2) == SQLITE_NULL || sqlite3_column_int64(row, 14) != 0) {
       return std::unexpected(db::other_error("orçamento com registro ausente"));
     }
+    const auto id = TRY(db::column_text(row, 0));
+    TRY(parse_record_id(id));  // get_estimate would refuse it
     if (live && !has_workshop) has_workshop = TRY(workshop_exists(db));
     if (live && !*has_workshop) return std::unexpected(db::other_error("oficina ausente"));
     const auto total = TRY(settled_total(row));
     if (!first) out += ',';
     append_key(out, "id", true);
-    append_text(out, TRY(db::column_text(row, 0)));
+    append_text(out, id);
     append_key(out, "estimate_id");
     append_text(out, TRY(db::column_text(row, 1)));
     append_key(out, "number");
