@@ -35,8 +35,7 @@ std::expected<void, std::string> update_draft(sqlite3* db, const EstimateInput& 
                   {*input.id, input.customer_id, input.vehicle_id, input.employee_id, input.inspection_id,
                    input.issue_date, input.valid_until, input.notes, input.conditions, input.discount_kind,
                    input.discount_value}));
-  TRY(db::execute(db, "DELETE FROM estimate_items WHERE revision_id=?1", {*input.id}));
-  return {};
+  return replace_estimate_items(db, *input.id, input.items);
 }
 
 std::expected<void, std::string> insert_estimate(sqlite3* db, const EstimateInput& input,
@@ -77,8 +76,8 @@ std::expected<bridge::RawJson, std::string> save_estimate(EstimateInput input, s
     } else {
       if (input.expected_version) return std::unexpected(kVersionForNewEstimate);
       TRY(insert_estimate(db, input, revision_id));
+      TRY(insert_estimate_items(db, revision_id, input.items));
     }
-    TRY(insert_estimate_items(db, revision_id, input.items));
     TRY(append_estimate_event(db, revision_id, input.id ? "saved" : "created", saved_detail(input)));
     TRY(transaction.commit());
   }
