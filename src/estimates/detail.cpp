@@ -10,6 +10,7 @@
 #include "estimates/columns.hpp"
 #include "estimates/forms.hpp"
 #include "estimates/identity.hpp"
+#include "estimates/revision_history.hpp"
 #include "json/canonical_json.hpp"
 #include "json/json_document.hpp"
 #include "json/json_text.hpp"
@@ -38,11 +39,11 @@ std::expected<std::string, DbError> canonical_text(const nlohmann::json& value) 
 
 // Step 3: the revision row; false when there is none.
 std::expected<bool, DbError> read_revision(sqlite3* db, std::string_view id, EstimateDetail& detail,
-                                           std::optional<std::string>& stored_snapshot) {
+                                           std::optional<std::string>& stored_snapshot, std::int64_t& rowid) {
   auto row = TRY(db::Statement::prepare(
       db,
       "SELECT id,estimate_id,revision,status,version,customer_id,vehicle_id,employee_id,inspection_id,issue_date,"
-      "valid_until,notes,conditions,discount_kind,discount_value,snapshot,created_at,updated_at "
+      "valid_until,notes,conditions,discount_kind,discount_value,snapshot,created_at,updated_at,rowid "
       "FROM estimate_revisions WHERE id=?1",
       {id}));
   if (!TRY(row.step())) return false;
@@ -68,6 +69,7 @@ std::expected<bool, DbError> read_revision(sqlite3* db, std::string_view id, Est
   stored_snapshot = TRY(column_optional_text(r, 15));
   detail.created_at = TRY(column_text(r, 16));
   detail.updated_at = TRY(column_text(r, 17));
+  rowid = TRY(column_integer(r, 18));
   return true;
 }
 
@@ -102,41 +104,6 @@ std::expected<std::vector<EstimateItem>, DbError> read_items(sqlite3* db, std::s
   return items;
 }
 
-std::expected<std::vector<EstimateEvent>, DbError> read_events(sqlite3* db, std::string_view id) {
-  auto rows = TRY(db::Statement::prepare(
-      db, "SELECT sequence,action,detail,created_at FROM estimate_events WHERE revision_id=?1 ORDER BY sequence",
-      {id}));
-  std::vector<EstimateEvent> events;
-  while (TRY(rows.step())) {
-    sqlite3_stmt* r = rows.handle();
-    events.push_back({TRY(column_integer(r, 0)), TRY(column_text(r, 1)), TRY(column_text(r, 2)),
-                      TRY(column_text(r, 3))});
-  }
-  return events;
-}
-
-std::expected<std::vector<EstimateDecision>, DbError> read_decisions(sqlite3* db, std::string_view id) {
-  auto rows = TRY(db::Statement::prepare(
-      db,
-      "SELECT action,occurred_at,employee_id,employee_name,representative,channel,notes,reference,recorded_at "
-      "FROM estimate_decisions WHERE revision_id=?1 ORDER BY recorded_at",
-      {id}));
-  std::vector<EstimateDecision> decisions;
-  while (TRY(rows.step())) {
-    sqlite3_stmt* r = rows.handle();
-    EstimateDecision decision;
-    for (auto [column, field] : {std::pair{0, &EstimateDecision::action}, {1, &EstimateDecision::occurred_at},
-                                 {2, &EstimateDecision::employee_id}, {3, &EstimateDecision::employee_name},
-                                 {4, &EstimateDecision::representative}, {5, &EstimateDecision::channel},
-                                 {6, &EstimateDecision::notes}, {7, &EstimateDecision::reference},
-                                 {8, &EstimateDecision::recorded_at}}) {
-      decision.*field = TRY(column_text(r, column));
-    }
-    decisions.push_back(std::move(decision));
-  }
-  return decisions;
-}
-
 std::expected<std::vector<RevisionEntry>, DbError> read_revisions(sqlite3* db, std::string_view estimate_id) {
   auto rows = TRY(db::Statement::prepare(
       db, "SELECT id,revision,status FROM estimate_revisions WHERE estimate_id=?1 ORDER BY revision DESC",
@@ -154,7 +121,8 @@ std::expected<EstimateDetail, std::string> load_in_transaction(sqlite3* db, std:
   auto transaction = TRY(db::Transaction::begin(db, db::Transaction::Kind::deferred));
   EstimateDetail detail;
   std::optional<std::string> stored_snapshot;
-  if (!TRY(read_revision(db, id, detail, stored_snapshot))) return std::unexpected(kEstimateNotFound);
+  std::int64_t rowid = 0;
+  if (!TRY(read_revision(db, id, detail, stored_snapshot, rowid))) return std::unexpected(kEstimateNotFound);
   std::optional<nlohmann::json> snapshot;
   if (stored_snapshot) snapshot = TRY(parse_stored_json(*stored_snapshot));
   detail.number = TRY(read_number(db, detail.estimate_id));
@@ -167,8 +135,8 @@ std::expected<EstimateDetail, std::string> load_in_transaction(sqlite3* db, std:
   } else {
     detail.identity = TRY(estimate_identity_snapshot(db, detail.data));
   }
-  detail.events = TRY(read_events(db, id));
-  detail.decisions = TRY(read_decisions(db, id));
+  detail.events = TRY(read_revision_events(db, id, rowid, detail.version));
+  detail.decisions = TRY(read_revision_decisions(db, id, detail.status, detail.events));
   detail.revisions = TRY(read_revisions(db, detail.estimate_id));
   TRY(transaction.commit());
   return detail;
