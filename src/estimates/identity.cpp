@@ -140,10 +140,4 @@ std::expected<std::string, std::string> estimate_identity_snapshot(sqlite3* db, 
   return TRY(build_identity(db, revision));
 }
 
-std::expected<std::string, std::string> workshop_snapshot(sqlite3* db) {
-  std::string out;
-  TRY(append_workshop(out, db));
-  return out;
-}
-
 }  // namespace velno::estimates

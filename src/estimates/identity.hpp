@@ -18,8 +18,4 @@ namespace velno::estimates {
 // any other read failure answers db_error_message's sentence and no partial object. Reads only.
 std::expected<std::string, std::string> estimate_identity_snapshot(sqlite3* db, const EstimateInput& revision);
 
-// The workshop object of an identity ({address, email, logo, name, phone}), from row 1; the
-// service orders' identity takes the same. Failures as above.
-std::expected<std::string, std::string> workshop_snapshot(sqlite3* db);
-
 }  // namespace velno::estimates

@@ -43,11 +43,6 @@ std::int64_t* category_group(EstimateTotals& totals, std::string_view category) 
   return nullptr;
 }
 
-// A quantity of thousandths at a unit amount, rounded to the nearest cent (halves upwards).
-Int128 priced_quantity(std::int64_t quantity_milli, std::int64_t unit_cents) {
-  return (Int128{quantity_milli} * unit_cents + 500) / 1000;
-}
-
 std::string decimal_text(Int128 value) {
   const bool negative = value < 0;
   if (negative) value = -value;
@@ -61,6 +56,12 @@ std::string decimal_text(Int128 value) {
 
 }  // namespace
 
+std::optional<std::int64_t> line_amount(std::int64_t quantity_milli, std::int64_t unit_cents) {
+  const Int128 amount = (Int128{quantity_milli} * unit_cents + 500) / 1000;
+  if (amount < 0 || amount > kFinancialLimit) return std::nullopt;
+  return static_cast<std::int64_t>(amount);
+}
+
 std::expected<EstimateTotals, std::string> compute_estimate_totals(std::span<const EstimateItem> items,
                                                                    std::string_view discount_kind,
                                                                    std::int64_t discount_value) {
@@ -73,15 +74,17 @@ std::expected<EstimateTotals, std::string> compute_estimate_totals(std::span<con
         item.price_cents > kFinancialLimit || !cost_valid) {
       return std::unexpected(kQuantityOrPriceInvalid);
     }
-    // A product above limit × 1000 + 499 would round to a line above the limit.
-    const std::int64_t line = TRY(check_financial_limit(priced_quantity(item.quantity_milli, item.price_cents)));
-    totals.lines.push_back(line);
-    TRY(add_bounded(totals.subtotal, line));
+    const auto line = line_amount(item.quantity_milli, item.price_cents);
+    if (!line) return std::unexpected(kFinancialLimitExceeded);
+    totals.lines.push_back(*line);
+    TRY(add_bounded(totals.subtotal, *line));
     std::int64_t* group = category_group(totals, item.category);
     if (!group) return std::unexpected(kCategoryInvalid);
-    TRY(add_bounded(*group, line));
+    TRY(add_bounded(*group, *line));
     if (item.cost_cents) {
-      totals.known_cost = TRY(check_financial_limit(totals.known_cost + priced_quantity(item.quantity_milli, *item.cost_cents)));
+      const auto cost = line_amount(item.quantity_milli, *item.cost_cents);
+      if (!cost) return std::unexpected(kFinancialLimitExceeded);
+      TRY(add_bounded(totals.known_cost, *cost));
     } else {
       totals.partial_cost = true;
     }

@@ -44,6 +44,10 @@ std::expected<EstimateTotals, std::string> compute_estimate_totals(std::span<con
                                                                    std::string_view discount_kind,
                                                                    std::int64_t discount_value);
 
+// The price of `quantity_milli` thousandths at `unit_cents`, rounded to the nearest cent
+// (halves upwards), computed exactly; none when it passes the financial limit.
+std::optional<std::int64_t> line_amount(std::int64_t quantity_milli, std::int64_t unit_cents);
+
 // The steps after the items, on `totals` whose `subtotal` and `known_cost` are summed: the
 // discount, the total, the gross profit and the margin, or the discount's refusal. The list
 // of estimates runs it on sums taken in SQL.
