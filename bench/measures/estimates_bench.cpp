@@ -1,5 +1,7 @@
 // Estimates: one revision of an estimate with 10 revisions × 200 items, the whole list, and
 // saving a draft of 200 items, each beside the same rows done by SQLite alone.
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -117,7 +119,8 @@ std::string ten_revisions(Bench& bench, std::string& error) {
     detail = call(bench, "act_estimate", act(detail, input["employee_id"], "issued"), error);
     if (detail.is_null() || revision == 10) break;
     detail = call(bench, "act_estimate", act(detail, input["employee_id"], "refused"), error);
-    if (!detail.is_null()) detail = call(bench, "revise_estimate", {{"id", detail["id"]}, {"expected_version", detail["version"]}}, error);
+    if (detail.is_null()) break;
+    detail = call(bench, "revise_estimate", {{"id", detail["id"]}, {"expected_version", detail["version"]}}, error);
   }
   return detail.is_null() ? "" : detail["id"].get<std::string>();
 }
