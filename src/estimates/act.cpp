@@ -67,10 +67,7 @@ std::expected<std::string, std::string> checked_status(sqlite3* db, const Estima
   std::string status = row.text(0);
   const auto version = row.integer(1);
   if (version != input.expected_version || version != read.version) return std::unexpected(kRevisionChanged);
-  auto latest = TRY(db::Statement::prepare(db, "SELECT MAX(revision) FROM estimate_revisions WHERE estimate_id=?1",
-                                           {read.estimate_id}));
-  TRY(latest.step());
-  if (latest.integer(0) != read.revision) return std::unexpected(kNotLatest);
+  if (TRY(highest_revision(db, read.estimate_id)) != read.revision) return std::unexpected(kNotLatest);
   return status;
 }
 

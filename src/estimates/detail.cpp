@@ -161,6 +161,13 @@ std::expected<EstimateDetail, std::string> load_estimate(sqlite3* db, std::strin
   return load_in_transaction(db, id);
 }
 
+std::expected<std::int64_t, std::string> highest_revision(sqlite3* db, std::string_view estimate_id) {
+  auto row = TRY(db::Statement::prepare(db, "SELECT MAX(revision) FROM estimate_revisions WHERE estimate_id=?1",
+                                        {estimate_id}));
+  TRY(row.step());
+  return row.integer(0);
+}
+
 std::string estimate_detail_json(const EstimateDetail& detail) {
   std::string out;
   out.reserve(4096);

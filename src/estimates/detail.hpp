@@ -71,6 +71,9 @@ struct EstimateDetail {
 // among them). Writes nothing.
 std::expected<EstimateDetail, std::string> load_estimate(sqlite3* db, std::string_view id);
 
+// The highest revision number of the estimate: only that revision may be acted on or copied.
+std::expected<std::int64_t, std::string> highest_revision(sqlite3* db, std::string_view estimate_id);
+
 // The detail as the page receives it: header, `data` and `totals` in declared order, the
 // other objects with their members in byte order.
 std::string estimate_detail_json(const EstimateDetail& detail);

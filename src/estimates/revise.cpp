@@ -46,10 +46,7 @@ std::expected<void, std::string> check_source(sqlite3* db, const EstimateRevisio
   auto row = TRY(db::Statement::prepare(db, "SELECT version,status FROM estimate_revisions WHERE id=?1", {input.id}));
   if (!TRY(row.step())) return std::unexpected(db::other_error("revisão ausente"));  // never deleted
   if (row.integer(0) != input.expected_version || row.text_view(1) == "draft") return std::unexpected(kSaveOrReopen);
-  auto latest = TRY(db::Statement::prepare(db, "SELECT MAX(revision) FROM estimate_revisions WHERE estimate_id=?1",
-                                           {source.estimate_id}));
-  TRY(latest.step());
-  if (latest.integer(0) != source.revision) return std::unexpected(kNotLatest);
+  if (TRY(highest_revision(db, source.estimate_id)) != source.revision) return std::unexpected(kNotLatest);
   return {};
 }
 

@@ -17,6 +17,8 @@ using db::column_text;
 using db::DbError;
 
 constexpr auto kEventColumns = "SELECT sequence,action,detail,created_at FROM estimate_events ";
+constexpr auto kDecisionColumns =
+    "SELECT action,occurred_at,employee_id,employee_name,representative,channel,notes,reference,recorded_at";
 
 // A decision and its event are written within one transaction: a minute apart at the very most.
 constexpr auto kDecisionWindow = "60 seconds";
@@ -82,9 +84,7 @@ std::expected<std::vector<EstimateEvent>, DbError> events_from(sqlite3* db, std:
 
 std::expected<std::vector<EstimateDecision>, DbError> all_decisions(sqlite3* db, std::string_view revision_id) {
   auto rows = TRY(db::Statement::prepare(
-      db,
-      "SELECT action,occurred_at,employee_id,employee_name,representative,channel,notes,reference,recorded_at "
-      "FROM estimate_decisions WHERE revision_id=?1 ORDER BY recorded_at",
+      db, std::string(kDecisionColumns) + " FROM estimate_decisions WHERE revision_id=?1 ORDER BY recorded_at",
       {revision_id}));
   std::vector<EstimateDecision> decisions;
   while (TRY(rows.step())) decisions.push_back(TRY(decision_row(rows.handle())));
@@ -117,10 +117,7 @@ std::expected<std::vector<EstimateDecision>, DbError> decisions_near(sqlite3* db
     }
   }
   auto rows = TRY(db::Statement::prepare(
-      db,
-      "SELECT action,occurred_at,employee_id,employee_name,representative,channel,notes,reference,recorded_at,"
-      "revision_id FROM estimate_decisions WHERE rowid>=?1 ORDER BY rowid",
-      {low}));
+      db, std::string(kDecisionColumns) + ",revision_id FROM estimate_decisions WHERE rowid>=?1 ORDER BY rowid", {low}));
   std::vector<EstimateDecision> decisions;
   for (int read = 0; read < kDecisionWindowRows && TRY(rows.step()); ++read) {
     if (rows.text_view(8) > to) break;

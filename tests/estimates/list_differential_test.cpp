@@ -144,6 +144,16 @@ TEST(ListDifferential, SameRowsAsTheLoaderPerRevision) {
   }
 }
 
+// A draft revision with one item, written straight into the tables.
+void add_revision(EstimateWorld& world, const std::string& id, const std::string& estimate, int revision,
+                  const std::string& quantity_milli, const std::string& price_cents) {
+  world.exec("INSERT INTO estimate_revisions(id,estimate_id,revision,customer_id,vehicle_id,issue_date,valid_until,"
+             "discount_kind,discount_value) VALUES('" + id + "','" + estimate + "'," + std::to_string(revision) + ",'" +
+             world.customer_id + "','" + world.vehicle_id + "','2026-03-01','2026-03-02','fixed',0)");
+  world.exec("INSERT INTO estimate_items(id,revision_id,position,category,description,unit,quantity_milli,price_cents) "
+             "VALUES('" + id + "-i','" + id + "',0,'parts','x','unit'," + quantity_milli + "," + price_cents + ")");
+}
+
 TEST(ListDifferential, SameRefusals) {
   // A world of one draft and one issued revision, each with one item, broken in one way.
   const std::string draft = "d0000000-0000-4000-8000-000000000000";
@@ -169,13 +179,8 @@ TEST(ListDifferential, SameRefusals) {
     const bool bad_id = std::string_view(c.name).starts_with("a revision id");
     const std::string draft_id = bad_id ? "rascunho" : draft;
     world.exec("INSERT INTO estimates(id,number) VALUES('e1',1),('e2',2)");
-    for (const auto& [id, estimate] : {std::pair{draft_id, "e1"}, {issued, "e2"}}) {
-      world.exec("INSERT INTO estimate_revisions(id,estimate_id,revision,customer_id,vehicle_id,issue_date,valid_until,"
-                 "discount_kind,discount_value) VALUES('" + id + "','" + estimate + "',1,'" + world.customer_id + "','" +
-                 world.vehicle_id + "','2026-03-01','2026-03-02','fixed',0)");
-      world.exec("INSERT INTO estimate_items(id,revision_id,position,category,description,unit,quantity_milli,"
-                 "price_cents) VALUES('" + id + "-i','" + id + "',0,'parts','x','unit',1000,100)");
-    }
+    add_revision(world, draft_id, "e1", 1, "1000", "100");
+    add_revision(world, issued, "e2", 1, "1000", "100");
     world.exec(c.sql);
     world.exec("UPDATE estimate_revisions SET status='issued',snapshot='{}' WHERE id='" + issued + "'");
     const auto answer = world.call("list_estimates");
@@ -185,16 +190,9 @@ TEST(ListDifferential, SameRefusals) {
   // Only the latest revision counts: a broken earlier one lists.
   EstimateWorld world;
   world.exec("INSERT INTO estimates(id,number) VALUES('e1',1)");
-  for (const auto& [id, revision] : {std::pair{draft, "1"}, {issued, "2"}}) {
-    world.exec("INSERT INTO estimate_revisions(id,estimate_id,revision,customer_id,vehicle_id,issue_date,valid_until,"
-               "discount_kind,discount_value) VALUES('" + id + "','e1'," + revision + ",'" + world.customer_id + "','" +
-               world.vehicle_id + "','2026-03-01','2026-03-02','fixed',0)");
-    world.exec("INSERT INTO estimate_items(id,revision_id,position,category,description,unit,quantity_milli,"
-               "price_cents) VALUES('" + id + "-i','" + id + "',0,'parts','x','unit',1000000000,9000000000000)");
-    world.exec("UPDATE estimate_revisions SET status='issued',snapshot='{}' WHERE id='" + id + "'");
-    if (revision == std::string("1")) world.exec("UPDATE estimate_revisions SET status='cancelled' WHERE id='" + id + "'");
-  }
-  world.exec("UPDATE estimate_revisions SET status='cancelled' WHERE id='" + issued + "'");
+  add_revision(world, draft, "e1", 1, "1000000000", "9000000000000");
+  world.exec("UPDATE estimate_revisions SET status='cancelled' WHERE id='" + draft + "'");
+  add_revision(world, issued, "e1", 2, "1000", "100");
   EXPECT_EQ(world.call("list_estimates"), specified_list(world));
 }
 
