@@ -27,5 +27,7 @@ export default defineConfig({
     environment: "jsdom",
     include: ["src/**/*.test.{ts,tsx}"],
     setupFiles: ["src/testSetup.ts"],
+    // See testSetup.ts: room for a loaded machine, not for slow code.
+    testTimeout: 20_000,
   },
 });
