@@ -1,4 +1,4 @@
-// Saving a draft's items in place against the statements first specified (delete every item,
+// Saving a draft's items in place against the plain statements (delete every item of the draft,
 // insert the list) on generated edits: the same rows, lines sent without an id aside from the
 // id each one gets.
 #include <gtest/gtest.h>
@@ -28,8 +28,8 @@ std::string quoted(const ordered_json& value) {
   return out + "'";
 }
 
-// The rows the specified statements leave, read inside a transaction that is then undone.
-std::vector<std::string> specified_rows(EstimateWorld& world, const std::string& revision, const ordered_json& items) {
+// The rows the plain statements leave, read inside a transaction that is then undone.
+std::vector<std::string> delete_and_insert_rows(EstimateWorld& world, const std::string& revision, const ordered_json& items) {
   std::string sql = "BEGIN; DELETE FROM estimate_items WHERE revision_id='" + revision + "';";
   for (std::size_t i = 0; i < items.size(); ++i) {
     const auto& item = items[i];
@@ -50,7 +50,7 @@ std::vector<std::string> specified_rows(EstimateWorld& world, const std::string&
 // A row without its id, for lines that were sent without one.
 std::string without_id(const std::string& row) { return row.substr(row.find('|')); }
 
-TEST(ItemRowsDifferential, InPlaceSavesLeaveTheSpecifiedRows) {
+TEST(ItemRowsDifferential, InPlaceSavesLeaveTheRowsOfDeleteAndInsert) {
   EstimateWorld world;
   const auto inspection = world.inspection(world.vehicle_id);
   std::vector<std::string> damages;
@@ -93,7 +93,7 @@ TEST(ItemRowsDifferential, InPlaceSavesLeaveTheSpecifiedRows) {
       }
     }
     data["items"] = items;
-    const auto expected = specified_rows(world, detail["id"], items);
+    const auto expected = delete_and_insert_rows(world, detail["id"], items);
     detail = world.ok("save_estimate", data);
     const auto rows = world.texts(kRowsSql + detail["id"].get<std::string>() + "' ORDER BY position");
     ASSERT_EQ(rows.size(), expected.size()) << "step " << step;
@@ -115,7 +115,7 @@ TEST(ItemRowsDifferential, TwoHundredLinesTradingPlaces) {
   const auto detail = world.ok("save_estimate", input);
   auto data = EstimateWorld::resave(detail);
   std::rotate(data["items"].begin(), data["items"].begin() + 1, data["items"].end());
-  const auto expected = specified_rows(world, detail["id"], data["items"]);
+  const auto expected = delete_and_insert_rows(world, detail["id"], data["items"]);
   world.ok("save_estimate", data);
   EXPECT_EQ(world.texts(kRowsSql + detail["id"].get<std::string>() + "' ORDER BY position"), expected);
 }

@@ -1,4 +1,4 @@
-// list_estimates against the list as first specified (the latest revisions' ids, then the full
+// list_estimates against the list read the plain way (the latest revisions' ids, then the full
 // loader once per id) on generated estimates: the same answer, rows and refusals alike.
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@ namespace {
 
 using nlohmann::ordered_json;
 
-// The specified list: one loader call per latest revision, names taken from its identity.
-std::string specified_list(EstimateWorld& world) {
+// The plain list: one loader call per latest revision, names taken from its identity.
+std::string loader_per_row_list(EstimateWorld& world) {
   auto guard = world.lock();
   auto ids = db::Statement::prepare(
       guard.connection(),
@@ -140,7 +140,7 @@ TEST(ListDifferential, SameRowsAsTheLoaderPerRevision) {
     world.exec("UPDATE customers SET name='Renomeado' WHERE name='Cliente 1'");
     const auto answer = world.call("list_estimates");
     ASSERT_TRUE(answer.starts_with("ok:[{")) << answer.substr(0, 300);
-    EXPECT_EQ(answer, specified_list(world)) << "seed " << seed;
+    EXPECT_EQ(answer, loader_per_row_list(world)) << "seed " << seed;
   }
 }
 
@@ -185,7 +185,7 @@ TEST(ListDifferential, SameRefusals) {
     world.exec("UPDATE estimate_revisions SET status='issued',snapshot='{}' WHERE id='" + issued + "'");
     const auto answer = world.call("list_estimates");
     EXPECT_TRUE(answer.starts_with("err:")) << c.name << ": " << answer;
-    EXPECT_EQ(answer, specified_list(world)) << c.name;
+    EXPECT_EQ(answer, loader_per_row_list(world)) << c.name;
   }
   // Only the latest revision counts: a broken earlier one lists.
   EstimateWorld world;
@@ -193,7 +193,7 @@ TEST(ListDifferential, SameRefusals) {
   add_revision(world, draft, "e1", 1, "1000000000", "9000000000000");
   world.exec("UPDATE estimate_revisions SET status='cancelled' WHERE id='" + draft + "'");
   add_revision(world, issued, "e1", 2, "1000", "100");
-  EXPECT_EQ(world.call("list_estimates"), specified_list(world));
+  EXPECT_EQ(world.call("list_estimates"), loader_per_row_list(world));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // A revision's events and decisions as the loader finds them (by the sequence and row order
-// every estimate command keeps) against the statements first specified, which read both tables
+// every estimate command keeps) against the plain statements, which read both tables
 // whole, on interleaved histories of many estimates; and the fall-backs for rows without those
 // marks.
 #include <gtest/gtest.h>
@@ -16,8 +16,8 @@ namespace {
 
 using nlohmann::ordered_json;
 
-// "events|decisions" of a revision as the specified statements read them.
-std::string specified(EstimateWorld& world, const std::string& id) {
+// "events|decisions" of a revision as the plain statements read them.
+std::string whole_table_reads(EstimateWorld& world, const std::string& id) {
   std::string out;
   for (const auto& row : world.texts("SELECT sequence||','||action||','||detail||','||created_at FROM estimate_events "
                                      "WHERE revision_id='" + id + "' ORDER BY sequence")) {
@@ -79,7 +79,7 @@ TEST(RevisionHistory, InterleavedCommandsFindEveryEventAndDecision) {
   const auto revisions = world.texts("SELECT id FROM estimate_revisions");
   ASSERT_GT(revisions.size(), 40u);
   for (const auto& id : revisions) {
-    EXPECT_EQ(loaded(world, id), specified(world, id)) << id;
+    EXPECT_EQ(loaded(world, id), whole_table_reads(world, id)) << id;
   }
   // The mark the search stands on: as many events as the version, the first its creation.
   EXPECT_EQ(world.count("SELECT count(*) FROM estimate_revisions r WHERE version<>(SELECT count(*) FROM estimate_events "
@@ -106,10 +106,10 @@ TEST(RevisionHistory, RowsWithoutTheMarksAreReadWhole) {
   world.exec("INSERT INTO estimate_decisions(id,revision_id,action,occurred_at,employee_id,employee_name,representative,"
              "channel,recorded_at) VALUES('d-other','" + other + "','cancelled','2020-01-01T10:00','" + world.employee_id +
              "','Ana','','other','2020-01-01T10:00:00.000Z')");
-  EXPECT_EQ(loaded(world, other), specified(world, other));
+  EXPECT_EQ(loaded(world, other), whole_table_reads(world, other));
   EXPECT_NE(loaded(world, other).find(",imported,"), std::string::npos);
   EXPECT_NE(loaded(world, other).find("|cancelled,2020-01-01T10:00,"), std::string::npos);
-  EXPECT_EQ(loaded(world, first["id"]), specified(world, first["id"]));
+  EXPECT_EQ(loaded(world, first["id"]), whole_table_reads(world, first["id"]));
 }
 
 }  // namespace

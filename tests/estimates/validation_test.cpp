@@ -36,9 +36,9 @@ EstimateInput valid_input() {
   return input;
 }
 
-std::string repeat(std::string_view piece, std::size_t times) {
+std::string repeat(std::string_view text, std::size_t times) {
   std::string out;
-  for (std::size_t i = 0; i < times; ++i) out += piece;
+  for (std::size_t i = 0; i < times; ++i) out += text;
   return out;
 }
 
