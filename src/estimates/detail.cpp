@@ -142,18 +142,6 @@ std::expected<EstimateDetail, std::string> load_in_transaction(sqlite3* db, std:
   return detail;
 }
 
-// An array of objects, each opened by `write_members` and closed here.
-template <class Row, class Write>
-void append_array(std::string& out, const std::vector<Row>& rows, Write write_members) {
-  out += '[';
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (i > 0) out += ',';
-    write_members(out, rows[i]);
-    out += '}';
-  }
-  out += ']';
-}
-
 }  // namespace
 
 std::expected<EstimateDetail, std::string> load_estimate(sqlite3* db, std::string_view id) {
@@ -205,6 +193,7 @@ std::string estimate_detail_json(const EstimateDetail& detail) {
     append_text(o, event.detail);
     append_key(o, "sequence");
     json::append_json_integer(o, event.sequence);
+    o += '}';
   });
   append_key(out, "decisions");
   append_array(out, detail.decisions, [](std::string& o, const EstimateDecision& decision) {
@@ -226,6 +215,7 @@ std::string estimate_detail_json(const EstimateDetail& detail) {
     append_text(o, decision.reference);
     append_key(o, "representative");
     append_text(o, decision.representative);
+    o += '}';
   });
   append_key(out, "revisions");
   append_array(out, detail.revisions, [](std::string& o, const RevisionEntry& entry) {
@@ -235,6 +225,7 @@ std::string estimate_detail_json(const EstimateDetail& detail) {
     json::append_json_integer(o, entry.revision);
     append_key(o, "status");
     append_text(o, entry.status);
+    o += '}';
   });
   out += '}';
   return out;

@@ -56,23 +56,8 @@ void append_item_direct(std::string& out, const EstimateItem& item) {
   out += '}';
 }
 
-template <class Write>
-void append_items(std::string& out, const std::vector<EstimateItem>& items, Write write) {
-  out += '[';
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) out += ',';
-    write(out, items[i]);
-  }
-  out += ']';
-}
-
 void append_lines(std::string& out, const std::vector<std::int64_t>& lines) {
-  out += '[';
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0) out += ',';
-    append_json_integer(out, lines[i]);
-  }
-  out += ']';
+  append_array(out, lines, [](std::string& o, std::int64_t line) { append_json_integer(o, line); });
 }
 
 }  // namespace
@@ -121,7 +106,7 @@ void append_input_value(std::string& out, const EstimateInput& input) {
   append_key(out, "issue_date");
   append_text(out, input.issue_date);
   append_key(out, "items");
-  append_items(out, input.items, append_item_value);
+  append_array(out, input.items, append_item_value);
   append_key(out, "notes");
   append_text(out, input.notes);
   append_key(out, "valid_until");
@@ -185,7 +170,7 @@ void append_input_direct(std::string& out, const EstimateInput& input) {
   append_key(out, "discount_value");
   append_json_integer(out, input.discount_value);
   append_key(out, "items");
-  append_items(out, input.items, append_item_direct);
+  append_array(out, input.items, append_item_direct);
   out += '}';
 }
 

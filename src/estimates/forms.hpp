@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "estimates/records.hpp"
 #include "estimates/totals.hpp"
@@ -27,5 +28,16 @@ void append_key(std::string& out, std::string_view key, bool first = false);
 void append_text(std::string& out, std::string_view text);
 void append_optional_text(std::string& out, const std::optional<std::string>& text);
 void append_optional_integer(std::string& out, const std::optional<std::int64_t>& value);
+
+// A JSON array of `rows`, each element written whole by `write(out, row)`.
+template <class Row, class Write>
+void append_array(std::string& out, const std::vector<Row>& rows, Write write) {
+  out += '[';
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0) out += ',';
+    write(out, rows[i]);
+  }
+  out += ']';
+}
 
 }  // namespace velno::estimates
