@@ -19,6 +19,11 @@
 #include "app/command_table.hpp"
 
 #include "documents/pdf_bytes.hpp"
+#include "estimates/act.hpp"
+#include "estimates/detail.hpp"
+#include "estimates/list.hpp"
+#include "estimates/revise.hpp"
+#include "estimates/save.hpp"
 #include "exports/pdf_exports.hpp"
 #include "inspections/detail.hpp"
 #include "inspections/list.hpp"
@@ -39,6 +44,7 @@ namespace velno::app {
 void register_commands(bridge::CommandRegistry& registry) {
   using bridge::EditGuardInput, bridge::RecordId, bridge::check_field, bridge::check_database_available;
   using documents::validate_pdf_bytes;
+  using estimates::EstimateAction, estimates::EstimateInput, estimates::EstimateRevisionInput;
   using exports::EstimatePdf, exports::PdfExport, exports::ReportPdfExport;
   using inspections::InspectionInput, inspections::Transition;
   using personalization::PersonalizationInput;
@@ -81,11 +87,11 @@ void register_commands(bridge::CommandRegistry& registry) {
   registry.pending("read_inspection_photo");
 
   // Estimates
-  registry.pending("list_estimates");
-  registry.pending("get_estimate");
-  registry.pending("save_estimate");
-  registry.pending("revise_estimate");
-  registry.pending("act_estimate");
+  registry.locked_without_input("list_estimates", estimates::list_estimates);
+  registry.locked<RecordId>("get_estimate", estimates::get_estimate);
+  registry.locked<EstimateInput>("save_estimate", estimates::save_estimate);
+  registry.locked<EstimateRevisionInput>("revise_estimate", estimates::revise_estimate);
+  registry.locked<EstimateAction>("act_estimate", estimates::act_estimate);
 
   // Service orders and production board
   registry.pending("list_service_orders");
