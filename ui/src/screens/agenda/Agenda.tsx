@@ -34,6 +34,7 @@ import {
 import type { DeliveryMode, OrderRow } from "./deliveryLists";
 import { OrdersPanel } from "./OrdersPanel";
 import { ResourcesDialog } from "./ResourcesDialog";
+import { useReportedState } from "./useReportedState";
 import "./agenda.css";
 
 export interface AgendaProps extends ScreenProps {
@@ -94,15 +95,7 @@ export function Agenda({ query, onDirty, onBusy, open, workspace, initialDay, pr
   const dirty = form !== null || pending || resourcesDirty;
   const busy = saving || resourcesBusy;
   const locked = saving || pending || resourcesDirty || resourcesBusy;
-  useEffect(() => onDirty(dirty), [dirty, onDirty]);
-  useEffect(() => onBusy(busy), [busy, onBusy]);
-  useEffect(
-    () => () => {
-      onDirty(false);
-      onBusy(false);
-    },
-    [onDirty, onBusy],
-  );
+  useReportedState(dirty, busy, onDirty, onBusy);
 
   // Another screen opened an appointment while the agenda was shown.
   useEffect(() => {

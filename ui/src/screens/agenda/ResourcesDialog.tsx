@@ -10,6 +10,7 @@ import type { ChangeEnvelope } from "../../lib/envelope";
 import { agendaApi } from "./api";
 import { resourceKindLabels, type AgendaEvent, type ResourceRow } from "./agendaModel";
 import { EventDetail, eventPageSize } from "./EventDetail";
+import { useReportedState } from "./useReportedState";
 
 type Mode = "list" | "save" | "archive" | "history";
 
@@ -70,15 +71,7 @@ export function ResourcesDialog({
   const active = employees.filter((employee) => !employee.archived_at);
 
   const dirty = mode === "save" || mode === "archive" || unknown;
-  useEffect(() => onDirty(dirty), [dirty, onDirty]);
-  useEffect(() => onBusy(saving), [saving, onBusy]);
-  useEffect(
-    () => () => {
-      onDirty(false);
-      onBusy(false);
-    },
-    [onDirty, onBusy],
-  );
+  useReportedState(dirty, saving, onDirty, onBusy);
 
   useEffect(() => {
     if (mode !== "history" || !unit) return;
