@@ -1,6 +1,6 @@
 // The appointment form dialog: a new appointment or its rescheduling (`save`), a status change
 // or a note. It only edits the fields; the screen builds and sends the command.
-import { useEffect, useRef, type ReactNode } from "react";
+import type { ReactNode } from "react";
 import { AppDialog, Button, Field, SearchSelect } from "../../kit";
 import { localCandidates } from "../../lib/dates";
 import { appointmentStatusLabels, labelOf, priorityLabels } from "../../lib/labels";
@@ -349,9 +349,6 @@ export function AppointmentFormDialog({
   onClose: () => void;
 }) {
   const busy = saving || pending;
-  // The error line ends a long form: bring a new refusal into sight.
-  const errorLine = useRef<HTMLParagraphElement>(null);
-  useEffect(() => errorLine.current?.scrollIntoView?.({ block: "nearest" }), [error]);
   let fields: ReactNode;
   if (form.kind === "save") {
     fields = <SaveFields draft={draft} record={form.record} choices={choices} disabled={busy} onDraft={onDraft} />;
@@ -420,7 +417,7 @@ export function AppointmentFormDialog({
           </div>
         ) : null}
         {error ? (
-          <p ref={errorLine} className="form-error field-wide" role="alert">
+          <p className="form-error field-wide" role="alert">
             {error}
           </p>
         ) : null}

@@ -1,5 +1,4 @@
 // The selected appointment: what it is, when, for whom, its units, and what can be done next.
-import { useEffect, useRef } from "react";
 import { Button } from "../../kit";
 import { appointmentSpan } from "../../lib/dates";
 import { appointmentStatusLabels, appointmentTransitions, labelOf, priorityLabels } from "../../lib/labels";
@@ -28,11 +27,8 @@ export function AppointmentSummary({
   actions: SummaryActions;
 }) {
   const ended = Date.parse(row.ends_at) <= now;
-  // The summary follows the cards: bring a newly chosen appointment into sight.
-  const section = useRef<HTMLElement>(null);
-  useEffect(() => section.current?.scrollIntoView?.({ block: "nearest", behavior: "smooth" }), [row.id]);
   return (
-    <section ref={section} className="card agenda-summary" aria-label={`Atendimento #${row.number}`}>
+    <section className="card agenda-summary" aria-label={`Atendimento #${row.number}`}>
       <div className="card-title">
         <h2>
           Atendimento #{row.number} · {row.title}
