@@ -18,6 +18,9 @@
 // table of actions.
 #include "app/command_table.hpp"
 
+#include "agenda/agenda_history.hpp"
+#include "agenda/agenda_read.hpp"
+#include "agenda/change_agenda.hpp"
 #include "documents/pdf_bytes.hpp"
 #include "estimates/act.hpp"
 #include "estimates/detail.hpp"
@@ -112,10 +115,10 @@ void register_commands(bridge::CommandRegistry& registry) {
   registry.pending("change_finance");
 
   // Agenda
-  registry.pending("load_agenda");
-  registry.pending("change_agenda");
-  registry.pending("load_agenda_history");
-  registry.pending("load_agenda_resource_history");
+  registry.locked<agenda::AgendaRead>("load_agenda", agenda::load_agenda);
+  registry.locked<agenda::AgendaCommand>("change_agenda", agenda::change_agenda);
+  registry.locked<agenda::AgendaHistory>("load_agenda_history", agenda::load_agenda_history);
+  registry.locked<agenda::AgendaHistory>("load_agenda_resource_history", agenda::load_agenda_resource_history);
 
   // Reports, dashboard and document export
   registry.pending("load_operations_dashboard");
