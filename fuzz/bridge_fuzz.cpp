@@ -17,17 +17,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/command_table.hpp"
 #include "bridge/dispatcher.hpp"
-#include "bridge/json_document.hpp"
 #include "bridge/record_id.hpp"
-#include "bridge/record_reader.hpp"
+#include "json/json_document.hpp"
+#include "json/record_reader.hpp"
 #include "db/database.hpp"
 
 namespace {
 
-using velno::bridge::field;
-using velno::bridge::RecordSpec;
-using velno::bridge::UnknownKeys;
+using velno::json::field;
+using velno::json::RecordSpec;
+using velno::json::UnknownKeys;
 
 [[noreturn]] void stop(const char* what, std::string_view input) {
   std::fprintf(stderr, "bridge_fuzz: %s\ninput (%zu bytes): %.*s\n", what, input.size(), static_cast<int>(input.size()),
@@ -70,12 +71,12 @@ struct Everything {
 
 // Parser against nlohmann::json: same acceptance (beyond our own limits) and same value.
 void check_parser(std::string_view text) {
-  auto ours = velno::bridge::parse_json(text);
+  auto ours = velno::json::parse_json(text);
   nlohmann::json theirs;
   // nlohmann::json skips a leading byte-order mark (the page never sends one; we refuse it) and
   // ends its input at a NUL byte: no verdict of theirs to compare with for such texts.
   if (text.starts_with("\xEF\xBB\xBF") || text.find('\0') != std::string_view::npos) {
-    if (auto ours = velno::bridge::parse_json(text)) (void)Everything::spec().read(ours->root());
+    if (auto ours = velno::json::parse_json(text)) (void)Everything::spec().read(ours->root());
     return;
   }
   bool theirs_ok = true;
@@ -86,7 +87,7 @@ void check_parser(std::string_view text) {
   }
   if (ours) {
     if (!theirs_ok) stop("accepted a text nlohmann::json refuses", text);
-    if (velno::bridge::to_nlohmann(ours->root()) != theirs) stop("parsed value differs from nlohmann::json", text);
+    if (velno::json::to_nlohmann(ours->root()) != theirs) stop("parsed value differs from nlohmann::json", text);
     // Reading never throws and either succeeds or says why.
     auto root = ours->root();
     (void)Everything::spec().read(root);
@@ -128,14 +129,14 @@ struct Bridge {
     states->manage(std::make_shared<velno::db::Database>(std::move(*database)));
     states->manage(std::make_shared<velno::bridge::ExitGuard>());
     dispatcher = std::make_unique<velno::bridge::Dispatcher>(states, [](velno::bridge::CommandRegistry& r) {
-      velno::bridge::register_commands(r);
+      velno::app::register_commands(r);
       using Result = std::expected<nlohmann::json, std::string>;
-      r.locked<Everything>("save_customer", [](velno::db::DatabaseGuard&, Everything in) -> Result {
+      r.locked<Everything>("save_customer", [](Everything in, velno::db::DatabaseGuard&) -> Result {
         return nlohmann::json{{"bytes", in.bytes.size()}, {"payload", in.payload}};
       });
       r.locked<velno::bridge::RecordId>("get_inspection",
-                                        [](velno::db::DatabaseGuard&, velno::bridge::RecordId in) -> Result { return in.id; });
-      r.locked_optional_input<Part>("load_inventory", [](velno::db::DatabaseGuard&, Part in) -> Result { return in.amount; });
+                                        [](velno::bridge::RecordId in, velno::db::DatabaseGuard&) -> Result { return in.id; });
+      r.locked_optional_input<Part>("load_inventory", [](Part in, velno::db::DatabaseGuard&) -> Result { return in.amount; });
     });
   }
   ~Bridge() {

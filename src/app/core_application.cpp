@@ -1,10 +1,12 @@
 // The core as a serving shell sees it (see core_application.hpp).
 #include "app/core_application.hpp"
 
+#include "app/command_table.hpp"
+#include "app/managed_states.hpp"
 #include "app/pending_restore_hook.hpp"
 #include "app/setup_application.hpp"
+#include "common/expected.hpp"
 #include "db/database.hpp"
-#include "maintenance/session.hpp"
 #include "platform/package_identity.hpp"
 
 namespace velno::app {
@@ -23,7 +25,7 @@ CoreApplication::CoreApplication(const context::ApplicationContext& context, std
     : context_(context),
       states_(std::make_shared<bridge::StateRegistry>()),
       handle_(std::make_shared<Handle>(std::move(request_exit))),
-      dispatcher_(std::make_unique<bridge::Dispatcher>(states_)) {}
+      dispatcher_(std::make_unique<bridge::Dispatcher>(states_, register_commands)) {}
 
 CoreApplication::~CoreApplication() = default;
 
@@ -35,11 +37,7 @@ std::expected<std::filesystem::path, std::string> CoreApplication::setup(
   StartupSteps steps{
       apply_pending_restore,
       [this](const std::filesystem::path& database_file) -> std::expected<void, std::string> {
-        auto database = db::open_database(database_file);
-        if (!database) return std::unexpected(std::move(database.error()));
-        states_->manage(std::make_shared<db::Database>(std::move(*database)));
-        states_->manage(std::make_shared<maintenance::Session>());
-        states_->manage(std::make_shared<bridge::ExitGuard>());
+        manage_states(*states_, TRY(db::open_database(database_file)));
         return {};
       },
   };

@@ -2,6 +2,7 @@
 #include "app/setup_application.hpp"
 
 #include "app/startup_guards.hpp"
+#include "common/expected.hpp"
 #include "context/app_config.hpp"
 #include "platform/data_folder.hpp"
 #include "platform/storage_guard.hpp"
@@ -24,12 +25,10 @@ std::expected<std::filesystem::path, std::string> setup_application(const Startu
     data_folder = std::filesystem::absolute(*startup.data_folder, error);
     if (error) return std::unexpected(error.message());
   } else {
-    auto resolved = platform::resolve_data_folder(startup.environment, startup.identifier);
-    if (!resolved) return std::unexpected(resolved.error());
-    data_folder = std::move(*resolved);
+    data_folder = TRY(platform::resolve_data_folder(startup.environment, startup.identifier));
   }
   if (startup.identifier == context::kCommercialIdentifier) {
-    if (auto refused = platform::check_storage_folder(data_folder); !refused) return std::unexpected(refused.error());
+    TRY(platform::check_storage_folder(data_folder));
   }
   if (auto failed = platform::create_private_folder(data_folder); !failed) return std::unexpected(failed.error());
   if (auto failed = steps.apply_pending_restore(data_folder, startup.identifier); !failed) {

@@ -1,6 +1,8 @@
 // Answers and the responder.
 #include "bridge/answer.hpp"
 
+#include <nlohmann/json.hpp>
+
 namespace velno::bridge {
 
 std::string Answer::rejection_json() const {
@@ -22,12 +24,20 @@ void Responder::answer(Answer value) noexcept {
   }
 }
 
-Answer answer_with_json(const nlohmann::json& value) {
+Answer answer_value(std::string&& text) { return answer_value(nlohmann::json(std::move(text))); }
+
+Answer answer_value(RawJson&& raw) { return Answer::resolve(std::move(raw.text)); }
+
+Answer answer_value(nlohmann::json&& value) {
   try {
     return Answer::resolve(value.dump());
   } catch (const nlohmann::json::exception& error) {
     return Answer::reject(error.what());
   }
+}
+
+Answer answer_value(nlohmann::ordered_json&& value) {
+  return Answer::resolve(value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
 }  // namespace velno::bridge

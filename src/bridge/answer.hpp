@@ -1,5 +1,5 @@
 // The one answer of a command call, the responder that guarantees it is given exactly once, and
-// the conversion of a body's result into it.
+// the conversion of a command's result into it.
 #pragma once
 
 #include <expected>
@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <utility>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace velno::bridge {
 
@@ -52,40 +52,34 @@ struct RawJson {
   std::string text;
 };
 
-// Writes a value as JSON; a value that cannot be written (a text that is not UTF-8) rejects
-// the call with the JSON writer's message.
-Answer answer_with_json(const nlohmann::json& value);
-
-// The answer of a body result: the value as JSON (a text as a JSON string, nothing or an
-// absent optional as null, RawJson unchanged) or the error sentence as the refusal.
-template <class V>
-Answer answer_from(std::expected<V, std::string>&& result);
-
-namespace detail {
-inline Answer answer_value(std::string&& text) { return answer_with_json(nlohmann::json(std::move(text))); }
-inline Answer answer_value(RawJson&& raw) { return Answer::resolve(std::move(raw.text)); }
-inline Answer answer_value(nlohmann::json&& value) { return answer_with_json(value); }
-template <class X>
-Answer answer_value(std::optional<X>&& value);
-template <class X>
-  requires std::is_constructible_v<nlohmann::json, X&&>
-Answer answer_value(X&& value) {
-  return answer_with_json(nlohmann::json(std::move(value)));
-}
+// The answer conversion: a command's value as the JSON text the page receives. One overload
+// per kind of value a command returns:
+//   std::string            a JSON string (a saved record's id)
+//   RawJson                the text unchanged
+//   nlohmann::json         written compactly, keys in ascending order; a text that is not
+//                          UTF-8 rejects the call with the JSON writer's message
+//   nlohmann::ordered_json written compactly, keys in the order set; ill-formed UTF-8 (which
+//                          the readers never let in) is replaced rather than refused
+//   std::optional<X>       null when absent (a cancelled save dialog), else X's answer
+Answer answer_value(std::string&& text);
+Answer answer_value(RawJson&& raw);
+Answer answer_value(nlohmann::json&& value);
+Answer answer_value(nlohmann::ordered_json&& value);
 template <class X>
 Answer answer_value(std::optional<X>&& value) {
   if (!value) return Answer::resolve("null");
   return answer_value(std::move(*value));
 }
-}  // namespace detail
 
+// The answer of a command's result: its value by answer_value (nothing answers null) or its
+// error sentence as the refusal.
 template <class V>
 Answer answer_from(std::expected<V, std::string>&& result) {
   if (!result) return Answer::reject(std::move(result.error()));
   if constexpr (std::is_void_v<V>) {
     return Answer::resolve("null");
   } else {
-    return detail::answer_value(std::move(*result));
+    return answer_value(std::move(*result));
   }
 }
 

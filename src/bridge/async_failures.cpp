@@ -23,7 +23,7 @@ std::string_view async_failure_text(std::string_view command) {
   for (const auto& [name, text] : kTexts) {
     if (name == command) return text;
   }
-  return "Não foi possível concluir a operação.";
+  return kCallFailed;
 }
 
 }  // namespace velno::bridge

@@ -24,7 +24,7 @@ std::expected<JsonDocument, std::string> parse_input_arguments(std::string_view 
         command, "command " + name + " expected a value for key " + key + " but the IPC call used a bytes payload"));
   }
   // No arguments at all reads as an empty object: `input` is absent.
-  auto document = parse_json(arguments.json.empty() ? std::string_view("{}") : std::string_view(arguments.json));
+  auto document = json::parse_json(arguments.json.empty() ? std::string_view("{}") : std::string_view(arguments.json));
   if (!document) return std::unexpected(decoding_text(command, document.error()));
   if (input_required && !find_input(*document)) {
     return std::unexpected(decoding_text(command, "command " + name + " missing required key " + key));

@@ -6,10 +6,15 @@
 #include <string>
 #include <string_view>
 
-#include "bridge/json_document.hpp"
-#include "bridge/record_reader.hpp"
+#include "common/expected.hpp"
+#include "json/json_document.hpp"
+#include "json/record_reader.hpp"
 
 namespace velno::bridge {
+
+using json::InputRecord;
+using json::JsonDocument;
+using json::JsonView;
 
 // The arguments of one call as the shell received them.
 struct CallArguments {
@@ -36,9 +41,8 @@ std::expected<JsonDocument, std::string> parse_input_arguments(std::string_view 
 // Reads `input` as the record R; failure is the complete decoding text.
 template <InputRecord R>
 std::expected<R, std::string> read_command_input(std::string_view command, const CallArguments& arguments) {
-  auto document = parse_input_arguments(command, arguments, true);
-  if (!document) return std::unexpected(std::move(document.error()));
-  auto record = R::spec().read(*find_input(*document));
+  const auto document = TRY(parse_input_arguments(command, arguments, true));
+  auto record = R::spec().read(*find_input(document));
   if (!record) return std::unexpected(decoding_text(command, record.error()));
   return record;
 }
@@ -48,9 +52,8 @@ std::expected<R, std::string> read_command_input(std::string_view command, const
 template <InputRecord R>
 std::expected<std::optional<R>, std::string> read_optional_command_input(std::string_view command,
                                                                          const CallArguments& arguments) {
-  auto document = parse_input_arguments(command, arguments, false);
-  if (!document) return std::unexpected(std::move(document.error()));
-  const auto value = find_input(*document);
+  const auto document = TRY(parse_input_arguments(command, arguments, false));
+  const auto value = find_input(document);
   if (!value || value->is_null()) return std::optional<R>();
   auto record = R::spec().read(*value);
   if (!record) return std::unexpected(decoding_text(command, record.error()));

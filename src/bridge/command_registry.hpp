@@ -1,15 +1,17 @@
-// Registration of the commands' arms: one line per command naming its run variant, its input
-// record and its body. The arms read the call in one fixed order — decode `input`, look up the
-// managed state, take the database lock, run the body, release, answer — and answer every
-// call exactly once, also when a body throws.
+// The arms of the commands: how a call reaches its command. The command table (src/app) gives
+// each command one line naming its arm, its input record and the area function it runs:
 //
-// Bodies are plain functions; what they return decides the answer:
-//   std::expected<void, std::string>            null
-//   std::expected<std::string, std::string>     the text as a JSON string (a saved record's id)
-//   std::expected<nlohmann::json, std::string>  the JSON document
-//   std::expected<RawJson, std::string>         a JSON text the body wrote itself
-//   std::expected<std::optional<X>, …>          null when absent (a cancelled save dialog)
-// and the error is one Portuguese sentence, passed to the page unchanged.
+//   registry.locked<CustomerInput>("save_customer", registers::save_customer);
+//
+// The arms read the call in one fixed order — decode `input`, look up the managed state, take
+// the database lock, run the command, release, answer — and answer every call exactly once,
+// also when a command throws.
+//
+// A command is a plain function of its input first and its state second,
+//   std::expected<T, std::string> command(const Input& input, State& state)
+// (the input may also be taken by value: the arm hands it over by move). The error is one
+// Portuguese sentence, passed to the page unchanged; the value T is answered by answer_value
+// (answer.hpp): a text, a JSON value, a RawJson text, an optional, or nothing for null.
 #pragma once
 
 #include <array>
@@ -18,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,12 +30,11 @@
 #include "bridge/app_handle.hpp"
 #include "bridge/async_failures.hpp"
 #include "bridge/command_input.hpp"
-#include "bridge/command_table.hpp"
+#include "bridge/command_names.hpp"
 #include "bridge/exit_guard.hpp"
 #include "bridge/job_pool.hpp"
-#include "bridge/pdf_bytes.hpp"
-#include "bridge/record_id.hpp"
 #include "bridge/state_registry.hpp"
+#include "common/expected.hpp"
 #include "common/ids.hpp"
 #include "db/lock.hpp"
 
@@ -40,9 +42,6 @@ namespace velno::bridge {
 
 // The answer of a command whose area is not built yet.
 inline constexpr std::string_view kNotAvailable = "Função ainda não disponível nesta versão.";
-// The answer of a synchronous call whose body ended by an unexpected fault (an exception)
-// instead of a value or a sentence.
-inline constexpr std::string_view kCallFailed = "Não foi possível concluir a operação.";
 
 // One admitted call, owned by its arm (or its command task) from dispatch to answer.
 struct Invoke {
@@ -77,10 +76,13 @@ struct JobContext {
 template <class Input>
 using TaskCheck = std::function<std::expected<void, std::string>(const JobContext&, const Input&)>;
 
-// The PDF check of the export tasks, on the record's byte field.
-template <class Input>
-TaskCheck<Input> check_pdf_bytes(std::vector<std::uint8_t> Input::*bytes) {
-  return [bytes](const JobContext&, const Input& input) { return validate_pdf_bytes(input.*bytes); };
+// A task check of one field of the input, for example the PDF check of the exports:
+//   bridge::check_field(&ExportPdf::bytes, documents::validate_pdf_bytes)
+template <class Input, class Field, class Check>
+TaskCheck<Input> check_field(Field Input::*member, Check check) {
+  return [member, check](const JobContext&, const Input& input) -> std::expected<void, std::string> {
+    return check(input.*member);
+  };
 }
 
 // The check of the `list_employee_inspections` arm: the id must be an identifier
@@ -95,10 +97,8 @@ std::expected<void, std::string> check_record_id(const Input& input) {
 template <class Input>
 TaskCheck<Input> check_database_available() {
   return [](const JobContext& context, const Input&) -> std::expected<void, std::string> {
-    auto database = context.require<db::Database>("store");
-    if (!database) return std::unexpected(std::move(database.error()));
-    auto guard = db::lock_database(**database);
-    if (!guard) return std::unexpected(std::move(guard.error()));
+    const auto database = TRY(context.require<db::Database>("store"));
+    TRY(db::lock_database(*database));
     return {};
   };
 }
@@ -122,88 +122,94 @@ class CommandRegistry {
   }
 
   // Common data arm: reads `input`, then the `Database` state (parameter `store`), takes the
-  // lock, runs body(db::DatabaseGuard&, Input&&), releases the lock, answers.
-  template <InputRecord Input, class Body>
-  void locked(std::string_view name, Body body) {
-    set(name, [body](Invoke&& call, const ArmContext& context) {
+  // lock, runs command(Input, db), releases the lock, answers. `db` is the held
+  // db::DatabaseGuard& when the command takes one (it needs the file's path), else the
+  // guard's connection, sqlite3*.
+  template <InputRecord Input, class Command>
+  void locked(std::string_view name, Command command) {
+    set(name, [command](Invoke&& call, const ArmContext& context) {
       run_sync(call, [&] {
         auto input = read_command_input<Input>(call.command, call.arguments);
         if (!input) return Answer::reject(std::move(input.error()));
-        return run_locked(call.command, context, [&](db::DatabaseGuard& guard) { return body(guard, std::move(*input)); });
+        return run_locked(call.command, context,
+                          [&](db::DatabaseGuard& guard) { return call_locked(command, guard, std::move(*input)); });
       });
     });
   }
 
-  // Data arm of a command without input: the arguments are not read at all.
-  // body(db::DatabaseGuard&)
-  template <class Body>
-  void locked_without_input(std::string_view name, Body body) {
-    set(name, [body](Invoke&& call, const ArmContext& context) {
-      run_sync(call, [&] { return run_locked(call.command, context, [&](db::DatabaseGuard& guard) { return body(guard); }); });
+  // Data arm of a command without input: the arguments are not read at all. command(db)
+  template <class Command>
+  void locked_without_input(std::string_view name, Command command) {
+    set(name, [command](Invoke&& call, const ArmContext& context) {
+      run_sync(call, [&] {
+        return run_locked(call.command, context, [&](db::DatabaseGuard& guard) { return call_locked(command, guard); });
+      });
     });
   }
 
   // Data arm of an optional input: an absent `input` (or arguments that are not an object) and
-  // null give the record's value-initialised default. body(db::DatabaseGuard&, Input&&)
-  template <InputRecord Input, class Body>
-  void locked_optional_input(std::string_view name, Body body) {
-    set(name, [body](Invoke&& call, const ArmContext& context) {
+  // null give the record's value-initialised default. command(Input, db)
+  template <InputRecord Input, class Command>
+  void locked_optional_input(std::string_view name, Command command) {
+    set(name, [command](Invoke&& call, const ArmContext& context) {
       run_sync(call, [&] {
         auto input = read_optional_command_input<Input>(call.command, call.arguments);
         if (!input) return Answer::reject(std::move(input.error()));
         Input record = input->has_value() ? std::move(**input) : Input{};
-        return run_locked(call.command, context, [&](db::DatabaseGuard& guard) { return body(guard, std::move(record)); });
+        return run_locked(call.command, context,
+                          [&](db::DatabaseGuard& guard) { return call_locked(command, guard, std::move(record)); });
       });
     });
   }
 
   // Data arm with a check of the input after the state lookup and before the lock
-  // (`list_employee_inspections`). check(const Input&), body(db::DatabaseGuard&, Input&&)
-  template <InputRecord Input, class Check, class Body>
-  void checked_then_locked(std::string_view name, Check check, Body body) {
-    set(name, [check, body](Invoke&& call, const ArmContext& context) {
+  // (`list_employee_inspections`). check(const Input&), command(Input, db)
+  template <InputRecord Input, class Check, class Command>
+  void checked_then_locked(std::string_view name, Check check, Command command) {
+    set(name, [check, command](Invoke&& call, const ArmContext& context) {
       run_sync(call, [&] {
         auto input = read_command_input<Input>(call.command, call.arguments);
         if (!input) return Answer::reject(std::move(input.error()));
         auto database = context.states->find<db::Database>();
         if (!database) return Answer::reject(missing_state_text("store", call.command));
         if (auto checked = check(*input); !checked) return Answer::reject(std::move(checked.error()));
-        return locked_body(*database, [&](db::DatabaseGuard& guard) { return body(guard, std::move(*input)); });
+        return locked_body(*database,
+                           [&](db::DatabaseGuard& guard) { return call_locked(command, guard, std::move(*input)); });
       });
     });
   }
 
   // Maintenance arm: reads `app`, then the `Database` state (parameter `db`); no lock — the
-  // body takes the mutex itself. body(AppHandle*, db::Database&)
-  template <class Body>
-  void maintenance(std::string_view name, Body body) {
-    set(name, [body](Invoke&& call, const ArmContext& context) {
+  // command takes the mutex itself. command(AppHandle*, db::Database&)
+  template <class Command>
+  void maintenance(std::string_view name, Command command) {
+    set(name, [command](Invoke&& call, const ArmContext& context) {
       run_sync(call, [&] {
         auto database = context.states->find<db::Database>();
         if (!database) return Answer::reject(missing_state_text("db", call.command));
-        return answer_from(body(call.app.get(), *database));
+        return answer_from(command(call.app.get(), *database));
       });
     });
   }
 
   // Exit-guard arm: reads `input`, then the `ExitGuard` state (parameter `guard`); no database.
-  // body(Input&&, ExitGuard&)
-  template <InputRecord Input, class Body>
-  void exit_guard(std::string_view name, Body body) {
-    set(name, [body](Invoke&& call, const ArmContext& context) {
+  // command(Input, ExitGuard&)
+  template <InputRecord Input, class Command>
+  void exit_guard(std::string_view name, Command command) {
+    set(name, [command](Invoke&& call, const ArmContext& context) {
       run_sync(call, [&] {
         auto input = read_command_input<Input>(call.command, call.arguments);
         if (!input) return Answer::reject(std::move(input.error()));
         auto guard = context.states->find<ExitGuard>();
         if (!guard) return Answer::reject(missing_state_text("guard", call.command));
-        return answer_from(body(std::move(*input), *guard));
+        return answer_from(command(std::move(*input), *guard));
       });
     });
   }
 
   // Asynchronous arm: the whole call moves into a command task on the pool and the arm returns
-  // at once. The task reads `input`, makes `checks` in order, runs job(const JobContext&,
-  // Input&&) and answers with its value or sentence; a job that does not complete (an
+  // at once. The task reads `input`, makes `checks` in order, runs job(Input, const
+  // JobContext&) and answers with its value or sentence; a job that does not complete (an
   // exception, or the pool shutting down first) answers the command's fixed failure text.
   template <InputRecord Input, class Job>
   void async(std::string_view name, Job job, std::vector<TaskCheck<Input>> checks = {}) {
@@ -215,7 +221,7 @@ class CommandRegistry {
         for (const auto& check : checks) {
           if (auto checked = check(job_context, *input); !checked) return Answer::reject(std::move(checked.error()));
         }
-        return answer_from(job(job_context, std::move(*input)));
+        return answer_from(job(std::move(*input), job_context));
       });
     });
   }
@@ -230,6 +236,17 @@ class CommandRegistry {
   }
 
  private:
+  // Runs a locked command with its input first and, as it takes it, the held guard or the
+  // guard's connection.
+  template <class Command, class... Input>
+  static auto call_locked(Command& command, db::DatabaseGuard& guard, Input&&... input) {
+    if constexpr (std::is_invocable_v<Command&, Input&&..., db::DatabaseGuard&>) {
+      return command(std::forward<Input>(input)..., guard);
+    } else {
+      return command(std::forward<Input>(input)..., guard.connection());
+    }
+  }
+
   // Runs a synchronous arm's steps and answers; a fault answers kCallFailed.
   template <class Steps>
   static void run_sync(Invoke& call, Steps steps) {

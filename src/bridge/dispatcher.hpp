@@ -3,7 +3,7 @@
 // Use (the desktop shell and the browser test host):
 //
 //   auto states = std::make_shared<bridge::StateRegistry>();
-//   bridge::Dispatcher dispatcher(states);            // all 61 commands registered
+//   bridge::Dispatcher dispatcher(states, app::register_commands);  // the command table
 //   ... start-up registers Database, Session and ExitGuard in `states` ...
 //   dispatcher.dispatch(context, "load_workspace", {args_json}, [](bridge::Answer answer) {
 //     answer.resolved ? resolve_page_promise(answer.text)           // JSON text of the value
@@ -31,7 +31,6 @@
 #include "bridge/answer.hpp"
 #include "bridge/app_handle.hpp"
 #include "bridge/command_input.hpp"
-#include "bridge/command_list.hpp"
 #include "bridge/command_registry.hpp"
 #include "bridge/job_pool.hpp"
 #include "bridge/permissions.hpp"
@@ -51,10 +50,9 @@ class Dispatcher {
  public:
   using Registration = std::function<void(CommandRegistry&)>;
 
-  // `registration` fills the command arms (all 61 by default); tests may lay their own bodies
-  // over it.
-  explicit Dispatcher(std::shared_ptr<StateRegistry> states, const Registration& registration = register_commands,
-                      std::size_t pool_threads = 32);
+  // `registration` fills the command arms: the application's command table (src/app), over
+  // which tests may lay their own commands. A command it leaves without an arm is not found.
+  Dispatcher(std::shared_ptr<StateRegistry> states, const Registration& registration, std::size_t pool_threads = 32);
   // Waits for running command tasks; tasks not yet started answer their failure text.
   ~Dispatcher() = default;
 

@@ -3,10 +3,10 @@
 
 namespace velno::bridge {
 
-const RecordSpec<EditGuardInput>& EditGuardInput::spec() {
-  static const RecordSpec<EditGuardInput> spec{"EditGuardInput", UnknownKeys::refuse,
-                                               {field("dirty", &EditGuardInput::dirty),
-                                                field("busy", &EditGuardInput::busy)}};
+const json::RecordSpec<EditGuardInput>& EditGuardInput::spec() {
+  static const json::RecordSpec<EditGuardInput> spec{"EditGuardInput", json::UnknownKeys::refuse,
+                                                     {json::field("dirty", &EditGuardInput::dirty),
+                                                      json::field("busy", &EditGuardInput::busy)}};
   return spec;
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "bridge/record_reader.hpp"
+#include "json/record_reader.hpp"
 
 namespace velno::bridge {
 
@@ -61,7 +61,7 @@ struct EditGuardInput {
   bool dirty = false;
   bool busy = false;
 
-  static const RecordSpec<EditGuardInput>& spec();
+  static const json::RecordSpec<EditGuardInput>& spec();
 };
 
 // Stores `dirty` and `busy`; `prompt_open` keeps its value. Fails with "Proteção de saída

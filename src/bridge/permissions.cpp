@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "bridge/command_table.hpp"
+#include "bridge/command_names.hpp"
 
 namespace velno::bridge {
 

@@ -1,12 +1,9 @@
-// `RecordId`: the input of every single-record read ({id}), and the envelope's field names.
+// `RecordId`: the input of every single-record read ({id}).
 #pragma once
 
-#include <cstddef>
-#include <expected>
 #include <string>
-#include <string_view>
 
-#include "bridge/record_reader.hpp"
+#include "json/record_reader.hpp"
 
 namespace velno::bridge {
 
@@ -15,11 +12,7 @@ namespace velno::bridge {
 struct RecordId {
   std::string id;
 
-  static const RecordSpec<RecordId>& spec();
+  static const json::RecordSpec<RecordId>& spec();
 };
-
-// Position (0 to 5) of a change-envelope field name (`request_id`, `employee_id`, `action`,
-// `entity_id`, `expected_version`, `payload`), or the undeclared-key message listing the six.
-std::expected<std::size_t, std::string> change_envelope_field(std::string_view key);
 
 }  // namespace velno::bridge

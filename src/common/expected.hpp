@@ -9,6 +9,7 @@
 #pragma once
 
 #include <expected>
+#include <type_traits>
 #include <utility>
 
 #define TRY(expression)                                             \
@@ -18,3 +19,20 @@
       return std::unexpected(std::move(velno_try_result_).error()); \
     std::move(velno_try_result_).value();                           \
   })
+
+namespace velno {
+
+// `result` with its error turned by `convert` (an area's sentences for some database codes):
+// std::expected::transform_error, which this standard library does not have yet.
+template <class T, class E, class Convert>
+auto map_error(std::expected<T, E>&& result, Convert&& convert)
+    -> std::expected<T, std::decay_t<std::invoke_result_t<Convert, E&&>>> {
+  if (!result) return std::unexpected(std::forward<Convert>(convert)(std::move(result).error()));
+  if constexpr (std::is_void_v<T>) {
+    return {};
+  } else {
+    return std::move(*result);
+  }
+}
+
+}  // namespace velno

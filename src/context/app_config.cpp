@@ -3,6 +3,8 @@
 
 #include <charconv>
 
+#include "common/expected.hpp"
+
 #ifndef VELNO_APP_IDENTIFIER
 #define VELNO_APP_IDENTIFIER "com.velnodigital.vezivud"
 #endif
@@ -33,14 +35,13 @@ std::expected<SemanticVersion, std::string> parse_semantic_version(std::string_v
 
 std::expected<AppConfig, std::string> build_app_config() {
   constexpr std::string_view kVersion = "1.0.2";
-  auto version = parse_semantic_version(kVersion);
-  if (!version) return std::unexpected(version.error());
+  const auto version = TRY(parse_semantic_version(kVersion));
 
   AppConfig config;
   config.product_name = "VELNO Vezivud";
   config.version = std::string(kVersion);
   config.identifier = VELNO_APP_IDENTIFIER;
-  config.package = {"VELNO Vezivud", *version, "VELNO Digital", "Sistema de Gestão Automotiva — VELNO Digital",
+  config.package = {"VELNO Vezivud", version, "VELNO Digital", "Sistema de Gestão Automotiva — VELNO Digital",
                     "velno-oficina-desktop"};
   config.main_window = {"main", "VELNO Vezivud", 1360, 900, 900, 650};
   config.policy = {

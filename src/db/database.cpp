@@ -94,6 +94,7 @@ Database::~Database() {
 Database::Database(Database&& other) noexcept
     : connection_(std::exchange(other.connection_, nullptr)),
       path_(std::move(other.path_)),
+      restore_pending_(other.restore_pending_),
       poisoned_(other.poisoned_) {}
 
 std::expected<Database, std::string> open_database(const std::filesystem::path& path) {

@@ -25,6 +25,11 @@ inline constexpr auto kDatabaseVersionInvalid =
 class DatabaseGuard;
 class Database;
 std::optional<DatabaseGuard> acquire_database(Database& database);
+std::expected<DatabaseGuard, std::string> lock_database(Database& database);
+
+// Whether a restore is prepared in the data folder, so that no data work may run. The restore
+// belongs to the maintenance area; the composition root hands its marker check to the lock.
+using RestorePendingCheck = bool (*)(const std::filesystem::path& folder);
 
 // The managed state of the open database: the connection (closed when the state is dropped),
 // the file's path exactly as given to open_database, the mutex that serialises every use of
@@ -42,11 +47,17 @@ class Database {
   // Fixed for the life of the state: readable without the lock.
   const std::filesystem::path& path() const { return path_; }
 
+  // Makes lock_database refuse while `check` finds a prepared restore in the database file's
+  // folder. Set once, before the state is shared; without it nothing is ever pending.
+  void set_restore_pending_check(RestorePendingCheck check) { restore_pending_ = check; }
+
  private:
   friend class DatabaseGuard;
   friend std::optional<DatabaseGuard> acquire_database(Database& database);
+  friend std::expected<DatabaseGuard, std::string> lock_database(Database& database);
   sqlite3* connection_;
   std::filesystem::path path_;
+  RestorePendingCheck restore_pending_ = nullptr;
   std::mutex mutex_;
   bool poisoned_ = false;  // guarded by mutex_; never cleared
 };

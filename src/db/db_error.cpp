@@ -28,6 +28,8 @@ DbError other_error(std::string text) {
   return error;
 }
 
+DbError::operator std::string() const { return db_error_message(*this); }
+
 std::string db_error_text(const DbError& error) {
   if (!error.message.empty() || !error.is_sqlite) return error.message;
   const char* description = sqlite3_errstr(error.extended);

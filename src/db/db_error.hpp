@@ -11,11 +11,19 @@ namespace velno::db {
 // extended result codes and its message (for a trigger's RAISE the message is exactly the
 // abort code); any other failure (no row, wrong column type, wrong parameter count …) has
 // is_sqlite false, zero codes and a readable text of its own.
+//
+// A DbError becomes a sentence once, where it reaches a function that answers sentences
+// (a command): it converts to db_error_message's sentence, so that in a command body
+//   auto row = TRY(statement.step());
+// hands the page the shared sentence. An area that maps some codes to its own sentences
+// does so before (velno::map_error, common/expected.hpp).
 struct DbError {
   int primary = 0;
   int extended = 0;
   std::string message;
   bool is_sqlite = false;
+
+  operator std::string() const;  // db_error_message(*this)
 };
 
 // The error of a failed engine call `rc` on `connection` (which may be null, e.g. when the

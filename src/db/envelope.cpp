@@ -3,10 +3,14 @@
 
 #include <cassert>
 
-#include "db/canonical_json.hpp"
+#include "json/canonical_json.hpp"
 
 namespace velno::db {
 namespace {
+
+using json::append_canonical_json;
+using json::append_json_integer;
+using json::append_json_string;
 
 // Each area's cap on its command text, in bytes, and its sentence for a larger text.
 struct SizeRule {
@@ -29,6 +33,22 @@ SizeRule size_rule(ChangeArea area) {
 std::expected<std::string, std::string> finished(std::string&& text, bool written) {
   if (!written) return std::unexpected(std::string(kInvalidCommand));
   return std::move(text);
+}
+
+// `"payload":` and the canonical payload; false when it cannot be written.
+bool serialize_payload_field(std::string& out, const nlohmann::json& payload) {
+  out += "\"payload\":";
+  return append_canonical_json(out, payload);
+}
+
+// `"expected_version":` with the integer or null.
+void serialize_expected_version_field(std::string& out, std::optional<std::int64_t> version) {
+  out += "\"expected_version\":";
+  if (version) {
+    append_json_integer(out, *version);
+  } else {
+    out += "null";
+  }
 }
 
 // One compact JSON object, member by member in the order written, commas between. A string
@@ -82,20 +102,6 @@ class ObjectText {
 };
 
 }  // namespace
-
-bool serialize_payload_field(std::string& out, const nlohmann::json& payload) {
-  out += "\"payload\":";
-  return append_canonical_json(out, payload);
-}
-
-void serialize_expected_version_field(std::string& out, std::optional<std::int64_t> version) {
-  out += "\"expected_version\":";
-  if (version) {
-    append_json_integer(out, *version);
-  } else {
-    out += "null";
-  }
-}
 
 std::expected<std::string, std::string> serialize_change_envelope(const CommandEnvelope& envelope) {
   return ObjectText()

@@ -65,11 +65,6 @@ std::expected<std::string, std::string> serialize_change_envelope(const CommandE
 std::expected<std::string, std::string> serialize_order_change(const OrderChange& change);
 std::expected<std::string, std::string> serialize_create_order(const CreateOrder& order);
 
-// Member writers of a stored change command: `"payload":` and the canonical payload (false
-// when it cannot be written), and `"expected_version":` with the integer or null.
-bool serialize_payload_field(std::string& out, const nlohmann::json& payload);
-void serialize_expected_version_field(std::string& out, std::optional<std::int64_t> version);
-
 // The areas that take a change command, for their size caps and event tables.
 enum class ChangeArea { service_orders, agenda, finance, inventory };
 

@@ -3,9 +3,10 @@
 
 #include <limits>
 
+#include "common/expected.hpp"
 #include "common/ids.hpp"
-#include "db/canonical_json.hpp"
 #include "db/statement.hpp"
+#include "json/canonical_json.hpp"
 
 namespace velno::db {
 namespace {
@@ -58,14 +59,10 @@ std::expected<std::optional<PriorRequest>, std::string> check_prior(sqlite3* db,
                                                                     std::string_view request_id,
                                                                     std::string_view text,
                                                                     std::string_view reuse) {
-  auto statement = Statement::prepare(db, sql);
-  if (!statement) return std::unexpected(db_error_message(std::move(statement.error())));
-  statement->bind(1, request_id);
-  auto row = statement->step();
-  if (!row) return std::unexpected(db_error_message(std::move(row.error())));
-  if (!*row) return std::nullopt;
-  if (statement->text(0) != text) return std::unexpected(std::string(reuse));
-  return PriorRequest{.target_id = statement->text(1), .target_kind = statement->text(2)};
+  auto statement = TRY(Statement::prepare(db, sql, {request_id}));
+  if (!TRY(statement.step())) return std::nullopt;
+  if (statement.text(0) != text) return std::unexpected(std::string(reuse));
+  return PriorRequest{.target_id = statement.text(1), .target_kind = statement.text(2)};
 }
 
 }  // namespace
@@ -79,26 +76,13 @@ std::expected<std::string, DbError> append_event_row(sqlite3* db, EventTable tab
   // The detail wraps values that were bounded on their way in (the payload by its command
   // text, rows by the schema), so its own depth needs no further bound.
   std::string detail;
-  if (!append_canonical_json(detail, row.detail, std::numeric_limits<std::size_t>::max())) {
+  if (!json::append_canonical_json(detail, row.detail, std::numeric_limits<std::size_t>::max())) {
     return std::unexpected(other_error("event detail is not writable as JSON"));
   }
-  auto statement = Statement::prepare(db, insert_sql(table));
-  if (!statement) return std::unexpected(std::move(statement.error()));
-  statement->bind(1, std::string_view(event_id));
-  if (table == EventTable::service_orders) {
-    statement->bind(2, std::string_view(row.target_id));
-    statement->bind(3, std::string_view(row.request_id));
-  } else {
-    statement->bind(2, std::string_view(row.request_id));
-    statement->bind(4, std::string_view(row.target_id));
-  }
-  statement->bind(table == EventTable::service_orders ? 4 : 3, std::string_view(row.command));
-  statement->bind(5, std::string_view(row.action));
-  statement->bind(6, std::string_view(detail));
-  statement->bind(7, row.employee_id);
-  statement->bind(8, std::string_view(row.employee_name));
-  auto done = statement->step();
-  if (!done) return std::unexpected(std::move(done.error()));
+  const bool orders = table == EventTable::service_orders;  // the target column comes before request_id
+  TRY(execute(db, insert_sql(table),
+              {event_id, orders ? row.target_id : row.request_id, orders ? row.request_id : row.command,
+               orders ? row.command : row.target_id, row.action, detail, row.employee_id, row.employee_name}));
   return event_id;
 }
 

@@ -5,8 +5,6 @@
 #include <exception>
 #include <utility>
 
-#include "maintenance/restore_marker.hpp"
-
 namespace velno::db {
 
 DatabaseGuard::DatabaseGuard(Database& database, std::unique_lock<std::mutex> lock)
@@ -32,7 +30,9 @@ std::expected<DatabaseGuard, std::string> lock_database(Database& database) {
   auto guard = acquire_database(database);
   if (!guard) return std::unexpected(kDatabaseUnavailable);
   const auto folder = database.path().parent_path();
-  if (!folder.empty() && maintenance::is_restore_pending(folder)) return std::unexpected(kRestorePending);
+  if (!folder.empty() && database.restore_pending_ && database.restore_pending_(folder)) {
+    return std::unexpected(kRestorePending);
+  }
   return std::move(*guard);
 }
 

@@ -40,8 +40,9 @@ class DatabaseGuard {
 };
 
 // Waits for the mutex (no time-out), then answers kDatabaseUnavailable when it is poisoned,
-// kRestorePending while the restore marker exists in the database file's folder (tested on
-// every call), and otherwise the held guard. A refusal releases the mutex and touches nothing.
+// kRestorePending while the database's restore check finds a prepared restore in the database
+// file's folder (tested on every call), and otherwise the held guard. A refusal releases the
+// mutex and touches nothing.
 std::expected<DatabaseGuard, std::string> lock_database(Database& database);
 
 // Waits for the mutex without the restore-marker test, for the maintenance commands that

@@ -1,21 +1,15 @@
-// Row mapping: SQL rows as JSON objects keyed by column name, parameter binding, and typed
-// column readers for the readers that map rows into records.
+// Row mapping: SQL rows as JSON objects keyed by column name, and typed column readers for the
+// readers that map rows into records.
 #include "db/rows.hpp"
 
 #include <cmath>
 #include <limits>
-#include <memory>
 
 #include "common/expected.hpp"
 #include "common/text.hpp"
 
 namespace velno::db {
 namespace {
-
-struct Finalize {
-  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using OwnedStatement = std::unique_ptr<sqlite3_stmt, Finalize>;
 
 const char* type_name(int type) {
   switch (type) {
@@ -46,71 +40,35 @@ std::string text_at(sqlite3_stmt* statement, int index) {
 }
 
 std::expected<nlohmann::json, DbError> collect_rows(sqlite3* connection, std::string_view sql,
-                                                    std::span<const SqlParam> parameters) {
-  sqlite3_stmt* raw = nullptr;
-  const int prepared =
-      sqlite3_prepare_v2(connection, sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
-  OwnedStatement statement(raw);
-  if (prepared != SQLITE_OK) return std::unexpected(sqlite_error(connection, prepared));
-  if (statement == nullptr) return std::unexpected(other_error("instrução SQL vazia"));
-  const auto names = column_names(statement.get());
-  const int expected = sqlite3_bind_parameter_count(statement.get());
-  if (static_cast<std::size_t>(expected) != parameters.size()) {
-    return std::unexpected(other_error("número de parâmetros incorreto: esperados " +
-                                       std::to_string(expected) + ", recebidos " +
-                                       std::to_string(parameters.size())));
-  }
-  for (std::size_t i = 0; i < parameters.size(); ++i) {
-    const int bound = parameters[i].bind(statement.get(), static_cast<int>(i + 1));
-    if (bound != SQLITE_OK) return std::unexpected(sqlite_error(connection, bound));
-  }
+                                                    std::span<const SqlValue> parameters) {
+  auto statement = TRY(Statement::prepare(connection, sql));
+  const auto names = column_names(statement.handle());
+  TRY(statement.bind_all(parameters));
   auto rows = nlohmann::json::array();
-  while (auto row = TRY(row_to_json_object(names, statement.get()))) rows.push_back(std::move(*row));
+  while (auto row = TRY(row_to_json_object(names, statement.handle()))) rows.push_back(std::move(*row));
   return rows;
-}
-
-std::expected<nlohmann::json, std::string> as_sentence(std::expected<nlohmann::json, DbError> rows) {
-  if (!rows) return std::unexpected(db_error_message(std::move(rows.error())));
-  return std::move(*rows);
 }
 
 }  // namespace
 
-SqlParam::SqlParam(const std::optional<std::string>& value) {
-  if (value) value_ = *value;
-}
-
-SqlParam::SqlParam(std::optional<std::int64_t> value) {
-  if (value) value_ = *value;
-}
-
-int SqlParam::bind(sqlite3_stmt* statement, int index) const {
-  if (const auto* integer = std::get_if<std::int64_t>(&value_))
-    return sqlite3_bind_int64(statement, index, *integer);
-  if (const auto* text = std::get_if<std::string>(&value_)) {
-    return sqlite3_bind_text64(statement, index, text->data(), text->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-  }
-  return sqlite3_bind_null(statement, index);
-}
-
 std::expected<nlohmann::json, std::string> query_rows_json(sqlite3* connection, std::string_view sql) {
-  return as_sentence(collect_rows(connection, sql, {}));
+  return collect_rows(connection, sql, {});
 }
 
 std::expected<nlohmann::json, std::string> query_rows_json(sqlite3* connection, std::string_view sql,
                                                            std::string_view parameter) {
-  const SqlParam parameters[] = {parameter};
-  return as_sentence(collect_rows(connection, sql, parameters));
+  const SqlValue parameters[] = {parameter};
+  return collect_rows(connection, sql, parameters);
 }
 
 std::expected<nlohmann::json, std::string> query_rows_json(sqlite3* connection, std::string_view sql,
-                                                           std::span<const SqlParam> parameters) {
-  return as_sentence(collect_rows(connection, sql, parameters));
+                                                           std::span<const SqlValue> parameters) {
+  return collect_rows(connection, sql, parameters);
 }
 
 std::expected<nlohmann::json, std::string> query_rows_json(sqlite3* connection, std::string_view sql,
-                                                           std::initializer_list<SqlParam> parameters) {
-  return as_sentence(collect_rows(connection, sql, std::span(parameters.begin(), parameters.size())));
+                                                           std::initializer_list<SqlValue> parameters) {
+  return collect_rows(connection, sql, std::span(parameters.begin(), parameters.size()));
 }
 
 std::vector<std::string> column_names(sqlite3_stmt* statement) {
@@ -158,46 +116,31 @@ std::expected<std::optional<nlohmann::json>, DbError> row_to_json_object(
   return object;
 }
 
-std::expected<std::int64_t, DbError> count_rows_by_id(sqlite3_stmt* statement, std::string_view id) {
-  sqlite3* connection = sqlite3_db_handle(statement);
-  sqlite3_reset(statement);
-  sqlite3_clear_bindings(statement);
-  const int bound = sqlite3_bind_text64(statement, 1, id.data(), id.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-  if (bound != SQLITE_OK) return std::unexpected(sqlite_error(connection, bound));
-  const int rc = sqlite3_step(statement);
-  std::expected<std::int64_t, DbError> result;
-  if (rc == SQLITE_ROW) {
-    result = sqlite3_column_int64(statement, 0);
-  } else {
-    result =
-        std::unexpected(rc == SQLITE_DONE ? other_error("contagem sem linha") : sqlite_error(connection, rc));
-  }
-  sqlite3_reset(statement);
-  return result;
-}
-
-std::expected<std::string, DbError> column_text(sqlite3_stmt* statement, int index) {
-  if (sqlite3_column_type(statement, index) != SQLITE_TEXT) {
-    return std::unexpected(column_error(statement, index, "TEXT"));
-  }
-  return text_at(statement, index);
-}
-
-std::expected<std::optional<std::string>, DbError> column_optional_text(sqlite3_stmt* statement, int index) {
-  if (sqlite3_column_type(statement, index) == SQLITE_NULL) return std::nullopt;
-  return column_text(statement, index);
-}
-
-std::expected<std::optional<std::int32_t>, DbError> column_optional_i32(sqlite3_stmt* statement, int index) {
+std::expected<void, DbError> check_column(sqlite3_stmt* statement, int index, ColumnKind kind) {
   const int type = sqlite3_column_type(statement, index);
-  if (type == SQLITE_NULL) return std::nullopt;
+  if (type == SQLITE_NULL && kind != ColumnKind::text) return {};
+  if (kind != ColumnKind::optional_i32) {
+    if (type != SQLITE_TEXT) return std::unexpected(column_error(statement, index, "TEXT"));
+    return {};
+  }
   if (type != SQLITE_INTEGER) return std::unexpected(column_error(statement, index, "INTEGER"));
   const std::int64_t value = sqlite3_column_int64(statement, index);
   if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) {
     return std::unexpected(other_error("coluna " + std::to_string(index) + ": " + std::to_string(value) +
                                        " fora do intervalo de 32 bits"));
   }
-  return static_cast<std::int32_t>(value);
+  return {};
+}
+
+std::expected<std::string, DbError> column_text(sqlite3_stmt* statement, int index) {
+  TRY(check_column(statement, index, ColumnKind::text));
+  return text_at(statement, index);
+}
+
+std::expected<std::optional<std::string>, DbError> column_optional_text(sqlite3_stmt* statement, int index) {
+  TRY(check_column(statement, index, ColumnKind::optional_text));
+  if (sqlite3_column_type(statement, index) == SQLITE_NULL) return std::nullopt;
+  return text_at(statement, index);
 }
 
 }  // namespace velno::db

@@ -3,21 +3,17 @@
 
 #include <utility>
 
+#include "common/expected.hpp"
+
 namespace velno::db {
 
-namespace {
-
-int bind_text(sqlite3_stmt* statement, int index, std::string_view text) {
-  return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+int SqlValue::bind(sqlite3_stmt* statement, int index) const {
+  if (const auto* number = std::get_if<std::int64_t>(&value_)) return sqlite3_bind_int64(statement, index, *number);
+  if (const auto* text = std::get_if<std::string_view>(&value_)) {
+    return sqlite3_bind_text64(statement, index, text->data(), text->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  }
+  return sqlite3_bind_null(statement, index);
 }
-
-int bind_value(sqlite3_stmt* statement, int index, const SqlValue& value) {
-  if (std::holds_alternative<std::nullptr_t>(value)) return sqlite3_bind_null(statement, index);
-  if (const auto* number = std::get_if<std::int64_t>(&value)) return sqlite3_bind_int64(statement, index, *number);
-  return bind_text(statement, index, std::get<std::string_view>(value));
-}
-
-}  // namespace
 
 std::expected<Statement, DbError> Statement::prepare(sqlite3* connection, std::string_view sql,
                                                      std::initializer_list<SqlValue> values) {
@@ -28,17 +24,25 @@ std::expected<Statement, DbError> Statement::prepare(sqlite3* connection, std::s
     sqlite3_finalize(raw);
     return std::unexpected(std::move(error));
   }
+  if (raw == nullptr) return std::unexpected(other_error("instrução SQL vazia"));
   Statement statement(connection, raw);
   if (values.size() == 0) return statement;
-  if (static_cast<std::size_t>(sqlite3_bind_parameter_count(raw)) != values.size()) {
-    return std::unexpected(other_error("número de parâmetros incorreto: " + std::string(sql)));
+  TRY(statement.bind_all(std::span(values.begin(), values.size())));
+  return statement;
+}
+
+std::expected<void, DbError> Statement::bind_all(std::span<const SqlValue> values) {
+  const int expected = sqlite3_bind_parameter_count(statement_);
+  if (static_cast<std::size_t>(expected) != values.size()) {
+    return std::unexpected(other_error("número de parâmetros incorreto: esperados " + std::to_string(expected) +
+                                       ", recebidos " + std::to_string(values.size())));
   }
   int index = 1;
   for (const auto& value : values) {
-    const int bound = bind_value(raw, index++, value);
-    if (bound != SQLITE_OK) return std::unexpected(sqlite_error(connection, bound));
+    const int bound = value.bind(statement_, index++);
+    if (bound != SQLITE_OK) return std::unexpected(sqlite_error(connection_, bound));
   }
-  return statement;
+  return {};
 }
 
 Statement::Statement(Statement&& other) noexcept
@@ -52,15 +56,7 @@ void Statement::keep_bind_status(int rc) {
   if (bind_status_ == SQLITE_OK) bind_status_ = rc;
 }
 
-void Statement::bind(int index, std::string_view text) { keep_bind_status(bind_text(statement_, index, text)); }
-
-void Statement::bind(int index, std::int64_t value) {
-  keep_bind_status(sqlite3_bind_int64(statement_, index, value));
-}
-
-void Statement::bind(int index, const std::optional<std::string>& text) {
-  keep_bind_status(bind_value(statement_, index, sql_text(text)));
-}
+void Statement::bind(int index, SqlValue value) { keep_bind_status(value.bind(statement_, index)); }
 
 void Statement::reset() {
   sqlite3_reset(statement_);
@@ -100,12 +96,8 @@ std::optional<double> Statement::real(int column) const {
 bool Statement::is_null(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
 
 std::expected<int, DbError> execute(sqlite3* connection, std::string_view sql, std::initializer_list<SqlValue> values) {
-  auto statement = Statement::prepare(connection, sql, values);
-  if (!statement) return std::unexpected(std::move(statement).error());
-  while (true) {
-    auto row = statement->step();
-    if (!row) return std::unexpected(std::move(row).error());
-    if (!*row) break;
+  auto statement = TRY(Statement::prepare(connection, sql, values));
+  while (TRY(statement.step())) {
   }
   return sqlite3_changes(connection);
 }

@@ -9,6 +9,7 @@
 #include <expected>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,17 +19,35 @@
 
 namespace velno::db {
 
-// A value bound to one positional parameter (?1, ?2, … in the order given).
-using SqlValue = std::variant<std::nullptr_t, std::int64_t, std::string_view>;
+// The one statement binder: a value for one positional parameter (?1, ?2, … in the order
+// given), NULL, a 64-bit integer or a text. A text is held as a view, so the value it comes
+// from must outlive the call it is passed to (a braced list in the call is fine; a text made
+// for the call is refused at compile time). An absent optional binds NULL.
+class SqlValue {
+ public:
+  SqlValue(std::nullptr_t) {}
+  SqlValue(std::nullopt_t) {}
+  SqlValue(std::int64_t value) : value_(value) {}
+  SqlValue(int value) : value_(std::int64_t{value}) {}
+  SqlValue(std::string_view text) : value_(text) {}
+  SqlValue(const char* text) : value_(std::string_view(text)) {}
+  SqlValue(const std::string& text) : value_(std::string_view(text)) {}
+  SqlValue(std::string&&) = delete;
+  template <class T>
+  SqlValue(const std::optional<T>& value) : SqlValue(value ? SqlValue(*value) : SqlValue(nullptr)) {}
 
-inline SqlValue sql_text(const std::optional<std::string>& text) {
-  return text ? SqlValue(std::string_view(*text)) : SqlValue(nullptr);
-}
+  // Binds the value to ?index (from 1); answers the engine's result code.
+  int bind(sqlite3_stmt* statement, int index) const;
+
+ private:
+  std::variant<std::monostate, std::int64_t, std::string_view> value_;
+};
 
 class Statement {
  public:
   // Prepares `sql`; when `values` are given they must be as many as its parameters and are
-  // bound at once. An engine refusal is answered as its DbError.
+  // bound at once. An engine refusal, an SQL text without a statement or a wrong parameter
+  // count is answered as its DbError.
   static std::expected<Statement, DbError> prepare(sqlite3* connection, std::string_view sql,
                                                    std::initializer_list<SqlValue> values = {});
   Statement(Statement&& other) noexcept;
@@ -37,11 +56,12 @@ class Statement {
   Statement& operator=(const Statement&) = delete;
   ~Statement();
 
-  // Bind to ?index (from 1) after the prepare. The text is copied by the engine. A failure is
+  // Bind to ?index (from 1) after the prepare. A text is copied by the engine. A failure is
   // remembered and answered by the next step(), so a chain of binds needs one check.
-  void bind(int index, std::string_view text);
-  void bind(int index, std::int64_t value);
-  void bind(int index, const std::optional<std::string>& text);
+  void bind(int index, SqlValue value);
+  // Binds exactly as many values as the statement has parameters (none included), the first
+  // to ?1; another count is a DbError and binds nothing.
+  std::expected<void, DbError> bind_all(std::span<const SqlValue> values);
 
   // Back to before the first row with the bindings cleared, for another run.
   void reset();

@@ -1,12 +1,11 @@
 // Reading the embedded built-in catalogue document.
 #include "personalization/builtin_catalog.hpp"
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 
 #include "common/embedded_file.hpp"
-#include "personalization/record_io.hpp"
+#include "json/record_reader.hpp"
 
 namespace velno::embedded {
 // Built-in data documents (generated at build time from data/).
@@ -16,66 +15,6 @@ std::span<const EmbeddedFile> data_files();
 namespace velno::personalization {
 
 namespace {
-
-constexpr std::array<FieldSpec, 6> kCatalogFields{{{"checklist_templates"}, {"services"}, {"service_categories"},
-                                                   {"specialties"}, {"profiles"}, {"views"}}};
-constexpr std::array<FieldSpec, 2> kLabelledFields{{{"code"}, {"label"}}};
-constexpr std::array<FieldSpec, 3> kSpecialtyFields{{{"code"}, {"label"}, {"report_label"}}};
-constexpr std::array<FieldSpec, 5> kProfileFields{{{"code"}, {"name"}, {"description"}, {"icon"}, {"specialties"}}};
-
-ReadResult<LabelledCode> read_labelled(const JsonNode& node) {
-  LabelledCode entry;
-  auto ok = read_record(node, {"LabelledCode", kLabelledFields},
-                        [&](std::size_t field, const JsonNode& value) -> ReadResult<void> {
-                          return assign(field == 0 ? entry.code : entry.label, read_text(value));
-                        });
-  if (!ok) return std::unexpected(std::move(ok).error());
-  return entry;
-}
-
-ReadResult<SpecialtyEntry> read_specialty(const JsonNode& node) {
-  SpecialtyEntry entry;
-  auto ok = read_record(node, {"SpecialtyEntry", kSpecialtyFields},
-                        [&](std::size_t field, const JsonNode& value) -> ReadResult<void> {
-                          std::string* targets[] = {&entry.code, &entry.label, &entry.report_label};
-                          return assign(*targets[field], read_text(value));
-                        });
-  if (!ok) return std::unexpected(std::move(ok).error());
-  return entry;
-}
-
-ReadResult<Profile> read_profile(const JsonNode& node) {
-  Profile profile;
-  auto ok = read_record(node, {"Profile", kProfileFields},
-                        [&](std::size_t field, const JsonNode& value) -> ReadResult<void> {
-                          if (field == 4) return assign(profile.specialties, read_text_list(value));
-                          std::string* targets[] = {&profile.code, &profile.name, &profile.description, &profile.icon};
-                          return assign(*targets[field], read_text(value));
-                        });
-  if (!ok) return std::unexpected(std::move(ok).error());
-  return profile;
-}
-
-ReadResult<BuiltinCatalog> read_catalog(const JsonNode& node) {
-  BuiltinCatalog catalog;
-  auto ok = read_record(
-      node, {"BuiltinCatalog", kCatalogFields},
-      [&](std::size_t field, const JsonNode& value) -> ReadResult<void> {
-        switch (field) {
-          case 0: return assign(catalog.checklist_templates, read_list<ChecklistTemplate>(value, read_checklist_template));
-          case 1:
-            return assign(catalog.services, read_list<Service>(value, [](const JsonNode& item) {
-                            return read_service(item);
-                          }));
-          case 2: return assign(catalog.service_categories, read_list<LabelledCode>(value, read_labelled));
-          case 3: return assign(catalog.specialties, read_list<SpecialtyEntry>(value, read_specialty));
-          case 4: return assign(catalog.profiles, read_list<Profile>(value, read_profile));
-          default: return assign(catalog.views, read_list<LabelledCode>(value, read_labelled));
-        }
-      });
-  if (!ok) return std::unexpected(std::move(ok).error());
-  return catalog;
-}
 
 BuiltinCatalog load_embedded_catalog() {
   for (const auto& file : embedded::data_files()) {
@@ -91,8 +30,48 @@ BuiltinCatalog load_embedded_catalog() {
 
 }  // namespace
 
+const json::RecordSpec<LabelledCode>& LabelledCode::spec() {
+  static const json::RecordSpec<LabelledCode> spec{"LabelledCode", json::UnknownKeys::refuse, {
+      json::field("code", &LabelledCode::code),
+      json::field("label", &LabelledCode::label),
+  }};
+  return spec;
+}
+
+const json::RecordSpec<SpecialtyEntry>& SpecialtyEntry::spec() {
+  static const json::RecordSpec<SpecialtyEntry> spec{"SpecialtyEntry", json::UnknownKeys::refuse, {
+      json::field("code", &SpecialtyEntry::code),
+      json::field("label", &SpecialtyEntry::label),
+      json::field("report_label", &SpecialtyEntry::report_label),
+  }};
+  return spec;
+}
+
+const json::RecordSpec<Profile>& Profile::spec() {
+  static const json::RecordSpec<Profile> spec{"Profile", json::UnknownKeys::refuse, {
+      json::field("code", &Profile::code),
+      json::field("name", &Profile::name),
+      json::field("description", &Profile::description),
+      json::field("icon", &Profile::icon),
+      json::field("specialties", &Profile::specialties),
+  }};
+  return spec;
+}
+
+const json::RecordSpec<BuiltinCatalog>& BuiltinCatalog::spec() {
+  static const json::RecordSpec<BuiltinCatalog> spec{"BuiltinCatalog", json::UnknownKeys::refuse, {
+      json::field("checklist_templates", &BuiltinCatalog::checklist_templates),
+      json::field("services", &BuiltinCatalog::services),
+      json::field("service_categories", &BuiltinCatalog::service_categories),
+      json::field("specialties", &BuiltinCatalog::specialties),
+      json::field("profiles", &BuiltinCatalog::profiles),
+      json::field("views", &BuiltinCatalog::views),
+  }};
+  return spec;
+}
+
 std::expected<BuiltinCatalog, std::string> parse_builtin_catalog(std::string_view text) {
-  return read_stored_text<BuiltinCatalog>(text, read_catalog);
+  return json::read_stored_text<BuiltinCatalog>(text);
 }
 
 const BuiltinCatalog& builtin_catalog() {

@@ -17,12 +17,16 @@ namespace velno::personalization {
 struct LabelledCode {
   std::string code;
   std::string label;
+
+  static const json::RecordSpec<LabelledCode>& spec();
 };
 
 struct SpecialtyEntry {
   std::string code;
   std::string label;
   std::string report_label;
+
+  static const json::RecordSpec<SpecialtyEntry>& spec();
 };
 
 struct Profile {
@@ -31,6 +35,8 @@ struct Profile {
   std::string description;
   std::string icon;
   std::vector<std::string> specialties;
+
+  static const json::RecordSpec<Profile>& spec();
 };
 
 struct BuiltinCatalog {
@@ -40,6 +46,8 @@ struct BuiltinCatalog {
   std::vector<SpecialtyEntry> specialties;
   std::vector<Profile> profiles;
   std::vector<LabelledCode> views;
+
+  static const json::RecordSpec<BuiltinCatalog>& spec();
 };
 
 // Reads a catalogue document; the error carries the reading message and its place.

@@ -1,55 +1,35 @@
 // Reading and writing checklist templates.
 #include "personalization/checklist_template.hpp"
 
-#include <array>
-
 #include "personalization/record_io.hpp"
 
 namespace velno::personalization {
 
-namespace {
-
-constexpr std::array<FieldSpec, 4> kTemplateFields{{{"code"}, {"name"}, {"version"}, {"items"}}};
-constexpr std::array<FieldSpec, 3> kItemFields{{{"key"}, {"label"}, {"category"}}};
-
-ReadResult<TemplateItem> read_item(const JsonNode& node) {
-  TemplateItem item;
-  const RecordShape shape{"TemplateItem", kItemFields, true};
-  auto ok = read_record(node, shape, [&](std::size_t field, const JsonNode& value) -> ReadResult<void> {
-    switch (field) {
-      case 0: return assign(item.key, read_text(value));
-      case 1: return assign(item.label, read_text(value));
-      default: return assign(item.category, read_text(value));
-    }
-  });
-  if (!ok) return std::unexpected(std::move(ok).error());
-  return item;
+const json::RecordSpec<TemplateItem>& TemplateItem::spec() {
+  static const json::RecordSpec<TemplateItem> spec{"TemplateItem", json::UnknownKeys::ignore, {
+      json::field("key", &TemplateItem::key),
+      json::field("label", &TemplateItem::label),
+      json::field("category", &TemplateItem::category),
+  }};
+  return spec;
 }
 
-}  // namespace
-
-ReadResult<ChecklistTemplate> read_checklist_template(const JsonNode& node) {
-  ChecklistTemplate checklist;
-  const RecordShape shape{"ChecklistTemplate", kTemplateFields, true};
-  auto ok = read_record(node, shape, [&](std::size_t field, const JsonNode& value) -> ReadResult<void> {
-    switch (field) {
-      case 0: return assign(checklist.code, read_text(value));
-      case 1: return assign(checklist.name, read_text(value));
-      case 2: return assign(checklist.version, read_i64(value));
-      default: return assign(checklist.items, read_list<TemplateItem>(value, read_item));
-    }
-  });
-  if (!ok) return std::unexpected(std::move(ok).error());
-  return checklist;
+const json::RecordSpec<ChecklistTemplate>& ChecklistTemplate::spec() {
+  static const json::RecordSpec<ChecklistTemplate> spec{"ChecklistTemplate", json::UnknownKeys::ignore, {
+      json::field("code", &ChecklistTemplate::code),
+      json::field("name", &ChecklistTemplate::name),
+      json::field("version", &ChecklistTemplate::version),
+      json::field("items", &ChecklistTemplate::items),
+  }};
+  return spec;
 }
 
 std::expected<std::vector<ChecklistTemplate>, std::string> parse_checklist_templates(std::string_view text) {
-  return read_stored_text<std::vector<ChecklistTemplate>>(
-      text, [](const JsonNode& node) { return read_list<ChecklistTemplate>(node, read_checklist_template); });
+  return json::read_stored_text<std::vector<ChecklistTemplate>>(text);
 }
 
 std::expected<ChecklistTemplate, std::string> parse_checklist_template(std::string_view text) {
-  return read_stored_text<ChecklistTemplate>(text, read_checklist_template);
+  return json::read_stored_text<ChecklistTemplate>(text);
 }
 
 nlohmann::ordered_json checklist_template_to_json(const ChecklistTemplate& checklist) {

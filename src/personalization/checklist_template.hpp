@@ -9,16 +9,19 @@
 #include <string_view>
 #include <vector>
 
-#include "personalization/record_reader.hpp"
+#include "json/record_reader.hpp"
 
 namespace velno::personalization {
 
+// Stored records: undeclared keys are skipped, repeated declared keys refused.
 struct TemplateItem {
   std::string key;
   std::string label;
   std::string category;
 
   friend bool operator==(const TemplateItem&, const TemplateItem&) = default;
+
+  static const json::RecordSpec<TemplateItem>& spec();
 };
 
 struct ChecklistTemplate {
@@ -28,6 +31,8 @@ struct ChecklistTemplate {
   std::vector<TemplateItem> items;
 
   friend bool operator==(const ChecklistTemplate&, const ChecklistTemplate&) = default;
+
+  static const json::RecordSpec<ChecklistTemplate>& spec();
 };
 
 // A reference to a template by code and version.
@@ -36,9 +41,7 @@ struct TemplateRef {
   std::int64_t version = 0;
 };
 
-// Stored-text readers: undeclared keys are skipped, repeated declared keys refused, messages
-// end with " at line <l> column <c>".
-ReadResult<ChecklistTemplate> read_checklist_template(const JsonNode& node);
+// Stored-text readers; messages end with " at line <l> column <c>".
 std::expected<std::vector<ChecklistTemplate>, std::string> parse_checklist_templates(std::string_view text);
 std::expected<ChecklistTemplate, std::string> parse_checklist_template(std::string_view text);
 

@@ -24,6 +24,6 @@ Answer load_personalization(sqlite3* db);
 // in one BEGIN IMMEDIATE transaction checks the version and records a draft or defer, or
 // completes (workshop, specialties and settings together). Answers the state read after the
 // commit. Every refusal and failure before the commit leaves everything as it was.
-Answer save_personalization(sqlite3* db, PersonalizationInput input);
+Answer save_personalization(PersonalizationInput input, sqlite3* db);
 
 }  // namespace velno::personalization

@@ -1,6 +1,6 @@
 // Reading the personalization records from the stored texts of app_personalization and the
-// built-in service list, and writing them as compact JSON with keys in declaration order.
-// (A request's records are read by the bridge's reader: records.cpp.)
+// built-in service list (by the same record declarations that read a request: records.cpp),
+// and writing them as compact JSON with keys in declaration order.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -10,15 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "personalization/record_reader.hpp"
 #include "personalization/records.hpp"
 
 namespace velno::personalization {
 
-ReadResult<registers::Workshop> read_workshop(const JsonNode& node);
-ReadResult<Service> read_service(const JsonNode& node);
-ReadResult<Settings> read_settings(const JsonNode& node);
-ReadResult<PersonalizationDraft> read_personalization_draft(const JsonNode& node);
 // Stored texts; errors end with " at line <l> column <c>".
 std::expected<Settings, std::string> parse_settings(std::string_view text);
 std::expected<PersonalizationDraft, std::string> parse_personalization_draft(std::string_view text);

@@ -1,48 +1,48 @@
-// The personalization records as the bridge reads them from a request.
+// The personalization records as the shared reader reads them, from a request or a stored text.
 #include "personalization/records.hpp"
 
 namespace velno::personalization {
 
-const bridge::RecordSpec<Service>& Service::spec() {
-  static const bridge::RecordSpec<Service> spec{"Service", bridge::UnknownKeys::refuse, {
-      bridge::field("id", &Service::id),
-      bridge::field("category", &Service::category),
-      bridge::field("description", &Service::description),
-      bridge::field("category_label", &Service::category_label),
+const json::RecordSpec<Service>& Service::spec() {
+  static const json::RecordSpec<Service> spec{"Service", json::UnknownKeys::refuse, {
+      json::field("id", &Service::id),
+      json::field("category", &Service::category),
+      json::field("description", &Service::description),
+      json::field("category_label", &Service::category_label),
   }};
   return spec;
 }
 
 // Every field has a default: absent keys and a short array keep the defaults.
-const bridge::RecordSpec<Settings>& Settings::spec() {
-  static const bridge::RecordSpec<Settings> spec{"Settings", bridge::UnknownKeys::refuse, {
-      bridge::field("profile", &Settings::profile).or_default(),
-      bridge::field("services", &Settings::services).or_default(),
-      bridge::field("favorite_ids", &Settings::favorite_ids).or_default(),
-      bridge::field_with_default("home", &Settings::home, Settings{}.home),
-      bridge::field_with_default("shortcuts", &Settings::shortcuts, Settings{}.shortcuts),
-      bridge::field("highlights", &Settings::highlights).or_default(),
-      bridge::field_with_default("checklist", &Settings::checklist, Settings{}.checklist),
-      bridge::field("map_first", &Settings::map_first).or_default(),
+const json::RecordSpec<Settings>& Settings::spec() {
+  static const json::RecordSpec<Settings> spec{"Settings", json::UnknownKeys::refuse, {
+      json::field("profile", &Settings::profile).or_default(),
+      json::field("services", &Settings::services).or_default(),
+      json::field("favorite_ids", &Settings::favorite_ids).or_default(),
+      json::field_with_default("home", &Settings::home, Settings{}.home),
+      json::field_with_default("shortcuts", &Settings::shortcuts, Settings{}.shortcuts),
+      json::field("highlights", &Settings::highlights).or_default(),
+      json::field_with_default("checklist", &Settings::checklist, Settings{}.checklist),
+      json::field("map_first", &Settings::map_first).or_default(),
   }};
   return spec;
 }
 
-const bridge::RecordSpec<PersonalizationDraft>& PersonalizationDraft::spec() {
-  static const bridge::RecordSpec<PersonalizationDraft> spec{"PersonalizationDraft", bridge::UnknownKeys::refuse, {
-      bridge::field("workshop", &PersonalizationDraft::workshop),
-      bridge::field("specialties", &PersonalizationDraft::specialties),
-      bridge::field("settings", &PersonalizationDraft::settings),
+const json::RecordSpec<PersonalizationDraft>& PersonalizationDraft::spec() {
+  static const json::RecordSpec<PersonalizationDraft> spec{"PersonalizationDraft", json::UnknownKeys::refuse, {
+      json::field("workshop", &PersonalizationDraft::workshop),
+      json::field("specialties", &PersonalizationDraft::specialties),
+      json::field("settings", &PersonalizationDraft::settings),
   }};
   return spec;
 }
 
-const bridge::RecordSpec<PersonalizationInput>& PersonalizationInput::spec() {
-  static const bridge::RecordSpec<PersonalizationInput> spec{"PersonalizationInput", bridge::UnknownKeys::refuse, {
-      bridge::field("expected_version", &PersonalizationInput::expected_version),
-      bridge::field("action", &PersonalizationInput::action),
-      bridge::field("step", &PersonalizationInput::step),
-      bridge::field("draft", &PersonalizationInput::draft),
+const json::RecordSpec<PersonalizationInput>& PersonalizationInput::spec() {
+  static const json::RecordSpec<PersonalizationInput> spec{"PersonalizationInput", json::UnknownKeys::refuse, {
+      json::field("expected_version", &PersonalizationInput::expected_version),
+      json::field("action", &PersonalizationInput::action),
+      json::field("step", &PersonalizationInput::step),
+      json::field("draft", &PersonalizationInput::draft),
   }};
   return spec;
 }

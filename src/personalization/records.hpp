@@ -1,6 +1,6 @@
 // The personalization records: settings, the workshop's own services, the wizard's draft, the
 // input of save_personalization and the state both commands answer. Plain values; the four
-// that arrive in a request are declared for the bridge's shared reader (undeclared keys
+// that arrive in a request are declared for the shared record reader (undeclared keys
 // refused), and record_io.hpp reads and writes their stored texts.
 #pragma once
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/record_reader.hpp"
+#include "json/record_reader.hpp"
 #include "registers/records.hpp"
 
 namespace velno::personalization {
@@ -22,7 +22,7 @@ struct Service {
 
   friend bool operator==(const Service&, const Service&) = default;
 
-  static const bridge::RecordSpec<Service>& spec();
+  static const json::RecordSpec<Service>& spec();
 };
 
 struct Settings {
@@ -37,7 +37,7 @@ struct Settings {
 
   friend bool operator==(const Settings&, const Settings&) = default;
 
-  static const bridge::RecordSpec<Settings>& spec();
+  static const json::RecordSpec<Settings>& spec();
 };
 
 // A fresh Settings holding every default.
@@ -50,7 +50,7 @@ struct PersonalizationDraft {
 
   friend bool operator==(const PersonalizationDraft&, const PersonalizationDraft&) = default;
 
-  static const bridge::RecordSpec<PersonalizationDraft>& spec();
+  static const json::RecordSpec<PersonalizationDraft>& spec();
 };
 
 struct PersonalizationInput {
@@ -59,7 +59,7 @@ struct PersonalizationInput {
   std::int64_t step = 0;
   std::optional<PersonalizationDraft> draft;
 
-  static const bridge::RecordSpec<PersonalizationInput>& spec();
+  static const json::RecordSpec<PersonalizationInput>& spec();
 };
 
 struct PersonalizationState {

@@ -4,13 +4,13 @@
 
 namespace velno::record_history {
 
-const bridge::RecordSpec<HistoryRead>& HistoryRead::spec() {
-  static const bridge::RecordSpec<HistoryRead> spec{"HistoryRead", bridge::UnknownKeys::refuse, {
-      bridge::field("subject", &HistoryRead::subject),
-      bridge::field("id", &HistoryRead::id),
-      bridge::field("kind", &HistoryRead::kind).or_default(),
-      bridge::field("offset", &HistoryRead::offset).or_default(),
-      bridge::field("limit", &HistoryRead::limit).or_default(),
+const json::RecordSpec<HistoryRead>& HistoryRead::spec() {
+  static const json::RecordSpec<HistoryRead> spec{"HistoryRead", json::UnknownKeys::refuse, {
+      json::field("subject", &HistoryRead::subject),
+      json::field("id", &HistoryRead::id),
+      json::field("kind", &HistoryRead::kind).or_default(),
+      json::field("offset", &HistoryRead::offset).or_default(),
+      json::field("limit", &HistoryRead::limit).or_default(),
   }};
   return spec;
 }

@@ -114,13 +114,12 @@ std::expected<std::optional<json>, DbError> read_history(sqlite3* db, const Hist
 
 }  // namespace
 
-std::expected<json, std::string> load_record_history(sqlite3* db, const HistoryRead& input) {
+std::expected<json, std::string> load_record_history(const HistoryRead& input, sqlite3* db) {
   TRY(parse_record_id(input.id));
   if (!valid_filters(input)) return std::unexpected(std::string(kInvalidHistoryFilters));
-  auto answer = read_history(db, input);
-  if (!answer) return std::unexpected(db::db_error_message(std::move(answer.error())));
-  if (!answer->has_value()) return std::unexpected(std::string(kSubjectNotFound));
-  return std::move(**answer);
+  auto answer = TRY(read_history(db, input));
+  if (!answer) return std::unexpected(std::string(kSubjectNotFound));
+  return std::move(*answer);
 }
 
 }  // namespace velno::record_history

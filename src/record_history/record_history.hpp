@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
-#include "bridge/record_reader.hpp"
+#include "json/record_reader.hpp"
 
 namespace velno::record_history {
 
@@ -24,7 +24,7 @@ struct HistoryRead {
   std::uint64_t offset = 0;  // rows to skip, at most 1000000
   std::uint64_t limit = 0;   // page size, at most 100; 0 means 50
 
-  static const bridge::RecordSpec<HistoryRead>& spec();
+  static const json::RecordSpec<HistoryRead>& spec();
 };
 
 inline constexpr std::string_view kInvalidHistoryFilters = "Filtros do histórico inválidos.";
@@ -40,6 +40,6 @@ inline constexpr std::string_view kHistoryBasis =
 // sentence: "Identificador inválido.", "Filtros do histórico inválidos.", "Cadastro não
 // encontrado." or the sentence of db_error_message. The subject, the count and the page are
 // read in one read transaction, which is rolled back on any failure; nothing is written.
-std::expected<nlohmann::json, std::string> load_record_history(sqlite3* db, const HistoryRead& input);
+std::expected<nlohmann::json, std::string> load_record_history(const HistoryRead& input, sqlite3* db);
 
 }  // namespace velno::record_history

@@ -1,6 +1,7 @@
 // Reading and growing the vehicle catalogue.
 #include "registers/catalogue.hpp"
 
+#include "common/expected.hpp"
 #include "common/ids.hpp"
 #include "common/text.hpp"
 #include "db/statement.hpp"
@@ -11,25 +12,20 @@ namespace velno::registers {
 
 using db::Statement;
 using db::Transaction;
-using db::execute;
 
 namespace {
 
 constexpr auto kInvalidKind = "Tipo de catálogo inválido.";
 
 std::expected<Json, db::DbError> query_catalog_entries(sqlite3* db, std::string_view sql) {
-  auto rows = Statement::prepare(db, sql);
-  if (!rows) return std::unexpected(std::move(rows).error());
+  auto rows = TRY(Statement::prepare(db, sql));
   Json entries = Json::array();
-  while (true) {
-    auto row = rows->step();
-    if (!row) return std::unexpected(std::move(row).error());
-    if (!*row) break;
+  while (TRY(rows.step())) {
     Json entry = Json::object();
-    entry["id"] = rows->text(0);
-    entry["name"] = rows->text(1);
-    entry["custom"] = rows->integer(2) != 0;
-    entry["brand_id"] = rows->is_null(3) ? Json(nullptr) : Json(rows->text(3));
+    entry["id"] = rows.text(0);
+    entry["name"] = rows.text(1);
+    entry["custom"] = rows.integer(2) != 0;
+    entry["brand_id"] = rows.is_null(3) ? Json(nullptr) : Json(rows.text(3));
     entries.push_back(std::move(entry));
   }
   return entries;
@@ -72,11 +68,7 @@ Answer load_vehicle_catalog(sqlite3* db) {
       {"models", "SELECT id,name,custom,brand_id FROM vehicle_models ORDER BY name"},
       {"colors", "SELECT id,name,custom,NULL FROM vehicle_colors ORDER BY name"},
   };
-  for (const auto& [key, sql] : lists) {
-    auto entries = query_catalog_entries(db, sql);
-    if (!entries) return std::unexpected(db::db_error_message(std::move(entries).error()));
-    catalog[key] = std::move(*entries);
-  }
+  for (const auto& [key, sql] : lists) catalog[key] = TRY(query_catalog_entries(db, sql));
   return catalog;
 }
 
@@ -87,43 +79,33 @@ std::expected<std::string, std::string> ensure_catalog_entry(sqlite3* db, std::s
   const auto statements = statements_for(kind);
   if (!statements) return std::unexpected(kInvalidKind);
   const bool model = kind == "model";
-  auto lookup = model ? Statement::prepare(db, statements->lookup, {std::string_view(key), brand_id})
-                      : Statement::prepare(db, statements->lookup, {std::string_view(key)});
-  if (!lookup) return std::unexpected(db::db_error_message(std::move(lookup).error()));
-  auto found = lookup->step();
-  if (!found) return std::unexpected(db::db_error_message(std::move(found).error()));
-  if (*found) return lookup->text(0);  // the stored name stays as it was first written
+  auto lookup = TRY(model ? Statement::prepare(db, statements->lookup, {key, brand_id})
+                          : Statement::prepare(db, statements->lookup, {key}));
+  if (TRY(lookup.step())) return lookup.text(0);  // the stored name stays as it was first written
 
   const std::string id = new_record_id();
-  auto inserted = model ? execute(db, statements->insert, {std::string_view(id), name, std::string_view(key), brand_id})
-                        : execute(db, statements->insert, {std::string_view(id), name, std::string_view(key)});
-  if (!inserted) return std::unexpected(db::db_error_message(std::move(inserted).error()));
+  TRY(model ? db::execute(db, statements->insert, {id, name, key, brand_id})
+            : db::execute(db, statements->insert, {id, name, key}));
   return id;
 }
 
-Answer save_catalog_entry(sqlite3* db, CatalogInput input) {
+Answer save_catalog_entry(CatalogInput input, sqlite3* db) {
   const std::string name(trim_unicode_whitespace(input.name));
   const auto limit = name_limit(input.kind);
   if (!limit) return std::unexpected(kInvalidKind);
-  if (auto ok = check_text_bounds(name, 1, *limit, "Nome"); !ok) return std::unexpected(std::move(ok).error());
+  TRY(check_text_bounds(name, 1, *limit, "Nome"));
 
-  auto transaction = Transaction::begin(db);
-  if (!transaction) return std::unexpected(db::db_error_message(std::move(transaction).error()));
+  auto transaction = TRY(Transaction::begin(db));
   if (input.kind == "model") {
     if (!input.brand) return std::unexpected("Selecione um fabricante.");
     const std::string brand(trim_unicode_whitespace(*input.brand));
-    if (auto ok = check_text_bounds(brand, 1, 60, "Fabricante"); !ok) return std::unexpected(std::move(ok).error());
-    auto brand_id = ensure_catalog_entry(db, "brand", brand);
-    if (!brand_id) return std::unexpected(std::move(brand_id).error());
-    if (auto model = ensure_catalog_entry(db, "model", name, *brand_id); !model) {
-      return std::unexpected(std::move(model).error());
-    }
-  } else if (auto entry = ensure_catalog_entry(db, input.kind, name); !entry) {
-    return std::unexpected(std::move(entry).error());
+    TRY(check_text_bounds(brand, 1, 60, "Fabricante"));
+    const auto brand_id = TRY(ensure_catalog_entry(db, "brand", brand));
+    TRY(ensure_catalog_entry(db, "model", name, brand_id));
+  } else {
+    TRY(ensure_catalog_entry(db, input.kind, name));
   }
-  if (auto committed = transaction->commit(); !committed) {
-    return std::unexpected(db::db_error_message(std::move(committed).error()));
-  }
+  TRY(transaction.commit());
   return load_vehicle_catalog(db);
 }
 

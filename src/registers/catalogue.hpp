@@ -25,6 +25,6 @@ std::expected<std::string, std::string> ensure_catalog_entry(sqlite3* db, std::s
 // Adds a brand, a model (with its brand, added too when new) or a colour in one write
 // transaction and answers the whole catalogue read afresh. A name already there by key adds
 // nothing and is no error. Refusals roll everything back.
-Answer save_catalog_entry(sqlite3* db, CatalogInput input);
+Answer save_catalog_entry(CatalogInput input, sqlite3* db);
 
 }  // namespace velno::registers

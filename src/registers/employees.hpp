@@ -30,10 +30,10 @@ Answer list_employees(sqlite3* db);
 // Validates and normalises the record; creates an employee under a new id, or updates the
 // active employee with exactly this id ("Funcionário não encontrado.", "Restaure o
 // funcionário antes de editar."). Answers the id as a JSON string; refusals write nothing.
-Answer save_employee(sqlite3* db, EmployeeInput input);
+Answer save_employee(EmployeeInput input, sqlite3* db);
 
 // Archives (keeping the first instant) or restores the employee; answers null, or
 // "Identificador inválido." / "Funcionário não encontrado." with nothing changed.
-Answer set_employee_archived(sqlite3* db, const ArchiveInput& input);
+Answer set_employee_archived(const ArchiveInput& input, sqlite3* db);
 
 }  // namespace velno::registers

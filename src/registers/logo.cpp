@@ -59,11 +59,12 @@ std::optional<std::string> decode_base64_strict(std::string_view text) {
 }
 
 std::expected<void, std::string> validate_logo(std::string_view logo) {
+  constexpr auto kInvalidLogo = "Logo inválido.";
   if (logo.size() > kLogoMaxTextBytes) return std::unexpected("Logo excede 2 MB.");
   const auto comma = logo.find(',');
-  if (comma == std::string_view::npos) return std::unexpected("Logo inválido.");
+  if (comma == std::string_view::npos) return std::unexpected(kInvalidLogo);
   const auto decoded = decode_base64_strict(logo.substr(comma + 1));
-  if (!decoded) return std::unexpected("Logo inválido.");
+  if (!decoded) return std::unexpected(kInvalidLogo);
   if (!has_signature(logo.substr(0, comma), *decoded) || decoded->size() > kLogoMaxDecodedBytes) {
     return std::unexpected("Use logo PNG, JPEG ou WebP de até 2 MB.");
   }

@@ -1,78 +1,78 @@
-// The register input records as the bridge reads them.
+// The register input records as the shared record reader reads them.
 #include "registers/records.hpp"
 
 namespace velno::registers {
 
-const bridge::RecordSpec<PartyRecord>& PartyRecord::spec() {
-  static const bridge::RecordSpec<PartyRecord> spec{"CustomerInput", bridge::UnknownKeys::refuse, {
-      bridge::field("id", &PartyRecord::id),
-      bridge::field("name", &PartyRecord::name),
-      bridge::field("document", &PartyRecord::document),
-      bridge::field("phone", &PartyRecord::phone),
-      bridge::field("email", &PartyRecord::email),
-      bridge::field("address", &PartyRecord::address),
-      bridge::field("notes", &PartyRecord::notes),
+const json::RecordSpec<PartyRecord>& PartyRecord::spec() {
+  static const json::RecordSpec<PartyRecord> spec{"CustomerInput", json::UnknownKeys::refuse, {
+      json::field("id", &PartyRecord::id),
+      json::field("name", &PartyRecord::name),
+      json::field("document", &PartyRecord::document),
+      json::field("phone", &PartyRecord::phone),
+      json::field("email", &PartyRecord::email),
+      json::field("address", &PartyRecord::address),
+      json::field("notes", &PartyRecord::notes),
   }};
   return spec;
 }
 
-const bridge::RecordSpec<VehicleInput>& VehicleInput::spec() {
-  static const bridge::RecordSpec<VehicleInput> spec{"VehicleInput", bridge::UnknownKeys::refuse, {
-      bridge::field("id", &VehicleInput::id),
-      bridge::field("customer_id", &VehicleInput::customer_id),
-      bridge::field("plate", &VehicleInput::plate),
-      bridge::field("brand", &VehicleInput::brand),
-      bridge::field("model", &VehicleInput::model),
-      bridge::field("year", &VehicleInput::year),
-      bridge::field("color", &VehicleInput::color),
-      bridge::field("notes", &VehicleInput::notes),
+const json::RecordSpec<VehicleInput>& VehicleInput::spec() {
+  static const json::RecordSpec<VehicleInput> spec{"VehicleInput", json::UnknownKeys::refuse, {
+      json::field("id", &VehicleInput::id),
+      json::field("customer_id", &VehicleInput::customer_id),
+      json::field("plate", &VehicleInput::plate),
+      json::field("brand", &VehicleInput::brand),
+      json::field("model", &VehicleInput::model),
+      json::field("year", &VehicleInput::year),
+      json::field("color", &VehicleInput::color),
+      json::field("notes", &VehicleInput::notes),
   }};
   return spec;
 }
 
-const bridge::RecordSpec<Workshop>& Workshop::spec() {
-  static const bridge::RecordSpec<Workshop> spec{"Workshop", bridge::UnknownKeys::refuse, {
-      bridge::field("name", &Workshop::name),
-      bridge::field("phone", &Workshop::phone),
-      bridge::field("email", &Workshop::email),
-      bridge::field("address", &Workshop::address),
-      bridge::field("logo", &Workshop::logo),
+const json::RecordSpec<Workshop>& Workshop::spec() {
+  static const json::RecordSpec<Workshop> spec{"Workshop", json::UnknownKeys::refuse, {
+      json::field("name", &Workshop::name),
+      json::field("phone", &Workshop::phone),
+      json::field("email", &Workshop::email),
+      json::field("address", &Workshop::address),
+      json::field("logo", &Workshop::logo),
   }};
   return spec;
 }
 
-const bridge::RecordSpec<ArchiveInput>& ArchiveInput::spec() {
-  static const bridge::RecordSpec<ArchiveInput> spec{"ArchiveInput", bridge::UnknownKeys::refuse, {
-      bridge::field("id", &ArchiveInput::id),
-      bridge::field("archived", &ArchiveInput::archived),
+const json::RecordSpec<ArchiveInput>& ArchiveInput::spec() {
+  static const json::RecordSpec<ArchiveInput> spec{"ArchiveInput", json::UnknownKeys::refuse, {
+      json::field("id", &ArchiveInput::id),
+      json::field("archived", &ArchiveInput::archived),
   }};
   return spec;
 }
 
-const bridge::RecordSpec<EmployeeInput>& EmployeeInput::spec() {
-  static const bridge::RecordSpec<EmployeeInput> spec{"EmployeeInput", bridge::UnknownKeys::refuse, {
-      bridge::field("id", &EmployeeInput::id),
-      bridge::field("name", &EmployeeInput::name),
-      bridge::field("role", &EmployeeInput::role),
-      bridge::field("phone", &EmployeeInput::phone),
-      bridge::field("email", &EmployeeInput::email),
-      bridge::field("notes", &EmployeeInput::notes),
+const json::RecordSpec<EmployeeInput>& EmployeeInput::spec() {
+  static const json::RecordSpec<EmployeeInput> spec{"EmployeeInput", json::UnknownKeys::refuse, {
+      json::field("id", &EmployeeInput::id),
+      json::field("name", &EmployeeInput::name),
+      json::field("role", &EmployeeInput::role),
+      json::field("phone", &EmployeeInput::phone),
+      json::field("email", &EmployeeInput::email),
+      json::field("notes", &EmployeeInput::notes),
   }};
   return spec;
 }
 
-const bridge::RecordSpec<CatalogInput>& CatalogInput::spec() {
-  static const bridge::RecordSpec<CatalogInput> spec{"CatalogInput", bridge::UnknownKeys::refuse, {
-      bridge::field("kind", &CatalogInput::kind),
-      bridge::field("name", &CatalogInput::name),
-      bridge::field("brand", &CatalogInput::brand),
+const json::RecordSpec<CatalogInput>& CatalogInput::spec() {
+  static const json::RecordSpec<CatalogInput> spec{"CatalogInput", json::UnknownKeys::refuse, {
+      json::field("kind", &CatalogInput::kind),
+      json::field("name", &CatalogInput::name),
+      json::field("brand", &CatalogInput::brand),
   }};
   return spec;
 }
 
-const bridge::RecordSpec<SpecialtiesInput>& SpecialtiesInput::spec() {
-  static const bridge::RecordSpec<SpecialtiesInput> spec{"SpecialtiesInput", bridge::UnknownKeys::refuse, {
-      bridge::field("codes", &SpecialtiesInput::codes),
+const json::RecordSpec<SpecialtiesInput>& SpecialtiesInput::spec() {
+  static const json::RecordSpec<SpecialtiesInput> spec{"SpecialtiesInput", json::UnknownKeys::refuse, {
+      json::field("codes", &SpecialtiesInput::codes),
   }};
   return spec;
 }

@@ -1,5 +1,5 @@
 // The register input records as decoded from a command's `input`: plain values, fields in
-// declaration order, declared once for the bridge's shared reader (undeclared keys refused).
+// declaration order, declared once for the shared record reader (undeclared keys refused).
 // Decoding checks shape only; the rules live in validation.hpp.
 #pragma once
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/record_reader.hpp"
+#include "json/record_reader.hpp"
 
 namespace velno::registers {
 
@@ -22,7 +22,7 @@ struct PartyRecord {
   std::string address;
   std::string notes;
 
-  static const bridge::RecordSpec<PartyRecord>& spec();
+  static const json::RecordSpec<PartyRecord>& spec();
 };
 
 // Input of `save_customer`: a party record as received.
@@ -38,7 +38,7 @@ struct VehicleInput {
   std::string color;
   std::string notes;
 
-  static const bridge::RecordSpec<VehicleInput>& spec();
+  static const json::RecordSpec<VehicleInput>& spec();
 };
 
 // The workshop's identity: input of `save_workshop` and part of the personalization draft.
@@ -51,14 +51,14 @@ struct Workshop {
 
   friend bool operator==(const Workshop&, const Workshop&) = default;
 
-  static const bridge::RecordSpec<Workshop>& spec();
+  static const json::RecordSpec<Workshop>& spec();
 };
 
 struct ArchiveInput {
   std::string id;
   bool archived = false;
 
-  static const bridge::RecordSpec<ArchiveInput>& spec();
+  static const json::RecordSpec<ArchiveInput>& spec();
 };
 
 struct EmployeeInput {
@@ -69,7 +69,7 @@ struct EmployeeInput {
   std::string email;
   std::string notes;
 
-  static const bridge::RecordSpec<EmployeeInput>& spec();
+  static const json::RecordSpec<EmployeeInput>& spec();
 };
 
 struct CatalogInput {
@@ -77,13 +77,13 @@ struct CatalogInput {
   std::string name;
   std::optional<std::string> brand;
 
-  static const bridge::RecordSpec<CatalogInput>& spec();
+  static const json::RecordSpec<CatalogInput>& spec();
 };
 
 struct SpecialtiesInput {
   std::vector<std::string> codes;
 
-  static const bridge::RecordSpec<SpecialtiesInput>& spec();
+  static const json::RecordSpec<SpecialtiesInput>& spec();
 };
 
 }  // namespace velno::registers

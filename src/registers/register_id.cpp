@@ -1,24 +1,20 @@
 // Resolving the id of a customer or vehicle save.
 #include "registers/register_id.hpp"
 
+#include "common/expected.hpp"
 #include "common/ids.hpp"
 #include "db/statement.hpp"
+#include "registers/register_rows.hpp"
 
 namespace velno::registers {
-
-using db::Statement;
 
 std::expected<std::string, std::string> resolve_register_id(sqlite3* db, RegisterTable table,
                                                             const std::optional<std::string>& id) {
   if (!id) return new_record_id();
-  auto count = Statement::prepare(db,
-                                  table == RegisterTable::customers ? "SELECT count(*) FROM customers WHERE id=?1"
-                                                                    : "SELECT count(*) FROM vehicles WHERE id=?1",
-                                  {std::string_view(*id)});
-  if (!count) return std::unexpected(db::db_error_message(std::move(count).error()));
-  auto row = count->step();
-  if (!row) return std::unexpected(db::db_error_message(std::move(row).error()));
-  if (!*row || count->integer(0) == 0) return std::unexpected(kRegisterNotFound);
+  auto count = TRY(db::Statement::prepare(db, table == RegisterTable::customers
+                                                  ? "SELECT count(*) FROM customers WHERE id=?1"
+                                                  : "SELECT count(*) FROM vehicles WHERE id=?1"));
+  if (TRY(count_rows_by_id(count.handle(), *id)) == 0) return std::unexpected(kRegisterNotFound);
   return *id;
 }
 

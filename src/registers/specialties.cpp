@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "common/expected.hpp"
 #include "db/statement.hpp"
 #include "registers/specialty_codes.hpp"
 
@@ -10,49 +11,29 @@ namespace velno::registers {
 
 using db::Statement;
 using db::Transaction;
-using db::execute;
 
 std::expected<std::vector<std::string>, db::DbError> read_specialties(sqlite3* db) {
-  auto rows = Statement::prepare(db, "SELECT code FROM workshop_specialties ORDER BY code");
-  if (!rows) return std::unexpected(std::move(rows).error());
+  auto rows = TRY(Statement::prepare(db, "SELECT code FROM workshop_specialties ORDER BY code"));
   std::vector<std::string> codes;
-  while (true) {
-    auto row = rows->step();
-    if (!row) return std::unexpected(std::move(row).error());
-    if (!*row) return codes;
-    codes.push_back(rows->text(0));
-  }
+  while (TRY(rows.step())) codes.push_back(rows.text(0));
+  return codes;
 }
 
 std::expected<void, db::DbError> replace_specialties(sqlite3* db, std::span<const std::string> codes) {
-  if (auto deleted = execute(db, "DELETE FROM workshop_specialties"); !deleted) {
-    return std::unexpected(std::move(deleted).error());
-  }
-  for (const auto& code : codes) {
-    auto inserted = execute(db, "INSERT OR IGNORE INTO workshop_specialties(code) VALUES(?1)", {std::string_view(code)});
-    if (!inserted) return std::unexpected(std::move(inserted).error());
-  }
+  TRY(db::execute(db, "DELETE FROM workshop_specialties"));
+  for (const auto& code : codes) TRY(db::execute(db, "INSERT OR IGNORE INTO workshop_specialties(code) VALUES(?1)", {code}));
   return {};
 }
 
-Answer load_specialties(sqlite3* db) {
-  auto codes = read_specialties(db);
-  if (!codes) return std::unexpected(db::db_error_message(std::move(codes).error()));
-  return Json(*codes);
-}
+Answer load_specialties(sqlite3* db) { return Json(TRY(read_specialties(db))); }
 
-Answer save_specialties(sqlite3* db, const SpecialtiesInput& input) {
+Answer save_specialties(const SpecialtiesInput& input, sqlite3* db) {
   if (input.codes.size() > kSpecialtyCodes.size() || !std::ranges::all_of(input.codes, is_specialty_code)) {
     return std::unexpected(kInvalidSpecialty);
   }
-  auto transaction = Transaction::begin(db);
-  if (!transaction) return std::unexpected(db::db_error_message(std::move(transaction).error()));
-  if (auto replaced = replace_specialties(db, input.codes); !replaced) {
-    return std::unexpected(db::db_error_message(std::move(replaced).error()));
-  }
-  if (auto committed = transaction->commit(); !committed) {
-    return std::unexpected(db::db_error_message(std::move(committed).error()));
-  }
+  auto transaction = TRY(Transaction::begin(db));
+  TRY(replace_specialties(db, input.codes));
+  TRY(transaction.commit());
   return Json(nullptr);
 }
 

@@ -29,6 +29,6 @@ Answer load_specialties(sqlite3* db);
 
 // At most ten entries, each one of the ten codes exactly ("Especialidade inválida." before
 // any transaction), then the whole set replaced in one write transaction; answers null.
-Answer save_specialties(sqlite3* db, const SpecialtiesInput& input);
+Answer save_specialties(const SpecialtiesInput& input, sqlite3* db);
 
 }  // namespace velno::registers

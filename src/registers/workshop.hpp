@@ -4,12 +4,16 @@
 #include <sqlite3.h>
 
 #include <expected>
+#include <string_view>
 
 #include "db/db_error.hpp"
 #include "registers/answer.hpp"
 #include "registers/records.hpp"
 
 namespace velno::registers {
+
+// The technical text of a database whose one workshop row is gone.
+inline constexpr std::string_view kWorkshopRowMissing = "linha da oficina ausente";
 
 // Reads the row with id 1; a missing row or an engine failure is a DbError.
 std::expected<Workshop, db::DbError> read_workshop(sqlite3* db);
@@ -21,6 +25,6 @@ std::expected<void, db::DbError> write_workshop(sqlite3* db, const Workshop& wor
 
 // Validates and normalises the record, then writes it with one statement; answers null. A
 // refusal answers its sentence with the row unchanged.
-Answer save_workshop(sqlite3* db, Workshop input);
+Answer save_workshop(Workshop input, sqlite3* db);
 
 }  // namespace velno::registers

@@ -1,13 +1,11 @@
 // load_workspace: the workshop, every customer and every vehicle in one consistent reading.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <expected>
-#include <filesystem>
 #include <string>
 
 #include "bridge/answer.hpp"
+#include "db/lock.hpp"
 
 namespace velno::registers {
 
@@ -18,6 +16,6 @@ namespace velno::registers {
 // failure answers the db_error_message sentence after the read transaction is rolled back.
 // The caller must not hold another transaction open on the connection. The answer is written
 // as text directly: the whole register travels in it.
-std::expected<bridge::RawJson, std::string> load_workspace(sqlite3* db, const std::filesystem::path& database_path);
+std::expected<bridge::RawJson, std::string> load_workspace(db::DatabaseGuard& db);
 
 }  // namespace velno::registers

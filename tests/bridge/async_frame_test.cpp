@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "bridge/pdf_bytes.hpp"
+#include "documents/pdf_bytes.hpp"
 #include "bridge_test_support.hpp"
 #include "test_records.hpp"
 
@@ -30,14 +30,14 @@ TEST(AsyncFrame, PdfExportsCheckTheDocumentBeforeTheJob) {
   BridgeHarness bridge([&](CommandRegistry& r) {
     r.async<PdfExport>(
         "export_service_order_pdf",
-        [&](const JobContext&, PdfExport in) -> Path {
+        [&](PdfExport in, const JobContext&) -> Path {
           ++jobs;
           if (in.id == "cancel") return std::nullopt;
           if (in.id == "fault") throw std::runtime_error("disk on fire");
           if (in.id == "refuse") return std::unexpected("Destino inválido.");
           return "/tmp/OS-" + in.id + ".pdf";
         },
-        {bridge::check_pdf_bytes(&PdfExport::bytes)});
+        {bridge::check_field(&PdfExport::bytes, documents::validate_pdf_bytes)});
   });
   EXPECT_EQ(bridge.call("export_service_order_pdf", pdf_input("1", "[1,2,3,4,5,6]")), "err:PDF inválido ou maior que 40 MB.");
   EXPECT_EQ(bridge.call("export_service_order_pdf", pdf_input("1", "[]")), "err:PDF inválido ou maior que 40 MB.");
@@ -54,14 +54,14 @@ TEST(AsyncFrame, PdfExportsCheckTheDocumentBeforeTheJob) {
 
 TEST(AsyncFrame, ReportPdfAlsoAsksTheLockBeforeItsDialogOtherExportsDoNot) {
   std::atomic<int> jobs{0};
-  const auto job = [&](const JobContext&, PdfExport) -> Path {
+  const auto job = [&](PdfExport, const JobContext&) -> Path {
     ++jobs;
     return std::nullopt;
   };
   BridgeHarness bridge([&](CommandRegistry& r) {
     r.async<PdfExport>("export_report_pdf", job,
-                       {bridge::check_pdf_bytes(&PdfExport::bytes), bridge::check_database_available<PdfExport>()});
-    r.async<PdfExport>("export_estimate_pdf", job, {bridge::check_pdf_bytes(&PdfExport::bytes)});
+                       {bridge::check_field(&PdfExport::bytes, documents::validate_pdf_bytes), bridge::check_database_available<PdfExport>()});
+    r.async<PdfExport>("export_estimate_pdf", job, {bridge::check_field(&PdfExport::bytes, documents::validate_pdf_bytes)});
   });
   bridge.prepare_restore();
   EXPECT_EQ(bridge.call("export_report_pdf", pdf_input("1", "[0]")), "err:PDF inválido ou maior que 40 MB.");
@@ -112,7 +112,7 @@ TEST(AsyncFrame, TasksNotStartedWhenThePoolStopsAnswerTheirFailureText) {
   auto dispatcher = std::make_unique<bridge::Dispatcher>(
       states,
       [&](CommandRegistry& r) {
-        bridge::register_commands(r);
+        app::register_commands(r);
         r.async_without_input("check_local_data", [&](const JobContext&) -> std::expected<void, std::string> {
           started = true;
           while (!release) std::this_thread::sleep_for(1ms);
@@ -149,22 +149,6 @@ TEST(AsyncFrame, EachAsynchronousCommandHasItsFixedFailureText) {
             "O backup foi interrompido. Nenhum backup anterior foi substituído.");
   EXPECT_EQ(bridge::async_failure_text("prepare_restore_backup"),
             "A preparação foi interrompida. Preserve a pasta de dados e consulte o suporte.");
-}
-
-TEST(PdfBytes, AcceptsOnlyAWholePdfOfFiveBytesTo40MiB) {
-  const auto check = [](std::string text) {
-    return bridge::validate_pdf_bytes(std::vector<std::uint8_t>(text.begin(), text.end())).has_value();
-  };
-  EXPECT_TRUE(check("%PDF-1.7\n%%EOF"));
-  EXPECT_TRUE(check("%PDF-1.7\n%%EOF\n"));
-  EXPECT_FALSE(check("%PDF-1.7\n%%EOF\r\n"));
-  EXPECT_FALSE(check("%PDF-1.7\n%%EOF\n\n"));
-  EXPECT_FALSE(check("%PDF"));
-  EXPECT_FALSE(check("PDF-1.7\n%%EOF"));
-  std::string largest = "%PDF-" + std::string(bridge::kMaxPdfBytes - 10, 'x') + "%%EOF";
-  EXPECT_TRUE(check(largest));
-  EXPECT_FALSE(check("%PDF-x" + largest.substr(5)));
-  EXPECT_EQ(bridge::validate_pdf_bytes({}).error(), "PDF inválido ou maior que 40 MB.");
 }
 
 }  // namespace

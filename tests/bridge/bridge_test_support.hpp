@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "app/command_table.hpp"
+#include "app/managed_states.hpp"
 #include "bridge/dispatcher.hpp"
 #include "db/database.hpp"
 #include "db/db_test_support.hpp"
@@ -49,20 +51,18 @@ class AnswerBox {
 
 class BridgeHarness {
  public:
-  // A dispatcher whose arms are the real registration with `overrides` laid over it; the
-  // managed states are registered only when `with_states`.
+  // A dispatcher whose arms are the real command table with `overrides` laid over it; the
+  // managed states are registered, as start-up does, only when `with_states`.
   explicit BridgeHarness(const std::function<void(bridge::CommandRegistry&)>& overrides = {}, bool with_states = true)
       : states_(std::make_shared<bridge::StateRegistry>()),
         dispatcher_(std::make_unique<bridge::Dispatcher>(states_, [&](bridge::CommandRegistry& registry) {
-          bridge::register_commands(registry);
+          app::register_commands(registry);
           if (overrides) overrides(registry);
         })) {
     if (with_states) {
       auto opened = db::open_database(folder_.path() / "vezivud.sqlite3", StandInScripts().files());
       EXPECT_TRUE(opened.has_value()) << opened.error();
-      database_ = std::make_shared<db::Database>(std::move(*opened));
-      states_->manage(database_);
-      states_->manage(exit_guard_);
+      app::manage_states(*states_, std::move(*opened));
     }
   }
 
@@ -84,14 +84,12 @@ class BridgeHarness {
   void prepare_restore() { std::filesystem::create_directory(folder_.path() / ".velno-restore-pending.json"); }
 
   bridge::StateRegistry& states() { return *states_; }
-  bridge::ExitGuard& exit_guard() { return *exit_guard_; }
+  bridge::ExitGuard& exit_guard() { return *states_->find<bridge::ExitGuard>(); }
   bridge::Dispatcher& dispatcher() { return *dispatcher_; }
 
  private:
   TempFolder folder_;
   std::shared_ptr<bridge::StateRegistry> states_;
-  std::shared_ptr<db::Database> database_;
-  std::shared_ptr<bridge::ExitGuard> exit_guard_ = std::make_shared<bridge::ExitGuard>();
   std::unique_ptr<bridge::Dispatcher> dispatcher_;
   std::vector<std::shared_ptr<AnswerBox>> boxes_;
 };

@@ -18,22 +18,22 @@ using Result = std::expected<nlohmann::json, std::string>;
 
 // Bodies that answer what they decoded, so a row shows the record as the body received it.
 void echo_bodies(CommandRegistry& r) {
-  r.locked<CustomerInput>("save_customer", [](DatabaseGuard&, CustomerInput in) {
+  r.locked<CustomerInput>("save_customer", [](CustomerInput in, DatabaseGuard&) {
     return std::expected<std::string, std::string>(in.name);
   });
-  r.locked<VehicleInput>("save_vehicle", [](DatabaseGuard&, VehicleInput in) -> Result {
+  r.locked<VehicleInput>("save_vehicle", [](VehicleInput in, DatabaseGuard&) -> Result {
     return nlohmann::json{{"plate", in.plate}, {"year", in.year ? nlohmann::json(*in.year) : nlohmann::json()}};
   });
-  r.locked<ArchiveInput>("set_customer_archived", [](DatabaseGuard&, ArchiveInput in) -> Result {
+  r.locked<ArchiveInput>("set_customer_archived", [](ArchiveInput in, DatabaseGuard&) -> Result {
     return nlohmann::json{{"id", in.id}, {"archived", in.archived}};
   });
   r.locked<SpecialtiesInput>("save_specialties",
-                             [](DatabaseGuard&, SpecialtiesInput in) -> Result { return nlohmann::json(in.codes); });
-  const auto echo_id = [](DatabaseGuard&, bridge::RecordId in) { return std::expected<std::string, std::string>(in.id); };
+                             [](SpecialtiesInput in, DatabaseGuard&) -> Result { return nlohmann::json(in.codes); });
+  const auto echo_id = [](bridge::RecordId in, DatabaseGuard&) { return std::expected<std::string, std::string>(in.id); };
   r.locked<bridge::RecordId>("get_inspection", echo_id);
   r.locked<bridge::RecordId>("get_estimate", echo_id);
   r.locked<bridge::RecordId>("get_service_order", echo_id);
-  r.locked<InspectionInput>("save_inspection", [](DatabaseGuard&, InspectionInput in) -> Result {
+  r.locked<InspectionInput>("save_inspection", [](InspectionInput in, DatabaseGuard&) -> Result {
     nlohmann::json damages = nlohmann::json::array();
     for (const auto& d : in.damages) {
       damages.push_back({d.body_panel_code ? nlohmann::json(*d.body_panel_code) : nlohmann::json(), d.kind});
@@ -43,12 +43,12 @@ void echo_bodies(CommandRegistry& r) {
                           {"damages", damages}};
   });
   r.locked<FinanceCommand>("change_finance",
-                           [](DatabaseGuard&, FinanceCommand in) -> Result { return in.payload; });
-  r.locked_optional_input<InventoryRead>("load_inventory", [](DatabaseGuard&, InventoryRead in) -> Result {
+                           [](FinanceCommand in, DatabaseGuard&) -> Result { return in.payload; });
+  r.locked_optional_input<InventoryRead>("load_inventory", [](InventoryRead in, DatabaseGuard&) -> Result {
     return nlohmann::json{in.query, in.offset, in.limit};
   });
   r.locked_without_input("list_employees", [](DatabaseGuard&) -> Result { return nlohmann::json::array(); });
-  r.async<AddPhoto>("add_inspection_photo", [](const bridge::JobContext&, AddPhoto in) -> Result {
+  r.async<AddPhoto>("add_inspection_photo", [](AddPhoto in, const bridge::JobContext&) -> Result {
     return nlohmann::json{{"size", in.bytes.size()},
                           {"sum", std::accumulate(in.bytes.begin(), in.bytes.end(), std::uint64_t{0})}};
   });

@@ -80,7 +80,7 @@ TEST(Dispatch, AdmittedNameWithoutAnArmIsNotFound) {
 TEST(Dispatch, MissingStateIsReportedWithTheParameterKeyAfterDecoding) {
   BridgeHarness bridge(
       [](CommandRegistry& r) {
-        r.locked<bridge::RecordId>("get_inspection", [](DatabaseGuard&, bridge::RecordId) -> Result { return 1; });
+        r.locked<bridge::RecordId>("get_inspection", [](bridge::RecordId, DatabaseGuard&) -> Result { return 1; });
         r.maintenance("maintenance_status", [](bridge::AppHandle*, db::Database&) -> Result { return 1; });
       },
       /*with_states=*/false);
@@ -99,7 +99,7 @@ TEST(Dispatch, MissingStateIsReportedWithTheParameterKeyAfterDecoding) {
 
 TEST(Dispatch, DecodingAndTheIdCheckComeBeforeTheRestoreRefusal) {
   std::atomic<int> bodies{0};
-  const auto body = [&](DatabaseGuard&, bridge::RecordId in) -> Result {
+  const auto body = [&](bridge::RecordId in, DatabaseGuard&) -> Result {
     ++bodies;
     return in.id;
   };

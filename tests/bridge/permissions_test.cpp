@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "bridge/command_table.hpp"
+#include "bridge/command_names.hpp"
 #include "bridge/permissions.hpp"
 
 namespace velno::bridge {

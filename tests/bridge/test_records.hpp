@@ -1,5 +1,5 @@
 // Input records shaped like the areas' (registers, inspections, envelopes), declared through the
-// bridge's reader so its rules can be driven through the dispatcher before the areas exist.
+// shared record reader so its rules can be driven through the dispatcher before the areas exist.
 #pragma once
 
 #include <cstdint>
@@ -9,13 +9,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "bridge/record_reader.hpp"
+#include "bridge/record_id.hpp"
+#include "json/record_reader.hpp"
 
 namespace velno::test {
 
-using bridge::field;
-using bridge::RecordSpec;
-using bridge::UnknownKeys;
+using json::field;
+using json::RecordSpec;
+using json::UnknownKeys;
 
 struct CustomerInput {
   std::optional<std::string> id;

@@ -7,11 +7,13 @@
 #include <limits>
 #include <string>
 
-#include "db/canonical_json.hpp"
+#include "json/canonical_json.hpp"
 
 namespace velno::db {
 namespace {
 
+using ::velno::json::append_canonical_json;
+using ::velno::json::kMaxJsonDepth;
 using nlohmann::json;
 
 std::string canonical(const json& value) {

@@ -24,6 +24,7 @@ class LockTest : public ::testing::Test {
     auto opened = open_database(folder_.path() / "vezivud.sqlite3", StandInScripts().files());
     ASSERT_TRUE(opened.has_value()) << opened.error();
     database_.emplace(std::move(*opened));
+    database_->set_restore_pending_check(maintenance::is_restore_pending);
   }
   std::filesystem::path marker() const { return folder_.path() / maintenance::kRestorePendingMarker; }
   // What lock_database answers: "guard" or the refusal sentence.

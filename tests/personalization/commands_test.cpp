@@ -26,7 +26,7 @@ class PersonalizationCommands : public ::testing::Test {
  protected:
   std::int64_t version() { return std::stoll(db.scalar("SELECT version FROM app_personalization")); }
   Answer save(std::string action, std::int64_t step, std::optional<PersonalizationDraft> draft) {
-    return save_personalization(db.handle(), {version(), std::move(action), step, std::move(draft)});
+    return save_personalization({version(), std::move(action), step, std::move(draft)}, db.handle());
   }
   std::string row() {
     return db.scalar("SELECT status||'|'||step||'|'||version||'|'||settings||'|'||coalesce(draft,'NULL') FROM app_personalization");
@@ -66,12 +66,12 @@ TEST_F(PersonalizationCommands, DraftAndDeferKeepTheStoredDraft) {
 }
 
 TEST_F(PersonalizationCommands, CompleteWritesEverythingAndBumpsTheVersionAsTheTriggersSay) {
-  ASSERT_TRUE(registers::save_specialties(db.handle(), {{"ac", "tires"}}));
+  ASSERT_TRUE(registers::save_specialties({{"ac", "tires"}}, db.handle()));
   const auto before = version();
   auto draft = valid_draft();
   draft.workshop = {"  Oficina Boa ", " (11) 3456-7890 ", " A@B.COM ", "Rua", std::nullopt};
   draft.specialties = {"paint", "bodywork", "tires"};
-  const auto completed = save_personalization(db.handle(), {before, "complete", 0, draft});
+  const auto completed = save_personalization({before, "complete", 0, draft}, db.handle());
   ASSERT_TRUE(completed) << completed.error();
   // +1 workshop, +2 specialties removed, +3 inserted, +1 final update.
   EXPECT_EQ((*completed)["version"], before + 7);
@@ -85,14 +85,14 @@ TEST_F(PersonalizationCommands, CompleteWritesEverythingAndBumpsTheVersionAsTheT
 
   // A page still holding the old version is refused and nothing changes.
   const auto stale_row = row();
-  EXPECT_EQ(save_personalization(db.handle(), {before, "draft", 1, valid_draft()}).error(), kVersionChanged);
+  EXPECT_EQ(save_personalization({before, "draft", 1, valid_draft()}, db.handle()).error(), kVersionChanged);
   EXPECT_EQ(row(), stale_row);
   EXPECT_TRUE(sqlite3_get_autocommit(db.handle()));
 
   // A workshop save elsewhere makes the page's version stale too.
   const auto current = version();
-  ASSERT_TRUE(registers::save_workshop(db.handle(), {"Outra Oficina", "", "", "", std::nullopt}));
-  EXPECT_EQ(save_personalization(db.handle(), {current, "defer", 1, std::nullopt}).error(), kVersionChanged);
+  ASSERT_TRUE(registers::save_workshop({"Outra Oficina", "", "", "", std::nullopt}, db.handle()));
+  EXPECT_EQ(save_personalization({current, "defer", 1, std::nullopt}, db.handle()).error(), kVersionChanged);
 
   // Completion with no specialties leaves the set empty; a draft after completion reopens it.
   auto empty = valid_draft();

@@ -1,7 +1,7 @@
 // Personalization records: defaults, the written form, and both readers' messages.
 #include "personalization/record_io.hpp"
 
-#include "bridge/json_document.hpp"
+#include "json/json_document.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,9 @@ std::string settings_error(std::string_view text) {
   return settings ? "ok" : settings.error();
 }
 
-// The request form, read by the bridge's shared reader from the parsed `input` value.
+// The request form, read by the shared record reader from the parsed `input` value.
 std::expected<PersonalizationInput, std::string> read_input(const char* json) {
-  auto document = bridge::parse_json(json);
+  auto document = json::parse_json(json);
   if (!document) return std::unexpected(document.error());
   return PersonalizationInput::spec().read(document->root());
 }

@@ -87,17 +87,17 @@ class RecordHistory : public ::testing::Test {
 
   json load(std::string subject, std::string id, std::string kind = "", std::uint64_t offset = 0,
             std::uint64_t limit = 0) {
-    auto answer = load_record_history(db_.handle(), {.subject = std::move(subject),
+    auto answer = load_record_history({.subject = std::move(subject),
                                                      .id = std::move(id),
                                                      .kind = std::move(kind),
                                                      .offset = offset,
-                                                     .limit = limit});
+                                                     .limit = limit}, db_.handle());
     EXPECT_TRUE(answer.has_value()) << answer.error();
     return answer.value_or(json());
   }
 
   std::string refusal(HistoryRead input) {
-    auto answer = load_record_history(db_.handle(), input);
+    auto answer = load_record_history(input, db_.handle());
     return answer.has_value() ? std::string("(answered)") : answer.error();
   }
 
@@ -266,7 +266,7 @@ TEST_F(RecordHistory, RefusalsAndTheirOrder) {
 
   // The id is answered as received, in any accepted form.
   const std::string braced = "{" + std::string(fx::kUno) + "}";
-  const auto answer = load_record_history(db_.handle(), {.subject = "vehicle", .id = braced});
+  const auto answer = load_record_history({.subject = "vehicle", .id = braced}, db_.handle());
   EXPECT_EQ(answer.has_value() ? "" : answer.error(), "Cadastro não encontrado.");
 }
 

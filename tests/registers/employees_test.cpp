@@ -13,7 +13,7 @@ constexpr auto kUnknownId = "0f8fad5b-d9cb-469f-a165-70867728950e";
 class Employees : public ::testing::Test {
  protected:
   std::string employee(const std::string& name) {
-    auto id = save_employee(db.handle(), {std::nullopt, name, "", "", "", ""});
+    auto id = save_employee({std::nullopt, name, "", "", "", ""}, db.handle());
     EXPECT_TRUE(id) << id.error();
     return id ? id->get<std::string>() : "";
   }
@@ -23,7 +23,7 @@ class Employees : public ::testing::Test {
 };
 
 TEST_F(Employees, SaveNormalisesAndListsEveryone) {
-  auto id = save_employee(db.handle(), {std::nullopt, " Ana ", "   ", " (11) 3456-7890 ", " ANA@X.COM ", "  n  "});
+  auto id = save_employee({std::nullopt, " Ana ", "   ", " (11) 3456-7890 ", " ANA@X.COM ", "  n  "}, db.handle());
   ASSERT_TRUE(id) << id.error();
   const auto list = list_employees(db.handle());
   ASSERT_TRUE(list);
@@ -55,7 +55,7 @@ TEST_F(Employees, OrderIsByteOrderOfNameThenId) {
 
 TEST_F(Employees, Refusals) {
   const std::string name120 = std::string(119, 'a') + "é";
-  EXPECT_TRUE(save_employee(db.handle(), {std::nullopt, name120, "", "", "", ""}));
+  EXPECT_TRUE(save_employee({std::nullopt, name120, "", "", "", ""}, db.handle()));
   struct Case {
     EmployeeInput input;
     const char* sentence;
@@ -70,7 +70,7 @@ TEST_F(Employees, Refusals) {
       {{std::nullopt, "Ana", "", "", "ana@x", ""}, "Informe um e-mail válido."},
       {{std::string(kUnknownId), "Ana", "", "", "", ""}, "Funcionário não encontrado."},
   };
-  for (const auto& c : cases) EXPECT_EQ(error_of(save_employee(db.handle(), c.input)), c.sentence) << c.input.name;
+  for (const auto& c : cases) EXPECT_EQ(error_of(save_employee(c.input, db.handle())), c.sentence) << c.input.name;
   EXPECT_EQ(db.scalar("SELECT count(*) FROM employees"), "1");
 }
 
@@ -78,24 +78,24 @@ TEST_F(Employees, ArchivedEmployeeMustBeRestoredBeforeEditing) {
   const auto id = employee("Ana");
   EXPECT_EQ(*require_active_employee(db.handle(), id, "Selecione funcionário ativo."), "Ana");
   db.exec("UPDATE employees SET archived_at='2020-01-01T00:00:00.000Z' WHERE id='" + id + "'");
-  ASSERT_TRUE(set_employee_archived(db.handle(), {id, true}));
+  ASSERT_TRUE(set_employee_archived({id, true}, db.handle()));
   EXPECT_EQ(db.scalar("SELECT archived_at FROM employees"), "2020-01-01T00:00:00.000Z");
   EXPECT_EQ(require_active_employee(db.handle(), id, "Selecione funcionário ativo.").error(), "Selecione funcionário ativo.");
-  EXPECT_EQ(error_of(save_employee(db.handle(), {id, "Ana Maria", "", "", "", ""})), "Restaure o funcionário antes de editar.");
-  ASSERT_TRUE(set_employee_archived(db.handle(), {id, false}));
-  EXPECT_TRUE(save_employee(db.handle(), {id, "Ana Maria", "", "", "", ""}));
+  EXPECT_EQ(error_of(save_employee({id, "Ana Maria", "", "", "", ""}, db.handle())), "Restaure o funcionário antes de editar.");
+  ASSERT_TRUE(set_employee_archived({id, false}, db.handle()));
+  EXPECT_TRUE(save_employee({id, "Ana Maria", "", "", "", ""}, db.handle()));
   EXPECT_EQ(db.scalar("SELECT name FROM employees"), "Ana Maria");
   // Restoring an active employee only moves updated_at.
-  ASSERT_TRUE(set_employee_archived(db.handle(), {id, false}));
+  ASSERT_TRUE(set_employee_archived({id, false}, db.handle()));
   EXPECT_EQ(db.scalar("SELECT archived_at IS NULL FROM employees"), "1");
 
   std::string upper = id;
   for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   for (const auto& other : {upper, "{" + id + "}", std::string(kUnknownId)}) {
-    EXPECT_EQ(error_of(set_employee_archived(db.handle(), {other, true})), "Funcionário não encontrado.") << other;
+    EXPECT_EQ(error_of(set_employee_archived({other, true}, db.handle())), "Funcionário não encontrado.") << other;
     EXPECT_EQ(require_active_employee(db.handle(), other, "inativo").error(), "inativo");
   }
-  EXPECT_EQ(error_of(set_employee_archived(db.handle(), {"", true})), "Identificador inválido.");
+  EXPECT_EQ(error_of(set_employee_archived({"", true}, db.handle())), "Identificador inválido.");
 }
 
 }  // namespace

@@ -36,15 +36,16 @@ class MigratedDb {
   MigratedDb(const MigratedDb&) = delete;
   MigratedDb& operator=(const MigratedDb&) = delete;
 
-  // The connection, held under the lock for the life of the fixture.
-  sqlite3* handle() {
+  // The lock, held for the life of the fixture, and its connection.
+  db::DatabaseGuard& guard() {
     if (!guard_) {
       auto locked = db::lock_database(*database_);
       if (!locked) ADD_FAILURE() << locked.error();
       guard_.emplace(std::move(*locked));
     }
-    return guard_->connection();
+    return *guard_;
   }
+  sqlite3* handle() { return guard().connection(); }
   const std::filesystem::path& path() const { return database_->path(); }
 
   std::string scalar(const std::string& sql) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/command_table.hpp"
 #include "bridge/dispatcher.hpp"
 #include "db/database.hpp"
 #include "db/db_test_support.hpp"
@@ -31,7 +32,7 @@ class RegisterCommands : public ::testing::Test {
 
   TempFolder folder_;
   std::shared_ptr<bridge::StateRegistry> states_ = std::make_shared<bridge::StateRegistry>();
-  bridge::Dispatcher dispatcher_{states_, bridge::register_commands, 1};
+  bridge::Dispatcher dispatcher_{states_, app::register_commands, 1};
 };
 
 TEST_F(RegisterCommands, DecodingTextsOfTheRealRecords) {

@@ -5,7 +5,6 @@
 
 #include <random>
 
-#include "db/register_rows.hpp"
 #include "registers/migrated_db.hpp"
 #include "registers/register_rows.hpp"
 #include "registers/workshop.hpp"
@@ -19,7 +18,7 @@ class Workspace : public ::testing::Test {
 };
 
 TEST_F(Workspace, FreshDatabase) {
-  const auto workspace = load_workspace(db.handle(), db.path());
+  const auto workspace = load_workspace(db.guard());
   ASSERT_TRUE(workspace) << workspace.error();
   EXPECT_EQ(workspace->text,
             R"({"workshop":{"name":"Minha oficina","phone":"","email":"","address":"","logo":null},"customers":[],"vehicles":[],"schema_version":17,"database_path":)" +
@@ -36,7 +35,7 @@ TEST_F(Workspace, OrdersCustomersByFoldedNameThenIdAndVehiclesNewestFirst) {
     ('v-tie-b','c-b','CCC3333','Fiat','Uno','2024-06-01T00:00:00.000Z'),
     ('v-tie-a','c-b','DDD4444','Fiat','Uno','2024-06-01T00:00:00.000Z');
     UPDATE vehicles SET archived_at='2025-02-02T00:00:00.000Z' WHERE id='v-old';)");
-  const auto answer = load_workspace(db.handle(), db.path());
+  const auto answer = load_workspace(db.guard());
   ASSERT_TRUE(answer) << answer.error();
   const auto workspace = Json::parse(answer->text);
   std::vector<std::string> customers, vehicles;
@@ -58,8 +57,18 @@ TEST_F(Workspace, OrdersCustomersByFoldedNameThenIdAndVehiclesNewestFirst) {
                                             "updated_at", "archived_at"}));
 }
 
-// The order sorted in the core is exactly the order of the shared readers' ORDER BY clauses,
-// on names that differ by case, accents, length and ties, and on equal creation instants.
+// The ids in the order of the register lists' reference SQL, which the core sorts itself.
+std::vector<std::string> ids_in_reference_order(sqlite3* db, const char* sql) {
+  std::vector<std::string> ids;
+  sqlite3_stmt* statement = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), SQLITE_OK);
+  while (sqlite3_step(statement) == SQLITE_ROW) ids.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+  sqlite3_finalize(statement);
+  return ids;
+}
+
+// The order sorted in the core is exactly the order of the reference ORDER BY clauses, on
+// names that differ by case, accents, length and ties, and on equal creation instants.
 TEST_F(Workspace, OrderEqualsTheSharedReadersOrder) {
   const char* const names[] = {"ana", "ANA", "Ana Maria", "ana maria", "Álvaro", "álvaro", "Zé", "zé", "Bruno",
                                "bruno souza da silva pereira", "Bruno Souza da Silva Pereira", "bb", "B_", "b-", "Ωm"};
@@ -75,22 +84,28 @@ TEST_F(Workspace, OrderEqualsTheSharedReadersOrder) {
             "-" + std::to_string(n) + "','" + id + "','" + plate + "','Fiat','Uno','" + instants[random() % 3] + "')");
   }
   db.exec("COMMIT");
-  const auto answer = load_workspace(db.handle(), db.path());
+  const auto answer = load_workspace(db.guard());
   ASSERT_TRUE(answer) << answer.error();
   const auto workspace = Json::parse(answer->text);
-  const auto customers = db::load_customer_rows(db.handle());
-  const auto vehicles = db::load_vehicle_rows(db.handle());
-  ASSERT_TRUE(customers && vehicles);
-  ASSERT_EQ(workspace["customers"].size(), customers->size());
-  for (std::size_t i = 0; i < customers->size(); ++i) EXPECT_EQ(workspace["customers"][i]["id"], (*customers)[i].id) << i;
-  ASSERT_EQ(workspace["vehicles"].size(), vehicles->size());
-  for (std::size_t i = 0; i < vehicles->size(); ++i) EXPECT_EQ(workspace["vehicles"][i]["id"], (*vehicles)[i].id) << i;
+  const auto customers = ids_in_reference_order(
+      db.handle(),
+      "SELECT id,name,document,phone,email,address,notes,created_at,updated_at,archived_at\n"
+      "FROM customers ORDER BY name COLLATE NOCASE, id;\n");
+  const auto vehicles = ids_in_reference_order(
+      db.handle(),
+      "SELECT id,customer_id,plate,brand,model,year,color,notes,created_at,updated_at,archived_at\n"
+      "FROM vehicles ORDER BY created_at DESC, id;\n");
+  ASSERT_EQ(customers.size(), 300u);
+  ASSERT_EQ(workspace["customers"].size(), customers.size());
+  for (std::size_t i = 0; i < customers.size(); ++i) EXPECT_EQ(workspace["customers"][i]["id"], customers[i]) << i;
+  ASSERT_EQ(workspace["vehicles"].size(), vehicles.size());
+  for (std::size_t i = 0; i < vehicles.size(); ++i) EXPECT_EQ(workspace["vehicles"][i]["id"], vehicles[i]) << i;
 }
 
 TEST_F(Workspace, SingleRecordsReadAsInTheWorkspace) {
   db.exec("INSERT INTO customers(id,name) VALUES('c1','Ana'); INSERT INTO vehicles(id,customer_id,plate,brand,model,year) "
           "VALUES('v1','c1','ABC1234','Fiat','Uno',2010)");
-  const auto answer = load_workspace(db.handle(), db.path());
+  const auto answer = load_workspace(db.guard());
   ASSERT_TRUE(answer);
   const auto workspace = Json::parse(answer->text);
   EXPECT_EQ(read_customer(db.handle(), "c1")->value().dump(), workspace["customers"][0].dump());
@@ -108,22 +123,22 @@ TEST_F(Workspace, SingleRecordsReadOddColumnsAsTheWorkspaceDoes) {
   EXPECT_EQ(read_customer(db.handle(), "c1")->value()["notes"], std::string("A\uFFFDB"));
   EXPECT_FALSE(read_vehicle(db.handle(), "v1"));
   db.exec("DELETE FROM vehicles");
-  const auto answer = load_workspace(db.handle(), db.path());
+  const auto answer = load_workspace(db.guard());
   ASSERT_TRUE(answer);
   EXPECT_EQ(read_customer(db.handle(), "c1")->value().dump(), Json::parse(answer->text)["customers"][0].dump());
 }
 
 TEST_F(Workspace, SaveWorkshop) {
   const std::string logo = "data:image/jpeg;base64,/9j/4A==";
-  ASSERT_TRUE(save_workshop(db.handle(), {" Oficina Boa ", "", " X@Y.COM ", "Rua 1", logo}));
+  ASSERT_TRUE(save_workshop({" Oficina Boa ", "", " X@Y.COM ", "Rua 1", logo}, db.handle()));
   auto stored = read_workshop(db.handle());
   ASSERT_TRUE(stored);
   EXPECT_EQ(*stored, (Workshop{"Oficina Boa", "", "x@y.com", "Rua 1", logo}));
   // A null logo clears it.
-  ASSERT_TRUE(save_workshop(db.handle(), {"Oficina Boa", "", "", "", std::nullopt}));
+  ASSERT_TRUE(save_workshop({"Oficina Boa", "", "", "", std::nullopt}, db.handle()));
   EXPECT_FALSE(read_workshop(db.handle())->logo);
   // A refused save leaves the row as it was.
-  const auto refused = save_workshop(db.handle(), {"O", "", "", "", std::nullopt});
+  const auto refused = save_workshop({"O", "", "", "", std::nullopt}, db.handle());
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "Nome da oficina: informe entre 2 e 120 caracteres.");
   EXPECT_EQ(read_workshop(db.handle())->name, "Oficina Boa");
@@ -133,7 +148,7 @@ TEST_F(Workspace, SaveWorkshopWithoutItsRowIsAFailure) {
   // A file changed behind the program's back: with the one workshop row gone, the save
   // changes nothing and must say so rather than answer success.
   db.exec("PRAGMA foreign_keys=OFF; DELETE FROM workshop; PRAGMA foreign_keys=ON");
-  const auto saved = save_workshop(db.handle(), {"Oficina Boa", "", "", "", std::nullopt});
+  const auto saved = save_workshop({"Oficina Boa", "", "", "", std::nullopt}, db.handle());
   ASSERT_FALSE(saved);
   EXPECT_EQ(saved.error(), "Não foi possível acessar o banco local. Os dados não foram confirmados.");
   EXPECT_EQ(db.scalar("SELECT count(*) FROM workshop"), "0");
@@ -144,14 +159,14 @@ TEST_F(Workspace, AColumnOfAnotherKindFailsTheReading) {
   // beyond 32 bits is refused rather than answered.
   db.exec("PRAGMA ignore_check_constraints=ON; INSERT INTO customers(id,name) VALUES('c1','Ana');"
           "INSERT INTO vehicles(id,customer_id,plate,brand,model,year) VALUES('v1','c1','ABC1234','Fiat','Uno',5000000000)");
-  const auto workspace = load_workspace(db.handle(), db.path());
+  const auto workspace = load_workspace(db.guard());
   ASSERT_FALSE(workspace);
   EXPECT_EQ(workspace.error(), "Não foi possível acessar o banco local. Os dados não foram confirmados.");
 }
 
 TEST_F(Workspace, ReadFailureRollsBackAndAnswersTheSentence) {
   db.exec("DROP INDEX vehicles_archived; ALTER TABLE vehicles RENAME TO vehicles_gone");
-  const auto workspace = load_workspace(db.handle(), db.path());
+  const auto workspace = load_workspace(db.guard());
   ASSERT_FALSE(workspace);
   EXPECT_EQ(workspace.error(), "Não foi possível acessar o banco local. Os dados não foram confirmados.");
   EXPECT_TRUE(sqlite3_get_autocommit(db.handle()));

@@ -1,0 +1,124 @@
+// The command table: the 61 commands, one line each, grouped by area. A line names the arm
+// (how the call reaches the command: bridge/command_registry.hpp), the input record and the
+// area function, which is called straight: `<area>::<command>(input, db)`.
+//
+// To build a command of a new area:
+//   1. Write the command in src/<area>/ as one function of its input and its state,
+//        std::expected<T, std::string> save_inspection(const InspectionInput& input, sqlite3* db);
+//      (the held db::DatabaseGuard& instead of sqlite3* when it needs the database file's path),
+//      with its SQL beside it and its sentences next to their rules.
+//   2. Declare its input record in src/<area>/records.{hpp,cpp} with the shared record reader
+//      (json/record_reader.hpp): one `static const json::RecordSpec<Input>& spec()` per record.
+//   3. Replace the command's `pending` line below by its arm, for example
+//        registry.locked<inspections::InspectionInput>("save_inspection", inspections::save_inspection);
+//      (`locked_without_input`, `locked_optional_input`, `checked_then_locked`, `async`,
+//      `async_without_input`, `maintenance` and `exit_guard` are the other arms).
+// A change command (`change_service_order`, `change_inventory`, `change_finance`,
+// `change_agenda`) runs through db::run_change_command (db/change_command.hpp) with its area's
+// table of actions.
+#include "app/command_table.hpp"
+
+#include "personalization/commands.hpp"
+#include "record_history/record_history.hpp"
+#include "registers/catalogue.hpp"
+#include "registers/customers.hpp"
+#include "registers/employees.hpp"
+#include "registers/specialties.hpp"
+#include "registers/vehicles.hpp"
+#include "registers/workshop.hpp"
+#include "registers/workspace.hpp"
+
+namespace velno::app {
+
+void register_commands(bridge::CommandRegistry& registry) {
+  using bridge::EditGuardInput;
+  using personalization::PersonalizationInput;
+  using record_history::HistoryRead;
+  using registers::ArchiveInput, registers::CatalogInput, registers::CustomerInput, registers::EmployeeInput,
+      registers::SpecialtiesInput, registers::VehicleInput, registers::Workshop;
+
+  // Application core
+  registry.exit_guard<EditGuardInput>("set_edit_guard", bridge::set_edit_guard);
+
+  // Database and shared conventions
+  registry.locked<HistoryRead>("load_record_history", record_history::load_record_history);
+
+  // Registers and personalization
+  registry.locked_without_input("load_workspace", registers::load_workspace);
+  registry.locked<CustomerInput>("save_customer", registers::save_customer);
+  registry.locked<VehicleInput>("save_vehicle", registers::save_vehicle);
+  registry.locked<Workshop>("save_workshop", registers::save_workshop);
+  registry.locked<ArchiveInput>("set_customer_archived", registers::set_customer_archived);
+  registry.locked<ArchiveInput>("set_vehicle_archived", registers::set_vehicle_archived);
+  registry.locked_without_input("list_employees", registers::list_employees);
+  registry.locked<EmployeeInput>("save_employee", registers::save_employee);
+  registry.locked<ArchiveInput>("set_employee_archived", registers::set_employee_archived);
+  registry.locked_without_input("load_vehicle_catalog", registers::load_vehicle_catalog);
+  registry.locked<CatalogInput>("save_catalog_entry", registers::save_catalog_entry);
+  registry.locked_without_input("load_specialties", registers::load_specialties);
+  registry.locked<SpecialtiesInput>("save_specialties", registers::save_specialties);
+  registry.locked_without_input("load_personalization", personalization::load_personalization);
+  registry.locked<PersonalizationInput>("save_personalization", personalization::save_personalization);
+
+  // Inspections and photos
+  registry.pending("list_inspections");
+  registry.pending("list_employee_inspections");
+  registry.pending("get_inspection");
+  registry.pending("save_inspection");
+  registry.pending("transition_inspection");
+  registry.pending("remove_inspection_photo");
+  registry.pending("add_inspection_photo");
+  registry.pending("read_inspection_photo");
+
+  // Estimates
+  registry.pending("list_estimates");
+  registry.pending("get_estimate");
+  registry.pending("save_estimate");
+  registry.pending("revise_estimate");
+  registry.pending("act_estimate");
+
+  // Service orders and production board
+  registry.pending("list_service_orders");
+  registry.pending("list_approved_order_sources");
+  registry.pending("get_service_order");
+  registry.pending("create_service_order");
+  registry.pending("change_service_order");
+  registry.pending("load_production_board");
+
+  // Inventory
+  registry.pending("load_inventory");
+  registry.pending("load_inventory_history");
+  registry.pending("change_inventory");
+
+  // Finance
+  registry.pending("load_finance");
+  registry.pending("load_finance_history");
+  registry.pending("change_finance");
+
+  // Agenda
+  registry.pending("load_agenda");
+  registry.pending("change_agenda");
+  registry.pending("load_agenda_history");
+  registry.pending("load_agenda_resource_history");
+
+  // Reports, dashboard and document export
+  registry.pending("load_operations_dashboard");
+  registry.pending("load_report");
+  registry.pending("load_report_pdf_snapshot");
+  registry.pending("export_report_csv");
+  registry.pending("export_report_pdf");
+  registry.pending("export_estimate_pdf");
+  registry.pending("export_inspection_pdf");
+  registry.pending("export_service_order_pdf");
+
+  // Backup, restore and recovery
+  registry.pending("maintenance_status");
+  registry.pending("close_for_recovery");
+  registry.pending("cancel_restore_preparation");
+  registry.pending("check_local_data");
+  registry.pending("create_complete_backup");
+  registry.pending("select_restore_backup");
+  registry.pending("prepare_restore_backup");
+}
+
+}  // namespace velno::app
