@@ -7,6 +7,7 @@
 #include "context/app_origin.hpp"
 #include "context/content_security_policy.hpp"
 #include "context/frontend_server.hpp"
+#include "platform/environment.hpp"
 #include "shell/bridge_script.hpp"
 #include "shell/command_calls.hpp"
 #include "shell/scheme_response.hpp"
@@ -14,7 +15,10 @@
 namespace velno::shell {
 
 AppWebView::AppWebView(app::CoreApplication& core, std::string bridge_key, bool trace)
-    : core_(core), calls_(core, bridge_key, trace), trace_(trace) {
+    : core_(core),
+      calls_(core, bridge_key, trace),
+      trace_(trace),
+      test_page_(context::test_page_key(platform::process_environment("VELNO_QA_PAGE"))) {
   const auto& context = core_.context();
   const std::vector<std::string> calls{std::string(context::kAppOrigin) + std::string(kCallPath)};
   page_policy_ = context::complete_policy(context.config.policy, context.files.script_hashes(), {}, calls);
@@ -56,7 +60,10 @@ AppWebView::AppWebView(app::CoreApplication& core, std::string bridge_key, bool 
   g_signal_connect(view_, "load-changed", G_CALLBACK(&AppWebView::on_load_changed), this);
 }
 
-void AppWebView::load_page() { webkit_web_view_load_uri(view_, std::string(context::kAppPage).c_str()); }
+void AppWebView::load_page() {
+  const std::string address = test_page_ ? std::string(context::kAppOrigin) + *test_page_ : std::string(context::kAppPage);
+  webkit_web_view_load_uri(view_, address.c_str());
+}
 
 void AppWebView::serve_request(WebKitURISchemeRequest* request, gpointer self_pointer) {
   auto* self = static_cast<AppWebView*>(self_pointer);
@@ -71,7 +78,7 @@ void AppWebView::serve_request(WebKitURISchemeRequest* request, gpointer self_po
     return;
   }
   auto served = context::serve_frontend_request(self->core_.context().files, webkit_uri_scheme_request_get_uri(request),
-                                                context::kAppOrigin, self->page_policy_);
+                                                context::kAppOrigin, self->page_policy_, self->test_page_);
   SchemeResponse response{200, std::move(served.content_type), {}, std::move(served.body)};
   if (served.content_security_policy) {
     response.headers.emplace_back("Content-Security-Policy", std::move(*served.content_security_policy));

@@ -6,6 +6,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <optional>
 #include <string>
 
 #include "app/core_application.hpp"
@@ -23,7 +24,8 @@ class AppWebView {
 
   GtkWidget* widget() const { return GTK_WIDGET(view_); }
 
-  // Starts loading the application's page.
+  // Starts loading the application's page, or the test page VELNO_QA_PAGE names (the only way
+  // a test page is ever served).
   void load_page();
 
   // See CommandCalls::answer_first_call_ahead.
@@ -40,6 +42,7 @@ class AppWebView {
   CommandCalls calls_;
   bool trace_;
   std::string page_policy_;
+  std::optional<std::string> test_page_;  // the key of the test page this window opens, if any
   WebKitWebView* view_ = nullptr;
 };
 
