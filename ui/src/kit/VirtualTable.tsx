@@ -78,6 +78,8 @@ export function VirtualTable<Row>({ label, rows, rowKey, columns, rowHeight = 62
     scrollMargin,
     rangeExtractor,
     getItemKey,
+    // Rows entering the view render with the frame, not inside each scroll event.
+    useFlushSync: false,
   });
 
   // Focus asked for by an arrow key lands once its row is rendered.
