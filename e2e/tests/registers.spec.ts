@@ -92,8 +92,10 @@ async function shot(page: Page, name: string) {
   await page.screenshot({ path: `${screenshotDir}${name}.png` });
 }
 
+// The pickers draw only the entries in view: the text typed brings the entry into the list
+// (the create entry, always last, stays offered when nothing matches).
 async function pickFrom(page: Page, field: Locator, option: string) {
-  await field.click();
+  await field.fill(option);
   await page.getByRole("listbox").getByRole("option", { name: option, exact: true }).click();
 }
 
@@ -140,7 +142,12 @@ test("a vehicle takes a brand and a model added to the catalogue on the spot", a
   await go(page, "Veículos");
   await page.getByRole("button", { name: "Novo veículo" }).click();
   const dialog = page.getByRole("dialog", { name: "Novo veículo" });
-  await dialog.getByLabel("Cliente proprietário").selectOption({ label: `${owner} · ${document}` });
+  // The owner picker is typed to filter and chosen with the keyboard.
+  const ownerField = dialog.getByRole("combobox", { name: "Cliente proprietário" });
+  await expect(ownerField).toHaveValue("Selecione um cliente");
+  await ownerField.fill("quintela");
+  await ownerField.press("Enter");
+  await expect(ownerField).toHaveValue(`${owner} · ${document}`);
   await dialog.getByLabel("Placa").fill(plate("qtl").toLowerCase().replace(/^(...)/, "$1-"));
   await expect(dialog.getByText(/Catálogo inicial expansível/)).toBeVisible();
 

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cassert>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -483,6 +484,18 @@ class JsonParser {
 
   enum class ByteRun { closed, stopped, trailing_comma };
 
+  // A long byte list (a photo is millions of elements) is sized once from the text ahead: the
+  // elements up to the next ']' are counted by their commas, so the list neither grows by
+  // copies nor is copied again to shrink. Below this many elements growing costs nothing.
+  static constexpr std::size_t kByteListSizedAt = std::size_t{1} << 16;
+
+  void size_byte_list(std::vector<std::uint8_t>& bytes, const char* from) const {
+    const char* const end = text_.data() + text_.size();
+    const char* close = static_cast<const char*>(std::memchr(from, ']', static_cast<std::size_t>(end - from)));
+    if (close == nullptr) close = end;
+    bytes.reserve(bytes.size() + static_cast<std::size_t>(std::count(from, close, ',')));
+  }
+
   // The hot loop of a byte list: consumes elements written as "d", "dd" or "ddd" (at most 255)
   // each followed directly by "," or "]". Stops, with position_ at the start of an element,
   // at anything else, which the general loop then reads.
@@ -510,6 +523,7 @@ class JsonParser {
         break;
       }
       bytes.push_back(static_cast<std::uint8_t>(value));
+      if (bytes.size() == kByteListSizedAt) size_byte_list(bytes, p);
       if (*p++ == ']') {
         position_ = static_cast<std::size_t>(p - text_.data());
         return ByteRun::closed;

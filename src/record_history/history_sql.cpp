@@ -34,21 +34,27 @@ constexpr auto kCustomerKeys =
     "UNION ALL SELECT 'finance',t.id,t.created_at FROM finance_titles t "
     "WHERE (?2='' OR ?2='finance') AND t.party_kind='customer' AND t.customer_id=?1)";
 
-// A vehicle's keys: inspections, orders and appointments through their vehicle indexes,
-// revisions by a scan (they have no vehicle index); titles are narrowed to those linked to
-// the vehicle's orders or issued from an estimate, then held to the exact vehicle rule.
+// A vehicle's keys: inspections, orders and appointments through their vehicle indexes; its
+// revisions by one scan (they have no vehicle index), shared by the estimate and finance
+// branches. Titles are narrowed to those linked to the vehicle's orders or issued from one of
+// its estimates (a title's source_id is the estimate of the revision its snapshot names, which
+// the schema checks on insert and keeps immutable), then held to the exact vehicle rule: the
+// narrowing reads plain columns, so no other title's snapshot is parsed.
 constexpr auto kVehicleKeys =
+    "WITH vehicle_revisions AS MATERIALIZED (SELECT r.id AS id,r.estimate_id AS estimate_id,"
+    "r.created_at AS created_at FROM estimate_revisions r WHERE r.vehicle_id=?1) "
     "SELECT kind,id,julianday(created_at) FROM ("
     "SELECT 'inspection' AS kind,i.id AS id,i.created_at AS created_at FROM inspections i "
     "WHERE (?2='' OR ?2='inspection') AND i.vehicle_id=?1 "
-    "UNION ALL SELECT 'estimate',r.id,r.created_at FROM estimate_revisions r JOIN estimates e ON "
-    "e.id=r.estimate_id WHERE (?2='' OR ?2='estimate') AND r.vehicle_id=?1 "
+    "UNION ALL SELECT 'estimate',r.id,r.created_at FROM vehicle_revisions r JOIN estimates e ON "
+    "e.id=r.estimate_id WHERE (?2='' OR ?2='estimate') "
     "UNION ALL SELECT 'order',o.id,o.created_at FROM service_orders o "
     "WHERE (?2='' OR ?2='order') AND o.vehicle_id=?1 "
     "UNION ALL SELECT 'appointment',a.id,a.created_at FROM appointments a "
     "WHERE (?2='' OR ?2='appointment') AND a.vehicle_id=?1 "
     "UNION ALL SELECT 'finance',t.id,t.created_at FROM finance_titles t "
-    "WHERE (?2='' OR ?2='finance') AND t.party_kind='customer' AND (t.source_kind='estimate' OR t.id IN ("
+    "WHERE (?2='' OR ?2='finance') AND t.party_kind='customer' AND ((t.source_kind='estimate' AND "
+    "t.source_id IN (SELECT estimate_id FROM vehicle_revisions)) OR t.id IN ("
     "SELECT l.title_id FROM service_orders o JOIN finance_order_links l ON l.order_id=o.id "
     "WHERE o.vehicle_id=?1)) AND " VELNO_TITLE_VEHICLE "=?1)";
 

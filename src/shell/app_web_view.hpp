@@ -1,6 +1,7 @@
 // The web view of the window `main`: serves the embedded page under the application's own
-// scheme with its policy, carries the page's command calls to the core, and stays on the
-// application's page (no navigation away, no new windows, no developer tools in release).
+// scheme with its policy, carries the page's command calls to the core over the same scheme,
+// and stays on the application's page (no navigation away, no new windows, no developer tools
+// in release).
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -9,13 +10,14 @@
 #include <string>
 
 #include "app/core_application.hpp"
+#include "shell/command_calls.hpp"
 
 namespace velno::shell {
 
 class AppWebView {
  public:
-  // `core` must outlive the web view. `trace` writes one line per loaded page and admitted
-  // call to standard error (test runs only).
+  // `core` must outlive the web view. `trace` writes one line per loaded page, call and answer
+  // to standard error (test runs only).
   AppWebView(app::CoreApplication& core, std::string bridge_key, bool trace);
   AppWebView(const AppWebView&) = delete;
   AppWebView& operator=(const AppWebView&) = delete;
@@ -26,17 +28,18 @@ class AppWebView {
   // a test page is ever served).
   void load_page();
 
+  // See CommandCalls::answer_first_call_ahead.
+  void answer_first_call_ahead() { calls_.answer_first_call_ahead(); }
+
  private:
-  static void serve_file(WebKitURISchemeRequest* request, gpointer self);
-  static gboolean on_call(WebKitUserContentManager* manager, JSCValue* message, WebKitScriptMessageReply* reply,
-                          gpointer self);
+  static void serve_request(WebKitURISchemeRequest* request, gpointer self);
   static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
   static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
 
   app::CoreApplication& core_;
-  std::string bridge_key_;
+  CommandCalls calls_;
   bool trace_;
   std::string page_policy_;
   std::optional<std::string> test_page_;  // the key of the test page this window opens, if any

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "context/app_origin.hpp"
+
 namespace velno::shell {
 
 std::expected<std::string, std::string> new_bridge_key() {
@@ -29,26 +31,28 @@ std::expected<std::string, std::string> new_bridge_key() {
 }
 
 std::string bridge_script(std::string_view key) {
+  // fetch is taken before any page script runs, so no page script can wrap it to see the key.
   std::string script = R"JS((() => {
   const key = "@KEY@";
-  const channel = window.webkit.messageHandlers.@HANDLER@;
-  const invoke = (name, args) =>
-    channel
-      .postMessage({ key, name: String(name), args: JSON.stringify(args === undefined ? {} : args) })
-      .then((reply) => {
-        const answer = JSON.parse(reply);
-        if (answer.ok) return answer.value;
-        throw answer.error;
-      });
+  const post = window.fetch.bind(window);
+  const send = (name, body) =>
+    post("@ORIGIN@@PATH@" + encodeURIComponent(String(name)), {
+      method: "POST",
+      headers: { "@HEADER@": key, "Content-Type": "application/json" },
+      body: String(body),
+      cache: "no-store",
+    });
   Object.defineProperty(window, "__VELNO__", {
-    value: Object.freeze({ invoke }),
+    value: Object.freeze({ send }),
     enumerable: false,
     configurable: false,
     writable: false,
   });
 })();)JS";
   script.replace(script.find("@KEY@"), 5, key);
-  script.replace(script.find("@HANDLER@"), 9, kMessageHandler);
+  script.replace(script.find("@ORIGIN@"), 8, context::kAppOrigin);
+  script.replace(script.find("@PATH@"), 6, kCallPath);
+  script.replace(script.find("@HEADER@"), 8, kKeyHeader);
   return script;
 }
 

@@ -1,16 +1,16 @@
 // The page's one call primitive, installed by the desktop at document start in the top frame:
 //
-//   window.__VELNO__.invoke(name, args) -> Promise
+//   window.__VELNO__.send(name, body) -> Promise<Response>
 //
-// `name` is the command name, `args` the arguments object ({ input: … }, or {} / undefined for
-// commands without input). The promise resolves with the command's JSON value and rejects with
-// the core's refusal, a string shown unchanged (a Portuguese sentence or a bridge text such as
-// "Command x not allowed by ACL"). `window.__VELNO__` exists only inside a serving shell (the
-// desktop window or the browser test host), so the page tests for it to know it runs inside one.
-//
-// Desktop transport: the primitive posts { key, name, args: JSON text } to the script message
-// handler "velno" (with reply); `key` is a random value per process that only this script
-// holds. The reply is the JSON text {"ok":true,"value":V} or {"ok":false,"error":E}.
+// `name` is the command name, `body` the arguments object as JSON text ({"input":…}, or "{}"
+// for commands without input). The primitive posts the body to velno://app/__velno/ipc/<name>
+// with a random key per process that only this script holds, in the header X-Velno-Key. The
+// response is the browser test host's: 200 with the command's JSON value, 400 with the refusal
+// as a JSON string (a Portuguese sentence or a bridge text such as "Command x not allowed by
+// ACL"), anything else a failure whose outcome is unknown. The page reads it as bytes and
+// parses it once (ui/src/lib/invoke.ts). `window.__VELNO__` exists only inside a serving shell
+// (the desktop window or the browser test host), so the page tests for it to know it runs
+// inside one.
 #pragma once
 
 #include <expected>
@@ -19,7 +19,9 @@
 
 namespace velno::shell {
 
-inline constexpr std::string_view kMessageHandler = "velno";
+// The path under the application's origin at which the page's calls arrive.
+inline constexpr std::string_view kCallPath = "/__velno/ipc/";
+inline constexpr std::string_view kKeyHeader = "X-Velno-Key";
 
 // A new random key (64 hexadecimal digits) from the system's random source, or the system's
 // error text when it cannot be read.

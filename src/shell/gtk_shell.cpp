@@ -114,7 +114,9 @@ void GtkShell::on_ready() {
     show_startup_failure(report);
     exit_code_ = app::kExitShellFailed;
     gtk_main_quit();
+    return;
   }
+  web_view_->answer_first_call_ahead();
 }
 
 void GtkShell::focus_main_window() {

@@ -42,6 +42,30 @@ TEST(JsonDocument, ByteListsStayCompactUntilAnElementIsNotAByte) {
   EXPECT_EQ(mixed->root().element(3).as_unsigned(), 256u);
 }
 
+// A photo's bytes: the long list is sized once from the text ahead (past 65,536 elements), and
+// read whole; a list found not to be bytes after that point is read as an array all the same.
+TEST(JsonDocument, LongByteListsAreReadWhole) {
+  const auto list_text = [](std::size_t count, const std::string& tail) {
+    std::string text = "{\"bytes\":[";
+    for (std::size_t i = 0; i < count; ++i) text += std::to_string((i * 7) % 256) + ",";
+    return text + tail + "]}";
+  };
+  auto photo = parse_json(list_text(300'000, "9"));
+  ASSERT_TRUE(photo) << photo.error();
+  const auto bytes = photo->root().find("bytes")->take_bytes();
+  ASSERT_EQ(bytes.size(), 300'001u);
+  EXPECT_EQ(bytes[299'999], (299'999 * 7) % 256);
+  EXPECT_EQ(bytes.back(), 9);
+
+  auto mixed = parse_json(list_text(100'000, "[1], 256"));
+  ASSERT_TRUE(mixed) << mixed.error();
+  const auto list = *mixed->root().find("bytes");
+  EXPECT_EQ(list.kind(), JsonKind::array);
+  ASSERT_EQ(list.size(), 100'002u);
+  EXPECT_EQ(list.element(99'999).as_unsigned(), (99'999u * 7) % 256);
+  EXPECT_EQ(list.element(100'001).as_unsigned(), 256u);
+}
+
 TEST(JsonDocument, NumbersAreClassifiedLikeTheReader) {
   struct Case {
     const char* text;

@@ -113,8 +113,9 @@ HttpResponse TestHost::call_command(const HttpRequest& request) {
       answered->set_value(std::move(answer));
     });
   });
-  const bridge::Answer answer = future.get();
-  return answer.resolved ? json_response(200, answer.text) : json_response(400, answer.rejection_json());
+  bridge::Answer answer = future.get();
+  // The answer may be tens of megabytes (the workspace): it is moved into the response, never copied.
+  return answer.resolved ? json_response(200, std::move(answer.text)) : json_response(400, answer.rejection_json());
 }
 
 }  // namespace velno::testhost

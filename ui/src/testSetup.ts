@@ -3,6 +3,10 @@ import "@testing-library/jest-dom/vitest";
 import { cleanup, configure } from "@testing-library/react";
 import { afterEach } from "vitest";
 
+// jsdom lays nothing out and has no scrolling; the virtual lists scroll the window to keep
+// rows in place, which would only log "not implemented" here.
+window.scrollTo = () => undefined;
+
 // A screen that answers does so in milliseconds; the longer wait only keeps a busy CI machine
 // (several suites at once, or two cores) from failing a test whose screen is merely slow to render.
 configure({ asyncUtilTimeout: 5000 });

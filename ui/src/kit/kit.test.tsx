@@ -2,7 +2,17 @@ import { render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useState } from "react";
 import { describe, expect, it, vi } from "vitest";
-import { AppDialog, Button, cn, Field, ScreenErrorBoundary, SearchSelect, type SelectOption } from "./index";
+import {
+  AppDialog,
+  Button,
+  cn,
+  Field,
+  ScreenErrorBoundary,
+  SearchSelect,
+  VirtualTable,
+  type SelectOption,
+  type VirtualColumn,
+} from "./index";
 
 const cities: SelectOption[] = [
   { value: "sp", label: "São Paulo" },
@@ -147,6 +157,93 @@ describe("SearchSelect", () => {
     await user.keyboard("{Escape}{Enter}");
     expect(onSubmit).not.toHaveBeenCalled();
     expect(screen.getByRole("listbox")).toBeTruthy();
+  });
+});
+
+describe("SearchSelect over a register", () => {
+  const customers: SelectOption[] = Array.from({ length: 50_000 }, (_, index) => ({
+    value: `c${index}`,
+    label: `Cliente ${index} · ${String(index).padStart(11, "0")}`,
+  }));
+
+  function Owner() {
+    const [value, setValue] = useState("");
+    return <SearchSelect label="Cliente proprietário" value={value} options={customers} onChange={setValue} />;
+  }
+
+  it("draws only the entries in view, tells their places, and keeps the highlight drawn", async () => {
+    const user = userEvent.setup();
+    render(<Owner />);
+    const input = screen.getByRole("combobox", { name: "Cliente proprietário" });
+    await user.click(input);
+    const drawn = screen.getAllByRole("option");
+    expect(drawn.length).toBeLessThan(30);
+    expect(drawn[0]).toHaveAttribute("aria-posinset", "1");
+    expect(drawn[0]).toHaveAttribute("aria-setsize", "50000");
+
+    await user.keyboard("{ArrowUp}");
+    const last = screen.getByRole("option", { name: "Cliente 49999 · 00000049999" });
+    expect(last).toHaveClass("highlighted");
+    expect(input).toHaveAttribute("aria-activedescendant", last.id);
+    expect(screen.getAllByRole("option").length).toBeLessThan(30);
+    await user.keyboard("{Enter}");
+    expect(input).toHaveValue("Cliente 49999 · 00000049999");
+  });
+
+  it("filters the whole register as the user types", async () => {
+    const user = userEvent.setup();
+    render(<Owner />);
+    await user.type(screen.getByRole("combobox"), "cliente 4242");
+    expect(screen.getAllByRole("option").map((option) => option.textContent)).toEqual([
+      "Cliente 4242 · 00000004242",
+      ...Array.from({ length: 10 }, (_, digit) => `Cliente 4242${digit} · 000000${4242 * 10 + digit}`),
+    ]);
+  });
+});
+
+describe("VirtualTable", () => {
+  interface Row {
+    id: string;
+    name: string;
+  }
+  const rows: Row[] = Array.from({ length: 10_000 }, (_, index) => ({ id: `r${index}`, name: `Registro ${index}` }));
+  const columns: Array<VirtualColumn<Row>> = [
+    { header: "Nome", width: "1fr", cell: (row) => <strong>{row.name}</strong> },
+    {
+      header: <span className="sr-only">Ação</span>,
+      width: "200px",
+      className: "table-action",
+      cell: (row) => (
+        <>
+          <Button type="button">Histórico de {row.name}</Button>
+          <Button type="button">Abrir {row.name}</Button>
+        </>
+      ),
+    },
+  ];
+
+  it("draws a window of rows with the table's whole length and each row's place", () => {
+    render(<VirtualTable label="Registros" rows={rows} rowKey={(row) => row.id} columns={columns} />);
+    const table = screen.getByRole("table", { name: "Registros" });
+    expect(table).toHaveAttribute("aria-rowcount", "10001");
+    const drawn = within(table).getAllByRole("row");
+    expect(drawn.length).toBeGreaterThan(5);
+    expect(drawn.length).toBeLessThan(40);
+    expect(drawn[0]).toHaveAttribute("aria-rowindex", "1");
+    expect(drawn[1]).toHaveAttribute("aria-rowindex", "2");
+    expect(within(table).getAllByRole("columnheader").map((header) => header.textContent)).toEqual(["Nome", "Ação"]);
+  });
+
+  it("moves between rows with the arrow keys, to the same control", async () => {
+    const user = userEvent.setup();
+    render(<VirtualTable label="Registros" rows={rows} rowKey={(row) => row.id} columns={columns} />);
+    screen.getByRole("button", { name: "Abrir Registro 0" }).focus();
+    await user.keyboard("{ArrowDown}{ArrowDown}");
+    expect(screen.getByRole("button", { name: "Abrir Registro 2" })).toHaveFocus();
+    await user.keyboard("{ArrowUp}");
+    expect(screen.getByRole("button", { name: "Abrir Registro 1" })).toHaveFocus();
+    await user.keyboard("{ArrowUp}{ArrowUp}");
+    expect(screen.getByRole("button", { name: "Abrir Registro 0" })).toHaveFocus();
   });
 });
 

@@ -49,8 +49,13 @@ describe("inside the desktop shell", () => {
     ]);
   });
 
-
-
+  it("hands the host the arguments as JSON text and treats a lost answer as an open failure", async () => {
+    const send = vi.fn(() => Promise.reject(new TypeError("Load failed")));
+    window.__VELNO__ = { send };
+    const failure = await invokeCommand("change_finance", { input: { amount_cents: 5n } }).catch((error: unknown) => error);
+    expect(send).toHaveBeenCalledWith("change_finance", '{"input":{"amount_cents":5}}');
+    expect(failure).toBeInstanceOf(TransportError);
+  });
 });
 
 describe("the browser test host", () => {

@@ -3,17 +3,19 @@
 //
 // Host contract. Before the page's first script runs, the host puts a marker object on the
 // page's global object as `window.__VELNO__`:
-// - the desktop shell installs `{ invoke(name, args) }`, which resolves with the command's JSON
-//   value and rejects with the refusal sentence as a string;
-// - the browser test host installs `{}` (no `invoke`); calls then go to the same origin as
-//   `POST /ipc/<name>` with the arguments as the JSON body: 200 carries the JSON value, 400 a
-//   JSON string with the refusal sentence, anything else is a failure whose outcome is unknown.
+// - the desktop shell installs `{ send(name, body) }`, which posts the arguments' JSON text to
+//   the core over the application's own scheme and answers the response;
+// - the browser test host installs `{}` (no `send`); calls then go to the same origin as
+//   `POST /ipc/<name>` with the arguments as the JSON body.
+// Both answer alike: 200 carries the JSON value, 400 a JSON string with the refusal sentence,
+// anything else is a failure whose outcome is unknown. The answer arrives as bytes and is
+// parsed once, here: a workspace of tens of megabytes never becomes an intermediate string.
 // Without the marker the page is a plain browser preview and `isDesktop()` is false.
 
 import { toWireNumber } from "./decimal";
 
 export interface VelnoHost {
-  invoke?: (name: string, args: Record<string, unknown>) => Promise<unknown>;
+  send?: (name: string, body: string) => Promise<Response>;
 }
 
 declare global {
@@ -64,39 +66,34 @@ function toWire(value: unknown): unknown {
   return value;
 }
 
-async function invokeOverHttp(name: string, args: CommandArgs): Promise<unknown> {
-  let response: Response;
-  try {
-    response = await fetch(`/ipc/${encodeURIComponent(name)}`, {
-      method: "POST",
-      headers: { "Content-Type": "application/json" },
-      body: JSON.stringify(args),
-    });
-  } catch (failure) {
-    throw new TransportError(String(failure));
-  }
-  let body: unknown;
-  try {
-    body = await response.json();
-  } catch {
-    throw new TransportError(`HTTP ${response.status} sem JSON legível`);
-  }
-  if (response.status === 200) return body;
-  if (response.status === 400 && typeof body === "string") throw body;
-  throw new TransportError(`HTTP ${response.status}`);
+function post(name: string, body: string): Promise<Response> {
+  const host = typeof window === "undefined" ? undefined : window.__VELNO__;
+  if (host?.send) return host.send(name, body);
+  return fetch(`/ipc/${encodeURIComponent(name)}`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body,
+  });
 }
 
 /** The low-level primitive: hands the call to whichever host the page runs in. */
-export function invoke(name: string, args: CommandArgs): Promise<unknown> {
-  let wired: CommandArgs;
+export async function invoke(name: string, args: CommandArgs): Promise<unknown> {
+  const body = JSON.stringify(toWire(args));
+  let response: Response;
   try {
-    wired = toWire(args) as CommandArgs;
+    response = await post(name, body);
   } catch (failure) {
-    return Promise.reject(failure);
+    throw new TransportError(String(failure));
   }
-  const host = typeof window === "undefined" ? undefined : window.__VELNO__;
-  if (host?.invoke) return host.invoke(name, wired);
-  return invokeOverHttp(name, wired);
+  let answer: unknown;
+  try {
+    answer = await response.json();
+  } catch {
+    throw new TransportError(`HTTP ${response.status} sem JSON legível`);
+  }
+  if (response.status === 200) return answer;
+  if (response.status === 400 && typeof answer === "string") throw answer;
+  throw new TransportError(`HTTP ${response.status}`);
 }
 
 /** Invokes a command by name; the promise carries the core's answer or refusal unchanged. */

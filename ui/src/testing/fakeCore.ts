@@ -1,7 +1,7 @@
 // A stand-in for the desktop shell's bridge in component tests: answers commands from a table
 // of handlers and records every call. A handler that throws a string refuses the call with
 // that sentence, as the core does.
-import { vi } from "vitest";
+import { hostAnswering } from "./desktopHost";
 import type { Personalization } from "../screens/personalization/personalization";
 import type { Customer, Vehicle, Workspace } from "../screens/registers/workspace";
 
@@ -23,14 +23,12 @@ export function installFakeCore(handlers: Record<string, Handler>): FakeCore {
       delete window.__VELNO__;
     },
   };
-  window.__VELNO__ = {
-    invoke: vi.fn(async (name: string, args: Record<string, unknown>) => {
-      core.calls.push({ name, args });
-      const handler = core.handlers[name];
-      if (!handler) return null;
-      return handler(args.input);
-    }),
-  };
+  window.__VELNO__ = hostAnswering(async (name, args) => {
+    core.calls.push({ name, args });
+    const handler = core.handlers[name];
+    if (!handler) return null;
+    return handler(args.input);
+  });
   return core;
 }
 

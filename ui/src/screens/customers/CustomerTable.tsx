@@ -1,5 +1,5 @@
 // The customer table of the registers, the overview's search results and the settings page.
-import { ActionHeader, CountPill, TableScroll } from "../../kit";
+import { CountPill, VirtualTable, type VirtualColumn } from "../../kit";
 import { RecordRowActions } from "../registers/RecordRowActions";
 import type { Customer, Vehicle } from "../registers/workspace";
 
@@ -16,50 +16,57 @@ export function avatarText(name: string): string {
   return [...name].slice(0, 2).join("").toLocaleUpperCase("pt-BR");
 }
 
+const customerKey = (customer: Customer) => customer.id;
+
 export function CustomerTable({ customers, vehicles, onHistory, onOpen }: CustomerTableProps) {
   const vehicleCount = new Map<string, number>();
   for (const vehicle of vehicles) vehicleCount.set(vehicle.customer_id, (vehicleCount.get(vehicle.customer_id) ?? 0) + 1);
 
-  return (
-    <TableScroll label="Clientes">
-      <thead>
-        <tr>
-          <th>Cliente</th>
-          <th>Contato</th>
-          <th>Veículos</th>
-          <ActionHeader />
-        </tr>
-      </thead>
-      <tbody>
-        {customers.map((customer) => (
-          <tr key={customer.id}>
-            <td>
-              <div className="person-cell">
-                <span className="avatar" aria-hidden="true">
-                  {avatarText(customer.name)}
-                </span>
-                <div>
-                  <strong>{customer.name}</strong>
-                  <small>{customer.document || "Documento não informado"}</small>
-                </div>
-              </div>
-            </td>
-            <td className="contact-cell">
-              <strong className="cell-regular">{customer.phone || "Sem telefone"}</strong>
-              <small>{customer.email || "Sem e-mail"}</small>
-            </td>
-            <td>
-              <CountPill>{vehicleCount.get(customer.id) ?? 0} veículo(s)</CountPill>
-            </td>
-            <RecordRowActions
-              historyLabel={`Histórico de ${customer.name}`}
-              openLabel={`Abrir cadastro de ${customer.name}`}
-              onHistory={() => onHistory(customer)}
-              onOpen={() => onOpen(customer)}
-            />
-          </tr>
-        ))}
-      </tbody>
-    </TableScroll>
-  );
+  const columns: Array<VirtualColumn<Customer>> = [
+    {
+      header: "Cliente",
+      width: "minmax(170px, 2fr)",
+      cell: (customer) => (
+        <div className="person-cell">
+          <span className="avatar" aria-hidden="true">
+            {avatarText(customer.name)}
+          </span>
+          <div>
+            <strong>{customer.name}</strong>
+            <small>{customer.document || "Documento não informado"}</small>
+          </div>
+        </div>
+      ),
+    },
+    {
+      header: "Contato",
+      width: "minmax(140px, 1.5fr)",
+      cell: (customer) => (
+        <>
+          <strong className="cell-regular">{customer.phone || "Sem telefone"}</strong>
+          <small>{customer.email || "Sem e-mail"}</small>
+        </>
+      ),
+    },
+    {
+      header: "Veículos",
+      width: "minmax(90px, 0.8fr)",
+      cell: (customer) => <CountPill>{vehicleCount.get(customer.id) ?? 0} veículo(s)</CountPill>,
+    },
+    {
+      header: <span className="sr-only">Ação</span>,
+      width: "170px",
+      className: "table-action",
+      cell: (customer) => (
+        <RecordRowActions
+          historyLabel={`Histórico de ${customer.name}`}
+          openLabel={`Abrir cadastro de ${customer.name}`}
+          onHistory={() => onHistory(customer)}
+          onOpen={() => onOpen(customer)}
+        />
+      ),
+    },
+  ];
+
+  return <VirtualTable label="Clientes" rows={customers} rowKey={customerKey} columns={columns} />;
 }

@@ -3,7 +3,7 @@ import { Users } from "lucide-react";
 import { Button, EmptyState } from "../../kit";
 import { RegisterCard } from "../registers/RegisterCard";
 import type { RegisterActions } from "../registers/RegisterActions";
-import { customerMatches } from "../registers/searchMatches";
+import { customerFilter } from "../registers/searchMatches";
 import { isArchived, isActive, type Workspace } from "../registers/workspace";
 import { CustomerTable } from "./CustomerTable";
 
@@ -18,7 +18,7 @@ interface CustomersViewProps {
 
 export function CustomersView({ workspace, ready, query, showArchived, onShowArchived, actions }: CustomersViewProps) {
   const customers = (workspace?.customers ?? []).filter(showArchived ? isArchived : isActive);
-  const listed = customers.filter((customer) => customerMatches(customer, query));
+  const listed = customers.filter(customerFilter(query));
   const searching = query.trim() !== "";
 
   let empty = null;

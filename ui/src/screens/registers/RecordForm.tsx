@@ -1,7 +1,7 @@
 // The customer and vehicle dialog: create, consult, edit, archive and restore one record.
 // It closes itself through `onClose` after a successful save or archive change.
-import { useState, type FormEvent } from "react";
-import { AppDialog, Button, ErrorBox, Field } from "../../kit";
+import { useMemo, useState, type FormEvent } from "react";
+import { AppDialog, Button, ErrorBox, Field, SearchSelect, type SelectOption } from "../../kit";
 import { errorText } from "../../lib/errors";
 import {
   checkCustomer,
@@ -29,6 +29,9 @@ interface RecordFormProps {
 }
 
 type Values = Record<string, string | number | null>;
+
+/** The owner picker's first option, with an empty value. */
+const noOwner = "Selecione um cliente";
 
 export function RecordForm({ dialog, workspace, canSave, onClose, onSave, onArchive, onViewInspections }: RecordFormProps) {
   const [values, setValues] = useState<Values>({ ...dialog.initial });
@@ -106,8 +109,19 @@ export function RecordForm({ dialog, workspace, canSave, onClose, onSave, onArch
     </Field>
   );
 
-  const owners = (workspace?.customers ?? []).filter(
-    (customer) => isActive(customer) || (!isCustomer && customer.id === dialog.initial.customer_id && archived),
+  // The owner picker lists the whole active register: built once per workspace, not per keystroke.
+  const ownerCustomer = isCustomer ? null : dialog.initial.customer_id;
+  const owners = useMemo<SelectOption[]>(
+    () => [
+      { value: "", label: noOwner },
+      ...(workspace?.customers ?? [])
+        .filter((customer) => isActive(customer) || (customer.id === ownerCustomer && archived))
+        .map((customer) => ({
+          value: customer.id,
+          label: customer.document ? `${customer.name} · ${customer.document}` : customer.name,
+        })),
+    ],
+    [workspace, ownerCustomer, archived],
   );
 
   return (
@@ -141,20 +155,16 @@ export function RecordForm({ dialog, workspace, canSave, onClose, onSave, onArch
             <>
               <Field label="Cliente proprietário" required wide error={errors.customer_id}>
                 {(fieldId) => (
-                  <select
+                  <SearchSelect
                     id={fieldId}
+                    label="Cliente proprietário"
                     value={String(values.customer_id ?? "")}
+                    options={owners}
+                    placeholder={noOwner}
                     disabled={locked}
-                    aria-invalid={errors.customer_id ? true : undefined}
-                    onChange={(event) => set("customer_id", event.target.value)}
-                  >
-                    <option value="">Selecione um cliente</option>
-                    {owners.map((customer) => (
-                      <option key={customer.id} value={customer.id}>
-                        {customer.document ? `${customer.name} · ${customer.document}` : customer.name}
-                      </option>
-                    ))}
-                  </select>
+                    invalid={Boolean(errors.customer_id)}
+                    onChange={(customerId) => set("customer_id", customerId)}
+                  />
                 )}
               </Field>
               {text("plate", "Placa", { max: 10, required: true, placeholder: "ABC1D23" })}

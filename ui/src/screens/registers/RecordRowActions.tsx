@@ -1,4 +1,5 @@
-// The buttons that end a customer or vehicle row: the record's history and its dialog.
+// The buttons that end a customer or vehicle row (its action cell): the record's history and
+// its dialog.
 import { ChevronRight } from "lucide-react";
 import { Button } from "../../kit";
 
@@ -13,7 +14,7 @@ interface RecordRowActionsProps {
 
 export function RecordRowActions({ historyLabel, openLabel, onHistory, onOpen }: RecordRowActionsProps) {
   return (
-    <td className="table-action">
+    <>
       <Button type="button" variant="ghost" size="sm" aria-label={historyLabel} onClick={onHistory}>
         Histórico
       </Button>
@@ -21,6 +22,6 @@ export function RecordRowActions({ historyLabel, openLabel, onHistory, onOpen }:
         Abrir
         <ChevronRight size={14} aria-hidden="true" />
       </Button>
-    </td>
+    </>
   );
 }

@@ -5,7 +5,7 @@ import { Button, EmptyState } from "../../kit";
 import { CustomerTable } from "../customers/CustomerTable";
 import { VehicleTable } from "../vehicles/VehicleTable";
 import type { RegisterActions } from "./RegisterActions";
-import { customerMatches, vehicleMatches } from "./searchMatches";
+import { customerFilter, vehicleFilter } from "./searchMatches";
 import { activeCustomers, activeVehicles, type Workspace } from "./workspace";
 import "./registers.css";
 
@@ -19,8 +19,8 @@ interface SearchResultsProps {
 export function SearchResults({ workspace, query, onClear, actions }: SearchResultsProps) {
   const customers = activeCustomers(workspace);
   const vehicles = activeVehicles(workspace);
-  const matchingCustomers = customers.filter((customer) => customerMatches(customer, query));
-  const matchingVehicles = vehicles.filter((vehicle) => vehicleMatches(vehicle, customers, query));
+  const matchingCustomers = customers.filter(customerFilter(query));
+  const matchingVehicles = vehicles.filter(vehicleFilter(query, customers));
 
   return (
     <div className="search-results">

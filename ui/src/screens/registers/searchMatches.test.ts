@@ -1,8 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { customer, vehicle } from "../../testing/fakeCore";
-import { customerMatches, searchMatches, vehicleMatches } from "./searchMatches";
+import { customerFilter, vehicleFilter } from "./searchMatches";
 
-describe("searchMatches", () => {
+describe("the register search", () => {
   const joao = customer("c1", "João da Silva", { phone: "(11) 1234-5678", email: "joao@exemplo.com", notes: "cliente vip" });
   const cases: Array<[string, boolean]> = [
     ["", true],
@@ -19,21 +19,25 @@ describe("searchMatches", () => {
     ["-", true],
   ];
   it.each(cases)("customer query %j → %s", (query, expected) => {
-    expect(customerMatches(joao, query)).toBe(expected);
+    expect(customerFilter(query)(joao)).toBe(expected);
   });
 
   it("finds a plate typed in lower case with a hyphen, and vehicles by their owner's name", () => {
     const owners = [customer("c1", "Conceição Ribeiro")];
     const gol = vehicle("v1", "c1", "ABC1D23", { year: 2019, color: "Prata" });
-    expect(vehicleMatches(gol, owners, "ab-c")).toBe(true);
-    expect(vehicleMatches(gol, owners, "abc-1d23")).toBe(true);
-    expect(vehicleMatches(gol, owners, "conceicao 2019")).toBe(true);
-    expect(vehicleMatches(gol, owners, "gol preto")).toBe(false);
-    expect(vehicleMatches(gol, [], "conceicao")).toBe(false);
+    expect(vehicleFilter("ab-c", owners)(gol)).toBe(true);
+    expect(vehicleFilter("abc-1d23", owners)(gol)).toBe(true);
+    expect(vehicleFilter("conceicao 2019", owners)(gol)).toBe(true);
+    expect(vehicleFilter("gol preto", owners)(gol)).toBe(false);
+    expect(vehicleFilter("conceicao", [])(gol)).toBe(false);
+    // The folded text kept for a record follows the owner it is looked up with.
+    expect(vehicleFilter("conceicao", owners)(gol)).toBe(true);
   });
 
   it("skips absent fields instead of matching their placeholders", () => {
-    expect(searchMatches([null, undefined, ""], "null")).toBe(false);
-    expect(searchMatches(["Ana", null, "Rua A"], "ana rua")).toBe(true);
+    const ana = customer("c2", "Ana", { document: null, phone: null, email: "", address: "Rua A" });
+    expect(customerFilter("null")(ana)).toBe(false);
+    expect(vehicleFilter("undefined", [])(vehicle("v2", "c9", "XYZ9A99", { brand: null, year: null }))).toBe(false);
+    expect(customerFilter("ana rua")(ana)).toBe(true);
   });
 });

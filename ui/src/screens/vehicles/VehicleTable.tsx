@@ -1,5 +1,5 @@
 // The vehicle table of the registers, the overview and the search results.
-import { ActionHeader, Plate, TableScroll } from "../../kit";
+import { Plate, VirtualTable, type VirtualColumn } from "../../kit";
 import { RecordRowActions } from "../registers/RecordRowActions";
 import type { Customer, Vehicle } from "../registers/workspace";
 
@@ -11,43 +11,53 @@ interface VehicleTableProps {
   onOpen: (vehicle: Vehicle) => void;
 }
 
+const vehicleKey = (vehicle: Vehicle) => vehicle.id;
+
 export function VehicleTable({ vehicles, customers, onHistory, onOpen }: VehicleTableProps) {
   const owners = new Map(customers.map((customer) => [customer.id, customer.name]));
-  return (
-    <TableScroll label="Veículos">
-      <thead>
-        <tr>
-          <th>Veículo / placa</th>
-          <th>Proprietário</th>
-          <th>Ano / cor</th>
-          <ActionHeader />
-        </tr>
-      </thead>
-      <tbody>
-        {vehicles.map((vehicle) => (
-          <tr key={vehicle.id}>
-            <td>
-              <strong>{[vehicle.brand, vehicle.model].filter(Boolean).join(" ")}</strong>
-              <small>
-                <Plate>{vehicle.plate}</Plate>
-              </small>
-            </td>
-            <td>
-              <strong className="cell-regular">{owners.get(vehicle.customer_id) ?? "Cliente indisponível"}</strong>
-            </td>
-            <td>
-              <strong className="cell-regular">{vehicle.year ?? "Ano não informado"}</strong>
-              <small>{vehicle.color || "Cor não informada"}</small>
-            </td>
-            <RecordRowActions
-              historyLabel={`Histórico do veículo ${vehicle.plate}`}
-              openLabel={`Abrir cadastro do veículo ${vehicle.plate}`}
-              onHistory={() => onHistory(vehicle)}
-              onOpen={() => onOpen(vehicle)}
-            />
-          </tr>
-        ))}
-      </tbody>
-    </TableScroll>
-  );
+  const columns: Array<VirtualColumn<Vehicle>> = [
+    {
+      header: "Veículo / placa",
+      width: "minmax(150px, 1.5fr)",
+      cell: (vehicle) => (
+        <>
+          <strong>{[vehicle.brand, vehicle.model].filter(Boolean).join(" ")}</strong>
+          <small>
+            <Plate>{vehicle.plate}</Plate>
+          </small>
+        </>
+      ),
+    },
+    {
+      header: "Proprietário",
+      width: "minmax(150px, 1.5fr)",
+      cell: (vehicle) => (
+        <strong className="cell-regular">{owners.get(vehicle.customer_id) ?? "Cliente indisponível"}</strong>
+      ),
+    },
+    {
+      header: "Ano / cor",
+      width: "minmax(110px, 1fr)",
+      cell: (vehicle) => (
+        <>
+          <strong className="cell-regular">{vehicle.year ?? "Ano não informado"}</strong>
+          <small>{vehicle.color || "Cor não informada"}</small>
+        </>
+      ),
+    },
+    {
+      header: <span className="sr-only">Ação</span>,
+      width: "170px",
+      className: "table-action",
+      cell: (vehicle) => (
+        <RecordRowActions
+          historyLabel={`Histórico do veículo ${vehicle.plate}`}
+          openLabel={`Abrir cadastro do veículo ${vehicle.plate}`}
+          onHistory={() => onHistory(vehicle)}
+          onOpen={() => onOpen(vehicle)}
+        />
+      ),
+    },
+  ];
+  return <VirtualTable label="Veículos" rows={vehicles} rowKey={vehicleKey} columns={columns} />;
 }

@@ -3,7 +3,7 @@ import { CarFront } from "lucide-react";
 import { Button, EmptyState } from "../../kit";
 import { RegisterCard } from "../registers/RegisterCard";
 import type { RegisterActions } from "../registers/RegisterActions";
-import { vehicleMatches } from "../registers/searchMatches";
+import { vehicleFilter } from "../registers/searchMatches";
 import { activeCustomers, isArchived, isActive, type Workspace } from "../registers/workspace";
 import { VehicleTable } from "./VehicleTable";
 
@@ -19,7 +19,7 @@ interface VehiclesViewProps {
 export function VehiclesView({ workspace, ready, query, showArchived, onShowArchived, actions }: VehiclesViewProps) {
   const customers = workspace?.customers ?? [];
   const vehicles = (workspace?.vehicles ?? []).filter(showArchived ? isArchived : isActive);
-  const listed = vehicles.filter((vehicle) => vehicleMatches(vehicle, customers, query));
+  const listed = vehicles.filter(vehicleFilter(query, customers));
   const searching = query.trim() !== "";
   const hasCustomer = activeCustomers(workspace).length > 0;
 

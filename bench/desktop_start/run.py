@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""Desktop start-up beside a bare WebKitGTK page, measured side by side under one X server.
+
+    run.py BUILD_DIR [ROUNDS]
+
+Each round starts the bare page (bare_page.cpp) and the application on a data folder with the
+large register (register_folder.cpp), alternately, and takes the time from starting the process
+to the moment its page holds its first answer:
+- bare page: it prints "bare: answered" when its second message arrives, sent once the first
+  message's answer was parsed;
+- application: the page asks for load_personalization only once it holds the workspace
+  (load_workspace's answer parsed and shown), so the arrival of that command, traced with
+  VELNO_QA_TRACE, marks it. The first command the core answers is traced too.
+Prints the medians and the ratio; the goal is at most 1.3.
+"""
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def timed_start(command, env, markers, limit=120.0):
+    """Starts `command`; answers the seconds until each marker appeared on standard error."""
+    started = time.monotonic()
+    process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    seen = {}
+    try:
+        for line in process.stderr:
+            for marker in markers:
+                if marker not in seen and marker in line:
+                    seen[marker] = time.monotonic() - started
+            if len(seen) == len(markers) or time.monotonic() - started > limit:
+                break
+    finally:
+        process.kill()
+        process.wait()
+    missing = [marker for marker in markers if marker not in seen]
+    if missing:
+        raise SystemExit(f"{command[0]}: never printed {missing}")
+    return seen
+
+
+def main():
+    build = os.path.abspath(sys.argv[1])
+    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 7
+    work = tempfile.mkdtemp(prefix="velno-desktop-start-")
+    display = ":%d" % (90 + os.getpid() % 500)
+    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1400x950x24", "-nolisten", "tcp"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(1.0)
+        data = os.path.join(work, "data")
+        subprocess.run([os.path.join(build, "bench/desktop_start/velno-bench-register-folder"), data], check=True)
+        runtime = os.path.join(work, "run")
+        os.mkdir(runtime, 0o700)
+        env = dict(os.environ, DISPLAY=display, XDG_DATA_HOME=data, XDG_RUNTIME_DIR=runtime, VELNO_QA_TRACE="1")
+        env.pop("WAYLAND_DISPLAY", None)
+        bare_cmd = [os.path.join(build, "bench/desktop_start/velno-bench-bare-page")]
+        app_cmd = [os.path.join(build, "velno-vezivud")]
+        bare, first, held = [], [], []
+        for _ in range(rounds):
+            bare.append(timed_start(bare_cmd, env, ["bare: answered"])["bare: answered"])
+            seen = timed_start(app_cmd, env, ["velno-trace: answered", "velno-trace: command load_personalization"])
+            first.append(seen["velno-trace: answered"])
+            held.append(seen["velno-trace: command load_personalization"])
+        median = statistics.median
+        print(f"bare WebKitGTK page, start to its answer held:      {median(bare) * 1000:7.0f} ms  {sorted(round(t * 1000) for t in bare)}")
+        print(f"application, start to its first answered command: {median(first) * 1000:7.0f} ms  {sorted(round(t * 1000) for t in first)}")
+        print(f"application, start to the workspace held:         {median(held) * 1000:7.0f} ms  {sorted(round(t * 1000) for t in held)}")
+        print(f"ratio (workspace held / bare): {median(held) / median(bare):.2f}  (goal at most 1.3)")
+    finally:
+        xvfb.kill()
+        xvfb.wait()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

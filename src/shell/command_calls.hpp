@@ -1,0 +1,44 @@
+// The page's command calls over the application's scheme (the primitive of bridge_script.hpp):
+// each call is admitted, dispatched, and answered with the answer's JSON bytes, which reach
+// the page without ever becoming a string on the window's thread.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/core_application.hpp"
+
+namespace velno::shell {
+
+class CommandCalls {
+ public:
+  // `core` must outlive this. `trace` writes one line per call and per answer to standard error.
+  CommandCalls(app::CoreApplication& core, std::string bridge_key, bool trace);
+
+  // True for a request addressed to the calls' path.
+  static bool is_call(std::string_view path);
+
+  // Answers one call of `view`'s page. The call counts as the application's own (and the bridge
+  // admits it) only when it carries the bridge key and both the page shown and the request are
+  // under the application's origin; any other call is answered with the bridge's refusal. A call
+  // that is not a POST gets 405 and a body that cannot be read 500, without running anything.
+  // The answer is given on the main thread, maybe later (asynchronous commands).
+  void answer(WebKitURISchemeRequest* request, WebKitWebView* view);
+
+  // Runs the page's first call (load_workspace, a read) now, while the window waits for its web
+  // process to start, and keeps its answer for that call. Any other call arriving first drops
+  // the answer kept: nothing but a call can change what it would answer. Main thread, after the
+  // core's start-up.
+  void answer_first_call_ahead();
+
+ private:
+  app::CoreApplication& core_;
+  std::string bridge_key_;
+  bool trace_;
+  std::optional<std::string> first_answer_;  // the first call's resolved JSON, until a call arrives
+};
+
+}  // namespace velno::shell
