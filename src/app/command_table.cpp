@@ -19,6 +19,7 @@
 #include "app/command_table.hpp"
 
 #include "personalization/commands.hpp"
+#include "production/board_query.hpp"
 #include "record_history/record_history.hpp"
 #include "registers/catalogue.hpp"
 #include "registers/customers.hpp"
@@ -86,7 +87,7 @@ void register_commands(bridge::CommandRegistry& registry) {
   registry.locked<bridge::RecordId>("get_service_order", service_orders::get_service_order);
   registry.locked<service_orders::CreateOrderInput>("create_service_order", service_orders::create_service_order);
   registry.locked<service_orders::OrderChangeInput>("change_service_order", service_orders::change_service_order);
-  registry.pending("load_production_board");
+  registry.locked<production::BoardInput>("load_production_board", production::load_production_board);
 
   // Inventory
   registry.pending("load_inventory");
