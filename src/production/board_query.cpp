@@ -32,6 +32,7 @@
 #include "json/json_text.hpp"
 #include "production/board_rows.hpp"
 #include "production/board_totals.hpp"
+#include "production/production_codes.hpp"
 #include "service_orders/json_writer.hpp"
 
 namespace velno::production {
@@ -48,11 +49,6 @@ constexpr auto kInvalidFilters = "Filtros inválidos.";
 constexpr std::uint64_t kDefaultLimit = 50;
 constexpr std::string_view kNoDueDate = "9999-99-99";
 
-template <std::size_t N>
-bool one_of(const std::array<std::string_view, N>& values, std::string_view value) {
-  return std::ranges::find(values, value) != values.end();
-}
-
 std::expected<void, std::string> validate(const BoardInput& input) {
   constexpr std::array<std::string_view, 3> kViews{"", "orders", "tasks"};
   constexpr std::array<std::string_view, 3> kColumns{"", "stage", "status"};
@@ -63,13 +59,10 @@ std::expected<void, std::string> validate(const BoardInput& input) {
     return std::unexpected(kInvalidBoardFilters);
   }
   constexpr std::array<std::string_view, 4> kDue{"", "none", "today", "overdue"};
-  constexpr std::array<std::string_view, 5> kBlocked{"", "any", "parts", "technical", "other"};
   constexpr std::array<std::string_view, 5> kPriorities{"", "low", "normal", "high", "urgent"};
-  constexpr std::array<std::string_view, 12> kStages{"",          "none",      "reception", "diagnosis",
-                                                     "disassembly", "execution", "preparation", "painting",
-                                                     "drying",     "assembly",  "testing",   "inspection"};
-  if (!one_of(kDue, input.due) || !one_of(kBlocked, input.blocked) || !one_of(kPriorities, input.priority) ||
-      !one_of(kStages, input.stage)) {
+  const bool blocked_valid = input.blocked.empty() || input.blocked == "any" || one_of(kBlockReasons, input.blocked);
+  const bool stage_valid = input.stage.empty() || input.stage == "none" || one_of(kStageCodes, input.stage);
+  if (!one_of(kDue, input.due) || !blocked_valid || !one_of(kPriorities, input.priority) || !stage_valid) {
     return std::unexpected(kInvalidOption);
   }
   if (!parse_civil_date(input.today)) return std::unexpected(kTodayRequired);

@@ -1,13 +1,14 @@
 // Stage moves, blocks and releases of the production board.
 #include "production/production_changes.hpp"
 
-#include <array>
 #include <vector>
 
 #include "common/expected.hpp"
 #include "common/ids.hpp"
 #include "common/text.hpp"
 #include "db/statement.hpp"
+#include "service_orders/json_writer.hpp"
+#include "production/production_codes.hpp"
 #include "production/records.hpp"
 #include "service_orders/records.hpp"
 #include "service_orders/status_rules.hpp"
@@ -22,28 +23,12 @@ constexpr auto kInvalidProductionPayload = "Campos inválidos de produção.";
 constexpr auto kNotesOutOfBounds = "Informe um motivo entre 3 e 2000 caracteres.";
 constexpr auto kInvalidBlock = "Bloqueio inválido: confira se o material pertence à mesma OS.";
 
-constexpr std::array<std::string_view, 10> kStages{"reception", "diagnosis", "disassembly", "execution",
-                                                   "preparation", "painting", "drying", "assembly",
-                                                   "testing", "inspection"};
-constexpr std::array<std::string_view, 3> kBlockReasons{"parts", "technical", "other"};
-
-template <std::size_t N>
-bool one_of(const std::array<std::string_view, N>& codes, std::string_view value) {
-  for (const auto code : codes) {
-    if (code == value) return true;
-  }
-  return false;
-}
-
-json text_or_null(const Statement& row, int column) {
-  return row.is_null(column) ? json(nullptr) : json(row.text(column));
-}
 
 bool is_blocked(const json& state) { return !state["block_reason"].is_null(); }
 
 std::expected<void, std::string> move_stage(sqlite3* db, const ProductionChange& change, const json& state) {
   if (change.reason || change.material_id) return std::unexpected("Etapa não aceita campos de bloqueio.");
-  if (change.stage_code && !one_of(kStages, *change.stage_code)) return std::unexpected("Etapa inválida.");
+  if (change.stage_code && !one_of(kStageCodes, *change.stage_code)) return std::unexpected("Etapa inválida.");
   const json target = change.stage_code ? json(*change.stage_code) : json(nullptr);
   if (target == state["stage_code"]) return std::unexpected("A tarefa já está nesta etapa.");
   if (!state["stage_code"].is_null()) {
@@ -108,10 +93,11 @@ std::expected<json, std::string> load_task_production(sqlite3* db, std::string_v
                                     "blocked_material_id FROM service_order_task_production WHERE task_id=?1",
                                     {task_id}));
   if (!TRY(row.step())) return json{{"block_reason", nullptr}, {"stage_code", nullptr}};
-  return json{{"stage_code", text_or_null(row, 0)},   {"block_reason", text_or_null(row, 1)},
-              {"block_notes", text_or_null(row, 2)},  {"blocked_at", text_or_null(row, 3)},
-              {"blocked_by", text_or_null(row, 4)},   {"blocked_name", text_or_null(row, 5)},
-              {"blocked_material_id", text_or_null(row, 6)}};
+  static constexpr const char* kColumns[] = {"stage_code", "block_reason", "block_notes", "blocked_at",
+                                             "blocked_by", "blocked_name", "blocked_material_id"};
+  json state = json::object();
+  for (int column = 0; column < 7; ++column) state[kColumns[column]] = service_orders::optional_text_value(row, column);
+  return state;
 }
 
 std::expected<json, std::string> clear_task_blocks(sqlite3* db, std::string_view order_id,

@@ -4,6 +4,7 @@
 #include "common/expected.hpp"
 #include "common/ids.hpp"
 #include "db/statement.hpp"
+#include "service_orders/json_writer.hpp"
 #include "production/production_changes.hpp"
 #include "service_orders/order_actions.hpp"
 #include "service_orders/order_identity.hpp"
@@ -33,9 +34,6 @@ bool is_material_status(std::string_view value) {
   return value == "planned" || value == "requested" || value == "received" || value == "used";
 }
 
-json optional_column(const Statement& row, int column) {
-  return row.is_null(column) ? json(nullptr) : json(row.text(column));
-}
 
 // The stored task, as the action compares it and as the event's "before" shows it.
 struct StoredTask {
@@ -59,14 +57,14 @@ std::expected<std::optional<StoredTask>, std::string> stored_task(sqlite3* db, s
                     .before = {{"id", row.text(4)},
                                {"description", row.text(5)},
                                {"specialty", row.text(6)},
-                               {"employee_id", optional_column(row, 2)},
+                               {"employee_id", optional_text_value(row, 2)},
                                {"employee_name", row.text(3)},
                                {"priority", row.text(7)},
                                {"status", row.text(1)},
                                {"due_date", row.text(8)},
                                {"notes", row.text(9)},
-                               {"started_at", optional_column(row, 10)},
-                               {"completed_at", optional_column(row, 11)}}};
+                               {"started_at", optional_text_value(row, 10)},
+                               {"completed_at", optional_text_value(row, 11)}}};
 }
 
 // The responsible's name: kept while the responsible stays the same (no register read), empty

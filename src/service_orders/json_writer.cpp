@@ -18,6 +18,10 @@ bool append_stored_json(std::string& out, std::string_view text) {
 
 bool append_json_value(std::string& out, const nlohmann::json& value) { return json::append_canonical_json(out, value); }
 
+nlohmann::json optional_text_value(const db::Statement& row, int column) {
+  return row.is_null(column) ? nlohmann::json(nullptr) : nlohmann::json(row.text(column));
+}
+
 void ObjectWriter::key(std::string_view key) {
   assert(first_ || key > last_key_);
   if (!first_) out_ += ',';

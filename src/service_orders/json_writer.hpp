@@ -22,6 +22,9 @@ bool append_stored_json(std::string& out, std::string_view text);
 // Appends `value` canonically; false for a value that has no JSON text.
 bool append_json_value(std::string& out, const nlohmann::json& value);
 
+// Column `column` of the current row as a JSON text, or null for NULL.
+nlohmann::json optional_text_value(const db::Statement& row, int column);
+
 // One object being written into `out`; its members must come in ascending key order.
 class ObjectWriter {
  public:

@@ -4,6 +4,7 @@
 #include "common/expected.hpp"
 #include "common/ids.hpp"
 #include "db/statement.hpp"
+#include "service_orders/json_writer.hpp"
 #include "registers/employees.hpp"
 
 namespace velno::service_orders {
@@ -26,9 +27,6 @@ std::expected<Statement, std::string> row_or(sqlite3* db, std::string_view sql, 
   return std::move(*statement);
 }
 
-json optional_text(const Statement& row, int column) {
-  return row.is_null(column) ? json(nullptr) : json(row.text(column));
-}
 
 }  // namespace
 
@@ -56,7 +54,7 @@ std::expected<json, std::string> order_identity_snapshot(sqlite3* db, std::strin
   identity["vehicle"] = {{"brand", vehicle.text(2)}, {"color", vehicle.text(5)}, {"id", vehicle.text(0)},
                          {"model", vehicle.text(3)}, {"plate", vehicle.text(1)},
                          {"year", vehicle.is_null(4) ? json(nullptr) : json(vehicle.integer(4))}};
-  identity["workshop"] = {{"address", workshop.text(3)}, {"email", workshop.text(2)}, {"logo", optional_text(workshop, 4)},
+  identity["workshop"] = {{"address", workshop.text(3)}, {"email", workshop.text(2)}, {"logo", optional_text_value(workshop, 4)},
                           {"name", workshop.text(0)},    {"phone", workshop.text(1)}};
   identity["inspection"] = nullptr;
   if (inspection_id) {

@@ -39,15 +39,6 @@ constexpr auto kStockReservations =
     "SELECT b.*,p.sku,p.name AS product_name,p.unit FROM inventory_reservation_balances b "
     "JOIN inventory_products p ON p.id=b.product_id WHERE b.order_id=?1 ORDER BY b.created_at,b.id";
 
-constexpr auto kOrderList =
-    "SELECT json_object('created_at',created_at,'customer',json_extract(identity,'$.customer.name'),"
-    "'customer_id',customer_id,'due_date',due_date,'employee_name',employee_name,"
-    "'estimate_number',json_extract(source_snapshot,'$.number'),"
-    "'estimate_revision',json_extract(source_snapshot,'$.revision'),'id',id,'number',number,"
-    "'plate',json_extract(identity,'$.vehicle.plate'),'source_revision_id',source_revision_id,'status',status,"
-    "'vehicle',json_extract(identity,'$.vehicle.brand')||' '||json_extract(identity,'$.vehicle.model'),"
-    "'vehicle_id',vehicle_id) FROM service_orders ORDER BY number DESC";
-
 constexpr auto kApprovedSources =
     "SELECT json_object('customer',json_extract(r.snapshot,'$.identity.customer.name'),'estimate_id',r.estimate_id,"
     "'id',r.id,'issue_date',r.issue_date,'number',e.number,'plate',json_extract(r.snapshot,'$.identity.vehicle.plate'),"
@@ -178,8 +169,6 @@ std::expected<bridge::RawJson, std::string> get_service_order(const bridge::Reco
   TRY(transaction.commit());
   return bridge::RawJson{std::move(document)};
 }
-
-std::expected<bridge::RawJson, std::string> list_service_orders(sqlite3* db) { return json_rows(db, kOrderList); }
 
 std::expected<bridge::RawJson, std::string> list_approved_order_sources(sqlite3* db) {
   return json_rows(db, kApprovedSources);

@@ -202,8 +202,8 @@ TEST_F(BoardDifferential, TheKeptTotalsFollowChangesMadeThroughTheCommands) {
   expect_same_board(base);
   // A commit by another connection is noticed too.
   {
-    RawDb other(folder_.path() / "vezivud.sqlite3");
-    other.exec("UPDATE service_order_tasks SET specialty='motor' WHERE id='" + numbered_id(5, 1) + "'");
+    RawDb second_connection(folder_.path() / "vezivud.sqlite3");
+    second_connection.exec("UPDATE service_order_tasks SET specialty='motor' WHERE id='" + numbered_id(5, 1) + "'");
   }
   expect_same_board(base);
 }

@@ -40,7 +40,7 @@ inline constexpr auto kBareRevision = "66666666-6666-4666-8666-333333333333";   
 
 // The n-th identifier of series `series` (request ids, tasks, materials).
 inline std::string numbered_id(int series, int n) {
-  char id[37];
+  char id[64];  // 36 for the series and numbers used
   std::snprintf(id, sizeof id, "%08d-0000-4000-8000-%012d", series, n);
   return id;
 }

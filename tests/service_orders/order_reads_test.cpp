@@ -45,7 +45,9 @@ constexpr auto kPlainSources =
     "JOIN estimates e ON e.id=r.estimate_id WHERE r.status='approved' ORDER BY e.number DESC,r.revision DESC";
 
 TEST_F(OrderReads, ListsAreTheStatementsRowsWithTheirKeysInOrder) {
+  EXPECT_EQ(call("list_service_orders"), "ok:[]");
   create_order(1);
+  EXPECT_EQ(call("list_service_orders"), "ok:" + canonical_rows(kPlainOrderList));
   auto from_revision = create_input(2);
   from_revision["source_revision_id"] = ids::kRevision;
   from_revision["inspection_id"] = ids::kInspection;
@@ -58,6 +60,10 @@ TEST_F(OrderReads, ListsAreTheStatementsRowsWithTheirKeysInOrder) {
        tricky + "'),('" + numbered_id(90, 3) + "',8,'" + numbered_id(90, 4) + "','{}','" + ids::kCustomer + "','" +
        ids::kVehicle + "','{}')");
 
+  // Orders met after the first list (their frozen members read one by one) and changes of the
+  // plain columns show as the statement shows them.
+  change(json::parse(call("list_service_orders").substr(3)).back()["id"], "header",
+         {{"employee_id", ids::kOtherEmployee}, {"due_date", "2026-05-01"}, {"notes", ""}});
   const auto list = call("list_service_orders");
   EXPECT_EQ(list, "ok:" + canonical_rows(kPlainOrderList));
   const auto rows = json::parse(list.substr(3));
