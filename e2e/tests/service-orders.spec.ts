@@ -2,6 +2,7 @@
 // them: an order opened for a registered vehicle, a task added, placed on the board and
 // blocked, the order read back and listed, and the refusals the page shows as they are.
 import { expect, test, type Page } from "@playwright/test";
+import { core } from "./support/core";
 import { startTestHost, type TestHost } from "./support/testHost";
 
 let host: TestHost;
@@ -10,24 +11,9 @@ test.beforeAll(async () => {
 });
 test.afterAll(() => host.stop());
 
-type Answer = { ok: boolean; value: any };
-
-async function core(page: Page, name: string, input?: unknown): Promise<Answer> {
-  return page.evaluate(
-    async ({ name, args }) => {
-      const response = await fetch(`/ipc/${name}`, {
-        method: "POST",
-        headers: { "Content-Type": "application/json" },
-        body: JSON.stringify(args),
-      });
-      return { ok: response.status === 200, value: await response.json() };
-    },
-    { name, args: input === undefined ? {} : { input } },
-  );
-}
-
-async function value(page: Page, name: string, input?: unknown) {
-  const answer = await core(page, name, input);
+/** The value of a command given `input`; a refusal fails the test with its sentence. */
+async function value(page: Page, name: string, input?: unknown): Promise<any> {
+  const answer = await core<any>(page, name, input === undefined ? {} : { input });
   expect(answer, `${name}: ${JSON.stringify(answer.value)}`).toMatchObject({ ok: true });
   return answer.value;
 }
@@ -63,10 +49,10 @@ test("an order is opened, changed, read, listed and moved on the board", async (
   expect(again.id).toBe(order);
 
   const change = (version: number, request: number, action: string, payload: unknown, source?: string) =>
-    core(page, "change_service_order", {
+    core<any>(page, "change_service_order", { input: {
       id: order, expected_version: version, request_id: id(request), employee_id: employee, action, payload,
       ...(source === undefined ? {} : { source }),
-    });
+    } });
   const task = {
     id: id(100), description: "Trocar pastilhas", specialty: "brakes", employee_id: employee, priority: "urgent",
     status: "pending", due_date: "", notes: "",
@@ -91,7 +77,7 @@ test("an order is opened, changed, read, listed and moved on the board", async (
   expect(document.events.map((event: { action: string }) => event.action)).toEqual([
     "created", "task", "task_stage", "task_block",
   ]);
-  expect(await core(page, "get_service_order", { id: order.toUpperCase() })).toEqual({ ok: false, value: "OS não encontrada." });
+  expect(await core(page, "get_service_order", { input: { id: order.toUpperCase() } })).toEqual({ ok: false, value: "OS não encontrada." });
 
   const list = await value(page, "list_service_orders");
   expect(list).toMatchObject([{ id: order, number: 1, customer: "Marta Quintela", plate: "ABC1D23", estimate_number: null }]);
@@ -100,7 +86,7 @@ test("an order is opened, changed, read, listed and moved on the board", async (
   const board = await value(page, "load_production_board", { view: "tasks", columns: "stage", today: "2026-04-10" });
   expect(board).toMatchObject({ total: 1, counts: { diagnosis: 1 }, available: { orders: 1, tasks: 1, specialties: ["brakes"] } });
   expect(board.columns.diagnosis[0]).toMatchObject({ id: id(100), block_reason: "technical", effective_due: "2026-04-10" });
-  expect(await core(page, "load_production_board", { view: "tasks" })).toEqual({
+  expect(await core(page, "load_production_board", { input: { view: "tasks" } })).toEqual({
     ok: false, value: "Informe a data local para os prazos.",
   });
 });
