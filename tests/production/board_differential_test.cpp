@@ -34,6 +34,7 @@ class BoardDifferential : public OrderCommands {
     const char* const priorities[] = {"low", "normal", "normal", "high", "urgent"};
     const char* const stages[] = {"", "NULL", "'painting'", "'testing'"};
 
+    exec("BEGIN IMMEDIATE");  // one commit for the whole workshop, not one per row
     std::vector<int> numbers(static_cast<std::size_t>(orders));
     for (int i = 0; i < orders; ++i) numbers[static_cast<std::size_t>(i)] = static_cast<int>(seed) * 1000 + i + 1;
     std::shuffle(numbers.begin(), numbers.end(), random);
@@ -81,6 +82,7 @@ class BoardDifferential : public OrderCommands {
              std::string(ids::kEmployee) + "',delivered_name='Ana Souza' WHERE id='" + id + "'");
       }
     }
+    exec("COMMIT");
   }
 
   // Both answers for one input, byte for byte.
