@@ -1,6 +1,6 @@
-// The production board on the ten-year workshop: the default board, the task board by stage,
-// and the board with terminal cards at the largest page. Each beside the same columns read by
-// one SQL statement and made JSON by SQLite alone.
+// The production board on the ten-year workshop, measured with the service orders: the default
+// board, the task board by stage, and the board with terminal cards at the largest page. Each
+// beside the same columns read by one SQL statement and made JSON by SQLite alone.
 #include <string>
 
 #include "harness/harness.hpp"
@@ -44,11 +44,11 @@ std::string board(const std::string& members) {
 }  // namespace
 
 VELNO_BENCHMARKS(register_benchmarks_of_production) {
-  bench.read("production/board_orders_default", Goal::within_ms(50), "load_production_board",
+  bench.read("service_orders/board_orders_default", Goal::within_ms(50), "load_production_board",
              board(R"(,"view":"orders")"), kOpenBoardRows);
-  bench.read("production/board_tasks_by_stage", Goal::within_ms(50), "load_production_board",
+  bench.read("service_orders/board_tasks_by_stage", Goal::within_ms(50), "load_production_board",
              board(R"(,"view":"tasks","columns":"stage")"), kOpenBoardRows);
-  bench.read("production/board_terminal_1000", Goal::within_ms(300), "load_production_board",
+  bench.read("service_orders/board_terminal_1000", Goal::within_ms(300), "load_production_board",
              board(R"(,"include_terminal":true,"limit_per_column":1000)"), kWholeBoardRows);
 }
 
