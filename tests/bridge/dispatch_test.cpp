@@ -33,7 +33,9 @@ TEST(Dispatch, EveryNameOfTheTableRoutesAndIsAnsweredOnce) {
       "load_specialties",      "save_specialties",     "load_personalization", "save_personalization",
       "load_record_history",   "list_service_orders",  "list_approved_order_sources", "get_service_order",
       "create_service_order",  "change_service_order", "load_production_board",
-      "export_report_pdf",     "export_estimate_pdf",  "export_inspection_pdf", "export_service_order_pdf"};
+      "export_report_pdf",     "export_estimate_pdf",  "export_inspection_pdf", "export_service_order_pdf",
+      "list_inspections",      "list_employee_inspections", "get_inspection", "save_inspection",
+      "transition_inspection"};
   constexpr auto kPending = "err:Função ainda não disponível nesta versão.";
   BridgeHarness bridge;
   for (const auto name : bridge::kCommandNames) {
