@@ -6,6 +6,7 @@ import { mkdirSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { crc32, deflateSync } from "node:zlib";
 import { expect, test, type Locator, type Page } from "@playwright/test";
+import { core } from "./support/core";
 import { startTestHost, type TestHost } from "./support/testHost";
 
 const screenshotDir = fileURLToPath(new URL("../screenshots/", import.meta.url));
@@ -52,21 +53,6 @@ test.beforeAll(async () => {
   host = await startTestHost("registers");
 });
 test.afterAll(() => host.stop());
-
-/** Calls a command the way the page does under the test host; answers the value or the refusal. */
-async function core<T = unknown>(page: Page, name: string, args: Record<string, unknown> = {}): Promise<{ ok: boolean; value: T }> {
-  return page.evaluate(
-    async ({ name, args }) => {
-      const response = await fetch(`/ipc/${name}`, {
-        method: "POST",
-        headers: { "Content-Type": "application/json" },
-        body: JSON.stringify(args),
-      });
-      return { ok: response.status === 200, value: await response.json() };
-    },
-    { name, args },
-  );
-}
 
 /** Opens the page on its workspace; a first start's wizard is left for later. */
 async function openApp(page: Page) {

@@ -78,7 +78,7 @@ std::expected<void, std::string> check_seven_day_window(const AgendaInstant& sta
 std::expected<void, std::string> check_untrimmed_length(std::string_view text, std::size_t minimum,
                                                         std::size_t maximum) {
   TRY(check_text_length(text, minimum, maximum));
-  if (count_scalar_values(text) > maximum) return std::unexpected(length_sentence(minimum, maximum));
+  if (count_scalar_values(text) > maximum) return std::unexpected(text_length_sentence(minimum, maximum));
   return {};
 }
 

@@ -33,6 +33,7 @@
 #include "inspections/save.hpp"
 #include "inspections/transition.hpp"
 #include "personalization/commands.hpp"
+#include "production/board_query.hpp"
 #include "record_history/record_history.hpp"
 #include "registers/catalogue.hpp"
 #include "registers/customers.hpp"
@@ -41,6 +42,9 @@
 #include "registers/vehicles.hpp"
 #include "registers/workshop.hpp"
 #include "registers/workspace.hpp"
+#include "service_orders/change_order.hpp"
+#include "service_orders/create_order.hpp"
+#include "service_orders/order_reads.hpp"
 
 namespace velno::app {
 
@@ -97,12 +101,12 @@ void register_commands(bridge::CommandRegistry& registry) {
   registry.locked<EstimateAction>("act_estimate", estimates::act_estimate);
 
   // Service orders and production board
-  registry.pending("list_service_orders");
-  registry.pending("list_approved_order_sources");
-  registry.pending("get_service_order");
-  registry.pending("create_service_order");
-  registry.pending("change_service_order");
-  registry.pending("load_production_board");
+  registry.locked_without_input("list_service_orders", service_orders::list_service_orders);
+  registry.locked_without_input("list_approved_order_sources", service_orders::list_approved_order_sources);
+  registry.locked<bridge::RecordId>("get_service_order", service_orders::get_service_order);
+  registry.locked<service_orders::CreateOrderInput>("create_service_order", service_orders::create_service_order);
+  registry.locked<service_orders::OrderChangeInput>("change_service_order", service_orders::change_service_order);
+  registry.locked<production::BoardInput>("load_production_board", production::load_production_board);
 
   // Inventory
   registry.pending("load_inventory");

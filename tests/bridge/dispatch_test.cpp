@@ -62,6 +62,12 @@ TEST(Dispatch, EveryNameOfTheTableRoutesAndIsAnsweredOnce) {
       "change_agenda",
       "load_agenda_history",
       "load_agenda_resource_history",
+      "list_service_orders",
+      "list_approved_order_sources",
+      "get_service_order",
+      "create_service_order",
+      "change_service_order",
+      "load_production_board",
   };
   constexpr auto kPending = "err:Função ainda não disponível nesta versão.";
   BridgeHarness bridge;

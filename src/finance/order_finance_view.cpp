@@ -1,0 +1,284 @@
+// The service-order finance view.
+//
+// The titles of an order are those linked to it plus every estimate title of its estimate. A
+// single statement with "l.order_id=?1 OR t.source_id=…" scans every title of the workshop on
+// each order read, so the set is gathered through the indexes instead — the links by order, the
+// active estimate titles by their partial unique index, the cancelled ones (estimate titles are
+// receivables: the schema checks it at insert and freezes it) through the due-date index
+// filtered on cancelled_at before any row is read — and the payments through the entries' title
+// index. The single statements are kept in the tests, which compare both on fixtures.
+#include "finance/order_finance_view.hpp"
+
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "common/expected.hpp"
+#include "common/ids.hpp"
+#include "db/rows.hpp"
+#include "db/statement.hpp"
+#include "json/json_document.hpp"
+#include "json/json_fields.hpp"
+#include "json/record_reader.hpp"
+
+namespace velno::finance {
+namespace {
+
+using db::Int128;
+using db::Statement;
+using Json = nlohmann::json;
+
+constexpr auto kInvalidFinanceOrigin = "Origem financeira inválida.";
+constexpr auto kNoApprovedRevision = "Escolha revisão aprovada existente.";
+constexpr auto kReceiptNotFound = "Recebimento de compra não encontrado.";
+constexpr auto kReferenceTooLarge = "Custo de referência excede limite.";
+constexpr std::int64_t kMaxCents = 9'000'000'000'000;
+
+// The titles of one order, in title number order; `pays_here` (dropped from the row) marks the
+// titles whose payments the order shows: those linked to it and the estimate titles of its own
+// revision.
+constexpr auto kOrderTitles =
+    "SELECT t.*,l.order_id,l.commercial_snapshot,"
+    "COALESCE((SELECT sum(amount_cents) FROM finance_entries WHERE title_id=t.id),0) AS paid_cents,"
+    "(l.order_id=?1 OR (t.source_kind='estimate' AND json_extract(t.source_snapshot,'$.revision_id')=?3)) AS pays_here "
+    "FROM finance_titles t LEFT JOIN finance_order_links l ON l.title_id=t.id "
+    "WHERE t.rowid IN ("
+    "SELECT linked.rowid FROM finance_order_links k JOIN finance_titles linked ON linked.id=k.title_id "
+    "WHERE k.order_id=?1 "
+    "UNION ALL SELECT rowid FROM finance_titles "
+    "WHERE source_kind='estimate' AND source_id=?2 AND source_kind<>'manual' AND cancelled_at IS NULL "
+    "UNION ALL SELECT rowid FROM finance_titles INDEXED BY finance_titles_due "
+    "WHERE direction='receivable' AND cancelled_at IS NOT NULL AND source_kind='estimate' AND source_id=?2) "
+    "ORDER BY t.number";
+
+constexpr auto kTitlePayments =
+    "SELECT e.id,e.title_id,e.kind,e.amount_cents,e.entry_date,e.created_at,e.notes,e.reverses_id,"
+    "d.occurred_at,d.method,d.reference,ev.employee_name "
+    "FROM finance_entries e LEFT JOIN finance_payment_details d ON d.entry_id=e.id "
+    "JOIN finance_events ev ON ev.id=e.event_id "
+    "WHERE e.title_id IN (SELECT value FROM json_each(?1)) ORDER BY e.entry_date,e.rowid";
+
+// A JSON integer within the signed 64-bit range.
+std::optional<std::int64_t> integer_member(const Json& object, std::string_view key) {
+  if (!object.is_object()) return std::nullopt;
+  const auto member = object.find(key);
+  if (member == object.end() || !member->is_number_integer()) return std::nullopt;
+  if (member->is_number_unsigned() &&
+      member->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+    return std::nullopt;
+  }
+  return member->get<std::int64_t>();
+}
+
+Json member_or_null(const Json& object, std::string_view key) {
+  if (!object.is_object()) return nullptr;
+  const auto member = object.find(key);
+  return member == object.end() ? Json(nullptr) : *member;
+}
+
+// The approved revision's total frozen in the order's source snapshot, if it is an integer.
+std::expected<std::optional<std::int64_t>, std::string> approved_total(const Json& order) {
+  if (!order["source_snapshot"].is_string()) return std::nullopt;
+  const auto source = TRY(parse_commercial_json(order, "source_snapshot"));
+  return integer_member(member_or_null(member_or_null(source, "snapshot"), "totals"), "total");
+}
+
+// `amount_cents` of a title's commercial snapshot, when it parses and holds such an integer.
+std::optional<std::int64_t> commercial_amount(const Json& title) {
+  const auto snapshot = parse_commercial_json(title, "commercial_snapshot");
+  if (!snapshot) return std::nullopt;
+  return integer_member(*snapshot, "amount_cents");
+}
+
+bool compatible(const Json& order, std::string_view order_id, const std::optional<std::int64_t>& total,
+                const Json& title) {
+  bool origin = false;
+  if (order["source_revision_id"].is_string()) {
+    const auto source = parse_commercial_json(title, "source_snapshot");
+    origin = source && member_or_null(*source, "revision_id") == order["source_revision_id"];
+  } else {
+    origin = title["order_id"].is_string() && title["order_id"].get_ref<const std::string&>() == order_id;
+  }
+  const auto expected = total ? total : commercial_amount(title);
+  return origin && title["customer_id"] == order["customer_id"] && expected &&
+         integer_member(title, "amount_cents") == expected;
+}
+
+// The estimate id frozen in the order's source snapshot, as the titles' `source_id` is compared.
+std::expected<std::optional<std::string>, std::string> order_estimate_id(sqlite3* db, std::string_view order_id) {
+  auto row = TRY(Statement::prepare(
+      db, "SELECT json_extract(source_snapshot,'$.estimate_id') FROM service_orders WHERE id=?1", {order_id}));
+  if (!TRY(row.step()) || sqlite3_column_type(row.handle(), 0) != SQLITE_TEXT) return std::nullopt;
+  return row.text(0);
+}
+
+// The rows of `statement` as objects by column name.
+std::expected<Json, std::string> rows_of(Statement& statement) {
+  const auto names = db::column_names(statement.handle());
+  Json rows = Json::array();
+  while (auto row = TRY(db::row_to_json_object(names, statement.handle()))) rows.push_back(std::move(*row));
+  return rows;
+}
+
+}  // namespace
+
+std::expected<Json, std::string> load_service_order_row(sqlite3* db, std::string_view order_id) {
+  auto rows = TRY(db::query_rows_json(db, "SELECT * FROM service_orders WHERE id=?1", order_id));
+  if (rows.empty()) return std::unexpected(std::string(kOrderNotFound));
+  return std::move(rows[0]);
+}
+
+std::expected<Json, std::string> parse_commercial_json(const Json& row, std::string_view member) {
+  std::string_view text;
+  if (row.is_object()) {
+    const auto found = row.find(member);
+    if (found != row.end() && found->is_string()) text = found->get_ref<const std::string&>();
+  }
+  const auto document = json::parse_json(text);
+  if (!document) return std::unexpected(std::string(kInvalidCommercialOrigin));
+  return json::to_nlohmann(document->root());
+}
+
+std::expected<Json, std::string> order_finance_summary(sqlite3* db, std::string_view order_id) {
+  const auto order = TRY(load_service_order_row(db, order_id));
+  const auto total = TRY(approved_total(order));
+
+  const auto estimate_id = TRY(order_estimate_id(db, order_id));
+  const auto& revision_id = order["source_revision_id"];
+  const std::optional<std::string> order_revision =
+      revision_id.is_string() ? std::optional(revision_id.get<std::string>()) : std::nullopt;
+  auto statement = TRY(Statement::prepare(db, kOrderTitles, {order_id, estimate_id, order_revision}));
+  Json titles = TRY(rows_of(statement));
+
+  Json paying_titles = Json::array();
+  std::vector<const Json*> active;
+  for (auto& title : titles) {
+    if (title["pays_here"] == 1) paying_titles.push_back(title["id"]);
+    title.erase("pays_here");
+    title["compatible"] = compatible(order, order_id, total, title);
+    if (title["cancelled_at"].is_null()) active.push_back(&title);
+  }
+  const bool pending = active.size() >= 2 || (active.size() == 1 && !(*active[0])["compatible"].get<bool>());
+  const Json* charge = !pending && active.size() == 1 ? active[0] : nullptr;
+
+  Json reference = nullptr;
+  if (total) {
+    reference = *total;
+  } else if (const Json* source = charge ? charge : (titles.empty() ? nullptr : &titles.back())) {
+    if (const auto amount = commercial_amount(*source)) reference = *amount;
+  }
+
+  Json summary = Json::object();
+  summary["reference_cents"] = reference;
+  summary["amount_cents"] = summary["paid_cents"] = summary["balance_cents"] = nullptr;
+  std::string status = pending ? "conflict" : titles.empty() ? "unbilled" : "cancelled";
+  if (charge) {
+    const auto amount = json::json_i64_field(*charge, "amount_cents");
+    const auto paid = json::json_i64_field(*charge, "paid_cents");
+    summary["amount_cents"] = amount;
+    summary["paid_cents"] = paid;
+    summary["balance_cents"] = amount - paid;
+    status = paid == amount ? "paid" : paid > 0 ? "partial" : "open";
+  }
+  summary["status"] = status;
+  summary["commercial_pending"] = pending;
+  summary["cancelled_order_has_charge"] = order["status"] == "cancelled" && !active.empty();
+
+  const std::string paying = paying_titles.dump();
+  auto payments = TRY(Statement::prepare(db, kTitlePayments, {paying}));
+  summary["payments"] = TRY(rows_of(payments));
+  summary["titles"] = std::move(titles);
+  return summary;
+}
+
+std::expected<Json, std::string> order_finance_source(sqlite3* db, std::string_view kind, std::string_view source_id) {
+  TRY(parse_record_id(source_id));
+  if (kind == "estimate") {
+    const auto rows = TRY(db::query_rows_json(
+        db,
+        "SELECT r.id AS revision_id,r.estimate_id,e.number,r.revision,r.customer_id,"
+        "json_extract(r.snapshot,'$.identity.customer.name') AS party_name,"
+        "json_extract(r.snapshot,'$.totals.total') AS reference_cents "
+        "FROM estimate_revisions r JOIN estimates e ON e.id=r.estimate_id WHERE r.id=?1 AND r.status='approved'",
+        source_id));
+    if (rows.empty()) return std::unexpected(kNoApprovedRevision);
+    const auto& row = rows[0];
+    char number[32];
+    std::snprintf(number, sizeof number, "%06lld", static_cast<long long>(json::json_i64_field(row, "number")));
+    return Json{{"key", source_id},
+                {"source_id", row["estimate_id"]},
+                {"revision_id", source_id},
+                {"source_kind", "estimate"},
+                {"direction", "receivable"},
+                {"party_kind", "customer"},
+                {"party_id", row["customer_id"]},
+                {"party_name", row["party_name"]},
+                {"reference_cents", row["reference_cents"]},
+                {"description", std::string("Orçamento ") + number + " / revisão " +
+                                    std::to_string(json::json_i64_field(row, "revision"))}};
+  }
+  if (kind == "purchase_receipt") {
+    const auto receipts = TRY(db::query_rows_json(
+        db,
+        "SELECT e.id,p.id AS purchase_id,p.number,p.supplier_id,p.supplier_name FROM inventory_events e "
+        "JOIN purchase_orders p ON p.id=e.entity_id WHERE e.id=?1 AND e.action='purchase_receive'",
+        source_id));
+    if (receipts.empty()) return std::unexpected(kReceiptNotFound);
+    const auto& receipt = receipts[0];
+    auto lines = TRY(db::query_rows_json(
+        db,
+        "SELECT m.id,m.purchase_item_id,i.description,i.unit_cost_cents,"
+        "m.quantity_milli+COALESCE((SELECT sum(quantity_milli) FROM inventory_movements WHERE reverses_id=m.id),0) "
+        "AS net_milli FROM inventory_movements m JOIN purchase_items i ON i.id=m.purchase_item_id "
+        "WHERE m.event_id=?1 AND m.kind='purchase' ORDER BY m.rowid",
+        source_id));
+    const Int128 total = receipt_lines_total_cents(lines);
+    if (total < 0 || total > kMaxCents) return std::unexpected(kReferenceTooLarge);
+    char number[32];
+    std::snprintf(number, sizeof number, "%06lld", static_cast<long long>(json::json_i64_field(receipt, "number")));
+    return Json{{"key", source_id},
+                {"source_id", source_id},
+                {"purchase_id", receipt["purchase_id"]},
+                {"source_kind", "purchase_receipt"},
+                {"direction", "payable"},
+                {"party_kind", "supplier"},
+                {"party_id", receipt["supplier_id"]},
+                {"party_name", receipt["supplier_name"]},
+                {"reference_cents", db::i128_to_json(total)},
+                {"items", std::move(lines)},
+                {"description", std::string("Compra ") + number + " / recebimento"}};
+  }
+  return std::unexpected(kInvalidFinanceOrigin);
+}
+
+std::expected<Json, std::string> pending_finance_sources(sqlite3* db) {
+  Json sources = Json::array();
+  const auto add_sources = [&](std::string_view sql, std::string_view kind) -> std::expected<void, std::string> {
+    auto ids = TRY(Statement::prepare(db, sql));
+    while (TRY(ids.step())) {
+      auto source = TRY(order_finance_source(db, kind, ids.text_view(0)));
+      if (json::json_i64_field(source, "reference_cents") > 0) sources.push_back(std::move(source));
+    }
+    return {};
+  };
+  TRY(add_sources("SELECT r.id FROM estimate_revisions r WHERE r.status='approved' AND NOT EXISTS("
+                  "SELECT 1 FROM finance_titles t WHERE t.source_kind='estimate' AND t.source_id=r.estimate_id "
+                  "AND t.source_kind<>'manual' AND t.cancelled_at IS NULL) ORDER BY r.rowid DESC",
+                  "estimate"));
+  TRY(add_sources("SELECT e.id FROM inventory_events e WHERE e.action='purchase_receive' AND NOT EXISTS("
+                  "SELECT 1 FROM finance_titles t WHERE t.source_kind='purchase_receipt' AND t.source_id=e.id "
+                  "AND t.source_kind<>'manual' AND t.cancelled_at IS NULL) ORDER BY e.sequence DESC",
+                  "purchase_receipt"));
+  return sources;
+}
+
+Int128 receipt_lines_total_cents(const Json& lines) {
+  Int128 total = 0;
+  for (const auto& line : lines) {
+    const Int128 product = Int128{json::json_i64_field(line, "net_milli")} * json::json_i64_field(line, "unit_cost_cents");
+    total += (product + 500) / 1000;
+  }
+  return total;
+}
+
+}  // namespace velno::finance
