@@ -78,12 +78,12 @@ class ReadTransaction {
 };
 
 std::expected<std::string, std::string> read_installation_id(sqlite3* connection) {
-  sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(connection, "SELECT installation_id FROM app_maintenance WHERE id=1", -1, &raw, nullptr) !=
-      SQLITE_OK) {
+  StatementHandle row;
+  if (sqlite3_prepare_v2(connection, "SELECT installation_id FROM app_maintenance WHERE id=1", -1, &row.statement,
+                         nullptr) != SQLITE_OK) {
     return std::unexpected(sqlite_copy_error(connection));
   }
-  const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement(raw, sqlite3_finalize);
+  sqlite3_stmt* raw = row.statement;
   const int rc = sqlite3_step(raw);
   if (rc == SQLITE_ROW && sqlite3_column_type(raw, 0) == SQLITE_TEXT) {
     return std::string(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)),

@@ -8,19 +8,14 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <thread>
+
+#include "maintenance/sqlite_handles.hpp"
 
 namespace velno::maintenance {
 
 inline constexpr auto kSqliteBusy = "SQLite ocupado. Feche as outras instâncias antes de continuar.";
-
-// A connection this area owns; closed when dropped.
-struct ConnectionCloser {
-  void operator()(sqlite3* connection) const { sqlite3_close_v2(connection); }
-};
-using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
 
 // Creates an empty file at `path` (failing when anything exists there: the storage sentence),
 // flushes its folder and opens it read-write without the create flag, busy time-out 5 s (the

@@ -15,6 +15,7 @@
 #include "db/hardening.hpp"
 #include "db/sql_functions.hpp"
 #include "maintenance/safe_files.hpp"
+#include "maintenance/sqlite_handles.hpp"
 #include "maintenance/schema_description.hpp"
 #include "maintenance/table_state.hpp"
 
@@ -35,11 +36,6 @@ ReferenceCache& reference_cache() {
   return cache;
 }
 std::atomic<int> builds{0};
-
-struct StatementHandle {
-  sqlite3_stmt* statement = nullptr;
-  ~StatementHandle() { sqlite3_finalize(statement); }
-};
 
 std::expected<int, std::string> read_user_version(sqlite3* connection) {
   StatementHandle pragma;

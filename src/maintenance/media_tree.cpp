@@ -16,6 +16,7 @@
 #include "common/ids.hpp"
 #include "common/text.hpp"
 #include "maintenance/safe_files.hpp"
+#include "maintenance/sqlite_handles.hpp"
 
 namespace velno::maintenance {
 
@@ -169,12 +170,12 @@ std::expected<void, std::string> verify_media_copy(const fs::path& source, const
 }
 
 std::expected<std::uint64_t, std::string> verify_referenced_photos(sqlite3* connection, const MediaTree& tree) {
-  sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(connection, "SELECT id,file_name,thumbnail_name FROM inspection_photos", -1, &raw, nullptr) !=
-      SQLITE_OK) {
+  StatementHandle rows;
+  if (sqlite3_prepare_v2(connection, "SELECT id,file_name,thumbnail_name FROM inspection_photos", -1, &rows.statement,
+                         nullptr) != SQLITE_OK) {
     return std::unexpected(sqlite_copy_error(connection));
   }
-  const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement(raw, sqlite3_finalize);
+  sqlite3_stmt* raw = rows.statement;
   std::unordered_set<std::string_view> paths;
   for (const auto& file : tree.files) paths.insert(file.path);
   const auto text = [&](int column) -> std::optional<std::string> {

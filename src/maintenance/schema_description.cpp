@@ -5,6 +5,7 @@
 
 #include "common/text.hpp"
 #include "maintenance/safe_files.hpp"
+#include "maintenance/sqlite_handles.hpp"
 
 namespace velno::maintenance {
 
@@ -33,11 +34,6 @@ bool is_word(char32_t c) {
   const auto category = u_charType(point);
   return category == U_DECIMAL_DIGIT_NUMBER || category == U_LETTER_NUMBER || category == U_OTHER_NUMBER;
 }
-
-struct StatementHandle {
-  sqlite3_stmt* statement = nullptr;
-  ~StatementHandle() { sqlite3_finalize(statement); }
-};
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 
 #include "common/text.hpp"
 #include "maintenance/safe_files.hpp"
+#include "maintenance/sqlite_handles.hpp"
 #include "maintenance/sha256.hpp"
 
 namespace velno::maintenance {
@@ -15,11 +16,6 @@ namespace {
 
 constexpr auto kNoColumns = "Tabela sem colunas conhecidas no backup.";
 constexpr auto kInvalidText = "Texto SQLite inválido.";
-
-struct StatementHandle {
-  sqlite3_stmt* statement = nullptr;
-  ~StatementHandle() { sqlite3_finalize(statement); }
-};
 
 std::string quote_identifier(std::string_view name) {
   std::string quoted = "\"";
