@@ -19,7 +19,16 @@
 #include "app/command_table.hpp"
 
 #include "documents/pdf_bytes.hpp"
+#include "estimates/act.hpp"
+#include "estimates/detail.hpp"
+#include "estimates/list.hpp"
+#include "estimates/revise.hpp"
+#include "estimates/save.hpp"
 #include "exports/pdf_exports.hpp"
+#include "inspections/detail.hpp"
+#include "inspections/list.hpp"
+#include "inspections/save.hpp"
+#include "inspections/transition.hpp"
 #include "maintenance/commands.hpp"
 #include "personalization/commands.hpp"
 #include "record_history/record_history.hpp"
@@ -34,9 +43,11 @@
 namespace velno::app {
 
 void register_commands(bridge::CommandRegistry& registry) {
-  using bridge::EditGuardInput, bridge::check_field, bridge::check_database_available;
+  using bridge::EditGuardInput, bridge::RecordId, bridge::check_field, bridge::check_database_available;
   using documents::validate_pdf_bytes;
+  using estimates::EstimateAction, estimates::EstimateInput, estimates::EstimateRevisionInput;
   using exports::EstimatePdf, exports::PdfExport, exports::ReportPdfExport;
+  using inspections::InspectionInput, inspections::Transition;
   using personalization::PersonalizationInput;
   using record_history::HistoryRead;
   using registers::ArchiveInput, registers::CatalogInput, registers::CustomerInput, registers::EmployeeInput,
@@ -66,21 +77,22 @@ void register_commands(bridge::CommandRegistry& registry) {
   registry.locked<PersonalizationInput>("save_personalization", personalization::save_personalization);
 
   // Inspections and photos
-  registry.pending("list_inspections");
-  registry.pending("list_employee_inspections");
-  registry.pending("get_inspection");
-  registry.pending("save_inspection");
-  registry.pending("transition_inspection");
+  registry.locked_without_input("list_inspections", inspections::list_inspections);
+  registry.checked_then_locked<RecordId>("list_employee_inspections", bridge::check_record_id<RecordId>,
+                                         inspections::list_employee_inspections);
+  registry.locked<RecordId>("get_inspection", inspections::get_inspection);
+  registry.locked<InspectionInput>("save_inspection", inspections::save_inspection);
+  registry.locked<Transition>("transition_inspection", inspections::transition_inspection);
   registry.pending("remove_inspection_photo");
   registry.pending("add_inspection_photo");
   registry.pending("read_inspection_photo");
 
   // Estimates
-  registry.pending("list_estimates");
-  registry.pending("get_estimate");
-  registry.pending("save_estimate");
-  registry.pending("revise_estimate");
-  registry.pending("act_estimate");
+  registry.locked_without_input("list_estimates", estimates::list_estimates);
+  registry.locked<RecordId>("get_estimate", estimates::get_estimate);
+  registry.locked<EstimateInput>("save_estimate", estimates::save_estimate);
+  registry.locked<EstimateRevisionInput>("revise_estimate", estimates::revise_estimate);
+  registry.locked<EstimateAction>("act_estimate", estimates::act_estimate);
 
   // Service orders and production board
   registry.pending("list_service_orders");

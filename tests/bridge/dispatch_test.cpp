@@ -32,7 +32,10 @@ TEST(Dispatch, EveryNameOfTheTableRoutesAndIsAnsweredOnce) {
       "save_employee",         "set_employee_archived", "load_vehicle_catalog", "save_catalog_entry",
       "load_specialties",      "save_specialties",     "load_personalization", "save_personalization",
       "load_record_history",   "export_report_pdf",    "export_estimate_pdf",  "export_inspection_pdf",
-      "export_service_order_pdf", "maintenance_status",   "check_local_data",     "create_complete_backup"};
+      "export_service_order_pdf", "list_inspections",  "list_employee_inspections", "get_inspection",
+      "save_inspection",       "transition_inspection", "list_estimates",    "get_estimate",
+      "save_estimate",         "revise_estimate",       "act_estimate",      "maintenance_status",
+      "check_local_data",      "create_complete_backup"};
   constexpr auto kPending = "err:Função ainda não disponível nesta versão.";
   BridgeHarness bridge;
   for (const auto name : bridge::kCommandNames) {

@@ -156,6 +156,10 @@ TEST_F(SmallWorkshop, EveryCommandAnswers) {
   const auto vehicle = first("SELECT id FROM vehicles WHERE archived_at IS NULL ORDER BY rowid LIMIT 1");
   const auto employee = first("SELECT id FROM employees WHERE archived_at IS NULL ORDER BY rowid LIMIT 1");
   const auto version = first("SELECT version FROM app_personalization");
+  const auto inspection = first("SELECT id FROM inspections ORDER BY number DESC LIMIT 1");
+  const auto revision = first("SELECT id FROM estimate_revisions ORDER BY rowid LIMIT 1");
+  const auto owned = first("SELECT v.id||'\",\"customer_id\":\"'||c.id FROM vehicles v JOIN customers c ON "
+                           "c.id=v.customer_id WHERE v.archived_at IS NULL AND c.archived_at IS NULL ORDER BY v.rowid LIMIT 1");
   sqlite3_close(db);
 
   // The personalization was stored by the command itself: it reads back, and a second
@@ -189,12 +193,51 @@ TEST_F(SmallWorkshop, EveryCommandAnswers) {
       {"set_customer_archived", R"({"input":{"id":")" + customer + R"(","archived":false}})"},
       {"save_catalog_entry", R"({"input":{"kind":"color","name":"Verde Musgo"}})"},
       {"save_specialties", R"({"input":{"codes":["mechanical","brakes"]}})"},
+      {"list_inspections", ""},
+      {"list_employee_inspections", R"({"input":{"id":")" + employee + R"("}})"},
+      {"get_inspection", R"({"input":{"id":")" + inspection + R"("}})"},
+      {"list_estimates", ""},
+      {"get_estimate", R"({"input":{"id":")" + revision + R"("}})"},
   };
   for (const auto& [command, arguments] : built) {
     const auto answer = caller.call(command, arguments);
     EXPECT_TRUE(answer.resolved) << command << ": " << answer.text;
     answered.insert(command);
   }
+  // A new draft saved, then cancelled.
+  const auto draft = caller.call(
+      "save_inspection",
+      R"({"input":{"vehicle_id":")" + vehicle + R"(","inspected_at":"2026-03-05T14:30","responsible":"",)"
+          R"("employee_id":")" + employee + R"(","mileage":1000,"fuel":"1/2","notes":"","damages":[],"photos":[],)"
+          R"("checklist":[)" + [] {
+            std::string items;
+            for (const char* key : {"keys", "documents", "spare", "jack", "triangle", "hubcaps", "mirrors", "windshield",
+                                    "glass", "headlights", "taillights", "tires", "accessories"}) {
+              items += std::string(items.empty() ? "" : ",") + R"({"item_key":")" + key + R"(","state":"regular","notes":""})";
+            }
+            return items;
+          }() + "]}}");
+  ASSERT_TRUE(draft.resolved) << draft.text;
+  const auto draft_id = draft.text.substr(draft.text.find(R"("id":")") + 6, 36);
+  const auto cancelled = caller.call("transition_inspection", R"({"input":{"id":")" + draft_id +
+                                                                   R"(","expected_version":2,"status":"cancelled","actor":"","reason":"Teste"}})");
+  EXPECT_TRUE(cancelled.resolved) << cancelled.text;
+  answered.insert({"save_inspection", "transition_inspection"});
+  // An estimate of its own, saved, issued and revised (an answer starts with the revision's id).
+  const auto estimate = caller.call("save_estimate", R"({"input":{"vehicle_id":")" + owned + R"(","employee_id":")" +
+                                                      employee + R"(","issue_date":"2026-03-02","valid_until":"2026-03-17",)"
+                                                      R"("notes":"","conditions":"","discount_kind":"fixed","discount_value":0,)"
+                                                      R"("items":[{"category":"labor","description":"Revisão","unit":"hour",)"
+                                                      R"("quantity_milli":1500,"price_cents":12000,"notes":""}]}})");
+  ASSERT_TRUE(estimate.resolved) << estimate.text;
+  const auto issued = caller.call("act_estimate", R"({"input":{"id":")" + estimate.text.substr(7, 36) +
+                                                      R"(","expected_version":1,"action":"issued","occurred_at":"",)"
+                                                      R"("representative":"","channel":"","notes":"","reference":""}})");
+  ASSERT_TRUE(issued.resolved) << issued.text;
+  const auto revised = caller.call("revise_estimate", R"({"input":{"id":")" + estimate.text.substr(7, 36) +
+                                                          R"(","expected_version":2}})");
+  EXPECT_TRUE(revised.resolved) << revised.text;
+  answered.insert({"save_estimate", "act_estimate", "revise_estimate"});
   // Every other name answers an empty input on the ten-year workshop with a sentence: a
   // refusal of the input or "not built yet", never a crash or a silence.
   for (const auto name : bridge::kCommandNames) {

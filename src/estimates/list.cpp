@@ -1,0 +1,170 @@
+// list_estimates from two set-based reads: every item summed per revision in one pass over the
+// items, and the latest revisions with their names; the totals are then settled here by the
+// rules of compute_estimate_totals.
+#include "estimates/list.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+
+#include "common/expected.hpp"
+#include "common/ids.hpp"
+#include "db/rows.hpp"
+#include "db/statement.hpp"
+#include "estimates/columns.hpp"
+#include "estimates/forms.hpp"
+#include "estimates/totals.hpp"
+#include "json/json_document.hpp"
+#include "json/json_text.hpp"
+
+namespace velno::estimates {
+namespace {
+
+// One row per latest revision, in the list's order, with the names the loader's identity
+// holds: the registers' rows for a revision without a snapshot (`live_missing` set when a row
+// its live identity needs is absent, as the loader would then fail), else the snapshot's four
+// members as one JSON array.
+constexpr auto kLatestSql = R"sql(
+SELECT r.id, r.estimate_id, e.number, r.revision, r.status, r.issue_date, r.valid_until,
+       r.discount_kind, r.discount_value, r.snapshot IS NULL,
+       c.name, v.brand, v.model, v.plate,
+       r.snapshot IS NULL AND (c.id IS NULL OR v.id IS NULL
+         OR (r.employee_id IS NOT NULL AND NOT EXISTS (SELECT 1 FROM employees WHERE id = r.employee_id))
+         OR (r.inspection_id IS NOT NULL AND NOT EXISTS (SELECT 1 FROM inspections WHERE id = r.inspection_id))),
+       json_extract(r.snapshot, '$.identity.customer.name', '$.identity.vehicle.brand', '$.identity.vehicle.model',
+                    '$.identity.vehicle.plate')
+FROM (SELECT estimate_id, max(revision) AS revision FROM estimate_revisions GROUP BY estimate_id) latest
+JOIN estimate_revisions r ON r.estimate_id = latest.estimate_id AND r.revision = latest.revision
+LEFT JOIN estimates e ON e.id = r.estimate_id
+LEFT JOIN customers c ON r.snapshot IS NULL AND c.id = r.customer_id
+LEFT JOIN vehicles v ON r.snapshot IS NULL AND v.id = r.vehicle_id
+ORDER BY r.created_at DESC, r.id
+)sql";
+
+enum Column { kId, kEstimateId, kNumber, kRevision, kStatus, kIssueDate, kValidUntil, kDiscountKind, kDiscountValue,
+              kLive, kCustomer, kBrand, kModel, kPlate, kLiveMissing, kSnapshotNames };
+
+// A revision's items summed. Stored items pass the table's checks, so the only refusals their
+// totals can meet are the financial limit and a discount above the subtotal, and neither
+// depends on the items' order: a sum of at most 200 lines below the limit cannot overflow.
+struct ItemSums {
+  bool past_limit = false;
+  std::int64_t subtotal = 0;
+  std::int64_t known_cost = 0;
+};
+
+std::expected<std::unordered_map<std::string, ItemSums>, db::DbError> sum_items(sqlite3* db) {
+  auto rows = TRY(db::Statement::prepare(db, "SELECT revision_id,quantity_milli,price_cents,cost_cents FROM estimate_items"));
+  std::unordered_map<std::string, ItemSums> sums;
+  while (TRY(rows.step())) {
+    auto& sum = sums[std::string(rows.text_view(0))];
+    const auto quantity = TRY(column_integer(rows.handle(), 1));
+    const auto line = line_amount(quantity, TRY(column_integer(rows.handle(), 2)));
+    const auto cost_cents = TRY(column_optional_integer(rows.handle(), 3));
+    const auto cost = cost_cents ? line_amount(quantity, *cost_cents) : std::optional<std::int64_t>(0);
+    if (!line || !cost) {
+      sum.past_limit = true;
+    } else {
+      sum.subtotal += *line;
+      sum.known_cost += *cost;
+    }
+  }
+  return sums;
+}
+
+// The total get_estimate computes for a revision with these sums and discount.
+std::expected<std::int64_t, std::string> settled_total(const ItemSums& sums, std::string_view kind, std::int64_t value) {
+  if (sums.past_limit || sums.subtotal > kFinancialLimit || sums.known_cost > kFinancialLimit) {
+    return std::unexpected(kFinancialLimitExceeded);
+  }
+  EstimateTotals totals;
+  totals.subtotal = sums.subtotal;
+  totals.known_cost = sums.known_cost;
+  TRY(settle_estimate_totals(totals, kind, value));
+  return totals.total;
+}
+
+// A draft's live identity needs the workshop's row.
+std::expected<bool, db::DbError> workshop_exists(sqlite3* db) {
+  auto row = TRY(db::Statement::prepare(db, "SELECT EXISTS(SELECT 1 FROM workshop WHERE id=1)"));
+  return TRY(row.step()) && row.integer(0) != 0;
+}
+
+struct Names {
+  std::string customer, brand, model, plate;
+};
+
+// The names of a row: the registers' texts, or the snapshot's members that are texts (an
+// absent member, or one of another type, is an empty text).
+std::expected<Names, db::DbError> names_of(sqlite3_stmt* row, bool live) {
+  if (live) {
+    return Names{TRY(db::column_text(row, kCustomer)), TRY(db::column_text(row, kBrand)),
+                 TRY(db::column_text(row, kModel)), TRY(db::column_text(row, kPlate))};
+  }
+  Names names;
+  const auto members = json::parse_json(TRY(db::column_text(row, kSnapshotNames)));
+  if (!members || members->root().size() != 4) return std::unexpected(db::other_error("nomes do retrato ilegíveis"));
+  std::string* fields[] = {&names.customer, &names.brand, &names.model, &names.plate};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const auto member = members->root().element(i);
+    if (member.kind() == json::JsonKind::string) *fields[i] = std::string(member.as_string());
+  }
+  return names;
+}
+
+}  // namespace
+
+std::expected<bridge::RawJson, std::string> list_estimates(sqlite3* db) {
+  auto transaction = TRY(db::Transaction::begin(db, db::Transaction::Kind::deferred));
+  const auto sums = TRY(sum_items(db));
+  auto rows = TRY(db::Statement::prepare(db, kLatestSql));
+  std::string out = "[";
+  std::optional<bool> has_workshop;
+  const ItemSums no_items;
+  for (bool first = true; TRY(rows.step()); first = false) {
+    sqlite3_stmt* row = rows.handle();
+    const auto id = TRY(db::column_text(row, kId));
+    TRY(parse_record_id(id));  // get_estimate would refuse it
+    const bool live = sqlite3_column_int64(row, kLive) != 0;
+    if (sqlite3_column_type(row, kNumber) == SQLITE_NULL || sqlite3_column_int64(row, kLiveMissing) != 0) {
+      return std::unexpected(db::other_error("orçamento com registro ausente"));
+    }
+    if (live && !has_workshop) has_workshop = TRY(workshop_exists(db));
+    if (live && !*has_workshop) return std::unexpected(db::other_error("oficina ausente"));
+    const auto found = sums.find(id);
+    const auto discount_kind = TRY(db::column_text(row, kDiscountKind));
+    const auto discount_value = TRY(column_integer(row, kDiscountValue));
+    const auto total = TRY(settled_total(found == sums.end() ? no_items : found->second, discount_kind, discount_value));
+    const auto names = TRY(names_of(row, live));
+    if (!first) out += ',';
+    append_key(out, "id", true);
+    append_text(out, id);
+    append_key(out, "estimate_id");
+    append_text(out, TRY(db::column_text(row, kEstimateId)));
+    append_key(out, "number");
+    json::append_json_integer(out, TRY(column_integer(row, kNumber)));
+    append_key(out, "revision");
+    json::append_json_integer(out, TRY(column_integer(row, kRevision)));
+    append_key(out, "status");
+    append_text(out, TRY(db::column_text(row, kStatus)));
+    append_key(out, "customer");
+    append_text(out, names.customer);
+    append_key(out, "vehicle");
+    append_text(out, names.brand + " " + names.model);
+    append_key(out, "plate");
+    append_text(out, names.plate);
+    append_key(out, "issue_date");
+    append_text(out, TRY(db::column_text(row, kIssueDate)));
+    append_key(out, "valid_until");
+    append_text(out, TRY(db::column_text(row, kValidUntil)));
+    append_key(out, "total");
+    json::append_json_integer(out, total);
+    out += '}';
+  }
+  out += ']';
+  TRY(transaction.commit());
+  return bridge::RawJson{std::move(out)};
+}
+
+}  // namespace velno::estimates
