@@ -32,6 +32,7 @@
 #include "inspections/list.hpp"
 #include "inspections/save.hpp"
 #include "inspections/transition.hpp"
+#include "maintenance/commands.hpp"
 #include "personalization/commands.hpp"
 #include "production/board_query.hpp"
 #include "record_history/record_history.hpp"
@@ -135,11 +136,11 @@ void register_commands(bridge::CommandRegistry& registry) {
   registry.async<PdfExport>("export_service_order_pdf", exports::export_service_order_pdf, {check_field(&PdfExport::bytes, validate_pdf_bytes)});
 
   // Backup, restore and recovery
-  registry.pending("maintenance_status");
+  registry.maintenance("maintenance_status", maintenance::maintenance_status);
   registry.pending("close_for_recovery");
   registry.pending("cancel_restore_preparation");
-  registry.pending("check_local_data");
-  registry.pending("create_complete_backup");
+  registry.async_without_input("check_local_data", maintenance::check_local_data_job);
+  registry.async_without_input("create_complete_backup", maintenance::create_complete_backup_job);
   registry.pending("select_restore_backup");
   registry.pending("prepare_restore_backup");
 }

@@ -11,16 +11,19 @@
 
 namespace velno::app {
 
-// The application handle that commands receive: ends the serving shell's loop and opens its
-// dialogs.
+// The application handle that commands receive: ends the serving shell's loop, opens its
+// dialogs and names the fixed configuration's identifier and version.
 class CoreApplication::Handle final : public bridge::AppHandle {
  public:
-  Handle(std::function<void(int)> request_exit, platform::NativeDialogs& dialogs)
-      : request_exit_(std::move(request_exit)), dialogs_(dialogs) {}
+  Handle(const context::AppConfig& config, std::function<void(int)> request_exit, platform::NativeDialogs& dialogs)
+      : config_(config), request_exit_(std::move(request_exit)), dialogs_(dialogs) {}
   void request_exit(int code) override { request_exit_(code); }
   platform::NativeDialogs& dialogs() override { return dialogs_; }
+  std::string_view identifier() const override { return config_.identifier; }
+  std::string_view version() const override { return config_.version; }
 
  private:
+  const context::AppConfig& config_;
   std::function<void(int)> request_exit_;
   platform::NativeDialogs& dialogs_;
 };
@@ -29,7 +32,7 @@ CoreApplication::CoreApplication(const context::ApplicationContext& context, std
                                  platform::NativeDialogs& dialogs)
     : context_(context),
       states_(std::make_shared<bridge::StateRegistry>()),
-      handle_(std::make_shared<Handle>(std::move(request_exit), dialogs)),
+      handle_(std::make_shared<Handle>(context.config, std::move(request_exit), dialogs)),
       dispatcher_(std::make_unique<bridge::Dispatcher>(states_, register_commands)) {}
 
 CoreApplication::~CoreApplication() = default;

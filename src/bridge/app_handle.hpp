@@ -2,6 +2,8 @@
 // `app`). The desktop shell implements it; tests and the browser test host supply their own.
 #pragma once
 
+#include <string_view>
+
 #include "platform/native_dialogs.hpp"
 
 namespace velno::bridge {
@@ -13,6 +15,11 @@ class AppHandle {
   virtual void request_exit(int code) = 0;
   // The native dialogs (with their test overrides), for the jobs that ask the user.
   virtual platform::NativeDialogs& dialogs() = 0;
+  // The fixed configuration's application identifier and version text (the maintenance
+  // commands record them in backups). A handle without a configuration answers empty texts,
+  // which no backup accepts as its source.
+  virtual std::string_view identifier() const { return {}; }
+  virtual std::string_view version() const { return {}; }
 };
 
 }  // namespace velno::bridge

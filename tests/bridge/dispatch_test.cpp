@@ -68,6 +68,9 @@ TEST(Dispatch, EveryNameOfTheTableRoutesAndIsAnsweredOnce) {
       "create_service_order",
       "change_service_order",
       "load_production_board",
+      "maintenance_status",
+      "check_local_data",
+      "create_complete_backup",
   };
   constexpr auto kPending = "err:Função ainda não disponível nesta versão.";
   BridgeHarness bridge;

@@ -1,0 +1,112 @@
+// The maintenance commands (see commands.hpp).
+#include "maintenance/commands.hpp"
+
+#include <sqlite3.h>
+
+#include <nlohmann/json.hpp>
+
+#include "db/db_error.hpp"
+#include "db/lock.hpp"
+#include "db/statement.hpp"
+#include "maintenance/complete_backup.hpp"
+#include "maintenance/local_data_check.hpp"
+#include "maintenance/manifest_file.hpp"
+#include "maintenance/restore_marker.hpp"
+#include "maintenance/session.hpp"
+
+namespace velno::maintenance {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr auto kStorageUnavailable = "Armazenamento indisponível.";
+constexpr auto kMaintenanceUnavailable = "Manutenção indisponível.";
+
+std::expected<db::DatabaseGuard, std::string> lock_for_maintenance(db::Database& database) {
+  auto guard = db::acquire_database(database);
+  if (!guard) return std::unexpected(kStorageUnavailable);
+  return std::move(*guard);
+}
+
+// The jobs refuse while a restore is prepared in the data folder.
+std::expected<void, std::string> check_no_pending_restore(const db::DatabaseGuard& guard) {
+  const fs::path folder = guard.path().parent_path();
+  if (!folder.empty() && is_restore_pending(folder)) {
+    return std::unexpected("Existe uma restauração preparada. Cancele ou feche e reabra antes de continuar.");
+  }
+  return {};
+}
+
+// The folder the user chose for `title`; none when the picker was cancelled.
+std::expected<std::optional<fs::path>, std::string> choose_folder(bridge::AppHandle* app, const char* title,
+                                                                  platform::FolderPurpose purpose) {
+  if (!app) return std::optional<fs::path>{};
+  auto chosen = app->dialogs().pick_folder({title, purpose});
+  if (chosen && !chosen->is_absolute()) return std::unexpected("Pasta local inválida.");
+  return chosen;
+}
+
+// The folder of the running executable.
+std::expected<fs::path, std::string> installation_folder() {
+  std::error_code error;
+  const fs::path executable = fs::read_symlink("/proc/self/exe", error);
+  if (error || executable.empty()) return std::unexpected("Instalação não identificada.");
+  if (!executable.has_parent_path() || executable.parent_path() == executable) {
+    return std::unexpected("Pasta de instalação inválida.");
+  }
+  return executable.parent_path();
+}
+
+std::expected<std::string, std::string> read_installation_id(sqlite3* connection) {
+  auto statement = TRY(map_error(db::Statement::prepare(connection, "SELECT installation_id FROM app_maintenance WHERE id=1"),
+                                 db::db_error_message));
+  if (!TRY(map_error(statement.step(), db::db_error_message))) {
+    return std::unexpected(std::string(db::kGeneralDbFailure));
+  }
+  return statement.text(0);
+}
+
+}  // namespace
+
+std::expected<nlohmann::json, std::string> maintenance_status(bridge::AppHandle* app, db::Database& database) {
+  auto guard = TRY(lock_for_maintenance(database));
+  nlohmann::json status = {
+      {"app_version", app ? app->version() : std::string_view()},
+      {"sqlite_version", sqlite3_libversion()},
+      {"schema_version", db::kSchemaVersion},
+      {"identifier", app ? app->identifier() : std::string_view()},
+      {"installation_id", TRY(read_installation_id(guard.connection()))},
+      {"database_path", guard.path().string()},
+  };
+  const fs::path folder = guard.path().parent_path();
+  if (folder.empty()) return std::unexpected("Pasta inválida.");
+  status["pending"] = is_restore_pending(folder);
+  return status;
+}
+
+std::expected<nlohmann::json, std::string> check_local_data_job(const bridge::JobContext& context) {
+  const auto database = TRY(context.require<db::Database>("db"));
+  auto guard = TRY(lock_for_maintenance(*database));
+  TRY(check_no_pending_restore(guard));
+  return check_local_data(guard);
+}
+
+std::expected<std::optional<bridge::RawJson>, std::string> create_complete_backup_job(
+    const bridge::JobContext& context) {
+  const auto session = TRY(context.require<Session>("session"));
+  const auto database = TRY(context.require<db::Database>("db"));
+  const auto held = SessionGuard::acquire(*session);
+  if (!held) return std::unexpected(kMaintenanceUnavailable);
+  const auto destination = TRY(choose_folder(context.app, "Escolher pasta externa para o backup",
+                                             platform::FolderPurpose::backup_destination));
+  if (!destination) return std::optional<bridge::RawJson>{};
+  auto guard = TRY(lock_for_maintenance(*database));
+  TRY(check_no_pending_restore(guard));
+  const BackupOrigin origin{context.app ? context.app->identifier() : std::string_view(),
+                            context.app ? context.app->version() : std::string_view(), TRY(installation_folder())};
+  const auto summary = TRY(create_complete_backup(guard, *destination, origin));
+  return bridge::RawJson{TRY(summary_json(summary))};
+}
+
+}  // namespace velno::maintenance

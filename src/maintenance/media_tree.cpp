@@ -1,0 +1,204 @@
+// Photo folders as trees (see media_tree.hpp).
+#include "maintenance/media_tree.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <optional>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+#include "common/ids.hpp"
+#include "common/text.hpp"
+#include "maintenance/safe_files.hpp"
+#include "maintenance/sqlite_handles.hpp"
+
+namespace velno::maintenance {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr auto kInvalidMediaFolder = "Pasta de fotografias inválida.";
+constexpr auto kNameNotRepresentable = "Nome de mídia não representável.";
+constexpr std::size_t kCopyChunk = 1 << 20;
+
+// Runs work(i) for i in [0, count) on a few threads; each index runs exactly once.
+template <class Work>
+void parallel_for(std::size_t count, Work work) {
+  const std::size_t threads = std::min<std::size_t>(count, std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+  std::atomic<std::size_t> next{0};
+  const auto run = [&] {
+    for (std::size_t i = next++; i < count; i = next++) work(i);
+  };
+  std::vector<std::jthread> pool;
+  for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(run);
+  run();
+}
+
+struct FileToHash {
+  fs::path full;
+  std::string relative;
+};
+
+// The walk of one folder: folders appended to `folders`, files to `files` (hashed later).
+struct Walk {
+  std::vector<std::string> folders;
+  std::vector<FileToHash> files;
+
+  std::expected<void, std::string> folder(const fs::path& path, const std::string& relative, std::size_t depth) {
+    if (depth > kMaxMediaDepth) return std::unexpected(kMediaTooDeep);
+    std::error_code error;
+    fs::directory_iterator entries(path, error);
+    if (error) return std::unexpected(storage_error(error));
+    for (const fs::directory_iterator end; entries != end; entries.increment(error)) {
+      if (error) return std::unexpected(storage_error(error));
+      const fs::path full = entries->path();
+      const std::string name = full.filename().native();
+      std::string child = relative.empty() ? name : relative + "/" + name;
+      struct stat status {};
+      if (::lstat(full.c_str(), &status) != 0) return std::unexpected(storage_error(errno));
+      if (S_ISLNK(status.st_mode)) return std::unexpected(kLinksRefused);
+      if (!is_valid_utf8(child)) return std::unexpected(kNameNotRepresentable);
+      TRY(safe_relative_path(child));
+      if (S_ISDIR(status.st_mode)) {
+        folders.push_back(child);
+        TRY(folder(full, child, depth + 1));
+      } else {
+        files.push_back({full, std::move(child)});
+      }
+      if (folders.size() + files.size() > kMaxMediaObjects) return std::unexpected(kMediaTooLarge);
+    }
+    return {};
+  }
+};
+
+// The entries of `files`, hashed in parallel; the first failure in list order is answered.
+template <class Entry>
+std::expected<std::vector<FileEntry>, std::string> hash_all(const std::vector<FileToHash>& files, Entry entry) {
+  std::vector<std::optional<std::expected<FileEntry, std::string>>> results(files.size());
+  parallel_for(files.size(), [&](std::size_t i) { results[i] = entry(i); });
+  std::vector<FileEntry> entries;
+  entries.reserve(files.size());
+  for (auto& result : results) {
+    if (!*result) return std::unexpected(std::move(result->error()));
+    entries.push_back(std::move(**result));
+  }
+  return entries;
+}
+
+// Copies an opened source file to the new file `target`, flushed. The storage sentence on
+// failure; a partly written target stays.
+std::expected<void, std::string> copy_file_bytes(int source, const fs::path& target) {
+  if (::lseek(source, 0, SEEK_SET) != 0) return std::unexpected(storage_error(errno));
+  const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (out < 0) return std::unexpected(storage_error(errno));
+  int failure = 0;
+  while (true) {
+    const ssize_t done = ::copy_file_range(source, nullptr, out, nullptr, kCopyChunk, 0);
+    if (done < 0 && errno == EINTR) continue;
+    if (done < 0) {
+      failure = errno;
+      break;
+    }
+    if (done == 0) break;
+  }
+  if (failure == 0 && ::fsync(out) != 0) failure = errno;
+  if (::close(out) != 0 && failure == 0) failure = errno;
+  if (failure != 0) return std::unexpected(storage_error(failure));
+  return {};
+}
+
+}  // namespace
+
+std::expected<MediaTree, std::string> scan_media_tree(const fs::path& root) {
+  struct stat status {};
+  if (::stat(root.c_str(), &status) != 0) {
+    if (errno == ENOENT) return MediaTree{};
+    return std::unexpected(os_error_text(errno));
+  }
+  TRY(reject_links(root));
+  if (!S_ISDIR(status.st_mode)) return std::unexpected(kInvalidMediaFolder);
+  Walk walk;
+  const auto walked = walk.folder(root, "", 0);
+  // Files met before a failure of the walk are hashed first: their failure comes earlier.
+  auto files = TRY(hash_all(walk.files, [&](std::size_t i) {
+    return require_regular_file(walk.files[i].full, walk.files[i].relative);
+  }));
+  TRY(walked);
+  std::sort(walk.folders.begin(), walk.folders.end());
+  std::sort(files.begin(), files.end(), [](const FileEntry& a, const FileEntry& b) { return a.path < b.path; });
+  return MediaTree{true, std::move(walk.folders), std::move(files)};
+}
+
+std::expected<void, std::string> verify_media_copy(const fs::path& source, const fs::path& destination,
+                                                   const MediaTree& expected) {
+  if (!expected.present) return {};
+  if (::mkdir(destination.c_str(), 0700) != 0) return std::unexpected(storage_error(errno));
+  for (const auto& folder : expected.directories) {
+    const auto relative = TRY(safe_relative_path(folder));
+    std::error_code error;
+    fs::create_directories(destination / relative, error);
+    if (error) return std::unexpected(storage_error(error));
+  }
+  std::vector<FileToHash> files;
+  for (const auto& entry : expected.files) {
+    files.push_back({source / TRY(safe_relative_path(entry.path)), entry.path});
+  }
+  const auto copy_one = [&](std::size_t i) -> std::expected<FileEntry, std::string> {
+    const FileEntry& wanted = expected.files[i];
+    const auto file = TRY(RegularFile::open(files[i].full));
+    FileEntry found{wanted.path, file.size(), TRY(hash_open_file(file.descriptor()))};
+    if (found != wanted) return std::unexpected(kPhotoChanged);
+    TRY(copy_file_bytes(file.descriptor(), destination / files[i].relative));
+    return found;
+  };
+  TRY(hash_all(files, copy_one));
+  // Deepest folders first, so that each folder's entries are on the disk before its parent's.
+  for (auto folder = expected.directories.rbegin(); folder != expected.directories.rend(); ++folder) {
+    flush_folder(destination / *folder);
+  }
+  flush_folder(destination);
+  flush_folder(destination.parent_path());
+  if (TRY(scan_media_tree(destination)) != expected) return std::unexpected(kCopyDiffers);
+  return {};
+}
+
+std::expected<std::uint64_t, std::string> verify_referenced_photos(sqlite3* connection, const MediaTree& tree) {
+  StatementHandle rows;
+  if (sqlite3_prepare_v2(connection, "SELECT id,file_name,thumbnail_name FROM inspection_photos", -1, &rows.statement,
+                         nullptr) != SQLITE_OK) {
+    return std::unexpected(sqlite_copy_error(connection));
+  }
+  sqlite3_stmt* raw = rows.statement;
+  std::unordered_set<std::string_view> paths;
+  for (const auto& file : tree.files) paths.insert(file.path);
+  const auto text = [&](int column) -> std::optional<std::string> {
+    if (sqlite3_column_type(raw, column) != SQLITE_TEXT) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(sqlite3_column_text(raw, column)),
+                       static_cast<std::size_t>(sqlite3_column_bytes(raw, column)));
+  };
+  std::uint64_t count = 0;
+  while (true) {
+    const int rc = sqlite3_step(raw);
+    if (rc == SQLITE_DONE) return count;
+    if (rc != SQLITE_ROW) return std::unexpected(sqlite_copy_error(connection));
+    const auto id = text(0);
+    if (!id) return std::unexpected(sqlite_copy_error("inspection_photos.id is not text"));
+    if (!parse_record_id(*id)) return std::unexpected("Identificador de fotografia inválido.");
+    const auto photo = text(1), thumbnail = text(2);
+    if (!photo || !thumbnail) return std::unexpected(sqlite_copy_error("inspection_photos holds a name that is not text"));
+    if (*photo != *id + ".jpg" || *thumbnail != *id + ".thumb.jpg" || !paths.contains(*photo) ||
+        !paths.contains(*thumbnail)) {
+      return std::unexpected(kPhotoMissing);
+    }
+    ++count;
+  }
+}
+
+}  // namespace velno::maintenance

@@ -1,0 +1,83 @@
+// A small installation for the maintenance tests: a data folder with a live database opened as
+// start-up opens it, a few photo rows with their files, and a destination folder beside it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "db/database.hpp"
+#include "db/lock.hpp"
+#include "maintenance/restore_marker.hpp"
+#include "support/scratch_folder.hpp"
+
+namespace velno::test {
+
+inline std::string read_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+inline void write_bytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+inline void exec_sql(sqlite3* connection, const std::string& sql) {
+  char* message = nullptr;
+  if (sqlite3_exec(connection, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+    ADD_FAILURE() << sql << ": " << (message ? message : "");
+  }
+  sqlite3_free(message);
+}
+
+class Installation {
+ public:
+  Installation() {
+    std::filesystem::create_directories(data());
+    std::filesystem::create_directories(destination());
+    auto opened = db::open_database(database_path());
+    if (!opened) throw std::runtime_error(opened.error());
+    database_ = std::make_unique<db::Database>(std::move(*opened));
+    database_->set_restore_pending_check(maintenance::is_restore_pending);
+  }
+
+  std::filesystem::path data() const { return scratch_.path() / "dados"; }
+  std::filesystem::path database_path() const { return data() / "vezivud.sqlite3"; }
+  std::filesystem::path media() const { return data() / "inspection-media"; }
+  std::filesystem::path destination() const { return scratch_.path() / "destino"; }
+  const std::filesystem::path& root() const { return scratch_.path(); }
+  db::Database& database() { return *database_; }
+  db::DatabaseGuard guard() { return std::move(*db::acquire_database(*database_)); }
+
+  void exec(const std::string& sql) {
+    auto held = guard();
+    exec_sql(held.connection(), sql);
+  }
+
+  // A photo row of one inspection with its photo and thumbnail files.
+  void add_photo(const std::string& id) {
+    if (photos_++ == 0) {
+      exec("INSERT INTO customers (id, name) VALUES ('c1', 'Maria');"
+           "INSERT INTO vehicles (id, customer_id, plate, brand, model) VALUES ('v1', 'c1', 'ABC1D23', 'Fiat', 'Uno');"
+           "INSERT INTO inspections (id, vehicle_id, inspected_at) VALUES ('i1', 'v1', '2026-03-02T09:30:00-03:00');");
+    }
+    exec("INSERT INTO inspection_photos (id, inspection_id, region, position, file_name, thumbnail_name, width, "
+         "height, bytes) VALUES ('" + id + "', 'i1', 'frente', " + std::to_string(photos_) + ", '" + id + ".jpg', '" +
+         id + ".thumb.jpg', 4, 3, 10)");
+    std::filesystem::create_directories(media());
+    write_bytes(media() / (id + ".jpg"), "photo " + id);
+    write_bytes(media() / (id + ".thumb.jpg"), "thumb " + id);
+  }
+
+ private:
+  ScratchFolder scratch_;
+  std::unique_ptr<db::Database> database_;
+  int photos_ = 0;
+};
+
+inline constexpr auto kPhotoA = "1b4e28ba-2fa1-4d2e-883f-0016d3cca427";
+inline constexpr auto kPhotoB = "6ba7b810-9dad-41d1-80b4-00c04fd430c8";
+
+}  // namespace velno::test
