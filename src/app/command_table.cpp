@@ -18,6 +18,8 @@
 // table of actions.
 #include "app/command_table.hpp"
 
+#include "inventory/change_inventory.hpp"
+#include "inventory/reads.hpp"
 #include "personalization/commands.hpp"
 #include "record_history/record_history.hpp"
 #include "registers/catalogue.hpp"
@@ -86,9 +88,9 @@ void register_commands(bridge::CommandRegistry& registry) {
   registry.pending("load_production_board");
 
   // Inventory
-  registry.pending("load_inventory");
-  registry.pending("load_inventory_history");
-  registry.pending("change_inventory");
+  registry.locked_optional_input<inventory::InventoryRead>("load_inventory", inventory::load_inventory);
+  registry.locked<inventory::InventoryHistory>("load_inventory_history", inventory::load_inventory_history);
+  registry.locked<inventory::InventoryCommand>("change_inventory", inventory::change_inventory);
 
   // Finance
   registry.pending("load_finance");
