@@ -31,11 +31,10 @@ std::expected<void, std::string> start_detail(const InventoryCommand& command, d
 // {changed_id, workspace}: the working set of the first page without a search, read inside the
 // transaction, so that a failing read undoes the change.
 std::expected<bridge::RawJson, std::string> changed_workspace(const InventoryCommand&, db::ChangeContext& context) {
-  const auto workspace = TRY(read_inventory_workspace(context.db, InventoryRead{}));
   std::string text = "{\"changed_id\":";
   json::append_json_string_replacing(text, context.target_id);
   text += ",\"workspace\":";
-  text += workspace;
+  TRY(read_inventory_workspace(text, context.db, InventoryRead{}));
   text += '}';
   return bridge::RawJson{std::move(text)};
 }

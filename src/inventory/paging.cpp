@@ -15,6 +15,7 @@ void add_key(PageKeys& page, sqlite3_stmt* row) {
   } else {
     json::append_json_string_replacing(page.keys, column_text_view(row, 0));
   }
+  page.texts.emplace_back(column_text_view(row, 0));
 }
 
 }  // namespace
@@ -57,6 +58,25 @@ std::expected<void, db::DbError> append_rows(std::string& out, sqlite3* db, std:
     if (!first) out += ',';
     first = false;
     TRY(writer.append(out));
+  }
+  out += ']';
+  return {};
+}
+
+std::expected<void, db::DbError> append_rows_each(std::string& out, sqlite3* db, std::string_view sql,
+                                                  const std::vector<std::string>& keys) {
+  auto statement = TRY(db::Statement::prepare(db, sql));
+  const JsonRowWriter writer(statement.handle());
+  out += '[';
+  bool first = true;
+  for (const auto& key : keys) {
+    statement.reset();
+    statement.bind(1, key);
+    while (TRY(statement.step())) {
+      if (!first) out += ',';
+      first = false;
+      TRY(writer.append(out));
+    }
   }
   out += ']';
   return {};

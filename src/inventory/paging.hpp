@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "db/statement.hpp"
 
@@ -24,7 +25,8 @@ struct Page {
 // One page of a list and the number of rows the list holds.
 struct PageKeys {
   std::int64_t total = 0;
-  std::string keys = "[";  // the page's keys (rowids or ids) as a JSON array, in list order
+  std::string keys = "[";           // the page's keys (rowids or ids) as a JSON array, in list order
+  std::vector<std::string> texts;   // the same keys as texts
 };
 
 // Runs `sql`, whose rows are the list's keys in list order, counting them all and keeping those
@@ -41,6 +43,12 @@ std::expected<PageKeys, db::DbError> count_then_pick(sqlite3* db, std::string_vi
 // members (JsonRowWriter).
 std::expected<void, db::DbError> append_rows(std::string& out, sqlite3* db, std::string_view sql,
                                              std::string_view keys);
+
+// Appends, as a JSON array of objects with sorted members, the row of `sql` (?1 one key) for
+// each key in order: for rows read through an aggregate view, which a list of keys would make
+// the engine compute whole.
+std::expected<void, db::DbError> append_rows_each(std::string& out, sqlite3* db, std::string_view sql,
+                                                  const std::vector<std::string>& keys);
 
 // Concatenates SQL pieces.
 std::string sql_text(std::initializer_list<std::string_view> parts);

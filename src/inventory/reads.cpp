@@ -70,7 +70,8 @@ std::expected<bridge::RawJson, std::string> load_inventory(const InventoryRead& 
   TRY(check_text_length(read.query, 0, 200));
   if (read.reservation_order_id) TRY(parse_record_id(*read.reservation_order_id));
   auto transaction = TRY(db::Transaction::begin(db, db::Transaction::Kind::deferred));
-  auto workspace = TRY(read_inventory_workspace(db, read));
+  std::string workspace;
+  TRY(read_inventory_workspace(workspace, db, read));
   TRY(transaction.commit());
   return bridge::RawJson{std::move(workspace)};
 }

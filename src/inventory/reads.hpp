@@ -19,13 +19,13 @@ inline constexpr auto kInvalidPage = "Página de estoque inválida.";
 // A checked page: offset at most 10,000,000, limit at most 200 (0 stands for 50).
 std::expected<Page, std::string> inventory_page(std::uint64_t offset, std::uint64_t limit);
 
-// The working set as JSON text {events, events_recent_only, events_total, movements,
+// Appends the working set as JSON text {events, events_recent_only, events_total, movements,
 // movements_total, products, purchases, reservations, reservations_total, suppliers}: every
 // product with its balances, supplier and purchase order with its lines, one page of the
 // movements and of the reservations that match the search (the reservations also the order
 // filter), and the ten latest events. Runs inside the caller's transaction and reads only; any
-// failure answers kInvalidPage or the db_error_message sentence.
-std::expected<std::string, std::string> read_inventory_workspace(sqlite3* db, const InventoryRead& read);
+// failure answers kInvalidPage or the db_error_message sentence, with `out` then partly written.
+std::expected<void, std::string> read_inventory_workspace(std::string& out, sqlite3* db, const InventoryRead& read);
 
 // load_inventory: the page, the search text (0 to 200 characters) and the order filter's id are
 // checked before anything is read; then the working set inside one read transaction.

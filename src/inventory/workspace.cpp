@@ -117,9 +117,9 @@ std::expected<void, DbError> append_all(std::string& out, sqlite3* db, std::stri
   return {};
 }
 
-// The lines of one purchase order, written, and their value.
+// The lines of one purchase order, written as a JSON array, and their value.
 struct OrderLines {
-  std::string text;
+  std::string text = "[";
   db::Int128 total = 0;
 };
 
@@ -132,39 +132,33 @@ std::expected<void, DbError> append_purchases(std::string& out, sqlite3* db, con
         db, "SELECT *,(quantity_milli*unit_cost_cents+500)/1000 AS total_cents FROM purchase_items ORDER BY rowid"));
     sqlite3_stmt* row = items.handle();
     const JsonRowWriter writer(row, {"received_milli"});
-    const int purchase_column = [&] {
-      for (int c = 0; c < sqlite3_column_count(row); ++c) {
-        if (std::string_view(sqlite3_column_name(row, c)) == "purchase_id") return c;
-      }
-      return -1;
-    }();
+    constexpr int kPurchaseColumn = 1;  // id, purchase_id, product_id, …
     const int total_column = sqlite3_column_count(row) - 1;
     while (TRY(items.step())) {
-      const auto purchase = column_text_view(row, purchase_column);
+      const auto purchase = column_text_view(row, kPurchaseColumn);
       auto found = lines.find(purchase);
       if (found == lines.end()) found = lines.emplace(std::string(purchase), OrderLines{}).first;
       auto& order = found->second;
-      if (!order.text.empty()) order.text += ',';
+      if (order.text.size() > 1) order.text += ',';
       const std::string received = integer_text(sum_of(sums.received_by_line, column_text_view(row, 0)));
       const std::string_view values[] = {received};
       TRY(writer.append(order.text, values));
       order.total += sqlite3_column_int64(row, total_column);
     }
   }
+  for (auto& [id, order] : lines) order.text += ']';
   auto orders = TRY(Statement::prepare(db, "SELECT * FROM purchase_orders ORDER BY number DESC"));
   const JsonRowWriter writer(orders.handle(), {"items", "total_cents"});
-  const OrderLines none;
+  const OrderLines none{.text = "[]"};
   out += '[';
   bool first = true;
-  std::string items_text, total_text;
   while (TRY(orders.step())) {
     if (!first) out += ',';
     first = false;
     const auto found = lines.find(column_text_view(orders.handle(), 0));
     const OrderLines& order = found == lines.end() ? none : found->second;
-    items_text = '[' + order.text + ']';
-    total_text = db::i128_to_json(order.total).dump();
-    const std::string_view values[] = {items_text, total_text};
+    const std::string total = db::i128_to_json(order.total).dump();
+    const std::string_view values[] = {order.text, total};
     TRY(writer.append(out, values));
   }
   out += ']';
@@ -216,8 +210,9 @@ constexpr std::string_view kReservationColumns =
     "order_status,mat.description AS material_description,first.notes,actor.employee_name";
 
 // The reservations page: the matching reservations are found in the table itself (the view has
-// exactly one row per reservation), and only the page's are summed through the view.
-std::expected<void, DbError> append_reservations(std::string& out, sqlite3* db, std::string_view pattern,
+// exactly one row per reservation), and only the page's are summed through the view, one by one
+// (an equality on the view's id reaches its grouping; a list of ids would sum them all).
+std::expected<void, DbError> list_reservation_balances(std::string& out, sqlite3* db, std::string_view pattern,
                                                  const std::optional<std::string>& order, const Page& page,
                                                  bool searching) {
   PageKeys picked;
@@ -238,10 +233,10 @@ std::expected<void, DbError> append_reservations(std::string& out, sqlite3* db, 
                                  std::nullopt, page));
   }
   out += "\"reservations\":";
-  TRY(append_rows(out, db,
-                  sql_text({"SELECT ", kReservationColumns, " FROM inventory_reservation_balances b", kReservationJoins,
-                       " WHERE b.id IN (SELECT value FROM json_each(?1)) ORDER BY b.created_at DESC,b.id DESC"}),
-                  picked.keys));
+  TRY(append_rows_each(
+      out, db,
+      sql_text({"SELECT ", kReservationColumns, " FROM inventory_reservation_balances b", kReservationJoins, " WHERE b.id=?1"}),
+      picked.texts));
   out += ",\"reservations_total\":";
   json::append_json_integer(out, picked.total);
   return {};
@@ -259,11 +254,26 @@ std::expected<void, DbError> append_events(std::string& out, sqlite3* db) {
   return {};
 }
 
-std::expected<std::string, DbError> write_workspace(sqlite3* db, const InventoryRead& read, const Page& page) {
+// A guess of the answer's size from the lengths of its lists, so that tens of megabytes are not
+// copied again and again as the text grows.
+std::expected<std::size_t, DbError> estimated_size(sqlite3* db) {
+  auto counts = TRY(Statement::prepare(db,
+                                       "SELECT (SELECT count(*) FROM inventory_products),(SELECT count(*) FROM "
+                                       "suppliers),(SELECT count(*) FROM purchase_orders),(SELECT count(*) FROM "
+                                       "purchase_items)"));
+  TRY(counts.step());
+  const auto rows = static_cast<std::size_t>(counts.integer(0) * 520 + counts.integer(1) * 300 +
+                                             counts.integer(2) * 330 + counts.integer(3) * 330);
+  return rows + 256 * 1024;
+}
+
+std::expected<void, DbError> write_workspace(std::string& out, sqlite3* db, const InventoryRead& read,
+                                             const Page& page) {
   const std::string pattern = db::like_pattern(read.query);
   const bool searching = pattern != "%%";
+  out.reserve(out.size() + TRY(estimated_size(db)));
   const auto sums = TRY(sum_movements(db));
-  std::string out = "{";
+  out += '{';
   TRY(append_events(out, db));
   out += ',';
   TRY(append_movements(out, db, pattern, page, searching));
@@ -272,11 +282,11 @@ std::expected<std::string, DbError> write_workspace(sqlite3* db, const Inventory
   out += ",\"purchases\":";
   TRY(append_purchases(out, db, sums));
   out += ',';
-  TRY(append_reservations(out, db, pattern, read.reservation_order_id, page, searching));
+  TRY(list_reservation_balances(out, db, pattern, read.reservation_order_id, page, searching));
   out += ",\"suppliers\":";
   TRY(append_all(out, db, "SELECT * FROM suppliers ORDER BY name COLLATE NOCASE,id"));
   out += '}';
-  return out;
+  return {};
 }
 
 }  // namespace
@@ -286,9 +296,10 @@ std::expected<Page, std::string> inventory_page(std::uint64_t offset, std::uint6
   return Page{static_cast<std::int64_t>(offset), limit == 0 ? kDefaultPageSize : static_cast<std::int64_t>(limit)};
 }
 
-std::expected<std::string, std::string> read_inventory_workspace(sqlite3* db, const InventoryRead& read) {
+std::expected<void, std::string> read_inventory_workspace(std::string& out, sqlite3* db, const InventoryRead& read) {
   const auto page = TRY(inventory_page(read.offset, read.limit));
-  return TRY(write_workspace(db, read, page));
+  TRY(write_workspace(out, db, read, page));
+  return {};
 }
 
 }  // namespace velno::inventory
