@@ -231,5 +231,25 @@ TEST_F(Purchases, ReversingAReceiptReopensTheOrderUnlessItWasCancelled) {
   EXPECT_EQ(version_of("purchase_orders", id), cancelled_version);
 }
 
+TEST_F(Purchases, ReversingOneOfTwoReceiptsLeavesTheOrderPartial) {
+  const auto id = create({line(product_, 4000, 100)});
+  ASSERT_TRUE(set_status(id, "ordered").is_object());
+  const auto item = line_ids(id)[0];
+  ASSERT_TRUE(receive(id, {{{"item_id", item}, {"quantity_milli", 1000}}}).is_object());
+  ASSERT_TRUE(receive(id, {{{"item_id", item}, {"quantity_milli", 3000}}}).is_object());
+  EXPECT_EQ(status(id), "received");
+  const auto last = scalar("SELECT id FROM inventory_movements ORDER BY rowid DESC LIMIT 1");
+  const auto version = version_of("purchase_orders", id);
+  ASSERT_TRUE(change("movement_reverse", last, version_of("inventory_products", product_),
+                     {{"notes", "Devolvido ao fornecedor"}, {"purchase_expected_version", version}})
+                  .is_object());
+  EXPECT_EQ(status(id), "partial");
+  EXPECT_EQ(version_of("purchase_orders", id), version + 1);
+  // What remains can be received again.
+  ASSERT_TRUE(receive(id, {{{"item_id", item}, {"quantity_milli", 3000}}}).is_object());
+  EXPECT_EQ(status(id), "received");
+  EXPECT_EQ(product_row(product_)["balance_milli"], 4000);
+}
+
 }  // namespace
 }  // namespace velno::test
