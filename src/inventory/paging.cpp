@@ -18,6 +18,18 @@ void add_key(PageKeys& page, sqlite3_stmt* row) {
   page.texts.emplace_back(column_text_view(row, 0));
 }
 
+// Appends every row `statement` yields to an open JSON array; `first` tells whether the array
+// is still empty.
+std::expected<void, db::DbError> append_each_row(std::string& out, db::Statement& statement,
+                                                 const JsonRowWriter& writer, bool& first) {
+  while (TRY(statement.step())) {
+    if (!first) out += ',';
+    first = false;
+    TRY(writer.append(out));
+  }
+  return {};
+}
+
 }  // namespace
 
 std::expected<PageKeys, db::DbError> count_and_pick(sqlite3* db, std::string_view sql,
@@ -49,16 +61,13 @@ std::expected<PageKeys, db::DbError> count_then_pick(sqlite3* db, std::string_vi
   return picked;
 }
 
-std::expected<void, db::DbError> append_rows(std::string& out, sqlite3* db, std::string_view sql, std::string_view keys) {
-  auto statement = TRY(db::Statement::prepare(db, sql, {keys}));
+std::expected<void, db::DbError> append_rows(std::string& out, sqlite3* db, std::string_view sql,
+                                             std::optional<std::string_view> keys) {
+  auto statement = TRY(keys ? db::Statement::prepare(db, sql, {*keys}) : db::Statement::prepare(db, sql));
   const JsonRowWriter writer(statement.handle());
   out += '[';
   bool first = true;
-  while (TRY(statement.step())) {
-    if (!first) out += ',';
-    first = false;
-    TRY(writer.append(out));
-  }
+  TRY(append_each_row(out, statement, writer, first));
   out += ']';
   return {};
 }
@@ -72,11 +81,7 @@ std::expected<void, db::DbError> append_rows_each(std::string& out, sqlite3* db,
   for (const auto& key : keys) {
     statement.reset();
     statement.bind(1, key);
-    while (TRY(statement.step())) {
-      if (!first) out += ',';
-      first = false;
-      TRY(writer.append(out));
-    }
+    TRY(append_each_row(out, statement, writer, first));
   }
   out += ']';
   return {};

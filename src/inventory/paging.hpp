@@ -39,10 +39,10 @@ std::expected<PageKeys, db::DbError> count_and_pick(sqlite3* db, std::string_vie
 std::expected<PageKeys, db::DbError> count_then_pick(sqlite3* db, std::string_view count_sql, std::string_view page_sql,
                                                      std::optional<std::string_view> filter, const Page& page);
 
-// Appends the rows of `sql` (?1 the JSON array of keys) as a JSON array of objects with sorted
-// members (JsonRowWriter).
+// Appends the rows of `sql` (?1 the JSON array of keys, when given) as a JSON array of objects
+// with sorted members (JsonRowWriter).
 std::expected<void, db::DbError> append_rows(std::string& out, sqlite3* db, std::string_view sql,
-                                             std::string_view keys);
+                                             std::optional<std::string_view> keys = std::nullopt);
 
 // Appends, as a JSON array of objects with sorted members, the row of `sql` (?1 one key) for
 // each key in order: for rows read through an aggregate view, which a list of keys would make

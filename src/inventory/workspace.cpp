@@ -103,20 +103,6 @@ std::expected<void, DbError> append_products(std::string& out, sqlite3* db, cons
   return {};
 }
 
-std::expected<void, DbError> append_all(std::string& out, sqlite3* db, std::string_view sql) {
-  auto statement = TRY(Statement::prepare(db, sql));
-  const JsonRowWriter writer(statement.handle());
-  out += '[';
-  bool first = true;
-  while (TRY(statement.step())) {
-    if (!first) out += ',';
-    first = false;
-    TRY(writer.append(out));
-  }
-  out += ']';
-  return {};
-}
-
 // The lines of one purchase order, written as a JSON array, and their value.
 struct OrderLines {
   std::string text = "[";
@@ -244,7 +230,7 @@ std::expected<void, DbError> list_reservation_balances(std::string& out, sqlite3
 
 std::expected<void, DbError> append_events(std::string& out, sqlite3* db) {
   out += "\"events\":";
-  TRY(append_all(out, db,
+  TRY(append_rows(out, db,
                  "SELECT sequence,id,entity_id,action,detail,employee_name,created_at FROM inventory_events "
                  "ORDER BY sequence DESC LIMIT 10"));
   out += ",\"events_recent_only\":true,\"events_total\":";
@@ -284,7 +270,7 @@ std::expected<void, DbError> write_workspace(std::string& out, sqlite3* db, cons
   out += ',';
   TRY(list_reservation_balances(out, db, pattern, read.reservation_order_id, page, searching));
   out += ",\"suppliers\":";
-  TRY(append_all(out, db, "SELECT * FROM suppliers ORDER BY name COLLATE NOCASE,id"));
+  TRY(append_rows(out, db, "SELECT * FROM suppliers ORDER BY name COLLATE NOCASE,id"));
   out += '}';
   return {};
 }
