@@ -22,7 +22,6 @@ constexpr auto kManualWithOrder = "Entrada/ajuste manual não deve ter vínculo 
 constexpr auto kReversalOfReversal = "Não é permitido estornar um estorno.";
 constexpr auto kExitHasReturns =
     "Há devoluções nesta OS/material. Não estorne novamente a saída; confira o histórico.";
-constexpr auto kQuantityInvalid = "Quantidade inválida.";
 
 ActionResult fail(const char* sentence) { return std::unexpected(std::string(sentence)); }
 
@@ -135,7 +134,7 @@ ActionResult movement_reverse(const InventoryCommand& command, db::ChangeContext
     TRY(check_record_version(order, reversal.purchase_expected_version));
   }
   const auto quantity = reversed.find("quantity_milli");
-  if (quantity == reversed.end() || !quantity->is_number_integer()) return fail(kQuantityInvalid);
+  if (quantity == reversed.end() || !quantity->is_number_integer()) return fail(kStoredQuantityInvalid);
   TRY(require_not_reversed(db, context.target_id));
   const auto movement_id = TRY(insert_inventory_movement(db, {.product_id = product_id,
                                                              .quantity_milli = -quantity->get<std::int64_t>(),

@@ -24,6 +24,8 @@ inline constexpr auto kRecordChanged = "Registro alterado. Atualize a ficha ante
 inline constexpr auto kRecordArchived = "Cadastro arquivado. Restaure antes de operar.";
 inline constexpr auto kInvalidQuantity = "Quantidade deve ser positiva e ter no máximo três casas decimais.";
 inline constexpr auto kNegativeStock = "Saldo insuficiente. Estoque negativo não é permitido.";
+// A stored movement about to be reversed whose quantity is not an integer.
+inline constexpr auto kStoredQuantityInvalid = "Quantidade inválida.";
 
 // A record as a JSON object of all its columns, keys in byte order.
 using Row = nlohmann::json;

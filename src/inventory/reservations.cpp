@@ -14,7 +14,6 @@ namespace {
 
 constexpr auto kTargetRequired = "Informe produto ou reserva.";
 constexpr auto kReservationNotFound = "Reserva não encontrada.";
-constexpr auto kQuantityInvalid = "Quantidade inválida.";
 
 std::unexpected<std::string> fail(const char* sentence) { return std::unexpected(std::string(sentence)); }
 
@@ -173,7 +172,7 @@ std::expected<Row, std::string> reverse_consumption(const InventoryCommand& comm
   const std::string entry_id = new_record_id();
   const std::string movement_id = new_record_id();
   const auto quantity = consumed.find("quantity_milli");
-  if (quantity == consumed.end() || !quantity->is_number_integer()) return fail(kQuantityInvalid);
+  if (quantity == consumed.end() || !quantity->is_number_integer()) return fail(kStoredQuantityInvalid);
   const std::int64_t returned = -quantity->get<std::int64_t>();
   const std::string consumed_id = consumed.value("id", "");
   TRY(require_not_reversed(db, consumed_id));
