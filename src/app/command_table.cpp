@@ -32,6 +32,8 @@
 #include "inspections/list.hpp"
 #include "inspections/save.hpp"
 #include "inspections/transition.hpp"
+#include "inventory/change_inventory.hpp"
+#include "inventory/reads.hpp"
 #include "maintenance/commands.hpp"
 #include "personalization/commands.hpp"
 #include "production/board_query.hpp"
@@ -110,9 +112,9 @@ void register_commands(bridge::CommandRegistry& registry) {
   registry.locked<production::BoardInput>("load_production_board", production::load_production_board);
 
   // Inventory
-  registry.pending("load_inventory");
-  registry.pending("load_inventory_history");
-  registry.pending("change_inventory");
+  registry.locked_optional_input<inventory::InventoryRead>("load_inventory", inventory::load_inventory);
+  registry.locked<inventory::InventoryHistory>("load_inventory_history", inventory::load_inventory_history);
+  registry.locked<inventory::InventoryCommand>("change_inventory", inventory::change_inventory);
 
   // Finance
   registry.pending("load_finance");

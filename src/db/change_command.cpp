@@ -15,12 +15,11 @@ std::expected<void, std::string> run_step(const ChangeFrame::Step& step, ChangeC
 }
 
 // Ends the transaction and answers, in the area's order.
-std::expected<nlohmann::json, std::string> commit_and_answer(Transaction& transaction, const ChangeFrame& frame,
-                                                             ChangeContext& context) {
+std::expected<void, std::string> commit_and_answer(Transaction& transaction, const ChangeFrame& frame,
+                                                   ChangeContext& context) {
   if (frame.answer_before_commit) {
-    auto answer = TRY(frame.answer(context));
-    TRY(map_error(transaction.commit(), frame.map_error));
-    return answer;
+    TRY(frame.answer(context));
+    return map_error(transaction.commit(), frame.map_error);
   }
   TRY(map_error(transaction.commit(), frame.map_error));
   return frame.answer(context);
@@ -44,8 +43,8 @@ std::expected<void, std::string> check_envelope_ids(const CommandEnvelope& envel
   return {};
 }
 
-std::expected<nlohmann::json, std::string> run_change_frame(sqlite3* db, const ChangeCall& call, std::string command,
-                                                            const ChangeFrame& frame) {
+std::expected<void, std::string> run_change_frame(sqlite3* db, const ChangeCall& call, std::string command,
+                                                  const ChangeFrame& frame) {
   TRY(check_command_size(frame.area, command));
   auto transaction = TRY(Transaction::begin(db));
   ChangeContext context{.db = db, .command = std::move(command), .events = frame.events};

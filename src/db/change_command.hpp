@@ -18,7 +18,8 @@
 //  11. exactly one event row (event_rows.hpp)
 //  12. COMMIT and `answer`, in the area's order (`answer_before_commit`: a failing read then
 //      undoes the change; otherwise the change stays committed and the read's sentence is the
-//      answer)
+//      answer). The answer is a JSON value unless the area names another type (inventory
+//      answers a JSON text written directly: its workspace holds whole lists)
 // Database failures of the frame itself answer db_error_message's sentence, those of the
 // event row and the COMMIT the area's `map_error`.
 //
@@ -98,7 +99,7 @@ struct ChangeAction {
 };
 
 // An area's frame. `check`, `check_target`, `prepare` and `finish` are optional.
-template <class Change>
+template <class Change, class Answer = nlohmann::json>
 struct ChangeRules {
   ChangeArea area;    // the size cap and its sentence; where and how repetition is looked up
   EventTable events;  // the event row's table
@@ -111,7 +112,7 @@ struct ChangeRules {
   std::string_view unknown_action;
   ChangeStep<Change> finish = {};
   std::function<std::string(DbError)> map_error = db_error_message;
-  std::function<std::expected<nlohmann::json, std::string>(const Change&, ChangeContext&)> answer;
+  std::function<std::expected<Answer, std::string>(const Change&, ChangeContext&)> answer;
   bool answer_before_commit = false;
 };
 
@@ -124,18 +125,18 @@ struct ChangeFrame {
   std::function<std::expected<std::string, std::string>(sqlite3*, std::string_view)> acting_employee;
   std::string_view unknown_action;
   std::function<std::string(DbError)> map_error;
-  std::function<std::expected<nlohmann::json, std::string>(ChangeContext&)> answer;
+  Step answer;  // keeps the answer where run_change_command reads it
   bool answer_before_commit;
 };
-std::expected<nlohmann::json, std::string> run_change_frame(sqlite3* db, const ChangeCall& call, std::string command,
-                                                            const ChangeFrame& frame);
+std::expected<void, std::string> run_change_frame(sqlite3* db, const ChangeCall& call, std::string command,
+                                                  const ChangeFrame& frame);
 
 // Runs one change call through the frame above (see the top of this file). The caller holds
 // the database lock and no open transaction. Any refusal or failure rolls back everything
 // the call wrote, the event row included.
-template <class Change>
-std::expected<nlohmann::json, std::string> run_change_command(sqlite3* db, const Change& change,
-                                                              const ChangeRules<Change>& rules) {
+template <class Change, class Answer>
+std::expected<Answer, std::string> run_change_command(sqlite3* db, const Change& change,
+                                                      const ChangeRules<Change, Answer>& rules) {
   if (rules.check) TRY(rules.check(change));
   auto command = TRY(command_text(change));
   const ChangeCall call = change_call(change);
@@ -147,6 +148,7 @@ std::expected<nlohmann::json, std::string> run_change_command(sqlite3* db, const
   for (const auto& action : rules.actions) {
     if (action.name == call.action) apply = bind(action.apply);
   }
+  std::optional<Answer> answer;
   const ChangeFrame frame{
       .area = rules.area,
       .events = rules.events,
@@ -157,10 +159,14 @@ std::expected<nlohmann::json, std::string> run_change_command(sqlite3* db, const
       .acting_employee = rules.acting_employee,
       .unknown_action = rules.unknown_action,
       .map_error = rules.map_error,
-      .answer = [&change, &rules](ChangeContext& context) { return rules.answer(change, context); },
+      .answer = [&change, &rules, &answer](ChangeContext& context) -> std::expected<void, std::string> {
+        answer = TRY(rules.answer(change, context));
+        return {};
+      },
       .answer_before_commit = rules.answer_before_commit,
   };
-  return run_change_frame(db, call, std::move(command), frame);
+  TRY(run_change_frame(db, call, std::move(command), frame));
+  return std::move(*answer);
 }
 
 }  // namespace velno::db

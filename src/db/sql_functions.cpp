@@ -8,6 +8,7 @@
 #include <unicode/unistr.h>
 #include <unicode/utf16.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -103,7 +104,9 @@ std::expected<void, std::string> register_sql_functions(sqlite3* connection) {
   return {};
 }
 
-std::string normalize_search_text(std::string_view text) {
+namespace {
+
+std::string normalize_with_icu(std::string_view text) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
   const auto source =
@@ -118,6 +121,45 @@ std::string normalize_search_text(std::string_view text) {
   kept.toLower(icu::Locale::getRoot());
   std::string folded;
   kept.toUTF8String(folded);
+  return folded;
+}
+
+// Below U+0100 the folding goes character by character (no character there combines with a
+// neighbour, and none lowers by context), so a table made once by the full path above gives
+// the same text at a fraction of the cost: searches fold every row they look at, and
+// Portuguese texts stay in this range.
+const std::array<std::string, 256>& latin1_folding() {
+  static const auto table = [] {
+    std::array<std::string, 256> folded;
+    for (char32_t c = 0; c < 256; ++c) {
+      std::string text;
+      append_utf8(text, c);
+      folded[c] = normalize_with_icu(text);
+    }
+    return folded;
+  }();
+  return table;
+}
+
+}  // namespace
+
+std::string normalize_search_text(std::string_view text) {
+  const auto& table = latin1_folding();
+  std::string folded;
+  folded.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) {
+      folded += table[lead];
+      ++i;
+    } else if ((lead == 0xC2 || lead == 0xC3) && i + 1 < text.size() &&
+               (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
+      folded += table[((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu)];
+      i += 2;
+    } else {
+      return normalize_with_icu(text);
+    }
+  }
   return folded;
 }
 

@@ -71,6 +71,9 @@ TEST(Dispatch, EveryNameOfTheTableRoutesAndIsAnsweredOnce) {
       "maintenance_status",
       "check_local_data",
       "create_complete_backup",
+      "load_inventory",
+      "load_inventory_history",
+      "change_inventory",
   };
   constexpr auto kPending = "err:Função ainda não disponível nesta versão.";
   BridgeHarness bridge;

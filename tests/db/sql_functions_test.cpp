@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/text.hpp"
 #include "db/db_error.hpp"
 
 namespace velno::db {
@@ -71,6 +73,25 @@ TEST_F(SqlFunctionsTest, FoldsCanonicallyWithoutMarksInLowerCase) {
     EXPECT_EQ(normalize_search_text(c.text), c.folded) << c.text;
     EXPECT_EQ(scalar("SELECT velno_search(?1)", {c.text}), c.folded) << c.text;
   }
+}
+
+// Texts below U+0100 fold by a table; any other character sends the whole text through the full
+// folding, so a Latin-1 text followed by one such character shows both give the same.
+TEST_F(SqlFunctionsTest, LatinTextsFoldAsTheFullFoldingDoes) {
+  std::string every;
+  for (char32_t c = 1; c < 256; ++c) append_utf8(every, c);
+  const std::string full_path_mark = "\u0100";  // folds to "a"
+  EXPECT_EQ(normalize_search_text(every + full_path_mark), normalize_search_text(every) + "a");
+  std::uint32_t seed = 7;
+  for (int n = 0; n < 200; ++n) {
+    std::string text;
+    for (int length = static_cast<int>(seed % 40); length > 0; --length) {
+      seed = seed * 1664525u + 1013904223u;
+      append_utf8(text, static_cast<char32_t>(seed >> 24));
+    }
+    EXPECT_EQ(normalize_search_text(text + full_path_mark), normalize_search_text(text) + "a") << text;
+  }
+  EXPECT_EQ(normalize_search_text("PEÇA Ñ ß Æ Ø ÿ µ ª"), "peca n ß æ ø y µ ª");
 }
 
 TEST_F(SqlFunctionsTest, LikePatternsEscapeAndMatchFolded) {

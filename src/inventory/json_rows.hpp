@@ -1,0 +1,45 @@
+// Statement rows written straight into JSON text, members in ascending byte order of their names
+// as the answers of the inventory reads keep them: the working set holds whole lists, too large
+// to build as a tree first. Each value is written as db::row_to_json_object maps it.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <expected>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/db_error.hpp"
+
+namespace velno::inventory {
+
+class JsonRowWriter {
+ public:
+  // The members of a row of `statement`: its columns by name (of two columns of one name the
+  // later one) and `extra_names`, whose values the caller supplies per row.
+  JsonRowWriter(sqlite3_stmt* statement, std::vector<std::string> extra_names = {});
+
+  // Appends the statement's current row as one object; `extra_values` are the extra members'
+  // JSON texts in the order of `extra_names`. INTEGER → integer, REAL → number (non-finite →
+  // null), TEXT → string (ill-formed UTF-8 → U+FFFD), NULL → null; a BLOB answers an error
+  // (no inventory column holds one), with `out` then partly written.
+  std::expected<void, db::DbError> append(std::string& out, std::span<const std::string_view> extra_values = {}) const;
+
+ private:
+  struct Member {
+    std::string key;  // "\"name\":"
+    int column;       // the statement's column, or -1 - index into the extra values
+  };
+  sqlite3_stmt* statement_;
+  std::vector<Member> members_;
+};
+
+// The text of column `column` of the current row, valid until the next step (empty for NULL).
+std::string_view column_text_view(sqlite3_stmt* statement, int column);
+
+// `value` as JSON integer text.
+std::string integer_text(std::int64_t value);
+
+}  // namespace velno::inventory

@@ -1,0 +1,291 @@
+// The inventory working set, written as JSON text.
+//
+// The answer is the one of these queries (kept in the tests as the reference):
+//   products   SELECT p.*,b.balance_milli,b.reserved_milli,b.balance_milli-b.reserved_milli AS available_milli
+//              FROM inventory_products p JOIN inventory_product_balances b ON b.id=p.id ORDER BY p.name COLLATE NOCASE
+//   movements  the source and condition of kMovementSource/kMovementMatch, counted and paged by m.rowid DESC
+//   reservations  the same over the view inventory_reservation_balances, by created_at DESC, id DESC
+// shaped so that a read costs what its page costs, not what ten years of stock cost:
+//  - balances and received quantities come from one pass over the movements, not a sum per
+//    product and per purchase line;
+//  - a page is chosen first by the cheapest query that yields the same rows in the same order,
+//    and only its rows are read with their joins. Without a search text every movement and
+//    every reservation matches (the joined rows always exist: their references are foreign keys),
+//    so the count is a plain count; with one, the rows' texts are matched once, in one pass
+//    that counts and picks the page.
+#include <unordered_map>
+
+#include "common/expected.hpp"
+#include "common/text.hpp"
+#include "db/sql_functions.hpp"
+#include "db/statement.hpp"
+#include "inventory/json_rows.hpp"
+#include "inventory/paging.hpp"
+#include "inventory/reads.hpp"
+#include "json/json_text.hpp"
+
+namespace velno::inventory {
+namespace {
+
+using db::DbError;
+using db::SqlValue;
+using db::Statement;
+
+constexpr std::int64_t kDefaultPageSize = 50;
+constexpr std::uint64_t kMaxOffset = 10'000'000;
+constexpr std::uint64_t kMaxLimit = 200;
+
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+using SumsByText = std::unordered_map<std::string, std::int64_t, TextHash, std::equal_to<>>;
+
+void add_to(SumsByText& sums, std::string_view key, std::int64_t value) {
+  if (const auto found = sums.find(key); found != sums.end()) {
+    found->second += value;
+  } else {
+    sums.emplace(std::string(key), value);
+  }
+}
+
+std::int64_t sum_of(const SumsByText& sums, std::string_view key) {
+  const auto found = sums.find(key);
+  return found == sums.end() ? 0 : found->second;
+}
+
+// Every product's stock balance and every purchase line's received quantity.
+struct MovementSums {
+  SumsByText balance_by_product;
+  SumsByText received_by_line;
+};
+
+std::expected<MovementSums, DbError> sum_movements(sqlite3* db) {
+  MovementSums sums;
+  auto statement = TRY(Statement::prepare(db, "SELECT product_id,quantity_milli,purchase_item_id FROM inventory_movements"));
+  sqlite3_stmt* row = statement.handle();
+  while (TRY(statement.step())) {
+    const std::int64_t quantity = sqlite3_column_int64(row, 1);
+    add_to(sums.balance_by_product, column_text_view(row, 0), quantity);
+    if (sqlite3_column_type(row, 2) != SQLITE_NULL) add_to(sums.received_by_line, column_text_view(row, 2), quantity);
+  }
+  return sums;
+}
+
+// What each product's reservations still hold: the sum of their entries' deltas.
+std::expected<SumsByText, DbError> sum_reserved(sqlite3* db) {
+  SumsByText reserved;
+  auto statement = TRY(Statement::prepare(db,
+                                          "SELECT r.product_id,sum(e.delta_milli) FROM inventory_reservations r "
+                                          "JOIN inventory_reservation_entries e ON e.reservation_id=r.id "
+                                          "GROUP BY r.product_id"));
+  while (TRY(statement.step())) add_to(reserved, column_text_view(statement.handle(), 0), statement.integer(1));
+  return reserved;
+}
+
+std::expected<void, DbError> append_products(std::string& out, sqlite3* db, const MovementSums& sums) {
+  const auto reserved = TRY(sum_reserved(db));
+  auto statement = TRY(Statement::prepare(db, "SELECT * FROM inventory_products ORDER BY name COLLATE NOCASE,id"));
+  const JsonRowWriter writer(statement.handle(), {"balance_milli", "reserved_milli", "available_milli"});
+  out += '[';
+  bool first = true;
+  while (TRY(statement.step())) {
+    if (!first) out += ',';
+    first = false;
+    const auto id = column_text_view(statement.handle(), 0);
+    const std::int64_t balance = sum_of(sums.balance_by_product, id);
+    const std::int64_t held = sum_of(reserved, id);
+    const std::string values[] = {integer_text(balance), integer_text(held), integer_text(balance - held)};
+    const std::string_view views[] = {values[0], values[1], values[2]};
+    TRY(writer.append(out, views));
+  }
+  out += ']';
+  return {};
+}
+
+// The lines of one purchase order, written as a JSON array, and their value.
+struct OrderLines {
+  std::string text = "[";
+  db::Int128 total = 0;
+};
+
+// Every purchase order, highest number first, with its lines in the order written and the sum
+// of their values (a JSON number within ±(2^53−1), a decimal string beyond).
+std::expected<void, DbError> append_purchases(std::string& out, sqlite3* db, const MovementSums& sums) {
+  std::unordered_map<std::string, OrderLines, TextHash, std::equal_to<>> lines;
+  {
+    auto items = TRY(Statement::prepare(
+        db, "SELECT *,(quantity_milli*unit_cost_cents+500)/1000 AS total_cents FROM purchase_items ORDER BY rowid"));
+    sqlite3_stmt* row = items.handle();
+    const JsonRowWriter writer(row, {"received_milli"});
+    constexpr int kPurchaseColumn = 1;  // id, purchase_id, product_id, …
+    const int total_column = sqlite3_column_count(row) - 1;
+    while (TRY(items.step())) {
+      const auto purchase = column_text_view(row, kPurchaseColumn);
+      auto found = lines.find(purchase);
+      if (found == lines.end()) found = lines.emplace(std::string(purchase), OrderLines{}).first;
+      auto& order = found->second;
+      if (order.text.size() > 1) order.text += ',';
+      const std::string received = integer_text(sum_of(sums.received_by_line, column_text_view(row, 0)));
+      const std::string_view values[] = {received};
+      TRY(writer.append(order.text, values));
+      order.total += sqlite3_column_int64(row, total_column);
+    }
+  }
+  for (auto& [id, order] : lines) order.text += ']';
+  auto orders = TRY(Statement::prepare(db, "SELECT * FROM purchase_orders ORDER BY number DESC"));
+  const JsonRowWriter writer(orders.handle(), {"items", "total_cents"});
+  const OrderLines none{.text = "[]"};
+  out += '[';
+  bool first = true;
+  while (TRY(orders.step())) {
+    if (!first) out += ',';
+    first = false;
+    const auto found = lines.find(column_text_view(orders.handle(), 0));
+    const OrderLines& order = found == lines.end() ? none : found->second;
+    const std::string total = db::i128_to_json(order.total).dump();
+    const std::string_view values[] = {order.text, total};
+    TRY(writer.append(out, values));
+  }
+  out += ']';
+  return {};
+}
+
+constexpr std::string_view kMovementSource =
+    "inventory_movements m JOIN inventory_products p ON p.id=m.product_id JOIN inventory_events e ON "
+    "e.id=m.event_id LEFT JOIN service_orders o ON o.id=m.order_id LEFT JOIN purchase_items pi ON "
+    "pi.id=m.purchase_item_id";
+constexpr std::string_view kMovementMatch =
+    "velno_search(p.sku||' '||p.name||' '||COALESCE(o.number,'')||' '||m.notes||' '||e.employee_name) LIKE ?1 "
+    "ESCAPE '\\'";
+constexpr std::string_view kMovementColumns =
+    "m.*,p.sku,p.name AS product_name,p.unit,o.number AS order_number,pi.purchase_id,e.employee_name,"
+    "EXISTS(SELECT 1 FROM inventory_movements rev WHERE rev.reverses_id=m.id) AS reversed";
+
+std::expected<void, DbError> append_movements(std::string& out, sqlite3* db, std::string_view pattern, const Page& page,
+                                              bool searching) {
+  PageKeys picked;
+  if (searching) {
+    picked = TRY(count_and_pick(
+        db, sql_text({"SELECT m.rowid FROM ", kMovementSource, " WHERE ", kMovementMatch, " ORDER BY m.rowid DESC"}),
+        {pattern}, page));
+  } else {
+    picked = TRY(count_then_pick(db, "SELECT count(*) FROM inventory_movements",
+                                 "SELECT rowid FROM inventory_movements ORDER BY rowid DESC LIMIT ?1 OFFSET ?2",
+                                 std::nullopt, page));
+  }
+  out += "\"movements\":";
+  TRY(append_rows(out, db,
+                  sql_text({"SELECT ", kMovementColumns, " FROM ", kMovementSource,
+                       " WHERE m.rowid IN (SELECT value FROM json_each(?1)) ORDER BY m.rowid DESC"}),
+                  picked.keys));
+  out += ",\"movements_total\":";
+  json::append_json_integer(out, picked.total);
+  return {};
+}
+
+constexpr std::string_view kReservationJoins =
+    " JOIN inventory_products p ON p.id=b.product_id JOIN service_orders o ON o.id=b.order_id JOIN "
+    "inventory_reservation_entries first ON first.id=b.initial_entry_id JOIN inventory_events actor ON "
+    "actor.id=first.event_id LEFT JOIN service_order_materials mat ON mat.id=b.material_id";
+constexpr std::string_view kReservationMatch =
+    "(?2 IS NULL OR b.order_id=?2) AND velno_search(p.sku||' '||p.name||' '||o.number||' '||first.notes||' '||"
+    "actor.employee_name||' '||COALESCE(mat.description,'')) LIKE ?1 ESCAPE '\\'";
+constexpr std::string_view kReservationColumns =
+    "b.*,p.sku,p.name AS product_name,p.unit,p.version AS product_version,o.number AS order_number,o.status AS "
+    "order_status,mat.description AS material_description,first.notes,actor.employee_name";
+
+// The reservations page: the matching reservations are found in the table itself (the view has
+// exactly one row per reservation), and only the page's are summed through the view, one by one
+// (an equality on the view's id reaches its grouping; a list of ids would sum them all).
+std::expected<void, DbError> list_reservation_balances(std::string& out, sqlite3* db, std::string_view pattern,
+                                                 const std::optional<std::string>& order, const Page& page,
+                                                 bool searching) {
+  PageKeys picked;
+  if (searching) {
+    picked = TRY(count_and_pick(db,
+                                sql_text({"SELECT b.id FROM inventory_reservations b", kReservationJoins, " WHERE ",
+                                     kReservationMatch, " ORDER BY b.created_at DESC,b.id DESC"}),
+                                {pattern, order}, page));
+  } else if (order) {
+    picked = TRY(count_then_pick(db, "SELECT count(*) FROM inventory_reservations WHERE order_id=?1",
+                                 "SELECT id FROM inventory_reservations WHERE order_id=?1 "
+                                 "ORDER BY created_at DESC,id DESC LIMIT ?2 OFFSET ?3",
+                                 *order, page));
+  } else {
+    picked = TRY(count_then_pick(db, "SELECT count(*) FROM inventory_reservations",
+                                 "SELECT id FROM inventory_reservations ORDER BY created_at DESC,id DESC "
+                                 "LIMIT ?1 OFFSET ?2",
+                                 std::nullopt, page));
+  }
+  out += "\"reservations\":";
+  TRY(append_rows_each(
+      out, db,
+      sql_text({"SELECT ", kReservationColumns, " FROM inventory_reservation_balances b", kReservationJoins, " WHERE b.id=?1"}),
+      picked.texts));
+  out += ",\"reservations_total\":";
+  json::append_json_integer(out, picked.total);
+  return {};
+}
+
+std::expected<void, DbError> append_events(std::string& out, sqlite3* db) {
+  out += "\"events\":";
+  TRY(append_rows(out, db,
+                 "SELECT sequence,id,entity_id,action,detail,employee_name,created_at FROM inventory_events "
+                 "ORDER BY sequence DESC LIMIT 10"));
+  out += ",\"events_recent_only\":true,\"events_total\":";
+  auto count = TRY(Statement::prepare(db, "SELECT count(*) FROM inventory_events"));
+  TRY(count.step());
+  json::append_json_integer(out, count.integer(0));
+  return {};
+}
+
+// A guess of the answer's size from the lengths of its lists, so that tens of megabytes are not
+// copied again and again as the text grows.
+std::expected<std::size_t, DbError> estimated_size(sqlite3* db) {
+  auto counts = TRY(Statement::prepare(db,
+                                       "SELECT (SELECT count(*) FROM inventory_products),(SELECT count(*) FROM "
+                                       "suppliers),(SELECT count(*) FROM purchase_orders),(SELECT count(*) FROM "
+                                       "purchase_items)"));
+  TRY(counts.step());
+  const auto rows = static_cast<std::size_t>(counts.integer(0) * 520 + counts.integer(1) * 300 +
+                                             counts.integer(2) * 330 + counts.integer(3) * 330);
+  return rows + 256 * 1024;
+}
+
+std::expected<void, DbError> write_workspace(std::string& out, sqlite3* db, const InventoryRead& read,
+                                             const Page& page) {
+  const std::string pattern = db::like_pattern(read.query);
+  const bool searching = pattern != "%%";
+  out.reserve(out.size() + TRY(estimated_size(db)));
+  const auto sums = TRY(sum_movements(db));
+  out += '{';
+  TRY(append_events(out, db));
+  out += ',';
+  TRY(append_movements(out, db, pattern, page, searching));
+  out += ",\"products\":";
+  TRY(append_products(out, db, sums));
+  out += ",\"purchases\":";
+  TRY(append_purchases(out, db, sums));
+  out += ',';
+  TRY(list_reservation_balances(out, db, pattern, read.reservation_order_id, page, searching));
+  out += ",\"suppliers\":";
+  TRY(append_rows(out, db, "SELECT * FROM suppliers ORDER BY name COLLATE NOCASE,id"));
+  out += '}';
+  return {};
+}
+
+}  // namespace
+
+std::expected<Page, std::string> inventory_page(std::uint64_t offset, std::uint64_t limit) {
+  if (offset > kMaxOffset || limit > kMaxLimit) return std::unexpected(std::string(kInvalidPage));
+  return Page{static_cast<std::int64_t>(offset), limit == 0 ? kDefaultPageSize : static_cast<std::int64_t>(limit)};
+}
+
+std::expected<void, std::string> read_inventory_workspace(std::string& out, sqlite3* db, const InventoryRead& read) {
+  const auto page = TRY(inventory_page(read.offset, read.limit));
+  TRY(write_workspace(out, db, read, page));
+  return {};
+}
+
+}  // namespace velno::inventory

@@ -1,0 +1,229 @@
+// The inventory reads against their reference SQL on a generated inventory: the working set is
+// read with the plain queries (balances summed per product through the views, every movement
+// and reservation matched and counted, lines totalled per order), the history with its filter
+// over every event; the shaped reads must give the same bytes.
+#include <random>
+
+#include "db/rows.hpp"
+#include "db/sql_functions.hpp"
+#include "inventory/inventory_fixture.hpp"
+
+namespace velno::test {
+namespace {
+
+constexpr std::string_view kMovementSource =
+    "inventory_movements m JOIN inventory_products p ON p.id=m.product_id JOIN inventory_events e ON "
+    "e.id=m.event_id LEFT JOIN service_orders o ON o.id=m.order_id LEFT JOIN purchase_items pi ON "
+    "pi.id=m.purchase_item_id";
+constexpr std::string_view kMovementCondition =
+    "velno_search(p.sku||' '||p.name||' '||COALESCE(o.number,'')||' '||m.notes||' '||e.employee_name) LIKE ?1 "
+    "ESCAPE '\\'";
+constexpr std::string_view kReservationSource =
+    "inventory_reservation_balances b JOIN inventory_products p ON p.id=b.product_id JOIN service_orders o ON "
+    "o.id=b.order_id JOIN inventory_reservation_entries first ON first.id=b.initial_entry_id JOIN inventory_events "
+    "actor ON actor.id=first.event_id LEFT JOIN service_order_materials mat ON mat.id=b.material_id";
+constexpr std::string_view kReservationCondition =
+    "(?2 IS NULL OR b.order_id=?2) AND velno_search(p.sku||' '||p.name||' '||o.number||' '||first.notes||' '||"
+    "actor.employee_name||' '||COALESCE(mat.description,'')) LIKE ?1 ESCAPE '\\'";
+constexpr std::string_view kHistoryFilter =
+    "(?1 IS NULL OR e.entity_id=?1 OR EXISTS(SELECT 1 FROM inventory_reservation_entries re JOIN "
+    "inventory_reservations rr ON rr.id=re.reservation_id WHERE re.event_id=e.id AND (rr.product_id=?1 OR "
+    "rr.order_id=?1 OR rr.id=?1)) OR EXISTS(SELECT 1 FROM inventory_movements m LEFT JOIN purchase_items i ON "
+    "i.id=m.purchase_item_id LEFT JOIN purchase_orders p ON p.id=i.purchase_id WHERE m.event_id=e.id AND("
+    "m.product_id=?1 OR m.order_id=?1 OR i.purchase_id=?1 OR p.supplier_id=?1)) OR EXISTS(SELECT 1 FROM "
+    "purchase_orders p WHERE p.id=e.entity_id AND p.supplier_id=?1) OR EXISTS(SELECT 1 FROM purchase_items i "
+    "WHERE i.purchase_id=e.entity_id AND i.product_id=?1))";
+
+std::string text(std::initializer_list<std::string_view> parts) {
+  std::string joined;
+  for (const auto part : parts) joined += part;
+  return joined;
+}
+
+class InventoryReadsReference : public InventoryFixture {
+ protected:
+  json rows(const std::string& sql, std::initializer_list<db::SqlValue> values = {}) {
+    auto guard = db::lock_database(*database_);
+    auto result = db::query_rows_json(guard->connection(), sql, values);
+    EXPECT_TRUE(result) << result.error() << " in " << sql;
+    return result ? *result : json::array();
+  }
+  std::int64_t count(const std::string& sql, std::initializer_list<db::SqlValue> values) {
+    return rows(sql, values)[0]["n"].get<std::int64_t>();
+  }
+
+  // The working set as the reference queries give it.
+  json reference_workspace(const std::string& query, const std::optional<std::string>& order, std::int64_t offset,
+                           std::int64_t limit) {
+    const auto pattern = db::like_pattern(query);
+    json purchases = rows("SELECT * FROM purchase_orders ORDER BY number DESC");
+    const json lines =
+        rows("SELECT i.*,COALESCE((SELECT sum(quantity_milli) FROM inventory_movements m WHERE "
+             "m.purchase_item_id=i.id),0) AS received_milli,(i.quantity_milli*i.unit_cost_cents+500)/1000 AS "
+             "total_cents FROM purchase_items i ORDER BY i.rowid");
+    for (auto& purchase : purchases) {
+      purchase["items"] = json::array();
+      db::Int128 total = 0;
+      for (const auto& line : lines) {
+        if (line["purchase_id"] != purchase["id"]) continue;
+        purchase["items"].push_back(line);
+        total += line["total_cents"].get<std::int64_t>();
+      }
+      purchase["total_cents"] = db::i128_to_json(total);
+    }
+    return {
+        {"products", rows("SELECT p.*,b.balance_milli,b.reserved_milli,b.balance_milli-b.reserved_milli AS "
+                          "available_milli FROM inventory_products p JOIN inventory_product_balances b ON b.id=p.id "
+                          "ORDER BY p.name COLLATE NOCASE")},
+        {"suppliers", rows("SELECT * FROM suppliers ORDER BY name COLLATE NOCASE")},
+        {"purchases", purchases},
+        {"movements_total",
+         count(text({"SELECT count(*) AS n FROM ", kMovementSource, " WHERE ", kMovementCondition}), {pattern})},
+        {"movements",
+         rows(text({"SELECT m.*,p.sku,p.name AS product_name,p.unit,o.number AS order_number,pi.purchase_id,"
+                    "e.employee_name,EXISTS(SELECT 1 FROM inventory_movements rev WHERE rev.reverses_id=m.id) AS "
+                    "reversed FROM ",
+                    kMovementSource, " WHERE ", kMovementCondition, " ORDER BY m.rowid DESC LIMIT ?2 OFFSET ?3"}),
+              {pattern, limit, offset})},
+        {"events", rows("SELECT sequence,id,entity_id,action,detail,employee_name,created_at FROM inventory_events "
+                        "ORDER BY sequence DESC LIMIT 10")},
+        {"events_total", count("SELECT count(*) AS n FROM inventory_events", {})},
+        {"events_recent_only", true},
+        {"reservations_total",
+         count(text({"SELECT count(*) AS n FROM ", kReservationSource, " WHERE ", kReservationCondition}),
+               {pattern, order})},
+        {"reservations",
+         rows(text({"SELECT b.*,p.sku,p.name AS product_name,p.unit,p.version AS product_version,o.number AS "
+                    "order_number,o.status AS order_status,mat.description AS material_description,first.notes,"
+                    "actor.employee_name FROM ",
+                    kReservationSource, " WHERE ", kReservationCondition,
+                    " ORDER BY b.created_at DESC,b.id DESC LIMIT ?3 OFFSET ?4"}),
+              {pattern, order, limit, offset})},
+    };
+  }
+
+  json reference_history(const std::optional<std::string>& entity, std::int64_t offset, std::int64_t limit) {
+    return {{"total", count(text({"SELECT count(*) AS n FROM inventory_events e WHERE ", kHistoryFilter}), {entity})},
+            {"events", rows(text({"SELECT e.sequence,e.id,e.entity_id,e.action,e.detail,e.employee_name,e.created_at "
+                                  "FROM inventory_events e WHERE ",
+                                  kHistoryFilter, " ORDER BY e.sequence DESC LIMIT ?2 OFFSET ?3"}),
+                            {entity, limit, offset})}};
+  }
+
+  // A varied inventory written through change_inventory by two employees.
+  void generate() {
+    exec("INSERT INTO employees(id,name) VALUES('0a000000-0000-4000-8000-000000000009','Érica Gonçalves')");
+    std::mt19937 random(20260310);
+    const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    const char* names[] = {"Pastilha de freio", "pastilha traseira", "Óleo 5W30", "Filtro_ar", "Fita 100%",
+                           "Vela de ignição", "Correia", "Aditivo radiador", "Lâmpada H4", "Parafuso M8"};
+    const char* units[] = {"unit", "unit", "liter", "unit", "meter", "unit", "unit", "liter", "unit", "unit"};
+    std::vector<std::string> products;
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+      const auto answer = change("product_save", std::nullopt, std::nullopt,
+                                 {{"sku", "SKU-" + std::to_string(i)}, {"name", names[i]}, {"unit", units[i]},
+                                  {"minimum_milli", 0}});
+      products.push_back(answer["changed_id"]);
+    }
+    std::vector<std::string> suppliers = {add_supplier("Zeta Peças"), add_supplier("alfa distribuidora"),
+                                          add_supplier("Ômega")};
+    for (int n = 0; n < 8; ++n) {
+      json items = json::array();
+      for (int l = 0; l <= n % 3; ++l) {
+        items.push_back({{"product_id", products[pick(products.size())]},
+                         {"quantity_milli", 1000 * (1 + pick(5))},
+                         {"unit_cost_cents", 1 + pick(100000)}});
+      }
+      const auto id = change("purchase_save", std::nullopt, std::nullopt,
+                             {{"supplier_id", suppliers[n % 3]}, {"due_date", ""}, {"notes", "Compra " + std::to_string(n)},
+                              {"items", items}})["changed_id"].get<std::string>();
+      if (n % 4 == 0) continue;
+      change("purchase_status", id, 1, {{"status", "ordered"}, {"notes", "Confirmada"}});
+      json received = json::array();
+      for (const auto& line : rows("SELECT id,quantity_milli FROM purchase_items WHERE purchase_id=?1", {id})) {
+        received.push_back({{"item_id", line["id"]}, {"quantity_milli", line["quantity_milli"].get<std::int64_t>() / (1 + n % 2)}});
+      }
+      change("purchase_receive", id, 2, {{"notes", "Chegou"}, {"items", received}});
+    }
+    const char* kinds[] = {"in", "in", "out", "adjustment", "out", "return"};
+    const char* notes[] = {"Entrada avulsa", "Saída balcão", "Ajuste de contagem", "lote 100% ok", "caixa_7",
+                           "Devolução da OS"};
+    for (int n = 0; n < 120; ++n) {
+      const auto& product = products[pick(products.size())];
+      const std::string kind = kinds[pick(std::size(kinds))];
+      json payload = {{"kind", kind}, {"quantity_milli", 500 * (1 + pick(6))}, {"notes", notes[pick(std::size(notes))]}};
+      if ((kind == "out" && n % 3 == 0) || kind == "return") payload["order_id"] = n % 2 ? kOpenOrder : kOtherOrder;
+      auto command = envelope("movement_create", product, version_of("inventory_products", product), payload);
+      if (n % 5 == 0) command["employee_id"] = "0a000000-0000-4000-8000-000000000009";
+      call("change_inventory", json{{"input", command}}.dump());  // refusals are part of the mix
+      if (n % 9 == 0) {
+        const auto last = scalar("SELECT id FROM inventory_movements ORDER BY rowid DESC LIMIT 1");
+        const auto owner = scalar("SELECT product_id FROM inventory_movements WHERE id='" + last + "'");
+        change("movement_reverse", last, version_of("inventory_products", owner), {{"notes", "Estorno"}});
+      }
+    }
+    for (int n = 0; n < 12; ++n) {
+      const auto& product = products[pick(3)];
+      const auto answer = change("reservation_create", product, version_of("inventory_products", product),
+                                 {{"order_id", n % 3 ? kOpenOrder : kOtherOrder}, {"quantity_milli", 500},
+                                  {"notes", n % 2 ? "Reserva pastilha" : "Reserva Ágil"}});
+      if (!answer.is_object() || n % 2) continue;
+      const auto id = answer["changed_id"].get<std::string>();
+      change("reservation_consume", id, 1,
+             {{"quantity_milli", 200}, {"notes", "Aplicada"},
+              {"product_expected_version", version_of("inventory_products", product)}});
+    }
+    ASSERT_GT(number("SELECT count(*) FROM inventory_movements"), 60);
+    ASSERT_GT(number("SELECT count(*) FROM inventory_reservations"), 4);
+  }
+};
+
+TEST_F(InventoryReadsReference, TheWorkingSetEqualsTheReferenceQueries) {
+  generate();
+  const std::vector<std::string> queries = {"", "  ", "pastilha", "ÓLEO", "100%", "_", "a_r", "\\", "ana souza",
+                                            "érica", "1", "sku-1 pastilha", "reserva", "chegou", "zzz"};
+  const std::vector<std::optional<std::string>> orders = {std::nullopt, std::string(kOpenOrder), std::string(kOtherOrder)};
+  const std::vector<std::pair<std::int64_t, std::int64_t>> pages = {{0, 0}, {3, 7}, {0, 200}, {40, 5}, {1000, 10}};
+  for (const auto& query : queries) {
+    for (const auto& order : orders) {
+      for (const auto& [offset, limit] : pages) {
+        const auto input = json{{"query", query}, {"offset", offset}, {"limit", limit},
+                                {"reservation_order_id", order ? json(*order) : json(nullptr)}};
+        const auto answer = call("load_inventory", json{{"input", input}}.dump());
+        const auto expected = reference_workspace(query, order, offset, limit == 0 ? 50 : limit).dump();
+        ASSERT_EQ(answer, "ok:" + expected) << input;
+      }
+    }
+  }
+  // The generated inventory gives the searches something to find.
+  EXPECT_GT(ok("load_inventory", {{"query", "100%"}})["movements_total"], 0);
+  EXPECT_GT(ok("load_inventory", {{"query", "érica"}})["movements_total"], 0);
+  EXPECT_GT(ok("load_inventory", {{"query", "reserva"}})["reservations_total"], 1);
+  EXPECT_GT(ok("load_inventory", {{"query", "pastilha"}})["reservations_total"], 0);
+  // The answer of a change carries the same working set.
+  const auto product = scalar("SELECT id FROM inventory_products LIMIT 1");
+  const auto answer = change("movement_create", product, version_of("inventory_products", product),
+                             {{"kind", "in"}, {"quantity_milli", 1}, {"notes", "Última entrada"}});
+  EXPECT_EQ(answer["workspace"].dump(), reference_workspace("", std::nullopt, 0, 50).dump());
+}
+
+TEST_F(InventoryReadsReference, TheHistoryEqualsTheFilterOverEveryEvent) {
+  generate();
+  std::vector<std::optional<std::string>> entities = {std::nullopt, std::string(kOpenOrder), std::string(kOtherOrder),
+                                                      std::string(kEmployee)};
+  for (const char* sql : {"SELECT id FROM inventory_products", "SELECT id FROM suppliers", "SELECT id FROM purchase_orders",
+                          "SELECT id FROM inventory_reservations", "SELECT id FROM inventory_movements LIMIT 5"}) {
+    for (const auto& row : rows(sql)) entities.push_back(row["id"].get<std::string>());
+  }
+  for (const auto& entity : entities) {
+    for (const auto& [offset, limit] : std::vector<std::pair<std::int64_t, std::int64_t>>{{0, 0}, {2, 3}, {0, 200}}) {
+      const auto input = json{{"entity_id", entity ? json(*entity) : json(nullptr)}, {"offset", offset}, {"limit", limit}};
+      EXPECT_EQ(call("load_inventory_history", json{{"input", input}}.dump()),
+                "ok:" + reference_history(entity, offset, limit == 0 ? 50 : limit).dump())
+          << input;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velno::test
