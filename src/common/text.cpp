@@ -111,12 +111,15 @@ std::string replace_invalid_utf8(std::string_view text) {
   return valid;
 }
 
+std::string length_sentence(std::size_t minimum, std::size_t maximum) {
+  return "Informe entre " + std::to_string(minimum) + " e " + std::to_string(maximum) + " caracteres.";
+}
+
 std::expected<void, std::string> check_text_length(std::string_view text, std::size_t minimum,
                                                    std::size_t maximum) {
   const std::size_t count = count_scalar_values(trim_unicode_whitespace(text));
   if (count < minimum || count > maximum || text.find('\0') != std::string_view::npos) {
-    return std::unexpected("Informe entre " + std::to_string(minimum) + " e " + std::to_string(maximum) +
-                           " caracteres.");
+    return std::unexpected(length_sentence(minimum, maximum));
   }
   return {};
 }

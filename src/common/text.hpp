@@ -26,7 +26,10 @@ bool is_valid_utf8(std::string_view text);
 // `text` with every ill-formed UTF-8 sequence replaced by U+FFFD (one per maximal subpart).
 std::string replace_invalid_utf8(std::string_view text);
 
-// "Informe entre <min> e <max> caracteres." unless the trimmed text holds between `minimum`
+// "Informe entre <min> e <max> caracteres.", the sentence of every length refusal.
+std::string length_sentence(std::size_t minimum, std::size_t maximum);
+
+// length_sentence(minimum, maximum) unless the trimmed text holds between `minimum`
 // and `maximum` characters and the untrimmed text holds no U+0000. Validates only.
 std::expected<void, std::string> check_text_length(std::string_view text, std::size_t minimum,
                                                    std::size_t maximum);
