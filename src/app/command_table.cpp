@@ -18,6 +18,7 @@
 // table of actions.
 #include "app/command_table.hpp"
 
+#include "finance/change_finance.hpp"
 #include "personalization/commands.hpp"
 #include "record_history/record_history.hpp"
 #include "registers/catalogue.hpp"
@@ -93,7 +94,7 @@ void register_commands(bridge::CommandRegistry& registry) {
   // Finance
   registry.pending("load_finance");
   registry.pending("load_finance_history");
-  registry.pending("change_finance");
+  registry.locked<finance::FinanceCommand>("change_finance", finance::change_finance);
 
   // Agenda
   registry.pending("load_agenda");
