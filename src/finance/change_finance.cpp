@@ -5,13 +5,21 @@
 #include "db/change_command.hpp"
 #include "finance/accounts.hpp"
 #include "finance/ledger.hpp"
+#include "finance/order_charge.hpp"
+#include "finance/payments.hpp"
+#include "finance/titles.hpp"
+#include "finance/transfers.hpp"
 #include "registers/employees.hpp"
 
 namespace velno::finance {
 namespace {
 
 const db::ChangeAction<FinanceCommand> kActions[] = {
-    {"account_save", save_account}, {"account_archive", archive_account}, {"account_adjust", adjust_account}};
+    {"account_save", save_account},  {"account_archive", archive_account}, {"account_adjust", adjust_account},
+    {"title_create", create_title},  {"title_edit", edit_title},           {"title_cancel", cancel_title},
+    {"title_note", note_title},      {"order_charge", charge_order},       {"payment", pay_title},
+    {"payment_reverse", reverse_payment}, {"transfer", make_transfer},     {"transfer_reverse", reverse_transfer},
+};
 
 std::expected<std::string, std::string> acting_employee(sqlite3* db, std::string_view employee_id) {
   return registers::require_active_employee(db, employee_id,

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
+#include <utility>
 #include <memory>
 #include <optional>
 #include <string>
@@ -175,6 +177,65 @@ class FinanceWorld : public ::testing::Test {
   std::string pay(std::string_view title_id, std::string_view account_id, std::int64_t amount_cents) {
     return change("payment", std::string(title_id), version("finance_titles", title_id),
                   payment_payload(account_id, amount_cents));
+  }
+
+  // Commercial origins, written as their own areas store them.
+  struct Revision {
+    std::string estimate_id, revision_id;
+  };
+  // An approved revision `revision` of estimate `number` (made when missing) of the customer, with `total` as its
+  // snapshot's `totals.total` (JSON text, so a test may write something else there).
+  Revision add_approved_revision(int number, int revision, const std::string& total,
+                                 const std::string& customer_id = kCustomer) {
+    exec("INSERT OR IGNORE INTO estimates(id,number) VALUES('" + new_record_id() + "'," + std::to_string(number) + ")");
+    Revision r{scalar("SELECT id FROM estimates WHERE number=" + std::to_string(number)), new_record_id()};
+    exec("INSERT INTO estimate_revisions(id,estimate_id,revision,status,customer_id,vehicle_id,issue_date,valid_until,"
+         "discount_kind,discount_value,snapshot) VALUES('" + r.revision_id + "','" + r.estimate_id + "'," +
+         std::to_string(revision) + ",'issued','" + customer_id + "','" + kVehicle +
+         "','2026-03-02','2026-03-17','fixed',0,'{\"identity\":{\"customer\":{\"name\":\"Maria Cliente\"}},"
+         "\"totals\":{\"total\":" + total + "}}'); UPDATE estimate_revisions SET status='approved' WHERE id='" +
+         r.revision_id + "'");
+    return r;
+  }
+  // A service order `number` in `status`, from `revision` when one is given (its source snapshot
+  // carrying the estimate and the approved total), its identity naming the customer `name`.
+  std::string add_order(int number, std::string_view status, const std::optional<Revision>& revision = std::nullopt,
+                        std::int64_t total = 0, std::string_view name = "Maria Cliente") {
+    const std::string id = new_record_id();
+    const std::string source =
+        revision ? "'" + revision->revision_id + "','{\"estimate_id\":\"" + revision->estimate_id +
+                       "\",\"snapshot\":{\"totals\":{\"total\":" + std::to_string(total) + "}}}'"
+                 : std::string("NULL,NULL");
+    exec("INSERT INTO service_orders(id,number,request_id,request_payload,customer_id,vehicle_id,source_revision_id,"
+         "source_snapshot,identity,status) VALUES('" + id + "'," + std::to_string(number) + ",'" + new_record_id() +
+         "','{}','" + kCustomer + "','" + kVehicle + "'," + source +
+         ",'{\"customer\":{\"name\":\"" + std::string(name) + "\"},\"vehicle\":{\"plate\":\"ABC1D23\"}}','" +
+         std::string(status) + "')");
+    return id;
+  }
+  // A receipt of purchase `number` from the supplier: one line per (received thousandths, unit
+  // cost in cents); answers the receipt's inventory event id.
+  std::string add_receipt(int number, std::initializer_list<std::pair<std::int64_t, std::int64_t>> lines) {
+    const std::string purchase = new_record_id(), event = new_record_id();
+    exec("INSERT INTO purchase_orders(id,number,supplier_id,supplier_name) VALUES('" + purchase + "'," +
+         std::to_string(number) + ",'" + kSupplier + "','Auto Peças Sul')");
+    std::string sql = "BEGIN; INSERT INTO inventory_events(id,request_id,command,entity_id,action,detail,employee_id,"
+                      "employee_name) VALUES('" + event + "','" + new_record_id() + "','{}','" + purchase +
+                      "','purchase_receive','{}','" + kEmployee + "','Ana Souza');";
+    std::string items, movements;
+    for (const auto& [milli, cost] : lines) {
+      const std::string product = new_record_id(), item = new_record_id();
+      items += "INSERT INTO inventory_products(id,sku,name,unit) VALUES('" + product + "','" + product +
+               "','Pastilha','unit'); INSERT INTO purchase_items(id,purchase_id,product_id,description,unit,"
+               "quantity_milli,unit_cost_cents) VALUES('" + item + "','" + purchase + "','" + product +
+               "','Pastilha de freio','unit'," + std::to_string(milli) + "," + std::to_string(cost) + ");";
+      movements += "INSERT INTO inventory_movements(id,product_id,quantity_milli,kind,purchase_item_id,event_id,notes) "
+                   "VALUES('" + new_record_id() + "','" + product + "'," + std::to_string(milli) +
+                   ",'purchase','" + item + "','" + event + "','Recebimento');";
+    }
+    exec(items + "UPDATE purchase_orders SET status='ordered' WHERE id='" + purchase + "'");
+    exec(sql + movements + "COMMIT");
+    return event;
   }
 
   static std::string today() { return local_today(); }
