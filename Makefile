@@ -55,8 +55,10 @@ test-ui:
 test-e2e:
 	cd e2e && npx playwright test
 
+# Generates the ten-year workshop once (kept in $(BUILD)/bench per generator version), then runs
+# every measure beside its baseline: the table, and $(BUILD)/bench/results.json.
 bench: core
-	@if [ -x $(BUILD)/bench/velno_bench ]; then ./$(BUILD)/bench/velno_bench; else echo "Nenhum benchmark."; fi
+	./$(BUILD)/bench/velno_bench --cache $(BUILD)/bench --results $(BUILD)/bench/results.json
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) ui/dist
