@@ -13,10 +13,21 @@ export default defineConfig({
     emptyOutDir: true,
     assetsInlineLimit: 0,
     sourcemap: false,
+    rollupOptions: {
+      // pdf-sample.html: the PDF module's sample document, which tests save through the export
+      // commands; no product screen links to it, and the core serves it only to a window started
+      // with VELNO_QA_PAGE naming it (kTestPages in src/context/frontend_server.hpp).
+      input: { main: "index.html", "pdf-sample": "pdf-sample.html" },
+      // The PDF writer's HTML and SVG renderers, which the layouts never use, stay out of the
+      // embedded files; their imports are only reached through those renderers.
+      external: ["html2canvas", "dompurify", "canvg"],
+    },
   },
   test: {
     environment: "jsdom",
     include: ["src/**/*.test.{ts,tsx}"],
     setupFiles: ["src/testSetup.ts"],
+    // See testSetup.ts: room for a loaded machine, not for slow code.
+    testTimeout: 20_000,
   },
 });

@@ -18,6 +18,8 @@
 // table of actions.
 #include "app/command_table.hpp"
 
+#include "documents/pdf_bytes.hpp"
+#include "exports/pdf_exports.hpp"
 #include "finance/change_finance.hpp"
 #include "personalization/commands.hpp"
 #include "record_history/record_history.hpp"
@@ -32,7 +34,9 @@
 namespace velno::app {
 
 void register_commands(bridge::CommandRegistry& registry) {
-  using bridge::EditGuardInput;
+  using bridge::EditGuardInput, bridge::check_field, bridge::check_database_available;
+  using documents::validate_pdf_bytes;
+  using exports::EstimatePdf, exports::PdfExport, exports::ReportPdfExport;
   using personalization::PersonalizationInput;
   using record_history::HistoryRead;
   using registers::ArchiveInput, registers::CatalogInput, registers::CustomerInput, registers::EmployeeInput,
@@ -107,10 +111,10 @@ void register_commands(bridge::CommandRegistry& registry) {
   registry.pending("load_report");
   registry.pending("load_report_pdf_snapshot");
   registry.pending("export_report_csv");
-  registry.pending("export_report_pdf");
-  registry.pending("export_estimate_pdf");
-  registry.pending("export_inspection_pdf");
-  registry.pending("export_service_order_pdf");
+  registry.async<ReportPdfExport>("export_report_pdf", exports::export_report_pdf, {check_field(&ReportPdfExport::bytes, validate_pdf_bytes), check_database_available<ReportPdfExport>()});
+  registry.async<EstimatePdf>("export_estimate_pdf", exports::export_estimate_pdf, {check_field(&EstimatePdf::bytes, validate_pdf_bytes)});
+  registry.async<PdfExport>("export_inspection_pdf", exports::export_inspection_pdf, {check_field(&PdfExport::bytes, validate_pdf_bytes)});
+  registry.async<PdfExport>("export_service_order_pdf", exports::export_service_order_pdf, {check_field(&PdfExport::bytes, validate_pdf_bytes)});
 
   // Backup, restore and recovery
   registry.pending("maintenance_status");

@@ -11,20 +11,25 @@
 
 namespace velno::app {
 
-// The application handle that commands receive: ends the serving shell's loop.
+// The application handle that commands receive: ends the serving shell's loop and opens its
+// dialogs.
 class CoreApplication::Handle final : public bridge::AppHandle {
  public:
-  explicit Handle(std::function<void(int)> request_exit) : request_exit_(std::move(request_exit)) {}
+  Handle(std::function<void(int)> request_exit, platform::NativeDialogs& dialogs)
+      : request_exit_(std::move(request_exit)), dialogs_(dialogs) {}
   void request_exit(int code) override { request_exit_(code); }
+  platform::NativeDialogs& dialogs() override { return dialogs_; }
 
  private:
   std::function<void(int)> request_exit_;
+  platform::NativeDialogs& dialogs_;
 };
 
-CoreApplication::CoreApplication(const context::ApplicationContext& context, std::function<void(int)> request_exit)
+CoreApplication::CoreApplication(const context::ApplicationContext& context, std::function<void(int)> request_exit,
+                                 platform::NativeDialogs& dialogs)
     : context_(context),
       states_(std::make_shared<bridge::StateRegistry>()),
-      handle_(std::make_shared<Handle>(std::move(request_exit))),
+      handle_(std::make_shared<Handle>(std::move(request_exit), dialogs)),
       dispatcher_(std::make_unique<bridge::Dispatcher>(states_, register_commands)) {}
 
 CoreApplication::~CoreApplication() = default;

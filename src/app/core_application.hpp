@@ -14,14 +14,17 @@
 #include "app/close_guard.hpp"
 #include "bridge/dispatcher.hpp"
 #include "context/application_context.hpp"
+#include "platform/native_dialogs.hpp"
 
 namespace velno::app {
 
 class CoreApplication {
  public:
   // `request_exit` ends the serving shell's event loop with the given code, after the current
-  // call has been answered (any thread).
-  CoreApplication(const context::ApplicationContext& context, std::function<void(int)> request_exit);
+  // call has been answered (any thread). `dialogs` are the shell's native dialogs (with their
+  // test overrides); they must outlive the core.
+  CoreApplication(const context::ApplicationContext& context, std::function<void(int)> request_exit,
+                  platform::NativeDialogs& dialogs);
   ~CoreApplication();
 
   // The start-up hook, run once on the main thread before any command is served. With

@@ -1,6 +1,7 @@
 // Answers one request for a front-end file under the application's own origin.
 #include "context/frontend_server.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cctype>
@@ -85,12 +86,23 @@ std::string content_type_for(std::string_view key, std::string_view bytes) {
   return "application/octet-stream";
 }
 
+std::optional<std::string> test_page_key(const std::optional<std::string>& name) {
+  if (!name) return std::nullopt;
+  const std::string key = "/" + *name;
+  if (std::ranges::find(kTestPages, key) == kTestPages.end()) return std::nullopt;
+  return key;
+}
+
 ServedFile serve_frontend_request(const FrontendFiles& files, std::string_view address, std::string_view origin,
-                                  std::string_view page_policy) {
+                                  std::string_view page_policy, const std::optional<std::string>& test_page) {
   const std::string key = request_key(address, origin);
+  const auto servable = [&](const std::string& candidate) {
+    if (!files.contains(candidate)) return false;
+    return candidate == test_page || std::ranges::find(kTestPages, candidate) == kTestPages.end();
+  };
   ServedFile served;
   for (const std::string& candidate : {key, key + ".html", key + "/index.html", std::string("/index.html")}) {
-    if (files.contains(candidate)) {
+    if (servable(candidate)) {
       served.key = candidate;
       break;
     }

@@ -1,6 +1,7 @@
 // Answers one request for a front-end file under the application's own origin.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,10 +27,20 @@ std::string percent_decode(std::string_view text);
 // "/index.html" when empty.
 std::string request_key(std::string_view address, std::string_view origin);
 
+// The built front end's test pages (ui/vite.config.ts): no screen links to them, and they are
+// served only to a window or host started with VELNO_QA_PAGE naming one.
+inline constexpr std::array<std::string_view, 1> kTestPages{"/pdf-sample.html"};
+
+// The key of the test page `name` (the value of VELNO_QA_PAGE, a plain file name such as
+// "pdf-sample.html"); nothing when the variable is unset or names no test page.
+std::optional<std::string> test_page_key(const std::optional<std::string>& name);
+
 // Serves `address`: the exact key, else key + ".html", key + "/index.html", and finally
-// "/index.html", so every request is answered. `page_policy` goes with HTML pages.
+// "/index.html", so every request is answered. A test page is a candidate only when it is
+// `test_page` (a key from test_page_key); otherwise it is answered as absent. `page_policy`
+// goes with HTML pages.
 ServedFile serve_frontend_request(const FrontendFiles& files, std::string_view address, std::string_view origin,
-                                  std::string_view page_policy);
+                                  std::string_view page_policy, const std::optional<std::string>& test_page);
 
 // "image/png", "application/font-woff" or "text/html" when the leading bytes say so, else by
 // the key's extension.

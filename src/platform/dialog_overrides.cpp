@@ -28,7 +28,11 @@ void OverridableDialogs::show_message(MessageDialog dialog, std::function<void(b
 }
 
 std::optional<std::filesystem::path> OverridableDialogs::save_file(const SaveFileDialog& dialog) {
-  if (auto answer = environment_("VELNO_QA_SAVE_PATH")) return path_answer(*answer);
+  if (auto answer = environment_("VELNO_QA_SAVE_PATH")) {
+    // A folder lets one test run save several documents under the names the core proposes.
+    if (answer->ends_with('/')) return std::filesystem::path(*answer) / dialog.proposed_name;
+    return path_answer(*answer);
+  }
   return real_ ? real_->save_file(dialog) : std::nullopt;
 }
 

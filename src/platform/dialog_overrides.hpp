@@ -1,7 +1,9 @@
 // Test overrides of the native dialogs, read from the environment at every call, so that
 // automated runs never block on a dialog:
 //   VELNO_QA_MESSAGE_ANSWER            "confirm" or "cancel": answer of every message dialog
-//   VELNO_QA_SAVE_PATH                 path the save dialog answers; empty = cancelled
+//   VELNO_QA_SAVE_PATH                 path the save dialog answers; a value ending in "/" names
+//                                      a folder, answered joined with the proposed file name;
+//                                      empty = cancelled
 //   VELNO_QA_MAINTENANCE_DESTINATION   folder the backup-destination picker answers; empty = cancelled
 //   VELNO_QA_MAINTENANCE_SOURCE        folder the restore-source picker answers; empty = cancelled
 // A dialog whose variable is unset goes to the real dialogs, or, when there are none (the

@@ -21,11 +21,12 @@ struct MessageDialog {
   std::optional<std::string> cancel_label;
 };
 
+// A save dialog with one named filter and a proposed file name; no title and no starting
+// folder. It asks before replacing an existing file.
 struct SaveFileDialog {
-  std::string title;
-  std::string filter_name;     // e.g. "PDF"
-  std::string filter_pattern;  // e.g. "*.pdf"
-  std::string proposed_name;   // e.g. "OS-12.pdf"
+  std::string filter_name;       // e.g. "Relatório PDF"
+  std::string filter_extension;  // without the dot, e.g. "pdf"; matched in any case
+  std::string proposed_name;     // e.g. "OS-000012.pdf"
 };
 
 // Which folder the core asks for; test installations replace each with a variable of its own.
@@ -45,10 +46,13 @@ class NativeDialogs {
   // closing it. The answer may arrive on any thread.
   virtual void show_message(MessageDialog dialog, std::function<void(bool confirmed)> on_answer) = 0;
 
-  // Blocking: the chosen file, or nothing when cancelled. Never call from the main thread.
+  // Blocking: the chosen file, or nothing when cancelled. A place that has no local path (a
+  // network location) is answered as its address, which is not an absolute path. Shown on the
+  // main thread, owned by the main window; the caller waits. Never call from the main thread.
   virtual std::optional<std::filesystem::path> save_file(const SaveFileDialog& dialog) = 0;
 
-  // Blocking: the chosen folder, or nothing when cancelled. Never call from the main thread.
+  // Blocking: the chosen folder, or nothing when cancelled; a place without a local path is
+  // answered as its address, as for save_file. Never call from the main thread.
   virtual std::optional<std::filesystem::path> pick_folder(const FolderDialog& dialog) = 0;
 };
 

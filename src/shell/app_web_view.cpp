@@ -7,6 +7,7 @@
 #include "context/app_origin.hpp"
 #include "context/content_security_policy.hpp"
 #include "context/frontend_server.hpp"
+#include "platform/environment.hpp"
 #include "shell/bridge_script.hpp"
 #include "shell/main_thread.hpp"
 
@@ -46,7 +47,10 @@ void send_reply(WebKitScriptMessageReply* reply, JSCContext* context, const brid
 }  // namespace
 
 AppWebView::AppWebView(app::CoreApplication& core, std::string bridge_key, bool trace)
-    : core_(core), bridge_key_(std::move(bridge_key)), trace_(trace) {
+    : core_(core),
+      bridge_key_(std::move(bridge_key)),
+      trace_(trace),
+      test_page_(context::test_page_key(platform::process_environment("VELNO_QA_PAGE"))) {
   const auto& context = core_.context();
   page_policy_ = context::complete_policy(context.config.policy, context.files.script_hashes(), {}, {});
 
@@ -91,7 +95,10 @@ AppWebView::AppWebView(app::CoreApplication& core, std::string bridge_key, bool 
   g_signal_connect(view_, "load-changed", G_CALLBACK(&AppWebView::on_load_changed), this);
 }
 
-void AppWebView::load_page() { webkit_web_view_load_uri(view_, std::string(context::kAppPage).c_str()); }
+void AppWebView::load_page() {
+  const std::string address = test_page_ ? std::string(context::kAppOrigin) + *test_page_ : std::string(context::kAppPage);
+  webkit_web_view_load_uri(view_, address.c_str());
+}
 
 void AppWebView::serve_file(WebKitURISchemeRequest* request, gpointer self_pointer) {
   auto* self = static_cast<AppWebView*>(self_pointer);
@@ -103,7 +110,7 @@ void AppWebView::serve_file(WebKitURISchemeRequest* request, gpointer self_point
   }
   auto served = std::make_unique<context::ServedFile>(context::serve_frontend_request(
       self->core_.context().files, webkit_uri_scheme_request_get_uri(request), context::kAppOrigin,
-      self->page_policy_));
+      self->page_policy_, self->test_page_));
   const auto size = static_cast<gint64>(served->body.size());
   const void* data = served->body.data();
   GBytes* bytes = g_bytes_new_with_free_func(

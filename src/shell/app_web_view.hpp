@@ -5,6 +5,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <optional>
 #include <string>
 
 #include "app/core_application.hpp"
@@ -21,7 +22,8 @@ class AppWebView {
 
   GtkWidget* widget() const { return GTK_WIDGET(view_); }
 
-  // Starts loading the application's page.
+  // Starts loading the application's page, or the test page VELNO_QA_PAGE names (the only way
+  // a test page is ever served).
   void load_page();
 
  private:
@@ -37,6 +39,7 @@ class AppWebView {
   std::string bridge_key_;
   bool trace_;
   std::string page_policy_;
+  std::optional<std::string> test_page_;  // the key of the test page this window opens, if any
   WebKitWebView* view_ = nullptr;
 };
 

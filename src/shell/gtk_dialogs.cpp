@@ -22,26 +22,36 @@ GtkMessageType message_type(platform::MessageKind kind) {
   return GTK_MESSAGE_INFO;
 }
 
-// Runs a blocking GTK chooser on the main thread and waits for its answer on the caller's.
-std::optional<std::filesystem::path> run_chooser(std::function<std::optional<std::filesystem::path>()> chooser) {
-  assert(g_main_context_is_owner(g_main_context_default()) == FALSE && "file dialogs never run on the main thread");
-  auto answer = std::make_shared<std::promise<std::optional<std::filesystem::path>>>();
-  auto future = answer->get_future();
-  run_on_main([answer, chooser = std::move(chooser)] { answer->set_value(chooser()); });
-  return future.get();
+// The place a chooser accepted: its local path, or, for a place without one, its address (not
+// an absolute path, so the caller can tell it apart).
+std::filesystem::path chosen_place(GtkFileChooser* chooser) {
+  std::filesystem::path place;
+  if (GFile* file = gtk_file_chooser_get_file(chooser)) {
+    gchar* local = g_file_get_path(file);
+    gchar* text = local != nullptr ? local : g_file_get_uri(file);
+    if (text != nullptr) place = text;
+    g_free(text);
+    g_object_unref(file);
+  }
+  return place;
 }
 
-std::optional<std::filesystem::path> chosen_file(GtkFileChooserNative* chooser) {
-  std::optional<std::filesystem::path> chosen;
-  if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
-    if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser))) {
-      chosen = std::filesystem::path(name);
-      g_free(name);
+// "*.pdf" matching in any case: "*.[pP][dD][fF]".
+std::string any_case_pattern(std::string_view extension) {
+  std::string pattern = "*.";
+  for (char c : extension) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!letter) {
+      pattern += c;
+      continue;
     }
+    const char lower = static_cast<char>(c | 0x20);
+    pattern += {'[', lower, static_cast<char>(lower - 'a' + 'A'), ']'};
   }
-  g_object_unref(chooser);
-  return chosen;
+  return pattern;
 }
+
+using PathPromise = std::promise<std::optional<std::filesystem::path>>;
 
 }  // namespace
 
@@ -72,25 +82,51 @@ void GtkDialogs::show_message(platform::MessageDialog dialog, std::function<void
   });
 }
 
+std::optional<std::filesystem::path> GtkDialogs::run_chooser(GtkFileChooserAction action, const char* title,
+                                                             std::function<void(GtkFileChooser*)> configure) {
+  assert(g_main_context_is_owner(g_main_context_default()) == FALSE && "file dialogs never run on the main thread");
+  auto answer = std::make_shared<PathPromise>();
+  auto future = answer->get_future();
+  run_on_main([this, answer, action, title = std::string(title), configure = std::move(configure)] {
+    // Shown without a nested main loop: the window keeps serving the page's calls while the
+    // user chooses, and a close request can still end the program.
+    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(title.empty() ? nullptr : title.c_str(), owner_(),
+                                                                action, nullptr, nullptr);
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+    configure(GTK_FILE_CHOOSER(chooser));
+    g_signal_connect_data(
+        chooser, "response",
+        G_CALLBACK(+[](GtkNativeDialog* self, gint response, gpointer data) {
+          auto& promise = *static_cast<std::shared_ptr<PathPromise>*>(data);
+          std::optional<std::filesystem::path> chosen;
+          if (response == GTK_RESPONSE_ACCEPT) chosen = chosen_place(GTK_FILE_CHOOSER(self));
+          promise->set_value(std::move(chosen));
+          // Released once the emission is over.
+          run_on_main([self] { g_object_unref(self); });
+        }),
+        new std::shared_ptr<PathPromise>(answer),
+        +[](gpointer data, GClosure*) { delete static_cast<std::shared_ptr<PathPromise>*>(data); }, G_CONNECT_DEFAULT);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+  });
+  // A chooser destroyed without an answer breaks the promise: the job then does not complete
+  // and its command answers its failure text.
+  return future.get();
+}
+
 std::optional<std::filesystem::path> GtkDialogs::save_file(const platform::SaveFileDialog& dialog) {
-  return run_chooser([dialog] {
-    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(dialog.title.c_str(), nullptr,
-                                                                GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
-    gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
-    gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), dialog.proposed_name.c_str());
+  return run_chooser(GTK_FILE_CHOOSER_ACTION_SAVE, "", [dialog](GtkFileChooser* chooser) {
+    // Replacing an existing file loses it: the user confirms first.
+    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    gtk_file_chooser_set_current_name(chooser, dialog.proposed_name.c_str());
     GtkFileFilter* filter = gtk_file_filter_new();
     gtk_file_filter_set_name(filter, dialog.filter_name.c_str());
-    gtk_file_filter_add_pattern(filter, dialog.filter_pattern.c_str());
-    gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter);
-    return chosen_file(chooser);
+    gtk_file_filter_add_pattern(filter, any_case_pattern(dialog.filter_extension).c_str());
+    gtk_file_chooser_add_filter(chooser, filter);
   });
 }
 
 std::optional<std::filesystem::path> GtkDialogs::pick_folder(const platform::FolderDialog& dialog) {
-  return run_chooser([dialog] {
-    return chosen_file(gtk_file_chooser_native_new(dialog.title.c_str(), nullptr,
-                                                   GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr));
-  });
+  return run_chooser(GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, dialog.title.c_str(), [](GtkFileChooser*) {});
 }
 
 void show_fatal_message(const std::string& report) {

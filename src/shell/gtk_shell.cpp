@@ -51,9 +51,11 @@ std::expected<app::ShellBuild, std::string> GtkShell::build(const context::Appli
   if (!key) return std::unexpected(key.error());
   bridge_key_ = std::move(*key);
 
-  dialogs_ = std::make_unique<platform::OverridableDialogs>(std::make_unique<GtkDialogs>(),
-                                                            platform::process_environment);
-  core_ = std::make_unique<app::CoreApplication>(context, [this](int code) { request_exit(code); });
+  // Dialogs belong to the main window once it exists (asked on the main thread only).
+  dialogs_ = std::make_unique<platform::OverridableDialogs>(
+      std::make_unique<GtkDialogs>([this] { return window_ ? GTK_WINDOW(window_) : nullptr; }),
+      platform::process_environment);
+  core_ = std::make_unique<app::CoreApplication>(context, [this](int code) { request_exit(code); }, *dialogs_);
   instance_->serve([this](platform::HandOver) {
     // The sender waits until the window has been brought to the front (or the time-out).
     auto done = std::make_shared<std::promise<void>>();

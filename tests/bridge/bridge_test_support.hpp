@@ -31,10 +31,12 @@ class AnswerBox {
     if (!first_) first_ = std::move(answer);
     arrived_.notify_all();
   }
-  // Waits (at most 10 s) for the first answer; "ok:<json>" or "err:<text>".
+  // Waits for the first answer; "ok:<json>" or "err:<text>". The bound only turns a hang into
+  // a failure: a 40 MiB document decodes for well over 10 s under the sanitizers on a busy
+  // machine, so it stays below the test's own time-out instead.
   std::string wait() {
     std::unique_lock lock(mutex_);
-    if (!arrived_.wait_for(lock, std::chrono::seconds(10), [&] { return first_.has_value(); })) return "no answer";
+    if (!arrived_.wait_for(lock, std::chrono::seconds(60), [&] { return first_.has_value(); })) return "no answer";
     return (first_->resolved ? "ok:" : "err:") + first_->text;
   }
   int count() {

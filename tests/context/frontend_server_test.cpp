@@ -32,17 +32,49 @@ class SmallTable : public ::testing::Test {
   const std::string font = std::string("wOF2") + std::string(20, '\x01');
   const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "data";
   const std::string nested = "<!DOCTYPE html><p>docs</p>";
-  std::vector<std::string> blobs{brotli(page), brotli(script), brotli(font), brotli(png), brotli(nested)};
+  const std::string sample = "<!doctype html><p>exemplo</p>";
+  std::vector<std::string> blobs{brotli(page), brotli(script), brotli(font), brotli(png), brotli(nested), brotli(sample)};
   std::vector<embedded::FrontendFileEntry> entries{
       {"/assets/a-1.js", blobs[1], script.size()},          {"/assets/f-2.woff2", blobs[2], font.size()},
       {"/assets/i-3.png", blobs[3], png.size()},            {"/docs/index.html", blobs[4], nested.size()},
-      {"/index.html", blobs[0], page.size()},
+      {"/index.html", blobs[0], page.size()},               {"/pdf-sample.html", blobs[5], sample.size()},
   };
   std::vector<std::string_view> hashes{"'sha256-x'"};
   FrontendFiles files{entries, hashes};
 
-  ServedFile get(std::string_view address) { return serve_frontend_request(files, address, kAppOrigin, "POLICY"); }
+  ServedFile get(std::string_view address, const std::optional<std::string>& test_page = std::nullopt) {
+    return serve_frontend_request(files, address, kAppOrigin, "POLICY", test_page);
+  }
 };
+
+TEST_F(SmallTable, ATestPageIsServedOnlyWhereVelnoQaPageNamesIt) {
+  EXPECT_EQ(test_page_key("pdf-sample.html"), "/pdf-sample.html");
+  for (const std::optional<std::string>& name : {std::optional<std::string>(), std::optional<std::string>(""),
+                                                std::optional<std::string>("index.html"),
+                                                std::optional<std::string>("/pdf-sample.html"),
+                                                std::optional<std::string>("../pdf-sample.html"),
+                                                std::optional<std::string>("pdf-sample")}) {
+    EXPECT_EQ(test_page_key(name), std::nullopt) << name.value_or("(unset)");
+  }
+  // Without the variable, every address of the test page is answered with the application's page.
+  for (const char* address : {"velno://app/pdf-sample.html", "velno://app/pdf-sample", "velno://app/pdf%2Dsample.html",
+                              "velno://app/pdf-sample.html?x#y"}) {
+    EXPECT_EQ(get(address).key, "/index.html") << address;
+    EXPECT_EQ(get(address, "/index.html").key, "/index.html") << address;
+    const auto named = get(address, test_page_key("pdf-sample.html"));
+    EXPECT_EQ(named.key, "/pdf-sample.html") << address;
+    EXPECT_EQ(named.body, sample);
+    EXPECT_EQ(named.content_security_policy, "POLICY");
+  }
+  // Naming the test page changes nothing for the other files.
+  EXPECT_EQ(get("velno://app/", "/pdf-sample.html").key, "/index.html");
+  EXPECT_EQ(get("velno://app/assets/a-1.js", "/pdf-sample.html").key, "/assets/a-1.js");
+}
+
+TEST(EmbeddedFrontEnd, EveryTestPageIsBuilt) {
+  const auto files = FrontendFiles::embedded();
+  for (const auto page : kTestPages) EXPECT_TRUE(files.contains(page)) << page;
+}
 
 TEST_F(SmallTable, ThePageAnswersForTheRootTheOriginAloneAndQueries) {
   for (const char* address : {"velno://app/", "velno://app", "velno://app/index.html?x=1#top", "velno://app/index.html#a?b",

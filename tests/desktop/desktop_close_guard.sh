@@ -24,26 +24,7 @@ title="VELNO Vezivud"
 sidebar_buttons=13  # the thirteen views; "Minha oficina" is the last button
 log=/dev/null
 
-fail() {
-  echo "FAIL: $*"
-  import -window root "$picture" 2>/dev/null && echo "screen at the failure: $picture"
-  echo "--- log of the copy:"
-  cat "$log"
-  exit 1
-}
-# Waits up to $2 seconds until the text $1 shows at least $3 (default 1) times in the log;
-# gives up at once when the copy has ended.
-wait_for() {
-  for _ in $(seq $(($2 * 10))); do
-    [ "$(grep -cF "$1" "$log")" -ge "${3:-1}" ] && return 0
-    if ! kill -0 "$copy" 2>/dev/null; then
-      [ "$(grep -cF "$1" "$log")" -ge "${3:-1}" ]
-      return
-    fi
-    sleep 0.1
-  done
-  return 1
-}
+source "$here/copy_support.sh"
 visible_windows() { xdotool search --onlyvisible --name "^$title\$" 2>/dev/null; }
 # The visible windows titled like the main one, other than it: the close dialogs.
 dialogs() { visible_windows | grep -vx "$main"; }

@@ -80,6 +80,10 @@ TEST(DialogOverrides, AnswerFromTheEnvironmentWithoutOpeningADialog) {
   EXPECT_EQ(dialogs.save_file({}), std::filesystem::path("/tmp/relatorio.csv"));
   EXPECT_EQ(dialogs.pick_folder({"", FolderPurpose::restore_source}), std::filesystem::path("/backups/a"));
   EXPECT_EQ(dialogs.pick_folder({"", FolderPurpose::backup_destination}), std::nullopt);  // empty: cancelled
+  // A folder (trailing slash) is answered with the proposed name inside it.
+  auto folder = OverridableDialogs(nullptr, environment_of({{"VELNO_QA_SAVE_PATH", "/tmp/saved/"}}));
+  EXPECT_EQ(folder.save_file({"Relatório PDF", "pdf", "Vistoria-000007.pdf"}),
+            std::filesystem::path("/tmp/saved/Vistoria-000007.pdf"));
 
   auto unset = OverridableDialogs(nullptr, environment_of({{"VELNO_QA_MESSAGE_ANSWER", "cancel"}}));
   confirmed = true;

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/fatal_report.hpp"
+#include "platform/dialog_overrides.hpp"
 #include "test_host.hpp"
 
 namespace {
@@ -76,10 +77,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velno-testhost: %s\n", context.error().c_str());
     return 101;
   }
-  velno::app::CoreApplication core(*context, [](int code) {
-    // The host serves until killed; an exit asked for by a command is only reported.
-    std::fprintf(stderr, "velno-testhost: saída pedida com código %d\n", code);
-  });
+  // No real dialogs: each is answered by its test override, or as cancelled.
+  velno::platform::OverridableDialogs dialogs(nullptr, velno::platform::process_environment);
+  velno::app::CoreApplication core(
+      *context,
+      [](int code) {
+        // The host serves until killed; an exit asked for by a command is only reported.
+        std::fprintf(stderr, "velno-testhost: saída pedida com código %d\n", code);
+      },
+      dialogs);
   if (auto started = core.setup(std::filesystem::path(options->data)); !started) {
     std::fprintf(stderr, "%s\n", velno::app::compose_fatal_report(started.error()).c_str());
     return 1;

@@ -8,6 +8,7 @@
 
 #include "context/content_security_policy.hpp"
 #include "context/frontend_server.hpp"
+#include "platform/environment.hpp"
 
 namespace velno::testhost {
 
@@ -64,7 +65,8 @@ TestHost::TestHost(app::CoreApplication& core, MainQueue& main, int port)
     : core_(core),
       main_(main),
       origin_("http://127.0.0.1:" + std::to_string(port)),
-      host_("127.0.0.1:" + std::to_string(port)) {
+      host_("127.0.0.1:" + std::to_string(port)),
+      test_page_(context::test_page_key(platform::process_environment("VELNO_QA_PAGE"))) {
   const auto& context = core_.context();
   const std::vector<std::string> bridge{origin_};
   page_policy_ = context::complete_policy(context.config.policy, context.files.script_hashes(), {}, bridge);
@@ -91,7 +93,8 @@ HttpResponse TestHost::answer(const HttpRequest& request) {
 
 HttpResponse TestHost::serve_file(const HttpRequest& request) {
   if (request.target == kBridgePath) return {200, "text/javascript", {}, std::string(kBridgeScript)};
-  auto served = context::serve_frontend_request(core_.context().files, origin_ + request.target, origin_, page_policy_);
+  auto served = context::serve_frontend_request(core_.context().files, origin_ + request.target, origin_, page_policy_,
+                                              test_page_);
   HttpResponse response{200, served.content_type, {{"Access-Control-Allow-Origin", origin_}}, std::move(served.body)};
   if (served.content_security_policy) {
     response.headers.emplace_back("Content-Security-Policy", *served.content_security_policy);

@@ -5,7 +5,8 @@
 //                        policy's connect-src names this host). HTML pages get one extra script,
 //                        /__velno/testhost-bridge.js, that marks the page with an empty
 //                        window.__VELNO__ (no invoke), so the page knows it runs inside a host
-//                        and sends its calls here.
+//                        and sends its calls here. A test page (pdf-sample.html) is served
+//                        only when VELNO_QA_PAGE names it, as on the desktop.
 //   POST /ipc/<command>  body: the call's arguments object as JSON (empty = no arguments);
 //                        200 with the JSON value, or 400 with the refusal as a JSON string.
 // Requests whose Origin (or Host) is not this host's own are refused with 403.
@@ -15,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "app/core_application.hpp"
@@ -51,6 +53,7 @@ class TestHost {
   std::string origin_;  // "http://127.0.0.1:PORT"
   std::string host_;    // "127.0.0.1:PORT"
   std::string page_policy_;
+  std::optional<std::string> test_page_;  // the key of the test page VELNO_QA_PAGE names, if any
 };
 
 }  // namespace velno::testhost

@@ -14,10 +14,16 @@ export interface TestHost {
   stop: () => void;
 }
 
-/** Starts the host on a free port; resolves once it says where it listens. */
-export function startTestHost(prefix: string): Promise<TestHost> {
+/**
+ * Starts the host on a free port; resolves once it says where it listens. `environment` adds
+ * variables of its own, such as the dialogs' test overrides (VELNO_QA_SAVE_PATH, VELNO_QA_PAGE).
+ */
+export function startTestHost(prefix: string, environment: Record<string, string> = {}): Promise<TestHost> {
   const folder = mkdtempSync(path.join(os.tmpdir(), `velno-${prefix}-`));
-  const child: ChildProcess = spawn(hostProgram, ["--data", folder, "--port", "0"], { stdio: ["ignore", "pipe", "inherit"] });
+  const child: ChildProcess = spawn(hostProgram, ["--data", folder, "--port", "0"], {
+    stdio: ["ignore", "pipe", "inherit"],
+    env: { ...process.env, ...environment },
+  });
   const stop = () => {
     child.kill();
     rmSync(folder, { recursive: true, force: true });
