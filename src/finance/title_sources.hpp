@@ -22,8 +22,8 @@ std::string document_number(std::int64_t number);
 // the inventory event of a receipt): `key`, `source_id`, `source_kind`, `direction`,
 // `party_kind`, `party_id`, `party_name`, `reference_cents` and `description`, plus
 // `revision_id` for an estimate and `purchase_id` and the received `items` for a receipt.
-// Refusals: "Identificador inválido." (before anything else), "Escolha revisão aprovada
-// existente.", "Recebimento de compra não encontrado.", "Custo de referência excede limite.",
+// Refusals: "Identificador inválido." for an estimate's id that is no UUID, "Escolha revisão
+// aprovada existente.", "Recebimento de compra não encontrado.", "Custo de referência excede limite.",
 // "Origem financeira inválida." for another kind; a read failure as db_error_message words it.
 // Reads only.
 std::expected<nlohmann::json, std::string> resolve_finance_source(sqlite3* db, std::string_view kind,

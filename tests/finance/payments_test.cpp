@@ -158,6 +158,7 @@ TEST_F(FinancePayments, EffectiveInstantsUnderSaoPaulo) {
       {"2025-03-10", "2025-03-10T14:30:00-02:00", kInstantRefused},  // not the zone's offset in 2025
       {"2025-03-10", "2025-03-10T17:30:00Z", kInstantRefused},
       {"2025-03-10", "2025-03-10T14:30:00.5-03:00", kInstantRefused},
+      {"2016-12-31", "2016-12-31T21:59:60-02:00", kInstantRefused},  // a leap second counts as a fraction
       {"2025-03-11", "2025-03-10T14:30:00-03:00", kInstantRefused},
       {later.substr(0, 10), later, kInstantRefused},
       {"1999-12-31", "1999-12-31T21:59:59-02:00", kInstantRefused},
