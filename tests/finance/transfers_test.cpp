@@ -59,7 +59,7 @@ TEST_F(FinanceTransfers, BothEntriesOrNothing) {
   EXPECT_EQ(version("finance_accounts", bank), 2);
   const auto id = last_transfer();
   EXPECT_EQ(scalar("SELECT group_concat(kind||' '||signed_cents||' '||(transfer_id='" + id + "'),', ') FROM "
-                   "finance_entries WHERE transfer_id IS NOT NULL"),
+                   "(SELECT * FROM finance_entries WHERE transfer_id IS NOT NULL ORDER BY rowid)"),
             "transfer -1000 1, transfer 1000 1");
   const auto detail = nlohmann::json::parse(scalar("SELECT detail FROM finance_events ORDER BY sequence DESC LIMIT 1"));
   EXPECT_EQ(detail["before"]["from"]["balance_cents"], 1000);
