@@ -155,6 +155,10 @@ TEST_F(FinancePayments, EffectiveInstantsUnderSaoPaulo) {
     std::string entry_date, occurred_at, expected;
   } cases[] = {
       {"2025-03-10", "2025-03-10T14:30:00", "err:Informe data/hora efetiva com fuso horário."},
+      // Only the strict form reaches the table, whose guard reads it with SQLite's date functions.
+      {"2025-03-10", "2025-03-10t14:30:00-03:00", "err:Informe data/hora efetiva com fuso horário."},
+      {"2025-03-10", "2025-03-10 14:30:00-03:00", "err:Informe data/hora efetiva com fuso horário."},
+      {"2025-03-10", "2025-03-10T14:30-03:00", "err:Informe data/hora efetiva com fuso horário."},
       {"2025-03-10", "2025-03-10T14:30:00-02:00", kInstantRefused},  // not the zone's offset in 2025
       {"2025-03-10", "2025-03-10T17:30:00Z", kInstantRefused},
       {"2025-03-10", "2025-03-10T14:30:00.5-03:00", kInstantRefused},
