@@ -16,16 +16,7 @@ namespace {
 
 // The current second in the local zone as the page writes effective times.
 std::string local_now() {
-  const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
-  const auto offset = local_offset_at(now);
-  const auto wall = now + offset;
-  const auto day = std::chrono::floor<std::chrono::days>(wall);
-  const std::chrono::hh_mm_ss time(wall - day);
-  char text[32];
-  std::snprintf(text, sizeof text, "%sT%02d:%02d:%02d", format_civil_date(CivilDate(day)).c_str(),
-                static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
-                static_cast<int>(time.seconds().count()));
-  return text + format_offset(std::chrono::duration_cast<std::chrono::minutes>(offset));
+  return format_local_rfc3339(std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()));
 }
 
 // The event row as the command writes it, with texts of the same size as its command and detail.

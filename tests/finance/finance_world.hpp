@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <initializer_list>
 #include <utility>
 #include <memory>
@@ -31,22 +30,9 @@ inline constexpr auto kCustomer = "0c1d2e3f-4a5b-4c6d-8e7f-8091a2b3c4d5";
 inline constexpr auto kVehicle = "1d2e3f40-5b6c-4d7e-9f80-91a2b3c4d5e6";
 inline constexpr auto kSupplier = "2e3f4051-6c7d-4e8f-a091-a2b3c4d5e6f7";
 
-// An instant written as the page writes effective times: local date and time to the second and
-// the zone's offset at that instant ("2025-03-10T14:30:00-03:00").
-inline std::string local_instant(std::chrono::sys_seconds instant) {
-  const auto offset = local_offset_at(instant);
-  const auto wall = instant + offset;
-  const auto day = std::chrono::floor<std::chrono::days>(wall);
-  const std::chrono::hh_mm_ss time(wall - day);
-  char text[32];
-  std::snprintf(text, sizeof text, "%sT%02d:%02d:%02d", format_civil_date(CivilDate(day)).c_str(),
-                static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
-                static_cast<int>(time.seconds().count()));
-  return text + format_offset(std::chrono::duration_cast<std::chrono::minutes>(offset));
-}
-// The current second, so written.
+// The current second as the page writes effective times ("2025-03-10T14:30:00-03:00").
 inline std::string local_now() {
-  return local_instant(std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()));
+  return format_local_rfc3339(std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()));
 }
 
 // `text` as a JSON string (the tests' texts need no escapes).

@@ -64,8 +64,8 @@ TEST(PaymentDetails, EffectiveInstantsInFourZones) {
   // Up to the current second, not one second after.
   test::ScopedTimeZone zone("America/Sao_Paulo");
   const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
-  EXPECT_EQ(outcome(validate_effective_datetime(test::local_instant(now), std::nullopt)), "ok");
-  EXPECT_EQ(outcome(validate_effective_datetime(test::local_instant(now + std::chrono::seconds{2}), std::nullopt)),
+  EXPECT_EQ(outcome(validate_effective_datetime(format_local_rfc3339(now), std::nullopt)), "ok");
+  EXPECT_EQ(outcome(validate_effective_datetime(format_local_rfc3339(now + std::chrono::seconds{2}), std::nullopt)),
             kRefused);
 }
 

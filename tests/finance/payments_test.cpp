@@ -150,7 +150,7 @@ TEST_F(FinancePayments, EffectiveInstantsUnderSaoPaulo) {
   const auto account = open_account("Banco", 0);
   const auto title = create_title("receivable", 100000);
   const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
-  const auto later = local_instant(now + std::chrono::seconds{5});
+  const auto later = format_local_rfc3339(now + std::chrono::seconds{5});
   const struct {
     std::string entry_date, occurred_at, expected;
   } cases[] = {
