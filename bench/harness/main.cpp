@@ -48,10 +48,20 @@ int main(int argc, char** argv) {
   }
   fs::path cache = "build/bench", results = "build/bench/results.json";
   std::string filter;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  // Anything else is refused before a 12-minute generation starts on a mistyped option.
+  for (int i = 1; i < argc; i += 2) {
+    if (i + 1 == argc) {
+      std::fprintf(stderr, "%s needs a value\n", argv[i]);
+      return 2;
+    }
     if (std::strcmp(argv[i], "--cache") == 0) cache = argv[i + 1];
     else if (std::strcmp(argv[i], "--results") == 0) results = argv[i + 1];
     else if (std::strcmp(argv[i], "--filter") == 0) filter = argv[i + 1];
+    else {
+      std::fprintf(stderr, "Unknown option %s; usage: velno_bench [--cache FOLDER] [--results FILE] [--filter TEXT]\n",
+                   argv[i]);
+      return 2;
+    }
   }
   // The workshop is generated in a process of its own, whose memory is gone before the
   // measures start.

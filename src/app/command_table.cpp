@@ -21,6 +21,10 @@
 #include "documents/pdf_bytes.hpp"
 #include "exports/pdf_exports.hpp"
 #include "finance/change_finance.hpp"
+#include "inspections/detail.hpp"
+#include "inspections/list.hpp"
+#include "inspections/save.hpp"
+#include "inspections/transition.hpp"
 #include "personalization/commands.hpp"
 #include "record_history/record_history.hpp"
 #include "registers/catalogue.hpp"
@@ -34,9 +38,10 @@
 namespace velno::app {
 
 void register_commands(bridge::CommandRegistry& registry) {
-  using bridge::EditGuardInput, bridge::check_field, bridge::check_database_available;
+  using bridge::EditGuardInput, bridge::RecordId, bridge::check_field, bridge::check_database_available;
   using documents::validate_pdf_bytes;
   using exports::EstimatePdf, exports::PdfExport, exports::ReportPdfExport;
+  using inspections::InspectionInput, inspections::Transition;
   using personalization::PersonalizationInput;
   using record_history::HistoryRead;
   using registers::ArchiveInput, registers::CatalogInput, registers::CustomerInput, registers::EmployeeInput,
@@ -66,11 +71,12 @@ void register_commands(bridge::CommandRegistry& registry) {
   registry.locked<PersonalizationInput>("save_personalization", personalization::save_personalization);
 
   // Inspections and photos
-  registry.pending("list_inspections");
-  registry.pending("list_employee_inspections");
-  registry.pending("get_inspection");
-  registry.pending("save_inspection");
-  registry.pending("transition_inspection");
+  registry.locked_without_input("list_inspections", inspections::list_inspections);
+  registry.checked_then_locked<RecordId>("list_employee_inspections", bridge::check_record_id<RecordId>,
+                                         inspections::list_employee_inspections);
+  registry.locked<RecordId>("get_inspection", inspections::get_inspection);
+  registry.locked<InspectionInput>("save_inspection", inspections::save_inspection);
+  registry.locked<Transition>("transition_inspection", inspections::transition_inspection);
   registry.pending("remove_inspection_photo");
   registry.pending("add_inspection_photo");
   registry.pending("read_inspection_photo");

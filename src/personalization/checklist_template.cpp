@@ -24,6 +24,14 @@ const json::RecordSpec<ChecklistTemplate>& ChecklistTemplate::spec() {
   return spec;
 }
 
+const json::RecordSpec<TemplateRef>& TemplateRef::spec() {
+  static const json::RecordSpec<TemplateRef> spec{"TemplateRef", json::UnknownKeys::ignore, {
+      json::field("code", &TemplateRef::code),
+      json::field("version", &TemplateRef::version),
+  }};
+  return spec;
+}
+
 std::expected<std::vector<ChecklistTemplate>, std::string> parse_checklist_templates(std::string_view text) {
   return json::read_stored_text<std::vector<ChecklistTemplate>>(text);
 }

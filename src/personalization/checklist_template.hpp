@@ -35,10 +35,13 @@ struct ChecklistTemplate {
   static const json::RecordSpec<ChecklistTemplate>& spec();
 };
 
-// A reference to a template by code and version.
+// A reference to a template by code and version; as command input (an inspection's
+// `checklist_template`) undeclared keys are skipped.
 struct TemplateRef {
   std::string code;
   std::int64_t version = 0;
+
+  static const json::RecordSpec<TemplateRef>& spec();
 };
 
 // Stored-text readers; messages end with " at line <l> column <c>".

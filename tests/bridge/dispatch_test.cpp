@@ -32,7 +32,8 @@ TEST(Dispatch, EveryNameOfTheTableRoutesAndIsAnsweredOnce) {
       "save_employee",         "set_employee_archived", "load_vehicle_catalog", "save_catalog_entry",
       "load_specialties",      "save_specialties",     "load_personalization", "save_personalization",
       "load_record_history",   "export_report_pdf",    "export_estimate_pdf",  "export_inspection_pdf",
-      "export_service_order_pdf", "change_finance"};
+      "export_service_order_pdf", "list_inspections",  "list_employee_inspections", "get_inspection",
+      "save_inspection",       "transition_inspection", "change_finance"};
   constexpr auto kPending = "err:Função ainda não disponível nesta versão.";
   BridgeHarness bridge;
   for (const auto name : bridge::kCommandNames) {

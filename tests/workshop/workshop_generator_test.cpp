@@ -156,6 +156,7 @@ TEST_F(SmallWorkshop, EveryCommandAnswers) {
   const auto vehicle = first("SELECT id FROM vehicles WHERE archived_at IS NULL ORDER BY rowid LIMIT 1");
   const auto employee = first("SELECT id FROM employees WHERE archived_at IS NULL ORDER BY rowid LIMIT 1");
   const auto version = first("SELECT version FROM app_personalization");
+  const auto inspection = first("SELECT id FROM inspections ORDER BY number DESC LIMIT 1");
   sqlite3_close(db);
 
   // The personalization was stored by the command itself: it reads back, and a second
@@ -189,12 +190,34 @@ TEST_F(SmallWorkshop, EveryCommandAnswers) {
       {"set_customer_archived", R"({"input":{"id":")" + customer + R"(","archived":false}})"},
       {"save_catalog_entry", R"({"input":{"kind":"color","name":"Verde Musgo"}})"},
       {"save_specialties", R"({"input":{"codes":["mechanical","brakes"]}})"},
+      {"list_inspections", ""},
+      {"list_employee_inspections", R"({"input":{"id":")" + employee + R"("}})"},
+      {"get_inspection", R"({"input":{"id":")" + inspection + R"("}})"},
   };
   for (const auto& [command, arguments] : built) {
     const auto answer = caller.call(command, arguments);
     EXPECT_TRUE(answer.resolved) << command << ": " << answer.text;
     answered.insert(command);
   }
+  // A new draft saved, then cancelled.
+  const auto draft = caller.call(
+      "save_inspection",
+      R"({"input":{"vehicle_id":")" + vehicle + R"(","inspected_at":"2026-03-05T14:30","responsible":"",)"
+          R"("employee_id":")" + employee + R"(","mileage":1000,"fuel":"1/2","notes":"","damages":[],"photos":[],)"
+          R"("checklist":[)" + [] {
+            std::string items;
+            for (const char* key : {"keys", "documents", "spare", "jack", "triangle", "hubcaps", "mirrors", "windshield",
+                                    "glass", "headlights", "taillights", "tires", "accessories"}) {
+              items += std::string(items.empty() ? "" : ",") + R"({"item_key":")" + key + R"(","state":"regular","notes":""})";
+            }
+            return items;
+          }() + "]}}");
+  ASSERT_TRUE(draft.resolved) << draft.text;
+  const auto draft_id = draft.text.substr(draft.text.find(R"("id":")") + 6, 36);
+  const auto cancelled = caller.call("transition_inspection", R"({"input":{"id":")" + draft_id +
+                                                                   R"(","expected_version":2,"status":"cancelled","actor":"","reason":"Teste"}})");
+  EXPECT_TRUE(cancelled.resolved) << cancelled.text;
+  answered.insert({"save_inspection", "transition_inspection"});
   // Every other name answers an empty input on the ten-year workshop with a sentence: a
   // refusal of the input or "not built yet", never a crash or a silence.
   for (const auto name : bridge::kCommandNames) {
