@@ -28,6 +28,7 @@
 #include "estimates/revise.hpp"
 #include "estimates/save.hpp"
 #include "exports/pdf_exports.hpp"
+#include "finance/change_finance.hpp"
 #include "inspections/detail.hpp"
 #include "inspections/list.hpp"
 #include "inspections/save.hpp"
@@ -119,7 +120,7 @@ void register_commands(bridge::CommandRegistry& registry) {
   // Finance
   registry.pending("load_finance");
   registry.pending("load_finance_history");
-  registry.pending("change_finance");
+  registry.locked<finance::FinanceCommand>("change_finance", finance::change_finance);
 
   // Agenda
   registry.locked<agenda::AgendaRead>("load_agenda", agenda::load_agenda);

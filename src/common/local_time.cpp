@@ -78,6 +78,10 @@ std::string format_local_timestamp(sys_seconds instant) {
          format_offset(duration_cast<minutes>(local_offset_at(instant)));
 }
 
+std::string format_local_rfc3339(sys_seconds instant) {
+  return local_wall_text(instant) + format_offset(duration_cast<minutes>(local_offset_at(instant)));
+}
+
 std::string format_local_folder_stamp(sys_seconds instant) {
   const std::string wall = local_wall_text(instant);
   return wall.substr(0, 4) + wall.substr(5, 2) + wall.substr(8, 2) + "-" + wall.substr(11, 2) + wall.substr(14, 2) +

@@ -45,6 +45,10 @@ std::expected<std::chrono::sys_seconds, std::string> civil_day_start(CivilDate d
 // "07/03/2025 10:05:09 -03:00".
 std::string format_local_timestamp(std::chrono::sys_seconds instant);
 
+// Local date and time to the second with the offset of that instant, as the page writes effective
+// times: "2025-03-07T10:05:09-03:00".
+std::string format_local_rfc3339(std::chrono::sys_seconds instant);
+
 // Local date and time as "%Y%m%d-%H%M%S" ("20250307-100509"), the stamp in backup folder names.
 std::string format_local_folder_stamp(std::chrono::sys_seconds instant);
 

@@ -63,6 +63,7 @@ std::expected<void, std::string> run_change_frame(sqlite3* db, const ChangeCall&
   if (!frame.apply) return std::unexpected(std::string(frame.unknown_action));
   TRY(frame.apply(context));
   TRY(run_step(frame.finish, context));
+  if (context.unchanged) return commit_and_answer(transaction, frame, context);
 
   const EventRow row{.request_id = std::string(call.request_id),
                      .command = context.command,

@@ -15,7 +15,8 @@
 //   8. the area's `prepare` (detail, version checks, gates, the version increment)
 //   9. the action, by name from the area's table; another name answers `unknown_action`
 //  10. the area's `finish` (detail members set after the action)
-//  11. exactly one event row (event_rows.hpp)
+//  11. exactly one event row (event_rows.hpp), unless the action found its change already made
+//      and wrote nothing (`unchanged`): then no row either, and the call answers as applied
 //  12. COMMIT and `answer`, in the area's order (`answer_before_commit`: a failing read then
 //      undoes the change; otherwise the change stays committed and the read's sentence is the
 //      answer). The answer is a JSON value unless the area names another type (inventory
@@ -86,6 +87,7 @@ struct ChangeContext {
   std::string employee_name = {};  // the acting employee's, from step 6
   nlohmann::json detail = nlohmann::json::object();  // the event row's detail
   bool repeated = false;      // step 4 found the same text: nothing ran
+  bool unchanged = false;     // set by an action that wrote nothing: no event row (step 11)
 };
 
 template <class Change>

@@ -10,7 +10,9 @@ namespace velno::db {
 int SqlValue::bind(sqlite3_stmt* statement, int index) const {
   if (const auto* number = std::get_if<std::int64_t>(&value_)) return sqlite3_bind_int64(statement, index, *number);
   if (const auto* text = std::get_if<std::string_view>(&value_)) {
-    return sqlite3_bind_text64(statement, index, text->data(), text->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    // An empty view may hold no pointer at all, which the engine would bind as NULL.
+    return sqlite3_bind_text64(statement, index, text->data() ? text->data() : "", text->size(), SQLITE_TRANSIENT,
+                               SQLITE_UTF8);
   }
   return sqlite3_bind_null(statement, index);
 }

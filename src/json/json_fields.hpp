@@ -1,8 +1,8 @@
 // Small readers of JSON values shared by the areas.
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 
@@ -14,9 +14,7 @@ std::string json_str_field(const nlohmann::json& value, std::string_view key);
 std::string json_str_field(const nlohmann::ordered_json& value, std::string_view key);
 
 // Member `key` of `value` as a signed 64-bit integer: a JSON integer within that range, or a
-// text of decimal digits with an optional leading "+" or "-" that fits it; 0 in every other
-// case (missing, null, a fraction, out of range, an empty or blank text, a lone sign, another
-// type, `value` not an object).
+// string of decimal digits with an optional "+" or "-" that fits it; 0 in every other case.
 std::int64_t json_i64_field(const nlohmann::json& value, std::string_view key);
 
 }  // namespace velno::json

@@ -74,6 +74,7 @@ TEST(Dispatch, EveryNameOfTheTableRoutesAndIsAnsweredOnce) {
       "load_inventory",
       "load_inventory_history",
       "change_inventory",
+      "change_finance",
   };
   constexpr auto kPending = "err:Função ainda não disponível nesta versão.";
   BridgeHarness bridge;

@@ -134,6 +134,12 @@ TEST(LocalTime, TimestampsCarryTheOffsetOfTheirInstant) {
     const ScopedTimeZone pinned{row.zone};
     EXPECT_EQ(format_local_timestamp(utc(row.instant)), row.timestamp) << row.zone << " " << row.instant;
     EXPECT_EQ(format_local_folder_stamp(utc(row.instant)), row.folder_stamp) << row.zone << " " << row.instant;
+    // The RFC 3339 form names the same instant, with the same wall time and offset.
+    const auto rfc3339 = format_local_rfc3339(utc(row.instant));
+    const auto read = parse_rfc3339(rfc3339);
+    ASSERT_TRUE(read) << rfc3339;
+    EXPECT_EQ(read->utc_seconds, utc(row.instant)) << rfc3339;
+    EXPECT_EQ(rfc3339.substr(11, 8) + " " + rfc3339.substr(19), std::string(row.timestamp).substr(11)) << rfc3339;
   }
 }
 

@@ -45,8 +45,16 @@ std::expected<void, std::string> fail_after_writing(const CommandEnvelope& chang
   return std::unexpected("Recusado pela regra da área.");
 }
 
-const ChangeAction<CommandEnvelope> kActions[] = {
-    {"account_save", save_account}, {"note", note}, {"account_fail", fail_after_writing}};
+// Finds its change already made: nothing written, no event row wanted.
+std::expected<void, std::string> already_done(const CommandEnvelope&, ChangeContext& context) {
+  context.unchanged = true;
+  return {};
+}
+
+const ChangeAction<CommandEnvelope> kActions[] = {{"account_save", save_account},
+                                                  {"note", note},
+                                                  {"account_fail", fail_after_writing},
+                                                  {"already_done", already_done}};
 
 std::expected<json, std::string> current_account(const CommandEnvelope&, ChangeContext& context) {
   auto row = TRY(Statement::prepare(context.db, "SELECT name,version FROM finance_accounts WHERE id=?1",
@@ -224,6 +232,16 @@ TEST_F(ChangeCommand, TheAnswersPlaceDecidesWhetherItsFailureUndoesTheChange) {
   EXPECT_EQ(count("finance_events"), "1");
   EXPECT_EQ(count("finance_accounts"), "1");
   EXPECT_TRUE(idle());
+}
+
+TEST_F(ChangeCommand, AnActionThatChangedNothingLeavesNoEventAndItsRequestFree) {
+  const auto answer = run(call(request(1), "already_done", json::object()));
+  ASSERT_TRUE(answer) << answer.error();
+  EXPECT_EQ((*answer)["changed_id"], kAccount);
+  EXPECT_EQ(count("finance_events"), "0");
+  EXPECT_TRUE(idle());
+  ASSERT_TRUE(run(call(request(1), "account_save", json{{"name", "Caixa"}})));
+  EXPECT_EQ(count("finance_events"), "1");
 }
 
 }  // namespace

@@ -65,6 +65,8 @@ TEST_F(RowsTest, ParameterForms) {
            std::initializer_list<SqlValue>{SqlValue{std::int64_t{-7}}, SqlValue{"t"}, SqlValue{std::nullopt},
                                            SqlValue{std::optional<std::string>("o")}}),
       R"([{"a":-7,"b":"t","c":null,"d":"o"}])");
+  // An empty text is a text, also when its view holds no pointer.
+  EXPECT_EQ(read("SELECT typeof(?1) AS t", std::string_view()), R"([{"t":"text"}])");
   const std::vector<SqlValue> list{std::optional<std::int64_t>(), 3};
   EXPECT_EQ(read("SELECT ?1 AS a, ?2 AS b", std::span<const SqlValue>(list)), R"([{"a":null,"b":3}])");
   // The parameter count must match exactly, in every form.

@@ -1,0 +1,133 @@
+// Finance changes on the ten-year workshop: an adjustment and a payment on the account with the
+// longest ledger, and a payment on the quietest one, each against a bare transaction writing the
+// same rows. The schema's balance guard (and the account rule behind every version increment)
+// sums the account's whole ledger on each write; the baselines run them too, so the ratio is what
+// the command adds and the values show what a long ledger costs.
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "common/ids.hpp"
+#include "common/local_time.hpp"
+#include "harness/harness.hpp"
+
+namespace velno::bench {
+namespace {
+
+// The current second in the local zone as the page writes effective times.
+std::string local_now() {
+  return format_local_rfc3339(std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()));
+}
+
+// The event row as the command writes it, with texts of the same size as its command and detail.
+std::pair<std::string, std::vector<std::string>> event_row(const std::string& event_id, const std::string& target,
+                                                           const char* action, const std::string& employee,
+                                                           std::size_t command_size, std::size_t detail_size) {
+  return {"INSERT INTO finance_events(id,request_id,command,entity_id,action,detail,employee_id,employee_name) "
+          "VALUES(?1,?2,?3,?4,?5,?6,?7,(SELECT name FROM employees WHERE id=?7))",
+          {event_id, new_record_id(), R"({"pad":")" + std::string(command_size, 'x') + R"("})", target, action,
+           R"({"pad":")" + std::string(detail_size, 'x') + R"("})", employee}};
+}
+
+// One measured call: what it needs read first (versions), then only the call timed.
+Sample timed_call(Bench& bench, std::function<std::string()> arguments) {
+  return [&bench, arguments = std::move(arguments)](std::string& error) -> std::optional<double> {
+    const std::string text = arguments();
+    const auto start = std::chrono::steady_clock::now();
+    const auto answer = bench.workshop().caller().call("change_finance", text);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (!answer.resolved) {
+      error = answer.text;
+      return std::nullopt;
+    }
+    return ms;
+  };
+}
+
+std::string envelope(const std::string& employee, const char* action, const std::string& entity,
+                     const std::string& version, const std::string& payload) {
+  return R"({"input":{"request_id":")" + new_record_id() + R"(","employee_id":")" + employee + R"(","action":")" +
+         action + R"(","entity_id":")" + entity + R"(","expected_version":)" + version + R"(,"payload":)" + payload +
+         "}}";
+}
+
+// A payment of one cent of `title` into `account`, measured and beside its bare transaction.
+void add_payment(Bench& bench, const std::string& name, const std::string& employee, const std::string& account,
+                 const std::string& title) {
+  const auto version = [&bench](const char* table, const std::string& id) {
+    return bench.scalar(std::string("SELECT version FROM ") + table + " WHERE id=?1", {id});
+  };
+  bench.add({.name = name,
+             .goal = Goal::ratio_at_most(2),
+             .measured = timed_call(bench,
+                                    [=] {
+                                      const auto at = local_now();
+                                      return envelope(employee, "payment", title, version("finance_titles", title),
+                                                      R"({"account_id":")" + account +
+                                                          R"(","account_expected_version":)" +
+                                                          version("finance_accounts", account) +
+                                                          R"(,"amount_cents":1,"entry_date":")" + at.substr(0, 10) +
+                                                          R"(","notes":"Parcela recebida","payment_method":"pix",)"
+                                                          R"("occurred_at":")" + at + R"(","payment_reference":"PIX 123"})");
+                                    }),
+             .baseline = [=, &bench](std::string& error) -> std::optional<double> {
+               const auto at = local_now();
+               const auto entry = new_record_id(), event = new_record_id();
+               auto work = bench.bare_transaction(
+                   {{"INSERT INTO finance_entries(id,account_id,title_id,kind,signed_cents,amount_cents,entry_date,notes,"
+                     "event_id) VALUES(?1,?2,?3,'payment',1,1,?4,'Parcela recebida',?5)",
+                     {entry, account, title, at.substr(0, 10), event}},
+                    {"UPDATE finance_accounts SET version=version+1 WHERE id=?1", {account}},
+                    {"UPDATE finance_titles SET version=version+1 WHERE id=?1", {title}},
+                    {"INSERT INTO finance_payment_details(entry_id,occurred_at,method,reference) VALUES(?1,?2,'pix',"
+                     "'PIX 123')",
+                     {entry, at}},
+                    event_row(event, title, "payment", employee, 445, 2115)});
+               return timed(std::move(work))(error);
+             }});
+}
+
+}  // namespace
+
+VELNO_BENCHMARKS(register_benchmarks_of_finance) {
+  const auto employee = bench.scalar("SELECT id FROM employees WHERE archived_at IS NULL ORDER BY id LIMIT 1");
+  // The account with the longest ledger, and one with the shortest that is open.
+  const auto busy = bench.scalar(
+      "SELECT account_id FROM finance_entries GROUP BY account_id ORDER BY count(*) DESC LIMIT 1");
+  const auto quiet = bench.scalar(
+      "SELECT a.id FROM finance_accounts a WHERE a.archived_at IS NULL ORDER BY (SELECT count(*) FROM finance_entries "
+      "e WHERE e.account_id=a.id) LIMIT 1");
+  // A receivable with room for many one-cent payments.
+  const auto title = bench.scalar(
+      "SELECT t.id FROM finance_titles t WHERE t.direction='receivable' AND t.cancelled_at IS NULL AND "
+      "t.amount_cents-(SELECT COALESCE(sum(amount_cents),0) FROM finance_entries WHERE title_id=t.id)>1000 "
+      "ORDER BY t.number LIMIT 1");
+  std::fprintf(stderr, "finance: busiest account %s entries, quietest %s entries\n",
+               bench.scalar("SELECT count(*) FROM finance_entries WHERE account_id=?1", {busy}).c_str(),
+               bench.scalar("SELECT count(*) FROM finance_entries WHERE account_id=?1", {quiet}).c_str());
+
+  bench.add({.name = "finance/account_adjust (busiest account)",
+             .goal = Goal::ratio_at_most(2),
+             .measured = timed_call(bench,
+                                    [=, &bench] {
+                                      return envelope(employee, "account_adjust", busy,
+                                                      bench.scalar("SELECT version FROM finance_accounts WHERE id=?1",
+                                                                   {busy}),
+                                                      R"({"signed_cents":1,"entry_date":")" + local_today() +
+                                                          R"(","notes":"Conferência de caixa"})");
+                                    }),
+             .baseline = [=, &bench](std::string& error) -> std::optional<double> {
+               const auto event = new_record_id();
+               auto work = bench.bare_transaction(
+                   {{"INSERT INTO finance_entries(id,account_id,kind,signed_cents,entry_date,notes,event_id) "
+                     "VALUES(?1,?2,'adjustment',1,?3,'Conferência de caixa',?4)",
+                     {new_record_id(), busy, local_today(), event}},
+                    {"UPDATE finance_accounts SET version=version+1 WHERE id=?1", {busy}},
+                    event_row(event, busy, "account_adjust", employee, 280, 635)});
+               return timed(std::move(work))(error);
+             }});
+  add_payment(bench, "finance/payment (busiest account)", employee, busy, title);
+  add_payment(bench, "finance/payment (quietest account)", employee, quiet, title);
+}
+
+}  // namespace velno::bench
