@@ -22,6 +22,7 @@
 #include "exports/pdf_exports.hpp"
 #include "inspections/detail.hpp"
 #include "inspections/list.hpp"
+#include "inspections/photo_commands.hpp"
 #include "inspections/save.hpp"
 #include "inspections/transition.hpp"
 #include "personalization/commands.hpp"
@@ -40,7 +41,8 @@ void register_commands(bridge::CommandRegistry& registry) {
   using bridge::EditGuardInput, bridge::RecordId, bridge::check_field, bridge::check_database_available;
   using documents::validate_pdf_bytes;
   using exports::EstimatePdf, exports::PdfExport, exports::ReportPdfExport;
-  using inspections::InspectionInput, inspections::Transition;
+  using inspections::AddPhoto, inspections::InspectionInput, inspections::ReadPhoto, inspections::RemovePhoto,
+      inspections::Transition;
   using personalization::PersonalizationInput;
   using record_history::HistoryRead;
   using registers::ArchiveInput, registers::CatalogInput, registers::CustomerInput, registers::EmployeeInput,
@@ -76,9 +78,9 @@ void register_commands(bridge::CommandRegistry& registry) {
   registry.locked<RecordId>("get_inspection", inspections::get_inspection);
   registry.locked<InspectionInput>("save_inspection", inspections::save_inspection);
   registry.locked<Transition>("transition_inspection", inspections::transition_inspection);
-  registry.pending("remove_inspection_photo");
-  registry.pending("add_inspection_photo");
-  registry.pending("read_inspection_photo");
+  registry.locked<RemovePhoto>("remove_inspection_photo", inspections::remove_inspection_photo);
+  registry.async<AddPhoto>("add_inspection_photo", inspections::add_inspection_photo);
+  registry.async<ReadPhoto>("read_inspection_photo", inspections::read_inspection_photo);
 
   // Estimates
   registry.pending("list_estimates");

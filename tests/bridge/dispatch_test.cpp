@@ -33,7 +33,8 @@ TEST(Dispatch, EveryNameOfTheTableRoutesAndIsAnsweredOnce) {
       "load_specialties",      "save_specialties",     "load_personalization", "save_personalization",
       "load_record_history",   "export_report_pdf",    "export_estimate_pdf",  "export_inspection_pdf",
       "export_service_order_pdf", "list_inspections",  "list_employee_inspections", "get_inspection",
-      "save_inspection",       "transition_inspection"};
+      "save_inspection",       "transition_inspection", "remove_inspection_photo", "add_inspection_photo",
+      "read_inspection_photo"};
   constexpr auto kPending = "err:Função ainda não disponível nesta versão.";
   BridgeHarness bridge;
   for (const auto name : bridge::kCommandNames) {
