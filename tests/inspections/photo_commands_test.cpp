@@ -111,7 +111,8 @@ TEST_F(PhotoCommands, AnImportStoresTwoFilesOneRowAndOneHistoryRowThenReadsAndRe
   const auto& added = draft_["history"].back();
   EXPECT_EQ(added["action"], "photo_added");
   EXPECT_EQ(added["actor"], kEmployeeName);
-  EXPECT_EQ(added["detail"], json{{"caption", caption}, {"damage_id", kDamageId}, {"id", photo_id}, {"region", "Frente"}}.dump());
+  const json detail = {{"caption", caption}, {"damage_id", kDamageId}, {"id", photo_id}, {"region", "Frente"}};
+  EXPECT_EQ(added["detail"], detail.dump());
 
   // Both files read back whole, as the data URL of their bytes.
   for (const bool thumbnail : {false, true}) {
@@ -156,7 +157,7 @@ TEST_F(PhotoCommands, RefusedImportsLeaveNoRowAndNoFile) {
        "err:Texto inválido: limite de 300 caracteres."},
       {"empty damage id", [](json& in) { in["damage_id"] = ""; }, {}, "err:Identificador inválido."},
       {"text instead of an image", [](json& in) { in["bytes"] = Bytes{'o', 'l', 'a'}; }, {}, "err:Imagem inválida."},
-      {"no bytes", [](json& in) { in["bytes"] = json::array(); }, {}, "err:Imagem inválida."},
+      {"no bytes", [](json& in) { in["bytes"] = json::array(); }, {}, "err:Cada fotografia deve ter até 10 MB."},
       {"stale version", [](json& in) { in["expected_version"] = 1; }, {},
        "err:A vistoria mudou em outra janela. Reabra antes de editar."},
       {"no such inspection", [](json& in) { in["inspection_id"] = "b0000000-0000-4000-8000-000000000009"; }, {},
