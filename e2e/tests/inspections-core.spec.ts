@@ -2,7 +2,8 @@
 // listed, read, completed and refused again, then seen from the employee's dialog under
 // "Participação em vistorias". The file has a test host of its own on an empty data folder.
 import { fileURLToPath } from "node:url";
-import { expect, test, type Page } from "@playwright/test";
+import { expect, test } from "@playwright/test";
+import { core, value } from "./support/ipc";
 import { startTestHost, type TestHost } from "./support/testHost";
 
 test.describe.configure({ mode: "serial" });
@@ -12,27 +13,6 @@ test.beforeAll(async () => {
   host = await startTestHost("inspections");
 });
 test.afterAll(() => host.stop());
-
-/** Calls a command the way the page does under the test host; answers the value or the refusal. */
-async function core<T = unknown>(page: Page, name: string, input?: unknown): Promise<{ ok: boolean; value: T }> {
-  return page.evaluate(
-    async ({ name, input }) => {
-      const response = await fetch(`/ipc/${name}`, {
-        method: "POST",
-        headers: { "Content-Type": "application/json" },
-        body: input === undefined ? "" : JSON.stringify({ input }),
-      });
-      return { ok: response.status === 200, value: await response.json() };
-    },
-    { name, input },
-  );
-}
-
-async function value<T>(page: Page, name: string, input?: unknown): Promise<T> {
-  const answer = await core<T>(page, name, input);
-  expect(answer.ok, `${name}: ${JSON.stringify(answer.value)}`).toBe(true);
-  return answer.value;
-}
 
 interface Detail {
   id: string;

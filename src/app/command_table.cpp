@@ -31,6 +31,7 @@
 #include "finance/change_finance.hpp"
 #include "inspections/detail.hpp"
 #include "inspections/list.hpp"
+#include "inspections/photo_commands.hpp"
 #include "inspections/save.hpp"
 #include "inspections/transition.hpp"
 #include "inventory/change_inventory.hpp"
@@ -57,7 +58,8 @@ void register_commands(bridge::CommandRegistry& registry) {
   using documents::validate_pdf_bytes;
   using estimates::EstimateAction, estimates::EstimateInput, estimates::EstimateRevisionInput;
   using exports::EstimatePdf, exports::PdfExport, exports::ReportPdfExport;
-  using inspections::InspectionInput, inspections::Transition;
+  using inspections::AddPhoto, inspections::InspectionInput, inspections::ReadPhoto, inspections::RemovePhoto,
+      inspections::Transition;
   using personalization::PersonalizationInput;
   using record_history::HistoryRead;
   using registers::ArchiveInput, registers::CatalogInput, registers::CustomerInput, registers::EmployeeInput,
@@ -93,9 +95,9 @@ void register_commands(bridge::CommandRegistry& registry) {
   registry.locked<RecordId>("get_inspection", inspections::get_inspection);
   registry.locked<InspectionInput>("save_inspection", inspections::save_inspection);
   registry.locked<Transition>("transition_inspection", inspections::transition_inspection);
-  registry.pending("remove_inspection_photo");
-  registry.pending("add_inspection_photo");
-  registry.pending("read_inspection_photo");
+  registry.locked<RemovePhoto>("remove_inspection_photo", inspections::remove_inspection_photo);
+  registry.async<AddPhoto>("add_inspection_photo", inspections::add_inspection_photo);
+  registry.async<ReadPhoto>("read_inspection_photo", inspections::read_inspection_photo);
 
   // Estimates
   registry.locked_without_input("list_estimates", estimates::list_estimates);

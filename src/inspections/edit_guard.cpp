@@ -37,6 +37,12 @@ std::expected<void, std::string> append_inspection_history(sqlite3* db, std::str
   return {};
 }
 
+std::expected<std::string, std::string> inspection_responsible(sqlite3* db, std::string_view id) {
+  auto row = TRY(Statement::prepare(db, "SELECT responsible FROM inspections WHERE id=?1", {id}));
+  if (!TRY(row.step())) return std::unexpected(db::db_error_message(db::other_error("vistoria: nenhuma linha")));
+  return row.text(0);
+}
+
 std::expected<std::vector<std::string>, std::string> active_photo_ids(sqlite3* db, std::string_view inspection_id) {
   auto rows = TRY(Statement::prepare(db, "SELECT id FROM inspection_photos WHERE inspection_id=?1 AND removed_at IS NULL",
                                      {inspection_id}));

@@ -37,6 +37,10 @@ std::expected<void, std::string> append_inspection_history(sqlite3* db, std::str
                                                            std::string_view action, std::string_view actor,
                                                            std::string_view detail);
 
+// The inspection's stored `responsible` text, the actor of its photo history rows; a missing
+// row is the db_error_message sentence.
+std::expected<std::string, std::string> inspection_responsible(sqlite3* db, std::string_view id);
+
 // The ids of the inspection's photos whose removed_at is null, in the order the database gives.
 std::expected<std::vector<std::string>, std::string> active_photo_ids(sqlite3* db, std::string_view inspection_id);
 

@@ -52,6 +52,11 @@ std::string photo_link_detail(std::string_view damage_id, std::string_view photo
   return compact(Json{{"damage_id", damage_id}, {"photo_id", photo_id}});
 }
 
+std::string photo_added_detail(const AddPhoto& input, std::string_view photo_id) {
+  return compact(
+      Json{{"caption", input.caption}, {"damage_id", optional_value(input.damage_id)}, {"id", photo_id}, {"region", input.region}});
+}
+
 std::string save_summary_detail(const InspectionInput& input, std::string_view responsible) {
   Json checklist = Json::array();
   for (const auto& item : input.checklist) {

@@ -1,6 +1,6 @@
-// The detail texts of the history rows a save writes, as stored: compact JSON, objects built
-// key by key with their keys in ascending order at every level, except the damage record of
-// "damage_added" / "damage_removed", which keeps the record's field order.
+// The detail texts of the history rows a save or a photo import writes, as stored: compact
+// JSON, objects built key by key with their keys in ascending order at every level, except the
+// damage record of "damage_added" / "damage_removed", which keeps the record's field order.
 #pragma once
 
 #include <optional>
@@ -28,6 +28,9 @@ std::string value_change_detail(const std::optional<std::string>& after, const s
 
 // {"damage_id": …, "photo_id": …} of "damage_photo_unlinked" and "damage_photo_linked".
 std::string photo_link_detail(std::string_view damage_id, std::string_view photo_id);
+
+// {"caption": …, "damage_id": …, "id": …, "region": …} of "photo_added".
+std::string photo_added_detail(const AddPhoto& input, std::string_view photo_id);
 
 // The summary of "created" and "saved": the saved record's content with `responsible` the
 // name the save wrote.

@@ -47,7 +47,7 @@ std::expected<std::string, std::string> read_whole_file(const fs::path& path, st
     file.read(buffer, sizeof buffer);
     content.append(buffer, static_cast<std::size_t>(file.gcount()));
     // A file that grew after its size was taken is read no further than the limit.
-    if (content.size() > kMaxStoredPhotoBytes) return std::unexpected(kPhotoTooLarge);
+    if (content.size() > kMaxPhotoFileBytes) return std::unexpected(kPhotoTooLarge);
   }
   if (file.bad()) return std::unexpected(kPhotoUnreadable);
   return content;
@@ -80,7 +80,7 @@ std::expected<std::string, std::string> read_photo_file(sqlite3* db, const fs::p
 
   const std::uintmax_t size = fs::file_size(file, error);
   if (error) return std::unexpected(kPhotoUnavailable);
-  if (size > kMaxStoredPhotoBytes) return std::unexpected(kPhotoTooLarge);
+  if (size > kMaxPhotoFileBytes) return std::unexpected(kPhotoTooLarge);
   return read_whole_file(file, size);
 }
 

@@ -12,7 +12,7 @@
 
 namespace velno::inspections {
 
-inline constexpr std::uintmax_t kMaxStoredPhotoBytes = 10'485'760;
+inline constexpr std::uintmax_t kMaxPhotoFileBytes = 10'485'760;
 
 // The database file's folder joined with "inspection-media"; "Pasta de dados inválida." when
 // the path has no parent folder.

@@ -66,4 +66,33 @@ const json::RecordSpec<Transition>& Transition::spec() {
   return spec;
 }
 
+const json::RecordSpec<AddPhoto>& AddPhoto::spec() {
+  static const json::RecordSpec<AddPhoto> spec{"AddPhoto", json::UnknownKeys::ignore, {
+      json::field("inspection_id", &AddPhoto::inspection_id),
+      json::field("expected_version", &AddPhoto::expected_version),
+      json::field("region", &AddPhoto::region),
+      json::field("damage_id", &AddPhoto::damage_id),
+      json::field("caption", &AddPhoto::caption),
+      json::field("bytes", &AddPhoto::bytes),
+  }};
+  return spec;
+}
+
+const json::RecordSpec<RemovePhoto>& RemovePhoto::spec() {
+  static const json::RecordSpec<RemovePhoto> spec{"RemovePhoto", json::UnknownKeys::ignore, {
+      json::field("inspection_id", &RemovePhoto::inspection_id),
+      json::field("photo_id", &RemovePhoto::photo_id),
+      json::field("expected_version", &RemovePhoto::expected_version),
+  }};
+  return spec;
+}
+
+const json::RecordSpec<ReadPhoto>& ReadPhoto::spec() {
+  static const json::RecordSpec<ReadPhoto> spec{"ReadPhoto", json::UnknownKeys::ignore, {
+      json::field("photo_id", &ReadPhoto::photo_id),
+      json::field("thumbnail", &ReadPhoto::thumbnail),
+  }};
+  return spec;
+}
+
 }  // namespace velno::inspections

@@ -75,4 +75,33 @@ struct Transition {
   static const json::RecordSpec<Transition>& spec();
 };
 
+// Input of `add_inspection_photo`: one image file as the page read it, with its metadata.
+struct AddPhoto {
+  std::string inspection_id;
+  std::int64_t expected_version = 0;
+  std::string region;
+  std::optional<std::string> damage_id;  // absent or null: not linked to a damage
+  std::string caption;
+  std::vector<std::uint8_t> bytes;
+
+  static const json::RecordSpec<AddPhoto>& spec();
+};
+
+// Input of `remove_inspection_photo`.
+struct RemovePhoto {
+  std::string inspection_id;
+  std::string photo_id;
+  std::int64_t expected_version = 0;
+
+  static const json::RecordSpec<RemovePhoto>& spec();
+};
+
+// Input of `read_inspection_photo`: the thumbnail when `thumbnail`, else the optimised photo.
+struct ReadPhoto {
+  std::string photo_id;
+  bool thumbnail = false;
+
+  static const json::RecordSpec<ReadPhoto>& spec();
+};
+
 }  // namespace velno::inspections

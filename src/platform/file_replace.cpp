@@ -85,4 +85,17 @@ std::expected<void, ReplaceStage> replace_file(const std::filesystem::path& fold
   return {};
 }
 
+std::expected<void, ReplaceStage> create_new_file(const std::filesystem::path& target,
+                                                  std::span<const std::uint8_t> bytes, unsigned mode) {
+  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+  if (fd < 0) return std::unexpected(ReplaceStage::create);
+  const bool written = write_all(fd, bytes) && ::fsync(fd) == 0;
+  if (::close(fd) != 0 || !written) {
+    ::unlink(target.c_str());
+    return std::unexpected(ReplaceStage::write);
+  }
+  flush_folder(target.parent_path());
+  return {};
+}
+
 }  // namespace velno::platform

@@ -1,6 +1,6 @@
 // Replacing a file the user chose without ever showing it half-written: a new temporary file
 // in the target's folder, written whole, flushed to the disk, renamed over the target in one
-// step, then the folder flushed.
+// step, then the folder flushed. Also the plain exclusive creation of a new file.
 #pragma once
 
 #include <cstdint>
@@ -31,5 +31,12 @@ using RenameStep = std::function<int(const char* from, const char* to)>;
 std::expected<void, ReplaceStage> replace_file(const std::filesystem::path& folder,
                                                const std::filesystem::path& target,
                                                std::span<const std::uint8_t> bytes, const RenameStep& rename = {});
+
+// Creates `target` only if no file of that name exists (an existing file or link is never
+// opened), with mode `mode` less the umask, writes `bytes` whole, flushes the file and its
+// folder to the disk and closes it. `create`: it could not be created (nothing was made);
+// `write`: writing, flushing or closing failed, and the file it made has been removed.
+std::expected<void, ReplaceStage> create_new_file(const std::filesystem::path& target,
+                                                  std::span<const std::uint8_t> bytes, unsigned mode = 0666);
 
 }  // namespace velno::platform

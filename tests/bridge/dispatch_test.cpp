@@ -75,6 +75,9 @@ TEST(Dispatch, EveryNameOfTheTableRoutesAndIsAnsweredOnce) {
       "load_inventory_history",
       "change_inventory",
       "change_finance",
+      "remove_inspection_photo",
+      "add_inspection_photo",
+      "read_inspection_photo",
   };
   constexpr auto kPending = "err:Função ainda não disponível nesta versão.";
   BridgeHarness bridge;

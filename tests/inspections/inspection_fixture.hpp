@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -44,13 +46,16 @@ class InspectionCommands : public ::testing::Test {
   const std::filesystem::path& data_folder() const { return folder_.path(); }
   std::filesystem::path media_folder() const { return folder_.path() / "inspection-media"; }
 
-  // "ok:<json>" or "err:<text>" of one synchronous call with the arguments' JSON text.
+  // "ok:<json>" or "err:<text>" of one call with the arguments' JSON text; an asynchronous
+  // command's answer is waited for.
   std::string call_text(std::string_view command, std::string args = "") {
-    std::optional<bridge::Answer> answer;
+    auto answer = std::make_shared<std::promise<bridge::Answer>>();
+    auto arrived = answer->get_future();
     dispatcher_.dispatch({}, command, bridge::CallArguments{std::move(args)},
-                         [&](bridge::Answer a) { answer = std::move(a); });
-    if (!answer) return "no answer";
-    return (answer->resolved ? "ok:" : "err:") + answer->text;
+                         [answer](bridge::Answer a) { answer->set_value(std::move(a)); });
+    if (arrived.wait_for(std::chrono::minutes(2)) != std::future_status::ready) return "no answer";
+    const auto got = arrived.get();
+    return (got.resolved ? "ok:" : "err:") + got.text;
   }
   std::string call(std::string_view command) { return call_text(command); }
   std::string call(std::string_view command, const nlohmann::json& input) {

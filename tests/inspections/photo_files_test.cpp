@@ -35,8 +35,8 @@ class PhotoFiles : public InspectionCommands {
 TEST_F(PhotoFiles, ReadsTheStoredFileOrItsThumbnail) {
   EXPECT_EQ(read(kPhoto, false), "ok:jpeg");
   EXPECT_EQ(read(kPhoto, true), "ok:thumb");
-  write_file(media_folder() / (std::string(kPhoto) + ".jpg"), std::string(inspections::kMaxStoredPhotoBytes, 'x'));
-  EXPECT_EQ(read(kPhoto, false).size(), 3 + inspections::kMaxStoredPhotoBytes);
+  write_file(media_folder() / (std::string(kPhoto) + ".jpg"), std::string(inspections::kMaxPhotoFileBytes, 'x'));
+  EXPECT_EQ(read(kPhoto, false).size(), 3 + inspections::kMaxPhotoFileBytes);
 }
 
 TEST_F(PhotoFiles, Refusals) {
@@ -61,7 +61,7 @@ TEST_F(PhotoFiles, Refusals) {
        },
        false, "Referência fora do armazenamento interno."},
       {"above 10 MB",
-       [&] { write_file(media_folder() / (std::string(kPhoto) + ".jpg"), std::string(inspections::kMaxStoredPhotoBytes + 1, 'x')); },
+       [&] { write_file(media_folder() / (std::string(kPhoto) + ".jpg"), std::string(inspections::kMaxPhotoFileBytes + 1, 'x')); },
        false, "Arquivo de fotografia excedeu o limite."},
       {"a folder in the file's place",
        [&] {
