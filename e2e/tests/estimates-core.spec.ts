@@ -1,11 +1,19 @@
 import { expect, test, type APIRequestContext } from "@playwright/test";
+import { startTestHost, type TestHost } from "./support/testHost";
+
+// A test host of its own: the shared host's data stays as the shell spec expects it.
+let host: TestHost;
+test.beforeAll(async () => {
+  host = await startTestHost("estimates");
+});
+test.afterAll(() => host.stop());
 
 // The estimate commands answer through the test host with the core's values and sentences.
 type Answer = { status: number; body: any };
 
 function caller(request: APIRequestContext, origin: string) {
   return async (name: string, input?: unknown): Promise<Answer> => {
-    const response = await request.post(`/ipc/${name}`, {
+    const response = await request.post(`${host.url}/ipc/${name}`, {
       headers: { Origin: origin, "Content-Type": "application/json" },
       data: input === undefined ? {} : { input },
     });
@@ -13,8 +21,8 @@ function caller(request: APIRequestContext, origin: string) {
   };
 }
 
-test("an estimate is saved, issued, approved, revised and listed through the host", async ({ request, baseURL }) => {
-  const call = caller(request, new URL(baseURL!).origin);
+test("an estimate is saved, issued, approved, revised and listed through the host", async ({ request }) => {
+  const call = caller(request, host.url);
   const customer = await call("save_customer", {
     name: "Cliente Orçamento", document: "", phone: "", email: "", address: "", notes: "",
   });

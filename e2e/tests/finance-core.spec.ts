@@ -1,4 +1,12 @@
 import { expect, test, type Page } from "@playwright/test";
+import { startTestHost, type TestHost } from "./support/testHost";
+
+// A test host of its own: the shared host's data stays as the shell spec expects it.
+let host: TestHost;
+test.beforeAll(async () => {
+  host = await startTestHost("finance");
+});
+test.afterAll(() => host.stop());
 
 type Answer = { status: number; body: unknown };
 
@@ -44,7 +52,7 @@ const changedId = (answer: Answer) => (answer.body as { changed_id: string }).ch
 // An account opened, a title created and paid with an effective time in the page's zone, a
 // repetition and refusals.
 test("finance changes reach the core and answer its ids and sentences", async ({ page }) => {
-  await page.goto("/");
+  await page.goto(host.url);
   const { day, occurredAt } = await localNow(page);
   const change = await financeCaller(page);
   const customer = (
@@ -80,7 +88,7 @@ test("finance changes reach the core and answer its ids and sentences", async ({
 // archiving at a zero balance; records that do not exist answer their sentences. (The host keeps
 // one data folder for the whole run: account names differ from the first test's.)
 test("every finance action answers through the test host", async ({ page }) => {
-  await page.goto("/");
+  await page.goto(host.url);
   const { day } = await localNow(page);
   const change = await financeCaller(page);
   const open = async (name: string, opening_cents: number) =>

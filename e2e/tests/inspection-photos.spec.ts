@@ -32,7 +32,7 @@ test("a photo is imported, read back, refused when not an image and removed", as
     customer_id: customer, plate: "FOT0A12", brand: "Fiat", model: "Uno", year: 2015, color: "Prata", notes: "",
   });
   const draft = await value<Detail>(page, "save_inspection", {
-    vehicle_id: vehicle, inspected_at: "2026-03-05T14:30", responsible: "Ana", mileage: 42000, fuel: "1/2",
+    vehicle_id: vehicle, inspected_at: "2026-03-05T14:30", responsible: "", mileage: 42000, fuel: "1/2",
     notes: "", checklist, damages: [], photos: [],
   });
 
