@@ -1,6 +1,8 @@
 // The agenda's input records as the shared record reader reads them.
 #include "agenda/records.hpp"
 
+#include "db/envelope_record.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include "json/canonical_json.hpp"
@@ -8,16 +10,7 @@
 namespace velno::agenda {
 
 const json::RecordSpec<AgendaCommand>& AgendaCommand::spec() {
-  // The members live in the shared envelope, so each field names the record it fills.
-  using C = AgendaCommand;
-  static const json::RecordSpec<C> spec{"AgendaCommand", json::UnknownKeys::refuse, {
-      json::field<C, std::string>("request_id", &C::request_id),
-      json::field<C, std::string>("employee_id", &C::employee_id),
-      json::field<C, std::string>("action", &C::action),
-      json::field<C, std::optional<std::string>>("entity_id", &C::entity_id),
-      json::field<C, std::optional<std::int64_t>>("expected_version", &C::expected_version),
-      json::field<C, nlohmann::json>("payload", &C::payload),
-  }};
+  static const auto spec = db::envelope_record_spec<AgendaCommand>("AgendaCommand");
   return spec;
 }
 

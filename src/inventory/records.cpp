@@ -1,20 +1,14 @@
 // The inventory input records as the shared record reader reads them.
 #include "inventory/records.hpp"
 
+#include "db/envelope_record.hpp"
+
 namespace velno::inventory {
 
 using json::field;
 
 const json::RecordSpec<InventoryCommand>& InventoryCommand::spec() {
-  using C = InventoryCommand;
-  static const json::RecordSpec<C> spec{"InventoryCommand", json::UnknownKeys::refuse, {
-      field<C, std::string>("request_id", &C::request_id),
-      field<C, std::string>("employee_id", &C::employee_id),
-      field<C, std::string>("action", &C::action),
-      field<C, std::optional<std::string>>("entity_id", &C::entity_id),
-      field<C, std::optional<std::int64_t>>("expected_version", &C::expected_version),
-      field<C, nlohmann::json>("payload", &C::payload),
-  }};
+  static const auto spec = db::envelope_record_spec<InventoryCommand>("InventoryCommand");
   return spec;
 }
 
