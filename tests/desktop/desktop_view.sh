@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# The agenda in the real window, under the current X display (the CTest wraps it in xvfb-run):
-# a fresh installation's set-up wizard is left for later, then a new copy opens "Agenda
-# operacional" from the sidebar with the keyboard; the view reads the agenda, the service
-# orders and the employees, and a screenshot of it is kept.
-#   desktop_agenda.sh EXECUTABLE SCREENSHOT
+# One area's view in the real window, under the current X display (the CTest wraps it in
+# xvfb-run): a fresh installation's set-up wizard is left for later, then a new copy opens the
+# view from the sidebar with the keyboard (the N-th control after the page's first), waits until
+# the view has sent each of the named commands, and keeps a screenshot of it.
+#   desktop_view.sh EXECUTABLE SCREENSHOT SIDEBAR_POSITION COMMAND...
 set -uo pipefail
-exe="$1" picture="$2"
+exe="$1" picture="$2" view_button="$3"
+shift 3
 here="$(cd "$(dirname "$0")" && pwd)"
 work="$(mktemp -d)"
 copy=""
@@ -13,7 +14,6 @@ trap '[ -n "$copy" ] && kill "$copy" 2>/dev/null; rm -rf "$work"' EXIT
 mkdir -m 700 "$work/run"
 export XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" VELNO_QA_TRACE=1 VELNO_QA_MESSAGE_ANSWER=cancel
 title="VELNO Vezivud"
-agenda_button=11  # "Agenda operacional" is the eleventh of the sidebar's views
 log=/dev/null
 
 source "$here/copy_support.sh"
@@ -45,14 +45,14 @@ xdotool key shift+Tab Return
 wait_for "velno-trace: command save_personalization" 10 || fail "the set-up wizard could not be left for later"
 stop
 
-start agenda
-for _ in $(seq "$agenda_button"); do xdotool key Tab; done
+start view
+for _ in $(seq "$view_button"); do xdotool key Tab; done
 xdotool key Return
-wait_for "velno-trace: command load_agenda" 20 || fail "the agenda view did not read the agenda"
-wait_for "velno-trace: command list_service_orders" 20 || fail "the agenda view did not read the service orders"
-wait_for "velno-trace: command list_employees" 20 || fail "the agenda view did not read the employees"
+for command in "$@"; do
+  wait_for "velno-trace: command $command" 20 || fail "the view did not send $command"
+done
 sleep 1  # let the answer paint for the picture
 import -window root "$picture" || fail "no screenshot"
 [ -s "$picture" ] || fail "empty screenshot"
 stop
-echo "desktop agenda test passed; screenshot: $picture"
+echo "desktop view test passed; screenshot: $picture"
