@@ -1,8 +1,59 @@
-// The inventory screen module. Its area is not part of this version yet, so it shows the honest empty
-// state; the props are what the shell hands the screen that will replace it.
-import type { InventoryTab } from "../../shell/startTargets";
+// "Estoque e compras": the figures, the five tabs with their filters and pages, the purchase
+// panel, one confirmation dialog per change (with the retry of an unconfirmed one) and the
+// history of a record.
+import { PackageSearch, RefreshCw } from "lucide-react";
+import { useCallback, useEffect, useRef, useState } from "react";
+import { Button, EmptyState, ErrorBox, Notice, SuccessBox } from "../../kit";
+import type { ChangeEnvelope } from "../../lib/envelope";
+import { errorText } from "../../lib/errors";
 import type { ScreenProps } from "../../shell/screenContract";
-import { UnavailableArea } from "../../shell/UnavailableArea";
+import type { InventoryTab } from "../../shell/startTargets";
+import { registryApi } from "../registers/api";
+import { serviceOrdersApi } from "../service_orders/api";
+import { useReportedState } from "../agenda/useReportedState";
+import { inventoryApi } from "./api";
+import { ChangeDialog } from "./ChangeDialog";
+import { HistoryDialog } from "./HistoryDialog";
+import {
+  buildEnvelope,
+  clampPage,
+  defaultFields,
+  fieldsFor,
+  figures,
+  hasNextPage,
+  keptRows,
+  loadRequest,
+  orderLabel,
+  pageRows,
+  pagedByCore,
+  purchaseStatusLabels,
+  tabTotal,
+  tabs,
+  type Dialog,
+  type Employee,
+  type Fields,
+  type LineDraft,
+  type LoadRequest,
+  type Movement,
+  type OrderMaterial,
+  type OrderSummary,
+  type Product,
+  type Purchase,
+  type Reservation,
+  type Supplier,
+  type Tab,
+  type Workspace,
+} from "./inventoryModel";
+import {
+  MovementsTable,
+  ProductsTable,
+  PurchasePanel,
+  PurchasesTable,
+  ReservationsTable,
+  SuppliersTable,
+  type RowActions,
+} from "./InventoryTables";
+import "./inventory.css";
 
 export interface InventoryProps extends ScreenProps {
   initialArchived: boolean;
@@ -12,6 +63,379 @@ export interface InventoryProps extends ScreenProps {
   initialOrderId: string | null;
 }
 
-export function Inventory(_props: InventoryProps) {
-  return <UnavailableArea view="inventory" />;
+const loadDelay = 120;
+const savedText = "Operação registrada e preservada no histórico local.";
+const noEmployee = "Selecione o funcionário que registra. A seleção não constitui autenticação.";
+
+export function Inventory({ query, onDirty, onBusy, open, initialArchived, initialTab, initialPurchaseId, initialOrderId }: InventoryProps) {
+  const [working, setWorking] = useState<Workspace | null>(null);
+  const [employees, setEmployees] = useState<Employee[]>([]);
+  const [orders, setOrders] = useState<OrderSummary[]>([]);
+  const [materials, setMaterials] = useState<OrderMaterial[]>([]);
+  const [tab, setTab] = useState<Tab>(initialTab);
+  const [showArchived, setShowArchived] = useState(initialArchived);
+  const [belowMinimum, setBelowMinimum] = useState(false);
+  const [purchaseStatus, setPurchaseStatus] = useState("");
+  const [orderFilter, setOrderFilter] = useState(initialOrderId ?? "");
+  const [page, setPage] = useState(0);
+  const [selectedPurchase, setSelectedPurchase] = useState<string | null>(null);
+  const [error, setError] = useState("");
+  const [success, setSuccess] = useState("");
+  const [employee, setEmployee] = useState("");
+  const [dialog, setDialog] = useState<Dialog | null>(null);
+  const [fields, setFields] = useState<Fields>(defaultFields);
+  const [lines, setLines] = useState<LineDraft[]>([]);
+  const [receipt, setReceipt] = useState<Record<string, string>>({});
+  const [unconfirmed, setUnconfirmed] = useState(false);
+  const [sending, setSending] = useState(false);
+  const [historyOf, setHistoryOf] = useState<string | null>(null);
+  const pending = useRef<ChangeEnvelope | null>(null);
+  const sendingRef = useRef(false);
+  const loads = useRef(0);
+
+  useReportedState(dialog !== null, sending, onDirty, onBusy);
+
+  const request = loadRequest(query, tab, page, orderFilter);
+  const requestKey = JSON.stringify(request);
+  const requestRef = useRef<LoadRequest>(request);
+  requestRef.current = request;
+
+  /** One load of the working set with the employees and the orders; false when it did not apply. */
+  const load = useCallback(async (read: LoadRequest, clear: boolean): Promise<boolean> => {
+    const count = ++loads.current;
+    if (clear) setWorking(null);
+    try {
+      const [set, staff, list] = await Promise.all([
+        inventoryApi.load<Workspace>(read),
+        registryApi.employees<Employee[]>(),
+        serviceOrdersApi.list<OrderSummary[]>(),
+      ]);
+      if (count !== loads.current) return false;
+      setWorking(set);
+      setEmployees(staff);
+      setOrders(list);
+      setError("");
+      return true;
+    } catch (failure) {
+      if (count === loads.current) setError(errorText(failure));
+      return false;
+    }
+  }, []);
+
+  // A new search, server page or order filter starts a load 120 ms later, superseding the last.
+  useEffect(() => {
+    const timer = window.setTimeout(() => void load(requestRef.current, true), loadDelay);
+    return () => {
+      window.clearTimeout(timer);
+      loads.current += 1;
+    };
+  }, [requestKey, load]);
+
+  // What is shown changed: back to the first page.
+  useEffect(() => setPage(0), [query, tab, showArchived, belowMinimum, purchaseStatus, orderFilter]);
+
+  // A purchase opened from another screen.
+  useEffect(() => {
+    if (!initialPurchaseId) return;
+    setTab("purchases");
+    setSelectedPurchase(initialPurchaseId);
+  }, [initialPurchaseId]);
+
+  const filters = { query, showArchived, belowMinimum, purchaseStatus };
+  const kept = working ? keptRows(working, tab, filters) : [];
+  const total = working ? tabTotal(working, tab, kept) : 0;
+
+  // A working set whose list ends before the page: the last page.
+  useEffect(() => {
+    if (working) setPage((current) => clampPage(current, total));
+  }, [working, total]);
+
+  // The materials of the order chosen in the open dialog.
+  const dialogOrder = dialog && (dialog.kind === "movement" || dialog.kind === "reserve") ? fields.order_id : "";
+  useEffect(() => {
+    setMaterials([]);
+    if (!dialogOrder) return;
+    let current = true;
+    serviceOrdersApi.get<{ materials: OrderMaterial[] }>(dialogOrder).then(
+      (order) => {
+        if (current) setMaterials(order.materials);
+      },
+      (failure) => {
+        if (current) setError(errorText(failure));
+      },
+    );
+    return () => {
+      current = false;
+    };
+  }, [dialogOrder]);
+
+  const openDialog = (next: Dialog) => {
+    if (!working || sendingRef.current) return;
+    pending.current = null;
+    setUnconfirmed(false);
+    setError("");
+    setSuccess("");
+    setReceipt({});
+    const opened = fieldsFor(next, orderFilter);
+    setFields(opened.fields);
+    setLines(opened.lines);
+    setDialog(next);
+  };
+
+  const closeDialog = () => {
+    if (sendingRef.current) return;
+    pending.current = null;
+    setUnconfirmed(false);
+    setDialog(null);
+  };
+
+  const confirm = async () => {
+    if (!dialog || sendingRef.current || !working) return;
+    sendingRef.current = true;
+    setSending(true);
+    setError("");
+    try {
+      if (!employee) throw new Error(noEmployee);
+      if (!pending.current) pending.current = buildEnvelope({ dialog, fields, lines, receipt, workspace: working, employeeId: employee });
+      const envelope = pending.current;
+      try {
+        const answer = await inventoryApi.change<{ changed_id: string; workspace?: Workspace }>(envelope);
+        if (envelope.action === "purchase_save") setSelectedPurchase(answer.changed_id);
+        pending.current = null;
+        setUnconfirmed(false);
+        setDialog(null);
+        // The answer carries the default working set: shown at once when that is what is read.
+        const read = requestRef.current;
+        if (answer.workspace && read.query === "" && read.offset === 0 && read.reservation_order_id === null) {
+          setWorking(answer.workspace);
+        }
+        setSuccess(savedText);
+        await load(read, false);
+      } catch (failure) {
+        const text = errorText(failure);
+        if (typeof failure === "string") {
+          pending.current = null;
+          setUnconfirmed(false);
+          setError(text);
+          if (failure.includes("Registro alterado")) {
+            setDialog(null);
+            await load(requestRef.current, true);
+            setError(text);
+          }
+        } else {
+          setError(text);
+          setUnconfirmed(true);
+        }
+      }
+    } catch (failure) {
+      setError(errorText(failure));
+    } finally {
+      sendingRef.current = false;
+      setSending(false);
+    }
+  };
+
+  const actions: RowActions = {
+    onDialog: openDialog,
+    onHistory: setHistoryOf,
+    onOpenPurchase: setSelectedPurchase,
+    onOpenOrder: (id) => open({ kind: "service_order", id }),
+    locked: sending,
+  };
+  const numbers = figures(working);
+  const purchase = working && selectedPurchase ? working.purchases.find((row) => row.id === selectedPurchase) : undefined;
+  const rows = pagedByCore(tab) ? kept : pageRows(kept, page);
+  const newRecord: Partial<Record<Tab, { text: string; dialog: Dialog }>> = {
+    products: { text: "Novo produto", dialog: { kind: "product", record: null } },
+    suppliers: { text: "Novo fornecedor", dialog: { kind: "supplier", record: null } },
+    purchases: { text: "Novo pedido", dialog: { kind: "purchase", record: null } },
+  };
+  const creating = newRecord[tab];
+
+  return (
+    <div className="inventory-module">
+      <div className="inventory-metrics">
+        <div className="inventory-metric">
+          <span>Produtos abaixo do mínimo</span>
+          <strong>{numbers.lowStock}</strong>
+        </div>
+        <div className="inventory-metric">
+          <span>Compras aguardando recebimento</span>
+          <strong>{numbers.awaiting}</strong>
+        </div>
+      </div>
+
+      <section className="panel">
+        <div className="inventory-toolbar inventory-tabs-bar">
+          <div role="tablist" aria-label="Estoque e compras" className="inventory-tabs">
+            {tabs.map((item) => (
+              <button
+                key={item.id}
+                type="button"
+                role="tab"
+                aria-selected={tab === item.id}
+                className={tab === item.id ? "is-active" : undefined}
+                disabled={sending}
+                onClick={() => {
+                  setTab(item.id);
+                  setSelectedPurchase(null);
+                }}
+              >
+                {item.label}
+              </button>
+            ))}
+          </div>
+          <div className="inventory-actions">
+            <Button type="button" variant="outline" disabled={sending} onClick={() => void load(requestRef.current, true)}>
+              <RefreshCw size={15} aria-hidden="true" />
+              Atualizar
+            </Button>
+            {creating ? (
+              <Button type="button" disabled={!working || sending} onClick={() => openDialog(creating.dialog)}>
+                {creating.text}
+              </Button>
+            ) : null}
+          </div>
+        </div>
+
+        <Filters
+          tab={tab}
+          orders={orders}
+          orderFilter={orderFilter}
+          onOrderFilter={setOrderFilter}
+          showArchived={showArchived}
+          onShowArchived={setShowArchived}
+          belowMinimum={belowMinimum}
+          onBelowMinimum={setBelowMinimum}
+          purchaseStatus={purchaseStatus}
+          onPurchaseStatus={setPurchaseStatus}
+        />
+
+        <div className="inventory-notices">
+          {error && !dialog ? <ErrorBox>{error}</ErrorBox> : null}
+          {success ? <SuccessBox onDismiss={() => setSuccess("")}>{success}</SuccessBox> : null}
+          {!working && !error ? <Notice>Consultando estoque local…</Notice> : null}
+        </div>
+
+        {working ? (
+          <>
+            {rows.length === 0 ? (
+              <EmptyState
+                icon={PackageSearch}
+                title="Nenhum registro nesta consulta"
+                description="Os dados aparecem após serem cadastrados ou movimentados."
+              />
+            ) : tab === "products" ? (
+              <ProductsTable rows={rows as Product[]} actions={actions} />
+            ) : tab === "purchases" ? (
+              <PurchasesTable rows={rows as Purchase[]} actions={actions} />
+            ) : tab === "suppliers" ? (
+              <SuppliersTable rows={rows as Supplier[]} actions={actions} />
+            ) : tab === "movements" ? (
+              <MovementsTable rows={rows as Movement[]} actions={actions} />
+            ) : (
+              <ReservationsTable rows={rows as Reservation[]} actions={actions} />
+            )}
+            <div className="inventory-pagination">
+              <Button type="button" variant="outline" size="sm" disabled={page === 0} onClick={() => setPage(page - 1)}>
+                Anterior
+              </Button>
+              <span>
+                Página {page + 1} · {total} registros
+              </span>
+              <Button type="button" variant="outline" size="sm" disabled={!hasNextPage(page, total)} onClick={() => setPage(page + 1)}>
+                Próxima
+              </Button>
+            </div>
+          </>
+        ) : null}
+      </section>
+
+      {purchase ? <PurchasePanel purchase={purchase} actions={actions} onClose={() => setSelectedPurchase(null)} /> : null}
+
+      {dialog && working ? (
+        <ChangeDialog
+          dialog={dialog}
+          workspace={working}
+          fields={fields}
+          onField={(name, value) => setFields((current) => ({ ...current, [name]: value }))}
+          lines={lines}
+          onLines={setLines}
+          receipt={receipt}
+          onReceipt={setReceipt}
+          employees={employees}
+          employee={employee}
+          onEmployee={setEmployee}
+          orders={orders}
+          materials={materials}
+          sending={sending}
+          unconfirmed={unconfirmed}
+          error={error}
+          onSubmit={() => void confirm()}
+          onClose={closeDialog}
+        />
+      ) : null}
+      {historyOf ? <HistoryDialog recordId={historyOf} onClose={() => setHistoryOf(null)} /> : null}
+    </div>
+  );
+}
+
+interface FiltersProps {
+  tab: Tab;
+  orders: OrderSummary[];
+  orderFilter: string;
+  onOrderFilter: (id: string) => void;
+  showArchived: boolean;
+  onShowArchived: (on: boolean) => void;
+  belowMinimum: boolean;
+  onBelowMinimum: (on: boolean) => void;
+  purchaseStatus: string;
+  onPurchaseStatus: (status: string) => void;
+}
+
+function Filters(props: FiltersProps) {
+  const { tab } = props;
+  if (tab === "movements") return null;
+  return (
+    <div className="inventory-filters">
+      {tab === "reservations" ? (
+        <label className="inventory-field">
+          <span>Filtrar reservas por OS</span>
+          <select value={props.orderFilter} onChange={(event) => props.onOrderFilter(event.target.value)}>
+            <option value="">Todas as OS</option>
+            {props.orders.map((order) => (
+              <option key={order.id} value={order.id}>
+                {orderLabel(order)}
+              </option>
+            ))}
+          </select>
+        </label>
+      ) : null}
+      {tab === "products" || tab === "suppliers" ? (
+        <label className="inventory-check">
+          <input type="checkbox" checked={props.showArchived} onChange={(event) => props.onShowArchived(event.target.checked)} />
+          Exibir arquivados
+        </label>
+      ) : null}
+      {tab === "products" ? (
+        <label className="inventory-check">
+          <input type="checkbox" checked={props.belowMinimum} onChange={(event) => props.onBelowMinimum(event.target.checked)} />
+          Abaixo do mínimo
+        </label>
+      ) : null}
+      {tab === "purchases" ? (
+        <label className="inventory-field">
+          <span>Situação</span>
+          <select value={props.purchaseStatus} onChange={(event) => props.onPurchaseStatus(event.target.value)}>
+            <option value="">Todas</option>
+            {Object.entries(purchaseStatusLabels).map(([value, text]) => (
+              <option key={value} value={value}>
+                {text}
+              </option>
+            ))}
+          </select>
+        </label>
+      ) : null}
+    </div>
+  );
 }

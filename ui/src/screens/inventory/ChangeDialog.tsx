@@ -1,0 +1,453 @@
+// The one confirmation dialog of every inventory change: the recording employee, the fields of
+// the dialog's kind, the error or the unconfirmed notice, and the buttons.
+import type { FormEvent, ReactNode } from "react";
+import { AppDialog, Button, ErrorBox, Notice } from "../../kit";
+import { toBigInt } from "../../lib/decimal";
+import {
+  closedStatuses,
+  label,
+  movementKindLabels,
+  openLines,
+  operationalStatuses,
+  orderLabel,
+  padNumber,
+  productTypeLabels,
+  purchaseLineLimit,
+  quantityText,
+  unitLabels,
+  type Dialog,
+  type Employee,
+  type Fields,
+  type LineDraft,
+  type OrderMaterial,
+  type OrderSummary,
+  type Workspace,
+} from "./inventoryModel";
+
+const titles: Record<Dialog["kind"], string> = {
+  product: "Produto do estoque",
+  supplier: "Fornecedor",
+  purchase: "Pedido de compra",
+  movement: "Movimentar estoque",
+  reserve: "Reservar estoque para OS",
+  consume: "Consumir reserva na OS",
+  release: "Liberar reserva da OS",
+  reverse: "Estornar movimentação",
+  receipt: "Receber compra",
+  purchase_status: "Confirmar situação do pedido",
+  archive: "Arquivar ou restaurar cadastro",
+};
+
+export const unconfirmedNotice =
+  "Resposta não confirmada. A tentativa será repetida com os mesmos campos e chave, sem gerar operação duplicada.";
+
+export interface ChangeDialogProps {
+  dialog: Dialog;
+  workspace: Workspace;
+  fields: Fields;
+  onField: (name: keyof Fields, value: string) => void;
+  lines: LineDraft[];
+  onLines: (lines: LineDraft[]) => void;
+  receipt: Record<string, string>;
+  onReceipt: (receipt: Record<string, string>) => void;
+  employees: Employee[];
+  employee: string;
+  onEmployee: (id: string) => void;
+  orders: OrderSummary[];
+  materials: OrderMaterial[];
+  sending: boolean;
+  unconfirmed: boolean;
+  error: string;
+  onSubmit: () => void;
+  onClose: () => void;
+}
+
+function Input({ label: text, children, wide = false }: { label: ReactNode; children: ReactNode; wide?: boolean }) {
+  return (
+    <label className={`inventory-field${wide ? " inventory-wide" : ""}`}>
+      <span>{text}</span>
+      {children}
+    </label>
+  );
+}
+
+function Options({ table }: { table: Readonly<Record<string, string>> }) {
+  return (
+    <>
+      {Object.entries(table).map(([value, text]) => (
+        <option key={value} value={value}>
+          {text}
+        </option>
+      ))}
+    </>
+  );
+}
+
+export function ChangeDialog(props: ChangeDialogProps) {
+  const { dialog, fields, onField, sending, unconfirmed, error } = props;
+  const locked = sending || unconfirmed;
+  const text = (name: keyof Fields) => ({
+    value: fields[name],
+    onChange: (event: { target: { value: string } }) => onField(name, event.target.value),
+  });
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    props.onSubmit();
+  };
+  const notesRequired = !["supplier", "purchase", "archive"].includes(dialog.kind);
+
+  return (
+    <AppDialog
+      open
+      onOpenChange={(open) => {
+        if (!open) props.onClose();
+      }}
+      busy={sending}
+      title={titles[dialog.kind]}
+      description="Confira os dados. O funcionário selecionado identifica quem registra, sem autenticação."
+    >
+      <form className="inventory-dialog" onSubmit={submit}>
+        <fieldset className="inventory-form" disabled={locked}>
+          <Input label="Funcionário que registra" wide>
+            <select required value={props.employee} onChange={(event) => props.onEmployee(event.target.value)}>
+              <option value="">Selecione…</option>
+              {props.employees
+                .filter((employee) => employee.archived_at === null)
+                .map((employee) => (
+                  <option key={employee.id} value={employee.id}>
+                    {employee.name}
+                  </option>
+                ))}
+            </select>
+          </Input>
+          <KindFields {...props} text={text} />
+          {dialog.kind !== "archive" ? (
+            <Input label={notesRequired ? "Motivo do registro" : "Observações"} wide>
+              <textarea maxLength={2000} minLength={notesRequired ? 3 : undefined} required={notesRequired} {...text("notes")} />
+            </Input>
+          ) : null}
+        </fieldset>
+        {error ? <ErrorBox>{error}</ErrorBox> : null}
+        {unconfirmed ? <Notice>{unconfirmedNotice}</Notice> : null}
+        <div className="form-footer">
+          <Button type="button" variant="outline" disabled={sending} onClick={props.onClose}>
+            Cancelar
+          </Button>
+          <Button type="submit" disabled={sending}>
+            {sending ? "Gravando…" : unconfirmed ? "Repetir mesma operação" : "Confirmar e registrar"}
+          </Button>
+        </div>
+      </form>
+    </AppDialog>
+  );
+}
+
+type Bound = { value: string; onChange: (event: { target: { value: string } }) => void };
+
+function KindFields(props: ChangeDialogProps & { text: (name: keyof Fields) => Bound }) {
+  const { dialog, fields, onField, text, orders } = props;
+  const chooseOrder = (id: string) => {
+    onField("order_id", id);
+    onField("material_id", "");
+  };
+  switch (dialog.kind) {
+    case "product":
+      return (
+        <>
+          <Input label="Código do produto">
+            <input required maxLength={80} {...text("sku")} />
+          </Input>
+          <Input label="Nome do produto">
+            <input required maxLength={200} {...text("name")} />
+          </Input>
+          <Input label="Unidade (definitiva)">
+            <select disabled={dialog.record !== null} {...text("unit")}>
+              <Options table={unitLabels} />
+            </select>
+          </Input>
+          <Input label="Tipo de produto">
+            <select {...text("product_type")}>
+              <Options table={productTypeLabels} />
+            </select>
+          </Input>
+          <Input label="Categoria do produto">
+            <input maxLength={80} {...text("category")} />
+          </Input>
+          <Input label="Referência do fabricante">
+            <input maxLength={120} {...text("manufacturer_reference")} />
+          </Input>
+          <Input label="Localização no estoque">
+            <input maxLength={120} {...text("location")} />
+          </Input>
+          <Input label="Estoque mínimo">
+            <input required inputMode="decimal" {...text("minimum")} />
+          </Input>
+          <Input label="Custo de aquisição de referência (R$)">
+            <input inputMode="decimal" placeholder="Não informado" {...text("acquisition_cost")} />
+          </Input>
+          <Input label="Preço de venda sugerido (R$)">
+            <input inputMode="decimal" placeholder="Não informado" {...text("suggested_price")} />
+          </Input>
+          <p className="inventory-note inventory-wide">
+            Referências manuais: não recalculam custo médio, compras, orçamentos ou OS existentes. Campo vazio significa não
+            informado; zero é um valor explícito.
+          </p>
+        </>
+      );
+    case "supplier":
+      return (
+        <>
+          <Input label="Nome do fornecedor">
+            <input required maxLength={160} {...text("name")} />
+          </Input>
+          <Input label="CPF/CNPJ (opcional)">
+            <input maxLength={160} {...text("document")} />
+          </Input>
+          <Input label="Telefone">
+            <input maxLength={160} {...text("phone")} />
+          </Input>
+          <Input label="E-mail">
+            <input type="email" maxLength={160} {...text("email")} />
+          </Input>
+          <Input label="Endereço" wide>
+            <input maxLength={500} {...text("address")} />
+          </Input>
+        </>
+      );
+    case "purchase":
+      return <PurchaseFields {...props} />;
+    case "movement": {
+      const product = dialog.record;
+      const kind = fields.kind;
+      const choices = kind === "return" ? orders : orders.filter((order) => !closedStatuses.includes(order.status));
+      return (
+        <>
+          <p className="inventory-note inventory-wide">
+            {product.sku} · {product.name} · Saldo: {quantityText(product.balance_milli)} {label(unitLabels, product.unit)}
+          </p>
+          <Input label="Tipo de movimentação">
+            <select
+              value={kind}
+              onChange={(event) => {
+                onField("kind", event.target.value);
+                chooseOrder("");
+              }}
+            >
+              {(["in", "out", "return", "adjustment"] as const).map((value) => (
+                <option key={value} value={value}>
+                  {movementKindLabels[value]}
+                </option>
+              ))}
+            </select>
+          </Input>
+          <Input label={kind === "adjustment" ? "Variação de quantidade (positivo ou negativo)" : "Quantidade"}>
+            <input required inputMode="decimal" {...text("quantity")} />
+          </Input>
+          {kind === "out" || kind === "return" ? (
+            <>
+              <Input label="OS de origem / destino">
+                <select required={kind === "return"} value={fields.order_id} onChange={(event) => chooseOrder(event.target.value)}>
+                  <option value="">Sem vínculo / saída manual</option>
+                  {choices.map((order) => (
+                    <option key={order.id} value={order.id}>
+                      {orderLabel(order)}
+                    </option>
+                  ))}
+                </select>
+              </Input>
+              {fields.order_id ? (
+                <Input label="Material da OS (opcional)">
+                  <select {...text("material_id")}>
+                    <option value="">Sem material específico</option>
+                    {props.materials.map((material) => (
+                      <option key={material.id} value={material.id}>
+                        {material.description} ({material.unit})
+                      </option>
+                    ))}
+                  </select>
+                </Input>
+              ) : null}
+              <p className="inventory-note inventory-wide">
+                A saída de estoque não libera bloqueios nem altera a situação operacional da OS.
+              </p>
+            </>
+          ) : null}
+        </>
+      );
+    }
+    case "reserve": {
+      const product = dialog.record;
+      return (
+        <>
+          <p className="inventory-note inventory-wide">
+            {product.sku} · {product.name} · Disponível: {quantityText(product.available_milli)} {label(unitLabels, product.unit)}. A
+            reserva não baixa o estoque físico.
+          </p>
+          <Input label="OS da reserva">
+            <select required value={fields.order_id} onChange={(event) => chooseOrder(event.target.value)}>
+              <option value="">Selecione uma OS operacional</option>
+              {orders
+                .filter((order) => operationalStatuses.includes(order.status))
+                .map((order) => (
+                  <option key={order.id} value={order.id}>
+                    {orderLabel(order)}
+                  </option>
+                ))}
+            </select>
+          </Input>
+          <Input label="Material reservado (opcional)">
+            <select {...text("material_id")}>
+              <option value="">Sem material específico</option>
+              {props.materials
+                .filter((material) => material.unit === product.unit)
+                .map((material) => (
+                  <option key={material.id} value={material.id}>
+                    {material.description}
+                  </option>
+                ))}
+            </select>
+          </Input>
+          <Input label="Quantidade a reservar">
+            <input required inputMode="decimal" {...text("quantity")} />
+          </Input>
+        </>
+      );
+    }
+    case "consume":
+    case "release": {
+      const row = dialog.record;
+      const consume = dialog.kind === "consume";
+      return (
+        <>
+          <p className="inventory-note inventory-wide">
+            {row.product_name} · OS {padNumber(row.order_number)} · Reservado: {quantityText(row.remaining_milli)}{" "}
+            {label(unitLabels, row.unit)}
+          </p>
+          <p className="inventory-note inventory-wide">
+            {consume
+              ? "Confirmar registra a saída física e reduz a reserva na mesma transação. Um estorno em OS operacional devolve à reserva; em OS encerrada, devolve ao disponível."
+              : "Confirmar libera a quantidade para outras OS sem alterar o saldo físico."}
+          </p>
+          <Input label={consume ? "Quantidade a consumir" : "Quantidade a liberar"}>
+            <input required inputMode="decimal" {...text("quantity")} />
+          </Input>
+        </>
+      );
+    }
+    case "reverse":
+      return (
+        <p className="inventory-note inventory-wide">
+          Será criado um movimento contrário de {quantityText(-toBigInt(dialog.record.quantity_milli))}. O registro original
+          permanecerá no histórico. Consumos de reserva retornam à reserva em OS operacional; em OS encerrada, retornam ao
+          disponível, sem reabrir a OS.
+        </p>
+      );
+    case "receipt":
+      return <ReceiptFields {...props} />;
+    case "purchase_status":
+      return (
+        <p className="inventory-note inventory-wide">
+          {dialog.status === "ordered"
+            ? "Confirmar o pedido congela seus itens e custos."
+            : "Cancelar o saldo mantém recebimentos já realizados e o histórico."}
+        </p>
+      );
+    case "archive":
+      return (
+        <p className="inventory-note inventory-wide">
+          {dialog.record.archived_at === null ? "Arquivar" : "Restaurar"} {dialog.record.name}? Os vínculos e o histórico serão
+          preservados.
+        </p>
+      );
+  }
+}
+
+function PurchaseFields({ workspace, fields, onField, lines, onLines }: ChangeDialogProps) {
+  const products = workspace.products.filter((product) => product.archived_at === null);
+  const change = (index: number, patch: Partial<LineDraft>) =>
+    onLines(lines.map((line, at) => (at === index ? { ...line, ...patch } : line)));
+  return (
+    <>
+      <Input label="Fornecedor">
+        <select required value={fields.supplier_id} onChange={(event) => onField("supplier_id", event.target.value)}>
+          <option value="">Selecione…</option>
+          {workspace.suppliers
+            .filter((supplier) => supplier.archived_at === null)
+            .map((supplier) => (
+              <option key={supplier.id} value={supplier.id}>
+                {supplier.name}
+              </option>
+            ))}
+        </select>
+      </Input>
+      <Input label="Prazo de recebimento">
+        <input type="date" value={fields.due_date} onChange={(event) => onField("due_date", event.target.value)} />
+      </Input>
+      <div className="inventory-lines inventory-wide">
+        {lines.map((line, index) => (
+          <div className="inventory-line" key={index}>
+            <Input label={`Produto ${index + 1}`}>
+              <select required value={line.product_id} onChange={(event) => change(index, { product_id: event.target.value })}>
+                <option value="">Selecione…</option>
+                {products.map((product) => (
+                  <option key={product.id} value={product.id}>
+                    {product.sku} · {product.name} ({label(unitLabels, product.unit)})
+                  </option>
+                ))}
+              </select>
+            </Input>
+            <Input label={`Quantidade ${index + 1}`}>
+              <input required inputMode="decimal" value={line.quantity} onChange={(event) => change(index, { quantity: event.target.value })} />
+            </Input>
+            <Input label={`Custo unitário R$ ${index + 1}`}>
+              <input required inputMode="decimal" value={line.cost} onChange={(event) => change(index, { cost: event.target.value })} />
+            </Input>
+            <Button type="button" variant="outline" size="sm" onClick={() => onLines(lines.filter((_, at) => at !== index))}>
+              Remover item {index + 1}
+            </Button>
+          </div>
+        ))}
+        <div>
+          <Button
+            type="button"
+            variant="outline"
+            disabled={lines.length >= purchaseLineLimit || products.length === 0}
+            onClick={() => onLines([...lines, { product_id: "", quantity: "1", cost: "0" }])}
+          >
+            Adicionar item
+          </Button>
+          {products.length === 0 ? <p className="inventory-note">Cadastre um produto ativo antes de montar o pedido.</p> : null}
+        </div>
+      </div>
+    </>
+  );
+}
+
+function ReceiptFields({ dialog, receipt, onReceipt }: ChangeDialogProps) {
+  if (dialog.kind !== "receipt") return null;
+  const open = openLines(dialog.record);
+  return (
+    <>
+      <p className="inventory-note inventory-wide">Pedido {dialog.record.number} · informe somente as quantidades recebidas agora.</p>
+      {open.map(({ line, left }) => (
+        <Input key={line.id} label={`${line.description} · saldo ${quantityText(left)}`}>
+          <input
+            inputMode="decimal"
+            placeholder="0"
+            value={receipt[line.id] ?? ""}
+            onChange={(event) => onReceipt({ ...receipt, [line.id]: event.target.value })}
+          />
+        </Input>
+      ))}
+      <div className="inventory-wide">
+        <Button
+          type="button"
+          variant="outline"
+          onClick={() => onReceipt(Object.fromEntries(open.map(({ line, left }) => [line.id, quantityText(left)])))}
+        >
+          Preencher saldo restante
+        </Button>
+      </div>
+    </>
+  );
+}

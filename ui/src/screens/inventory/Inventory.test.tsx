@@ -1,0 +1,167 @@
+// The inventory screen over mocked clients: loads wait for the typing to stop and drop late
+// answers; a change whose answer is lost is sent again unchanged; "Registro alterado" closes
+// the dialog, reloads and keeps the sentence.
+import { act, render, screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { TransportError } from "../../lib/invoke";
+import { Inventory } from "./Inventory";
+import type { Product, Workspace } from "./inventoryModel";
+
+const inventory = vi.hoisted(() => ({ load: vi.fn(), change: vi.fn(), history: vi.fn() }));
+vi.mock("./api", () => ({ inventoryApi: inventory }));
+vi.mock("../registers/api", () => ({
+  registryApi: { employees: () => Promise.resolve([{ id: "e1", name: "Ana Souza", archived_at: null }]) },
+}));
+vi.mock("../service_orders/api", () => ({ serviceOrdersApi: { list: () => Promise.resolve([]), get: vi.fn() } }));
+
+const product: Product = {
+  id: "0a000000-0000-4000-8000-000000000001",
+  sku: "FLT-01",
+  name: "Filtro de óleo",
+  unit: "unit",
+  minimum_milli: 2000,
+  product_type: "part",
+  category: "",
+  manufacturer_reference: "",
+  location: "",
+  acquisition_cost_cents: null,
+  suggested_price_cents: null,
+  version: 3,
+  archived_at: null,
+  balance_milli: 5000,
+  reserved_milli: 0,
+  available_milli: 5000,
+};
+
+function workspace(products: Product[] = [product], movementsTotal = 0): Workspace {
+  return { products, suppliers: [], purchases: [], movements: [], movements_total: movementsTotal, reservations: [], reservations_total: 0 };
+}
+
+function renderInventory(query = "") {
+  const props = {
+    onClearQuery: () => {},
+    onDirty: vi.fn(),
+    onBusy: vi.fn(),
+    open: vi.fn(),
+    workspace: null,
+    canSave: true,
+    initialArchived: false,
+    initialTab: "products" as const,
+    initialPurchaseId: null,
+    initialOrderId: null,
+  };
+  const view = render(<Inventory query={query} {...props} />);
+  return { ...props, rerender: (next: string) => view.rerender(<Inventory query={next} {...props} />) };
+}
+
+/** Opens the movement dialog of the product with the employee chosen and an entry typed. */
+async function typeEntry(user: ReturnType<typeof userEvent.setup>) {
+  await user.click(await screen.findByRole("button", { name: "Movimentar" }));
+  const dialog = await screen.findByRole("dialog", { name: "Movimentar estoque" });
+  await user.selectOptions(within(dialog).getByRole("combobox", { name: /^Funcionário que registra/ }), "e1");
+  await user.clear(within(dialog).getByLabelText("Quantidade"));
+  await user.type(within(dialog).getByLabelText("Quantidade"), "12,5");
+  await user.type(within(dialog).getByLabelText("Motivo do registro"), "Compra no balcão");
+  await user.click(within(dialog).getByRole("button", { name: "Confirmar e registrar" }));
+  return dialog;
+}
+
+describe("the inventory screen", () => {
+  beforeEach(() => {
+    vi.clearAllMocks();
+    inventory.load.mockResolvedValue(workspace());
+  });
+
+  it("loads once after the typing stops and shows only the latest answer", async () => {
+    vi.useFakeTimers();
+    try {
+      let answerEarly: (value: Workspace) => void = () => {};
+      inventory.load.mockImplementationOnce(() => new Promise((resolve) => (answerEarly = resolve)));
+      const view = renderInventory("fi");
+      await act(() => vi.advanceTimersByTimeAsync(130));
+      expect(inventory.load).toHaveBeenCalledTimes(1);
+      view.rerender("fil");
+      view.rerender("filt");
+      view.rerender("filtro");
+      await act(() => vi.advanceTimersByTimeAsync(100));
+      expect(inventory.load).toHaveBeenCalledTimes(1);
+      await act(() => vi.advanceTimersByTimeAsync(30));
+      expect(inventory.load).toHaveBeenCalledTimes(2);
+      expect(inventory.load).toHaveBeenLastCalledWith({ query: "filtro", offset: 0, limit: 50, reservation_order_id: null });
+      vi.useRealTimers();
+      await screen.findByText("FLT-01");
+      // The first load's late answer is dropped.
+      await act(async () => answerEarly(workspace([{ ...product, id: "x", sku: "OLD-9" }])));
+      expect(screen.queryByText("OLD-9")).toBeNull();
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it("sends a change whose answer was lost again with the same envelope, and closes on the repeat's answer", async () => {
+    const user = userEvent.setup();
+    inventory.change.mockRejectedValueOnce(new TransportError("reset")).mockResolvedValueOnce({ changed_id: product.id, workspace: workspace() });
+    const { onDirty, onBusy } = renderInventory();
+    const dialog = await typeEntry(user);
+
+    await within(dialog).findByText(/^Resposta não confirmada\./);
+    expect(within(dialog).getByLabelText("Quantidade")).toBeDisabled();
+    await user.click(within(dialog).getByRole("button", { name: "Repetir mesma operação" }));
+
+    await screen.findByText("Operação registrada e preservada no histórico local.");
+    expect(screen.queryByRole("dialog")).toBeNull();
+    const [first, second] = inventory.change.mock.calls.map(([envelope]) => envelope);
+    expect(second).toBe(first);
+    expect(first).toMatchObject({
+      employee_id: "e1",
+      action: "movement_create",
+      entity_id: product.id,
+      expected_version: 3,
+      payload: { kind: "in", quantity_milli: 12500n, notes: "Compra no balcão", order_id: null, material_id: null },
+    });
+    await waitFor(() => expect(onDirty).toHaveBeenLastCalledWith(false));
+    expect(onBusy).toHaveBeenCalledWith(true);
+    expect(onBusy).toHaveBeenLastCalledWith(false);
+  });
+
+  it("closes on a stale version, reloads and keeps the sentence shown", async () => {
+    const user = userEvent.setup();
+    const stale = "Registro alterado. Atualize a ficha antes de salvar.";
+    inventory.change.mockRejectedValueOnce(stale);
+    renderInventory();
+    await typeEntry(user);
+
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(await screen.findByRole("alert")).toHaveTextContent(stale);
+    await waitFor(() => expect(inventory.load.mock.calls.length).toBeGreaterThanOrEqual(2));
+    expect(screen.getByRole("alert")).toHaveTextContent(stale);
+  });
+
+  it("keeps a sentence of the core in the open dialog and sends a new request next time", async () => {
+    const user = userEvent.setup();
+    inventory.change.mockRejectedValueOnce("Saldo insuficiente. Estoque negativo não é permitido.").mockResolvedValueOnce({ changed_id: product.id });
+    renderInventory();
+    const dialog = await typeEntry(user);
+    await within(dialog).findByText("Saldo insuficiente. Estoque negativo não é permitido.");
+    await user.click(within(dialog).getByRole("button", { name: "Confirmar e registrar" }));
+    await screen.findByText("Operação registrada e preservada no histórico local.");
+    const [first, second] = inventory.change.mock.calls.map(([envelope]) => envelope as { request_id: string });
+    expect(second!.request_id).not.toBe(first!.request_id);
+  });
+
+  it("pages the movements through the core and returns to the first page on another tab", async () => {
+    const user = userEvent.setup();
+    inventory.load.mockResolvedValue(workspace([product], 170));
+    renderInventory();
+    await user.click(await screen.findByRole("tab", { name: "Movimentações" }));
+    await screen.findByText("Página 1 · 170 registros");
+    await user.click(screen.getByRole("button", { name: "Próxima" }));
+    await user.click(await screen.findByRole("button", { name: "Próxima" }));
+    await waitFor(() => expect(inventory.load).toHaveBeenLastCalledWith(expect.objectContaining({ offset: 100, limit: 50 })));
+    await screen.findByText("Página 3 · 170 registros");
+    await user.click(screen.getByRole("tab", { name: "Produtos" }));
+    await waitFor(() => expect(inventory.load).toHaveBeenLastCalledWith(expect.objectContaining({ offset: 0 })));
+    await screen.findByText("Página 1 · 1 registros");
+  });
+});

@@ -1,0 +1,368 @@
+// The tables of the five tabs and the purchase panel; every action hands a dialog, a history or
+// an opening back to the screen.
+import { Button, TableScroll } from "../../kit";
+import { formatCivilDate, formatTimestamp } from "../../lib/dates";
+import { formatMoney, toBigInt } from "../../lib/decimal";
+import {
+  isLowStock,
+  label,
+  movementKindLabels,
+  operationalStatuses,
+  padNumber,
+  productTypeLabels,
+  purchaseStatusLabels,
+  quantityText,
+  unitLabels,
+  type Dialog,
+  type Movement,
+  type Product,
+  type Purchase,
+  type Reservation,
+  type Supplier,
+} from "./inventoryModel";
+
+export interface RowActions {
+  onDialog: (dialog: Dialog) => void;
+  onHistory: (id: string) => void;
+  onOpenPurchase: (id: string) => void;
+  onOpenOrder: (id: string) => void;
+  locked: boolean;
+}
+
+const withUnit = (milli: Product["balance_milli"], unit: string) => `${quantityText(milli)} ${label(unitLabels, unit)}`;
+
+export function ProductsTable({ rows, actions }: { rows: Product[]; actions: RowActions }) {
+  const { onDialog, onHistory, locked } = actions;
+  return (
+    <TableScroll label="Produtos">
+      <thead>
+        <tr>
+          {["Código", "Produto", "Unidade", "Físico", "Reservado", "Disponível", "Mínimo", "Situação", "Ações"].map((title) => (
+            <th key={title}>{title}</th>
+          ))}
+        </tr>
+      </thead>
+      <tbody>
+        {rows.map((row) => {
+          const details = [
+            label(productTypeLabels, row.product_type) + (row.category ? ` · ${row.category}` : ""),
+            row.manufacturer_reference ? `Ref.: ${row.manufacturer_reference}` : "",
+            row.location ? `Local: ${row.location}` : "",
+          ].filter(Boolean);
+          const archived = row.archived_at !== null;
+          return (
+            <tr key={row.id}>
+              <td>{row.sku}</td>
+              <td>
+                <strong>{row.name}</strong>
+                <small className="inventory-sub">{details.join(" · ")}</small>
+              </td>
+              <td>{label(unitLabels, row.unit)}</td>
+              <td className="numeric">{quantityText(row.balance_milli)}</td>
+              <td className="numeric">{quantityText(row.reserved_milli)}</td>
+              <td className="numeric">{quantityText(row.available_milli)}</td>
+              <td className="numeric">{quantityText(row.minimum_milli)}</td>
+              <td>
+                <span className={`inventory-status${archived ? " is-archived" : isLowStock(row) ? " is-low" : ""}`}>
+                  {archived ? "Arquivado" : isLowStock(row) ? "Abaixo do mínimo" : "Ativo"}
+                </span>
+              </td>
+              <td className="inventory-row-actions">
+                {!archived ? (
+                  <>
+                    <Button size="sm" variant="outline" disabled={locked} onClick={() => onDialog({ kind: "product", record: row })}>
+                      Editar
+                    </Button>
+                    <Button size="sm" variant="outline" disabled={locked} onClick={() => onDialog({ kind: "movement", record: row })}>
+                      Movimentar
+                    </Button>
+                    <Button size="sm" variant="outline" disabled={locked} onClick={() => onDialog({ kind: "reserve", record: row })}>
+                      Reservar
+                    </Button>
+                  </>
+                ) : null}
+                <Button
+                  size="sm"
+                  variant="ghost"
+                  disabled={locked}
+                  onClick={() => onDialog({ kind: "archive", record: row, target: "product" })}
+                >
+                  {archived ? "Restaurar" : "Arquivar"}
+                </Button>
+                <Button size="sm" variant="ghost" onClick={() => onHistory(row.id)}>
+                  Histórico
+                </Button>
+              </td>
+            </tr>
+          );
+        })}
+      </tbody>
+    </TableScroll>
+  );
+}
+
+export function PurchasesTable({ rows, actions }: { rows: Purchase[]; actions: RowActions }) {
+  return (
+    <TableScroll label="Compras">
+      <thead>
+        <tr>
+          {["Pedido", "Fornecedor", "Situação", "Prazo", "Valor", "Ações"].map((title) => (
+            <th key={title}>{title}</th>
+          ))}
+        </tr>
+      </thead>
+      <tbody>
+        {rows.map((row) => (
+          <tr key={row.id}>
+            <td>{padNumber(row.number)}</td>
+            <td>{row.supplier_name}</td>
+            <td>{label(purchaseStatusLabels, row.status)}</td>
+            <td>{row.due_date ? formatCivilDate(row.due_date) : "Sem prazo"}</td>
+            <td className="numeric">{formatMoney(row.total_cents)}</td>
+            <td className="inventory-row-actions">
+              <Button size="sm" variant="outline" onClick={() => actions.onOpenPurchase(row.id)}>
+                Abrir pedido
+              </Button>
+            </td>
+          </tr>
+        ))}
+      </tbody>
+    </TableScroll>
+  );
+}
+
+export function SuppliersTable({ rows, actions }: { rows: Supplier[]; actions: RowActions }) {
+  const { onDialog, onHistory, locked } = actions;
+  return (
+    <TableScroll label="Fornecedores">
+      <thead>
+        <tr>
+          {["Fornecedor", "Documento", "Contato", "Situação", "Ações"].map((title) => (
+            <th key={title}>{title}</th>
+          ))}
+        </tr>
+      </thead>
+      <tbody>
+        {rows.map((row) => {
+          const archived = row.archived_at !== null;
+          return (
+            <tr key={row.id}>
+              <td>
+                <strong>{row.name}</strong>
+              </td>
+              <td>{row.document || "Não informado"}</td>
+              <td>
+                {row.phone}
+                <small className="inventory-sub">{row.email}</small>
+              </td>
+              <td>{archived ? "Arquivado" : "Ativo"}</td>
+              <td className="inventory-row-actions">
+                {!archived ? (
+                  <Button size="sm" variant="outline" disabled={locked} onClick={() => onDialog({ kind: "supplier", record: row })}>
+                    Editar
+                  </Button>
+                ) : null}
+                <Button
+                  size="sm"
+                  variant="ghost"
+                  disabled={locked}
+                  onClick={() => onDialog({ kind: "archive", record: row, target: "supplier" })}
+                >
+                  {archived ? "Restaurar" : "Arquivar"}
+                </Button>
+                <Button size="sm" variant="ghost" onClick={() => onHistory(row.id)}>
+                  Histórico
+                </Button>
+              </td>
+            </tr>
+          );
+        })}
+      </tbody>
+    </TableScroll>
+  );
+}
+
+export function MovementsTable({ rows, actions }: { rows: Movement[]; actions: RowActions }) {
+  return (
+    <TableScroll label="Movimentações">
+      <thead>
+        <tr>
+          {["Data", "Produto", "Movimentação", "Quantidade", "Vínculo", "Responsável", "Ações"].map((title) => (
+            <th key={title}>{title}</th>
+          ))}
+        </tr>
+      </thead>
+      <tbody>
+        {rows.map((row) => (
+          <tr key={row.id}>
+            <td>{formatTimestamp(row.created_at)}</td>
+            <td>
+              <strong>{row.sku}</strong>
+              <small className="inventory-sub">{row.product_name}</small>
+            </td>
+            <td>
+              {label(movementKindLabels, row.kind)}
+              <small className="inventory-sub">{row.notes}</small>
+            </td>
+            <td className="numeric">{withUnit(row.quantity_milli, row.unit)}</td>
+            <td>
+              {row.order_id && row.order_number !== null ? (
+                <Button size="sm" variant="ghost" onClick={() => actions.onOpenOrder(row.order_id!)}>
+                  OS {padNumber(row.order_number)}
+                </Button>
+              ) : row.purchase_id ? (
+                "Compra"
+              ) : (
+                "Manual"
+              )}
+            </td>
+            <td>{row.employee_name}</td>
+            <td className="inventory-row-actions">
+              {row.kind !== "reversal" && !row.reversed ? (
+                <Button
+                  size="sm"
+                  variant="outline"
+                  disabled={actions.locked}
+                  onClick={() => actions.onDialog({ kind: "reverse", record: row })}
+                >
+                  Estornar
+                </Button>
+              ) : null}
+            </td>
+          </tr>
+        ))}
+      </tbody>
+    </TableScroll>
+  );
+}
+
+export function ReservationsTable({ rows, actions }: { rows: Reservation[]; actions: RowActions }) {
+  const { onDialog, onHistory, locked } = actions;
+  return (
+    <TableScroll label="Reservas por OS">
+      <thead>
+        <tr>
+          {["Produto", "OS / material", "Inicial", "Reservado restante", "Responsável", "Ações"].map((title) => (
+            <th key={title}>{title}</th>
+          ))}
+        </tr>
+      </thead>
+      <tbody>
+        {rows.map((row) => (
+          <tr key={row.id}>
+            <td>
+              <strong>{row.sku}</strong>
+              <small className="inventory-sub">{row.product_name}</small>
+              <small className="inventory-sub">{row.notes}</small>
+            </td>
+            <td>
+              <Button size="sm" variant="ghost" onClick={() => actions.onOpenOrder(row.order_id)}>
+                OS {padNumber(row.order_number)}
+              </Button>
+              <small className="inventory-sub">{row.material_description ?? "Sem material específico"}</small>
+            </td>
+            <td className="numeric">{withUnit(row.original_milli, row.unit)}</td>
+            <td className="numeric">{withUnit(row.remaining_milli, row.unit)}</td>
+            <td>{row.employee_name}</td>
+            <td className="inventory-row-actions">
+              {toBigInt(row.remaining_milli) > 0n ? (
+                <>
+                  <Button
+                    size="sm"
+                    variant="outline"
+                    disabled={locked || !operationalStatuses.includes(row.order_status)}
+                    onClick={() => onDialog({ kind: "consume", record: row })}
+                  >
+                    Consumir
+                  </Button>
+                  <Button size="sm" variant="outline" disabled={locked} onClick={() => onDialog({ kind: "release", record: row })}>
+                    Liberar
+                  </Button>
+                </>
+              ) : null}
+              <Button size="sm" variant="ghost" onClick={() => onHistory(row.id)}>
+                Histórico
+              </Button>
+            </td>
+          </tr>
+        ))}
+      </tbody>
+    </TableScroll>
+  );
+}
+
+export function PurchasePanel({ purchase, actions, onClose }: { purchase: Purchase; actions: RowActions; onClose: () => void }) {
+  const { onDialog, onHistory, locked } = actions;
+  const status = purchase.status;
+  return (
+    <section className="inventory-detail inventory-purchase" aria-label="Pedido de compra">
+      <div className="inventory-purchase-head">
+        <h2>
+          Pedido {padNumber(purchase.number)} · {label(purchaseStatusLabels, status)}
+        </h2>
+        <Button size="sm" variant="ghost" onClick={onClose}>
+          Fechar pedido
+        </Button>
+      </div>
+      <p>
+        {purchase.supplier_name} · {formatMoney(purchase.total_cents)}
+      </p>
+      {purchase.notes ? <p className="muted">{purchase.notes}</p> : null}
+      <TableScroll label="Itens do pedido">
+        <thead>
+          <tr>
+            {["Produto", "Unidade", "Pedido", "Recebido", "Saldo", "Custo unitário"].map((title) => (
+              <th key={title}>{title}</th>
+            ))}
+          </tr>
+        </thead>
+        <tbody>
+          {purchase.items.map((line) => (
+            <tr key={line.id}>
+              <td>{line.description}</td>
+              <td>{label(unitLabels, line.unit)}</td>
+              <td className="numeric">{quantityText(line.quantity_milli)}</td>
+              <td className="numeric">{quantityText(line.received_milli)}</td>
+              <td className="numeric">{quantityText(toBigInt(line.quantity_milli) - toBigInt(line.received_milli))}</td>
+              <td className="numeric">{formatMoney(line.unit_cost_cents)}</td>
+            </tr>
+          ))}
+        </tbody>
+      </TableScroll>
+      <div className="inventory-actions">
+        {status === "draft" ? (
+          <>
+            <Button size="sm" variant="outline" disabled={locked} onClick={() => onDialog({ kind: "purchase", record: purchase })}>
+              Editar pedido
+            </Button>
+            <Button
+              size="sm"
+              disabled={locked}
+              onClick={() => onDialog({ kind: "purchase_status", record: purchase, status: "ordered" })}
+            >
+              Confirmar pedido
+            </Button>
+          </>
+        ) : null}
+        {status === "ordered" || status === "partial" ? (
+          <Button size="sm" disabled={locked} onClick={() => onDialog({ kind: "receipt", record: purchase })}>
+            Receber itens
+          </Button>
+        ) : null}
+        {["draft", "ordered", "partial"].includes(status) ? (
+          <Button
+            size="sm"
+            variant="outline"
+            disabled={locked}
+            onClick={() => onDialog({ kind: "purchase_status", record: purchase, status: "cancelled" })}
+          >
+            Cancelar saldo
+          </Button>
+        ) : null}
+        <Button size="sm" variant="ghost" onClick={() => onHistory(purchase.id)}>
+          Histórico
+        </Button>
+      </div>
+    </section>
+  );
+}
