@@ -6,8 +6,8 @@
 //   movements  the source and condition of kMovementSource/kMovementMatch, counted and paged by m.rowid DESC
 //   reservations  the same over the view inventory_reservation_balances, by created_at DESC, id DESC
 // shaped so that a read costs what its page costs, not what ten years of stock cost:
-//  - balances and received quantities come from one pass over the movements, not a sum per
-//    product and per purchase line;
+//  - balances, reserved and received quantities are kept with the connection and brought up to
+//    date from the rows added since (stock_sums.hpp), not summed per product and per line;
 //  - a page is chosen first by the cheapest query that yields the same rows in the same order,
 //    and only its rows are read with their joins. Without a search text every movement and
 //    every reservation matches (the joined rows always exist: their references are foreign keys),
@@ -22,6 +22,7 @@
 #include "inventory/json_rows.hpp"
 #include "inventory/paging.hpp"
 #include "inventory/reads.hpp"
+#include "inventory/stock_sums.hpp"
 #include "json/json_text.hpp"
 
 namespace velno::inventory {
@@ -35,56 +36,7 @@ constexpr std::int64_t kDefaultPageSize = 50;
 constexpr std::uint64_t kMaxOffset = 10'000'000;
 constexpr std::uint64_t kMaxLimit = 200;
 
-struct TextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-};
-using SumsByText = std::unordered_map<std::string, std::int64_t, TextHash, std::equal_to<>>;
-
-void add_to(SumsByText& sums, std::string_view key, std::int64_t value) {
-  if (const auto found = sums.find(key); found != sums.end()) {
-    found->second += value;
-  } else {
-    sums.emplace(std::string(key), value);
-  }
-}
-
-std::int64_t sum_of(const SumsByText& sums, std::string_view key) {
-  const auto found = sums.find(key);
-  return found == sums.end() ? 0 : found->second;
-}
-
-// Every product's stock balance and every purchase line's received quantity.
-struct MovementSums {
-  SumsByText balance_by_product;
-  SumsByText received_by_line;
-};
-
-std::expected<MovementSums, DbError> sum_movements(sqlite3* db) {
-  MovementSums sums;
-  auto statement = TRY(Statement::prepare(db, "SELECT product_id,quantity_milli,purchase_item_id FROM inventory_movements"));
-  sqlite3_stmt* row = statement.handle();
-  while (TRY(statement.step())) {
-    const std::int64_t quantity = sqlite3_column_int64(row, 1);
-    add_to(sums.balance_by_product, column_text_view(row, 0), quantity);
-    if (sqlite3_column_type(row, 2) != SQLITE_NULL) add_to(sums.received_by_line, column_text_view(row, 2), quantity);
-  }
-  return sums;
-}
-
-// What each product's reservations still hold: the sum of their entries' deltas.
-std::expected<SumsByText, DbError> sum_reserved(sqlite3* db) {
-  SumsByText reserved;
-  auto statement = TRY(Statement::prepare(db,
-                                          "SELECT r.product_id,sum(e.delta_milli) FROM inventory_reservations r "
-                                          "JOIN inventory_reservation_entries e ON e.reservation_id=r.id "
-                                          "GROUP BY r.product_id"));
-  while (TRY(statement.step())) add_to(reserved, column_text_view(statement.handle(), 0), statement.integer(1));
-  return reserved;
-}
-
-std::expected<void, DbError> append_products(std::string& out, sqlite3* db, const MovementSums& sums) {
-  const auto reserved = TRY(sum_reserved(db));
+std::expected<void, DbError> append_products(std::string& out, sqlite3* db, const StockSums& sums) {
   auto statement = TRY(Statement::prepare(db, "SELECT * FROM inventory_products ORDER BY name COLLATE NOCASE,id"));
   const JsonRowWriter writer(statement.handle(), {"balance_milli", "reserved_milli", "available_milli"});
   out += '[';
@@ -93,8 +45,8 @@ std::expected<void, DbError> append_products(std::string& out, sqlite3* db, cons
     if (!first) out += ',';
     first = false;
     const auto id = column_text_view(statement.handle(), 0);
-    const std::int64_t balance = sum_of(sums.balance_by_product, id);
-    const std::int64_t held = sum_of(reserved, id);
+    const std::int64_t balance = sums.balance(id);
+    const std::int64_t held = sums.reserved(id);
     const std::string values[] = {integer_text(balance), integer_text(held), integer_text(balance - held)};
     const std::string_view views[] = {values[0], values[1], values[2]};
     TRY(writer.append(out, views));
@@ -111,7 +63,7 @@ struct OrderLines {
 
 // Every purchase order, highest number first, with its lines in the order written and the sum
 // of their values (a JSON number within ±(2^53−1), a decimal string beyond).
-std::expected<void, DbError> append_purchases(std::string& out, sqlite3* db, const MovementSums& sums) {
+std::expected<void, DbError> append_purchases(std::string& out, sqlite3* db, const StockSums& sums) {
   std::unordered_map<std::string, OrderLines, TextHash, std::equal_to<>> lines;
   {
     auto items = TRY(Statement::prepare(
@@ -126,7 +78,7 @@ std::expected<void, DbError> append_purchases(std::string& out, sqlite3* db, con
       if (found == lines.end()) found = lines.emplace(std::string(purchase), OrderLines{}).first;
       auto& order = found->second;
       if (order.text.size() > 1) order.text += ',';
-      const std::string received = integer_text(sum_of(sums.received_by_line, column_text_view(row, 0)));
+      const std::string received = integer_text(sums.received(column_text_view(row, 0)));
       const std::string_view values[] = {received};
       TRY(writer.append(order.text, values));
       order.total += sqlite3_column_int64(row, total_column);
@@ -258,7 +210,7 @@ std::expected<void, DbError> write_workspace(std::string& out, sqlite3* db, cons
   const std::string pattern = db::like_pattern(read.query);
   const bool searching = pattern != "%%";
   out.reserve(out.size() + TRY(estimated_size(db)));
-  const auto sums = TRY(sum_movements(db));
+  const auto sums = TRY(stock_sums(db));
   out += '{';
   TRY(append_events(out, db));
   out += ',';

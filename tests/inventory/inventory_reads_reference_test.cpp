@@ -6,7 +6,9 @@
 
 #include "db/rows.hpp"
 #include "db/sql_functions.hpp"
+#include "db/statement.hpp"
 #include "inventory/inventory_fixture.hpp"
+#include "inventory/reads.hpp"
 
 namespace velno::test {
 namespace {
@@ -176,6 +178,25 @@ class InventoryReadsReference : public InventoryFixture {
     ASSERT_GT(number("SELECT count(*) FROM inventory_movements"), 60);
     ASSERT_GT(number("SELECT count(*) FROM inventory_reservations"), 4);
   }
+
+  // The default working set equals the reference, read by load_inventory and by a change's answer.
+  void expect_default_workspace(const std::string& when) {
+    const auto expected = reference_workspace("", std::nullopt, 0, 50).dump();
+    EXPECT_EQ(call("load_inventory", "{}"), "ok:" + expected) << when;
+  }
+
+  // A movement and its event written on a connection of its own, as another writer would.
+  void append_elsewhere(const std::string& product, std::int64_t quantity, int n) {
+    RawDb other(folder_.path() / "vezivud.sqlite3");
+    const auto event = request_id(900000 + n);
+    other.exec("BEGIN IMMEDIATE;"
+               "INSERT INTO inventory_events(id,request_id,command,entity_id,action,detail,employee_id,employee_name)"
+               " VALUES('" + event + "','" + event + "','{}','" + product + "','movement_create','{}','" + kEmployee +
+               "','Outra conexão');"
+               "INSERT INTO inventory_movements(id,product_id,quantity_milli,kind,event_id,notes) VALUES('m-" + event +
+               "','" + product + "'," + std::to_string(quantity) + ",'in','" + event + "','Entrada externa');"
+               "COMMIT;");
+  }
 };
 
 TEST_F(InventoryReadsReference, TheWorkingSetEqualsTheReferenceQueries) {
@@ -223,6 +244,74 @@ TEST_F(InventoryReadsReference, TheHistoryEqualsTheFilterOverEveryEvent) {
           << input;
     }
   }
+}
+
+// The balances are kept with the connection between reads; whatever happens to the tables in
+// between, every read must still equal the reference queries.
+TEST_F(InventoryReadsReference, KeptBalancesFollowEveryChange) {
+  generate();
+  expect_default_workspace("first read");
+  expect_default_workspace("second read, nothing changed");
+  const auto product = scalar("SELECT id FROM inventory_products ORDER BY rowid LIMIT 1");
+  const auto other = scalar("SELECT id FROM inventory_products ORDER BY rowid LIMIT 1 OFFSET 1");
+
+  // Changes through the command: the answer's working set and the next read.
+  const auto answer = change("movement_create", product, version_of("inventory_products", product),
+                             {{"kind", "in"}, {"quantity_milli", 7000}, {"notes", "Entrada nova"}});
+  ASSERT_TRUE(answer.is_object()) << answer;
+  EXPECT_EQ(answer["workspace"].dump(), reference_workspace("", std::nullopt, 0, 50).dump());
+  const auto reservation = reserve(product, 1500, std::nullopt);
+  expect_default_workspace("after a movement and a reservation");
+  const auto consumed = change("reservation_consume", reservation, 1,
+                               {{"quantity_milli", 500}, {"notes", "Aplicada"},
+                                {"product_expected_version", version_of("inventory_products", product)}});
+  ASSERT_TRUE(consumed.is_object()) << consumed;
+  EXPECT_EQ(consumed["workspace"].dump(), reference_workspace("", std::nullopt, 0, 50).dump());
+  EXPECT_FALSE(refused("movement_create", other, version_of("inventory_products", other),
+                       {{"kind", "out"}, {"quantity_milli", 999999999}, {"notes", "Saída grande"}})
+                   .empty());
+  expect_default_workspace("after a refused change");
+
+  // Rows written by another connection.
+  append_elsewhere(other, 2500, 1);
+  expect_default_workspace("after another connection's movement");
+
+  // Rows written inside a transaction that rolls back are counted in its own reads only; their
+  // rowid is then taken by another row, even one of the same id.
+  {
+    auto guard = db::lock_database(*database_);
+    ASSERT_TRUE(guard);
+    sqlite3* db = guard->connection();
+    ASSERT_EQ(sqlite3_exec(db,
+                           ("BEGIN IMMEDIATE;INSERT INTO inventory_events(id,request_id,command,entity_id,action,detail,"
+                            "employee_id,employee_name) VALUES('ev-rolled','ev-rolled','{}','" + product +
+                            "','movement_create','{}','" + kEmployee + "','Ana Souza');"
+                            "INSERT INTO inventory_movements(id,product_id,quantity_milli,kind,event_id,notes) VALUES("
+                            "'m-rolled','" + product + "',123000,'in','ev-rolled','Desfeita')")
+                               .c_str(),
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    std::string inside;
+    ASSERT_TRUE(inventory::read_inventory_workspace(inside, db, {}));
+    EXPECT_NE(inside.find("\"Desfeita\""), std::string::npos);
+    ASSERT_EQ(sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  exec("BEGIN IMMEDIATE;INSERT INTO inventory_events(id,request_id,command,entity_id,action,detail,employee_id,"
+       "employee_name) VALUES('ev-again','ev-again','{}','" + product + "','movement_create','{}','" + kEmployee +
+       "','Ana Souza');INSERT INTO inventory_movements(id,product_id,quantity_milli,kind,event_id,notes) VALUES("
+       "'m-rolled','" + product + "',1000,'in','ev-again','Refeita');COMMIT");
+  expect_default_workspace("after a rolled-back movement");
+
+  // Tables that did not only grow (possible only around the schema's guards) are summed again:
+  // the last row seen removed, then a row before it.
+  exec("DROP TRIGGER inventory_movement_delete");
+  exec("DELETE FROM inventory_movements WHERE rowid=(SELECT max(rowid) FROM inventory_movements)");
+  expect_default_workspace("after the last movement was removed");
+  stock(other, 1000);
+  expect_default_workspace("before a middle movement is removed");
+  exec("DELETE FROM inventory_movements WHERE id=(SELECT id FROM inventory_movements m WHERE kind='in' AND NOT EXISTS"
+       "(SELECT 1 FROM inventory_movements r WHERE r.reverses_id=m.id) ORDER BY rowid LIMIT 1)");
+  expect_default_workspace("after a middle movement was removed");
 }
 
 }  // namespace
