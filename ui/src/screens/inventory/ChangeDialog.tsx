@@ -94,7 +94,8 @@ export function ChangeDialog(props: ChangeDialogProps) {
     event.preventDefault();
     props.onSubmit();
   };
-  const notesRequired = !["supplier", "purchase", "archive"].includes(dialog.kind);
+  const hasNotes = dialog.kind !== "product" && dialog.kind !== "archive";
+  const notesRequired = dialog.kind !== "supplier" && dialog.kind !== "purchase";
 
   return (
     <AppDialog
@@ -121,7 +122,7 @@ export function ChangeDialog(props: ChangeDialogProps) {
             </select>
           </Input>
           <KindFields {...props} text={text} />
-          {dialog.kind !== "archive" ? (
+          {hasNotes ? (
             <Input label={notesRequired ? "Motivo do registro" : "Observações"} wide>
               <textarea maxLength={2000} minLength={notesRequired ? 3 : undefined} required={notesRequired} {...text("notes")} />
             </Input>
@@ -179,9 +180,6 @@ function KindFields(props: ChangeDialogProps & { text: (name: keyof Fields) => B
           <Input label="Localização no estoque">
             <input maxLength={120} {...text("location")} />
           </Input>
-          <Input label="Estoque mínimo">
-            <input required inputMode="decimal" {...text("minimum")} />
-          </Input>
           <Input label="Custo de aquisição de referência (R$)">
             <input inputMode="decimal" placeholder="Não informado" {...text("acquisition_cost")} />
           </Input>
@@ -192,6 +190,9 @@ function KindFields(props: ChangeDialogProps & { text: (name: keyof Fields) => B
             Referências manuais: não recalculam custo médio, compras, orçamentos ou OS existentes. Campo vazio significa não
             informado; zero é um valor explícito.
           </p>
+          <Input label="Estoque mínimo">
+            <input required inputMode="decimal" {...text("minimum")} />
+          </Input>
         </>
       );
     case "supplier":

@@ -195,7 +195,7 @@ export function MovementsTable({ rows, actions }: { rows: Movement[]; actions: R
       <tbody>
         {rows.map((row) => (
           <tr key={row.id}>
-            <td>{formatTimestamp(row.created_at)}</td>
+            <td className="inventory-date">{formatTimestamp(row.created_at)}</td>
             <td>
               <strong>{row.sku}</strong>
               <small className="inventory-sub">{row.product_name}</small>
