@@ -4,8 +4,7 @@
 // the watched value changed are dropped.
 import { ArrowLeft } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { ErrorBox, Notice, SuccessBox } from "../../kit";
-import { Button } from "../../kit";
+import { Button, ErrorBox, Notice, SuccessBox } from "../../kit";
 import { nowLocalInput } from "../../lib/dates";
 import { errorText } from "../../lib/errors";
 import { labelOf, revisionStatusLabels } from "../../lib/labels";

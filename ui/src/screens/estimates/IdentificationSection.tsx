@@ -1,9 +1,8 @@
 // "Identificação e condições": customer, vehicle, responsible, linked inspection, dates, notes
 // and conditions of the revision; and the box of the linked inspection with its damages.
-import { Field, SearchSelect } from "../../kit";
+import { Button, Field, SearchSelect } from "../../kit";
 import { formatCivilDate, formatTimestamp, localCivil } from "../../lib/dates";
 import { activeCustomers, activeVehicles, type Workspace } from "../registers/workspace";
-import { Button } from "../../kit";
 import { damagePlace } from "./damageText";
 import type { EstimateForm } from "./estimateForm";
 import {
@@ -58,7 +57,7 @@ export function IdentificationSection({ form, detail, identity, workspace, emplo
                 value={form.customer_id}
                 disabled={locked}
                 options={customers.map((customer) => ({ value: customer.id, label: customer.name }))}
-                displayValue={identity?.customer.name}
+                displayValue={identity?.customer.name ?? workspace?.customers.find((customer) => customer.id === form.customer_id)?.name}
                 onChange={(value) => onForm({ customer_id: value, vehicle_id: "", inspection_id: null })}
               />
             )}
