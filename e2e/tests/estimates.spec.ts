@@ -81,7 +81,7 @@ test("a proposal is drafted from an inspection, issued, approved, revised, refus
     { id: "0b7a3c1e-4d2f-4a6b-9c8d-1e2f3a4b5c6d", body_panel_code: "DoorFrontLeft", severity: "moderate",
       region: "Lateral esquerda", kind: "Risco", description: "Risco profundo", notes: "" },
     { id: "6f5e4d3c-2b1a-4c9d-8e7f-6a5b4c3d2e1f", body_panel_code: "Hood", severity: "light",
-      region: "Capô", kind: "Amassado", description: "", notes: "" },
+      region: "Capô", kind: "Amassado", description: "Amassado leve", notes: "" },
   ];
   const draft = await value<{ id: string; version: number }>(page, "save_inspection", {
     vehicle_id: vehicle, inspected_at: "2026-03-05T14:30", responsible: "", employee_id: employee, mileage: 42000,
@@ -107,10 +107,10 @@ test("a proposal is drafted from an inspection, issued, approved, revised, refus
   await box.getByRole("button", { name: "Aproveitar descrições de avarias" }).click();
   const lend = page.getByRole("dialog", { name: "Aproveitar avarias no orçamento" });
   await lend.getByRole("checkbox", { name: "Reparo de risco na porta dianteira esquerda: Risco profundo" }).check();
-  await lend.getByRole("checkbox", { name: "Reparo de amassado no capô" }).check();
+  await lend.getByRole("checkbox", { name: "Reparo de amassado no capô: Amassado leve" }).check();
   await shot(page, "estimates-damages");
   await lend.getByRole("button", { name: "Adicionar descrições selecionadas" }).click();
-  await expect(page.getByLabel("Descrição do item 2")).toHaveValue("Reparo de amassado no capô");
+  await expect(page.getByLabel("Descrição do item 2")).toHaveValue("Reparo de amassado no capô: Amassado leve");
 
   await page.getByLabel("Venda unitária do item 1").fill("350,00");
   await page.getByLabel("Venda unitária do item 2").fill("420");
@@ -193,7 +193,7 @@ test("a proposal is drafted from an inspection, issued, approved, revised, refus
   await expect(row).toContainText("Recusado");
   await shot(page, "estimates-list-small");
   await page.setViewportSize({ width: 1360, height: 900 });
-  await page.getByRole("textbox", { name: /Buscar|Pesquisar/ }).first().fill("000001");
+  await page.getByRole("searchbox", { name: "Buscar número, cliente, veículo ou placa" }).fill("000001");
   await expect(row).toBeVisible();
   await shot(page, "estimates-list");
 });
