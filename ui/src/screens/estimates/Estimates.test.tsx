@@ -1,6 +1,6 @@
 // The estimate screen over mocked clients: totals follow the form, the customer resets what
 // depends on it, a refused decision stays in its dialog, a used damage cannot be lent twice.
-import { render, screen, waitFor, within } from "@testing-library/react";
+import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { Workspace } from "../registers/workspace";
@@ -114,12 +114,12 @@ describe("the estimate editor", () => {
     await user.selectOptions(screen.getByLabelText(/^Veículo do orçamento/), v1);
     await user.selectOptions(screen.getByLabelText("Vistoria vinculada (opcional)"), i1);
     await user.click(screen.getByRole("button", { name: "Adicionar item" }));
-    await user.type(screen.getByLabelText("Descrição do item 1"), "Óleo");
-    await user.type(screen.getByLabelText("Venda unitária do item 1"), "12,50");
+    const type = (label: string, text: string) => fireEvent.change(screen.getByLabelText(label), { target: { value: text } });
+    type("Descrição do item 1", "Óleo");
+    type("Venda unitária do item 1", "12,50");
     expect(screen.getByText("Total ao cliente").nextSibling).toHaveTextContent("R$ 12,50");
 
-    await user.clear(screen.getByLabelText("Quantidade do item 1"));
-    await user.type(screen.getByLabelText("Quantidade do item 1"), "1,0005");
+    type("Quantidade do item 1", "1,0005");
     expect(screen.queryByText("Total ao cliente")).toBeNull();
     expect(screen.getByText(/Há campos incompletos ou inválidos\./)).toBeInTheDocument();
 
