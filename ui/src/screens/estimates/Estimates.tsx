@@ -84,6 +84,7 @@ export function Estimates({ query, onDirty, onBusy, open, workspace, preferences
   const [decision, setDecision] = useState<DecisionForm>(() => emptyDecision(nowLocalInput()));
   const [damagesOpen, setDamagesOpen] = useState(false);
   const busyRef = useRef(false);
+  const listReads = useRef(0);
   const mounted = useRef(true);
   useEffect(() => {
     mounted.current = true;
@@ -102,13 +103,15 @@ export function Estimates({ query, onDirty, onBusy, open, workspace, preferences
   useReportedState(dirty, busy, onDirty, onBusy);
   useBeforeUnload(dirty || busy);
 
+  /** Reads the list, the team and the inspections; only the latest read's answer is kept. */
   const loadList = useCallback(async () => {
+    const read = ++listReads.current;
     const [list, team, found] = await Promise.all([
       estimatesApi.list<EstimateSummary[]>(),
       registryApi.employees<Employee[]>(),
       inspectionsApi.list<InspectionSummary[]>(),
     ]);
-    if (!mounted.current) return;
+    if (!mounted.current || read !== listReads.current) return;
     setRows(list);
     setEmployees(team);
     setInspections(found);
