@@ -135,6 +135,13 @@ export interface InspectionDetail {
   history: HistoryEntry[];
 }
 
+/** Whom and what a printed inspection concerns: the snapshot of a completed one, else the registers. */
+export interface InspectionIdentity {
+  workshop: { name: string; phone: string | null; email: string | null; address: string | null; logo: string | null };
+  vehicle: { brand: string | null; model: string | null; plate: string; year: number | null; color: string | null };
+  customer: { name: string; phone: string | null; document: string | null };
+}
+
 /** One row of the inspection list. */
 export interface InspectionSummary {
   id: string;
