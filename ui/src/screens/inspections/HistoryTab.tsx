@@ -1,9 +1,8 @@
 // The "Histórico" tab: the inspection's events, oldest first, each with a readable rendering of
 // what it recorded. A detail that is not valid JSON never breaks the list.
 import type { ReactNode } from "react";
-import { formatTimestamp } from "../../lib/dates";
 import { labelOf } from "../../lib/labels";
-import { checklistStateLabels, legacyChecklistItems, type HistoryEntry } from "./inspectionModel";
+import { checklistStateLabels, legacyChecklistItems, localDateTime, type HistoryEntry } from "./inspectionModel";
 import { damagePlace, severityText } from "./vehiclePanels";
 
 const actionLabels: Readonly<Record<string, string>> = {
@@ -43,11 +42,6 @@ function checklistLabel(key: string): string {
   return legacyChecklistItems.find((item) => item.key === key)?.label ?? key;
 }
 
-function localInspectedAt(value: string): string {
-  const date = new Date(value);
-  return value && !Number.isNaN(date.getTime()) ? date.toLocaleString("pt-BR") : value;
-}
-
 /** What an event's detail text shows. */
 export function HistoryDetail({ action, detail }: { action: string; detail: string }): ReactNode {
   if (damageActions.has(action)) {
@@ -80,7 +74,7 @@ export function HistoryDetail({ action, detail }: { action: string; detail: stri
   return (
     <div className="history-detail">
       <p>
-        <strong>Data da vistoria:</strong> {localInspectedAt(text(record.inspected_at)) || "Não informada"}
+        <strong>Data da vistoria:</strong> {localDateTime(text(record.inspected_at)) || "Não informada"}
       </p>
       <p>
         <strong>Responsável:</strong> {text(record.responsible) || "Não informado"} · <strong>Quilometragem:</strong>{" "}
@@ -132,7 +126,7 @@ export function HistoryTab({ history }: { history: readonly HistoryEntry[] }) {
             <li key={event.sequence}>
               <strong>{labelOf(actionLabels, event.action)}</strong>
               <small>
-                {event.created_at ? formatTimestamp(event.created_at) : "—"} · {event.actor}
+                {event.created_at ? localDateTime(event.created_at) : "—"} · {event.actor}
               </small>
               {event.detail !== "" && (
                 <details>

@@ -2,8 +2,7 @@
 // the table of the rows that pass the search and the filters.
 import { ArrowLeft, ClipboardCheck, Plus } from "lucide-react";
 import { Button, EmptyState, VirtualTable, type VirtualColumn } from "../../kit";
-import { formatTimestamp } from "../../lib/dates";
-import { inspectionNumber, inspectionStatusLabels, type InspectionSummary } from "./inspectionModel";
+import { inspectionNumber, inspectionStatusLabels, localDateTime, type InspectionSummary } from "./inspectionModel";
 import { StatusBadge } from "./StatusBadge";
 
 export interface InspectionListProps {
@@ -20,7 +19,7 @@ export interface InspectionListProps {
   onBackToVehicle: (() => void) | null;
 }
 
-const instant = (text: string | null) => (text ? formatTimestamp(text) : "—");
+const instant = (text: string | null) => (text ? localDateTime(text) : "—");
 const rowKey = (row: InspectionSummary) => row.id;
 
 export function InspectionList(props: InspectionListProps) {

@@ -5,7 +5,6 @@
 import { ArrowLeft, CarFront, Download, Save } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { AppDialog, Button, ErrorBox, Field, SuccessBox } from "../../kit";
-import { formatTimestamp } from "../../lib/dates";
 import { errorText } from "../../lib/errors";
 import type { ScreenProps } from "../../shell/screenContract";
 import { useReportedState } from "../agenda/useReportedState";
@@ -23,6 +22,7 @@ import {
   detailToForm,
   filterInspections,
   inspectionNumber,
+  localDateTime,
   newInspectionDraft,
   templateItems,
   type InspectionDetail,
@@ -446,7 +446,7 @@ export function Inspections({ query, onDirty, onBusy, open, workspace, preferenc
           {dirty
             ? "Há alterações não salvas."
             : detail
-              ? `Último salvamento: ${formatTimestamp(detail.updated_at)}`
+              ? `Último salvamento: ${localDateTime(detail.updated_at)}`
               : "Salve o rascunho para criar o registro."}
         </span>
         <div className="inspection-bottom-actions">

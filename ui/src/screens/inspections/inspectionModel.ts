@@ -330,6 +330,13 @@ export function filterInspections<Row extends InspectionSummary>(rows: readonly 
   });
 }
 
+/** "05/03/2026, 14:30:00" in the local zone (a text without offset is local time); an unreadable text unchanged. */
+export function localDateTime(text: string): string {
+  const date = new Date(text);
+  if (Number.isNaN(date.getTime())) return text;
+  return date.toLocaleString("pt-BR", { day: "2-digit", month: "2-digit", year: "numeric", hour: "2-digit", minute: "2-digit", second: "2-digit" });
+}
+
 /** "#000042" */
 export function inspectionNumber(number: number): string {
   return `#${String(number).padStart(6, "0")}`;

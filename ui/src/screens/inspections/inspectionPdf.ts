@@ -7,6 +7,7 @@ import { labelOf } from "../../lib/labels";
 import {
   checklistStateLabels,
   inspectionStatusLabels,
+  localDateTime,
   templateItems,
   type InspectionDetail,
   type InspectionIdentity,
@@ -56,13 +57,6 @@ export type PhotoLoader = (photoId: string) => Promise<string>;
 const padded = (number: number) => String(number).padStart(6, "0");
 const orNot = (text: string | number | null | undefined, absent: string) =>
   text === null || text === undefined || text === "" ? absent : String(text);
-
-/** "05/03/2026, 14:30:00" in the local zone; a text without offset is read as local time. */
-export function pdfDateTime(text: string): string {
-  const date = new Date(text);
-  if (Number.isNaN(date.getTime())) return text;
-  return date.toLocaleString("pt-BR", { day: "2-digit", month: "2-digit", year: "numeric", hour: "2-digit", minute: "2-digit", second: "2-digit" });
-}
 
 /** 123456 → "123.456". */
 export function groupedMileage(mileage: number): string {
@@ -139,10 +133,10 @@ export async function layInspection(
   paragraph(`Contato: ${orNot(customer.phone, "Não informado")} | Documento: ${orNot(customer.document, "Não informado")}`);
   paragraph(`Veículo: ${orNot(vehicle.brand, "")} ${orNot(vehicle.model, "")} | Placa: ${vehicle.plate}`, 11, true);
   paragraph(`Ano: ${orNot(vehicle.year, "Não informado")} | Cor: ${orNot(vehicle.color, "Não informada")}`);
-  paragraph(`Data/hora: ${pdfDateTime(inspection.inspected_at)} | Responsável: ${orNot(inspection.responsible, "Não informado")}`);
+  paragraph(`Data/hora: ${localDateTime(inspection.inspected_at)} | Responsável: ${orNot(inspection.responsible, "Não informado")}`);
   const mileage = inspection.mileage === null ? "Não informada" : `${groupedMileage(inspection.mileage)} km`;
   paragraph(`Quilometragem: ${mileage} | Combustível: ${inspection.fuel}`);
-  if (inspection.completed_at) paragraph(`Conclusão: ${pdfDateTime(inspection.completed_at)}`);
+  if (inspection.completed_at) paragraph(`Conclusão: ${localDateTime(inspection.completed_at)}`);
 
   section("Observações de entrada");
   paragraph(inspection.notes || "Nenhuma observação registrada.");
@@ -216,7 +210,7 @@ export async function layInspection(
     section("Histórico relevante");
     paragraph(`Últimos ${Math.min(20, history.length)} de ${history.length} evento(s). Histórico completo disponível no aplicativo.`, 8);
     for (const event of history.slice(-20))
-      paragraph(`${pdfDateTime(event.created_at)} | ${historyLabels[event.action] ?? "Registro de alteração"} | ${event.actor || "Registro local"}`, 8);
+      paragraph(`${localDateTime(event.created_at)} | ${historyLabels[event.action] ?? "Registro de alteração"} | ${event.actor || "Registro local"}`, 8);
   }
 
   if (signatures) {
