@@ -19,7 +19,17 @@ export interface InspectionListProps {
   onBackToVehicle: (() => void) | null;
 }
 
-const instant = (text: string | null) => (text ? localDateTime(text) : "—");
+/** Date over time, so the column stays narrow: "13/12/2026" / "21:19:47". */
+function instant(text: string | null) {
+  if (!text) return <small>—</small>;
+  const [day, time] = localDateTime(text).split(", ");
+  return (
+    <>
+      <span>{day}</span>
+      {time && <small>{time}</small>}
+    </>
+  );
+}
 const rowKey = (row: InspectionSummary) => row.id;
 
 export function InspectionList(props: InspectionListProps) {
@@ -30,7 +40,7 @@ export function InspectionList(props: InspectionListProps) {
   const columns: Array<VirtualColumn<InspectionSummary>> = [
     {
       header: "Vistoria / veículo",
-      width: "minmax(190px, 1.4fr)",
+      width: "minmax(150px, 1.4fr)",
       cell: (row) => (
         <>
           <strong>
@@ -40,18 +50,18 @@ export function InspectionList(props: InspectionListProps) {
         </>
       ),
     },
-    { header: "Cliente", width: "minmax(130px, 1fr)", cell: (row) => <span className="cell-text">{row.customer}</span> },
-    { header: "Status", width: "110px", cell: (row) => <StatusBadge status={row.status} /> },
-    { header: "Criada em", width: "minmax(120px, 0.8fr)", cell: (row) => <small>{instant(row.created_at)}</small> },
-    { header: "Concluída em", width: "minmax(120px, 0.8fr)", cell: (row) => <small>{instant(row.completed_at)}</small> },
+    { header: "Cliente", width: "minmax(90px, 1fr)", cell: (row) => <span className="cell-text">{row.customer}</span> },
+    { header: "Status", width: "100px", cell: (row) => <StatusBadge status={row.status} /> },
+    { header: "Criada em", width: "minmax(96px, 0.6fr)", cell: (row) => instant(row.created_at) },
+    { header: "Concluída em", width: "minmax(96px, 0.6fr)", cell: (row) => instant(row.completed_at) },
     {
       header: "Responsável",
-      width: "minmax(110px, 0.8fr)",
+      width: "minmax(90px, 0.8fr)",
       cell: (row) => <span className="cell-text">{row.responsible || "Não informado"}</span>,
     },
     {
       header: <span className="sr-only">Ação</span>,
-      width: "90px",
+      width: "84px",
       className: "table-action",
       cell: (row) => (
         <Button
