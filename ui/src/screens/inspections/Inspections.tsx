@@ -83,6 +83,9 @@ export function Inspections({ query, onDirty, onBusy, open, workspace, preferenc
   useReportedState(dirty || busy, busy, onDirty, onBusy);
 
   const openingTab: Tab = preferences?.map_first ? "damages" : "overview";
+  // The opening effect reads the preference without re-running (and re-reading the inspection) when it changes.
+  const openingTabRef = useRef(openingTab);
+  openingTabRef.current = openingTab;
   const locked = detail !== null && detail.status !== "draft";
 
   const applyAnswer = useCallback((answer: InspectionDetail) => {
@@ -167,15 +170,13 @@ export function Inspections({ query, onDirty, onBusy, open, workspace, preferenc
       .then((answer) => {
         if (!live) return;
         applyAnswer(answer);
-        setTab(openingTab);
+        setTab(openingTabRef.current);
       })
       .catch((failure) => live && setError(errorText(failure)))
       .finally(() => live && setBusy(false));
     return () => {
       live = false;
     };
-    // The tab follows the preference at the moment of opening only.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [initialInspectionId, workspace, applyAnswer]);
 
   const identity = useMemo<InspectionIdentity | null>(() => {
