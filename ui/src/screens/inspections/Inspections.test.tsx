@@ -119,4 +119,24 @@ describe("the inspections screen", () => {
     expect(await screen.findByText(message)).toBeInTheDocument();
     await waitFor(() => expect(calls(host)).not.toContain("save_inspection"));
   });
+
+  it("opens on the damages tab when the map comes first, and holds printing and leaving while edits are unsaved", async () => {
+    core();
+    const settings = { map_first: true } as InspectionsProps["preferences"];
+    render(<Inspections {...props({ initialInspectionId: detail.id, preferences: settings })} />);
+    await screen.findByText("#000003 · Rascunho");
+    const sections = screen.getByRole("navigation", { name: "Seções da vistoria" });
+    expect(within(sections).getByRole("button", { name: "Avarias" })).toHaveAttribute("aria-current", "page");
+    expect(screen.getByRole("button", { name: "Gerar PDF" })).toBeEnabled();
+    await userEvent.click(screen.getByRole("button", { name: "Para-brisa, 0 avarias registradas" }));
+    await userEvent.click(screen.getByRole("button", { name: "Adicionar avaria" }));
+    const editor = screen.getByRole("dialog", { name: "Nova avaria" });
+    await userEvent.type(within(editor).getByLabelText(/^Descrição/), "Trinca");
+    await userEvent.click(within(editor).getByRole("button", { name: "Aplicar avaria ao rascunho" }));
+    expect(screen.getByText("Há alterações não salvas.")).toBeInTheDocument();
+    for (const name of ["Gerar PDF", "Concluir vistoria", "Cancelar vistoria", "Ficha do veículo"])
+      expect(screen.getByRole("button", { name })).toBeDisabled();
+    await userEvent.click(screen.getByRole("button", { name: "Todas as vistorias" }));
+    expect(screen.getByRole("dialog", { name: "Descartar alterações não salvas?" })).toBeInTheDocument();
+  });
 });
