@@ -2,9 +2,9 @@
 // ones become priceless item lines, each remembering its damage.
 import { useState } from "react";
 import { AppDialog, Button } from "../../kit";
-import { repairDescription, type DamageLike } from "./damageText";
+import { repairDescription } from "../inspections/vehiclePanels";
 import type { ItemForm } from "./estimateForm";
-import { canImportDamages, importDamages, usedDamageIds } from "./estimateModel";
+import { canImportDamages, importDamages, usedDamageIds, type DamageLike } from "./estimateModel";
 
 export interface DamageDialogProps {
   damages: DamageLike[];

@@ -3,7 +3,7 @@
 import { Button, Field, SearchSelect } from "../../kit";
 import { formatCivilDate, formatTimestamp, localCivil } from "../../lib/dates";
 import { activeCustomers, activeVehicles, type Workspace } from "../registers/workspace";
-import { damagePlace } from "./damageText";
+import { damagePlace } from "../inspections/vehiclePanels";
 import type { EstimateForm } from "./estimateForm";
 import {
   employeeLabel,

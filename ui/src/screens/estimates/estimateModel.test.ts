@@ -1,7 +1,7 @@
 // The estimate screen's pure rules: list search and figures, the buttons by status and
 // revision, the item list's limit and moves, damages lent by an inspection.
 import { describe, expect, it } from "vitest";
-import { damagePlace, repairDescription, type DamageLike } from "./damageText";
+import { damagePlace, repairDescription } from "../inspections/vehiclePanels";
 import { newItemForm } from "./estimateForm";
 import {
   canImportDamages,
@@ -11,6 +11,7 @@ import {
   moveItem,
   appendItems,
   shownRows,
+  type DamageLike,
   type EstimateSummary,
 } from "./estimateModel";
 

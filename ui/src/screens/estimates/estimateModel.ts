@@ -5,9 +5,15 @@ import { toBigInt, type Scaled } from "../../lib/decimal";
 import { normalizeSearch } from "../../lib/text";
 import { mergedServices, type PersonalizationSettings } from "../personalization/personalization";
 import { builtinServices } from "../personalization/builtinCatalog";
-import { repairDescription, type DamageLike } from "./damageText";
+import { repairDescription, type PlacedDamage } from "../inspections/vehiclePanels";
 import { newItemForm, type EstimateData, type ItemForm } from "./estimateForm";
 import { maxItems } from "./estimateTotals";
+
+/** An inspection damage as the estimate reads it. */
+export interface DamageLike extends PlacedDamage {
+  id: string;
+  body_panel_code: string | null;
+}
 
 export interface EstimateSummary {
   id: string;
