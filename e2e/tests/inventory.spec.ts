@@ -6,6 +6,7 @@ import { mkdirSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { expect, test, type Locator, type Page } from "@playwright/test";
 import { core } from "./support/core";
+import { openOverview, screenshotsAtBothSizes } from "./support/screens";
 import { startTestHost, type TestHost } from "./support/testHost";
 
 const screenshotDir = fileURLToPath(new URL("../screenshots/", import.meta.url));
@@ -47,26 +48,13 @@ async function prepare(page: Page): Promise<{ employee: string; order: string }>
 }
 
 async function openInventory(page: Page) {
-  const personalization = page.waitForResponse((response) => response.url().endsWith("/ipc/load_personalization"));
-  await page.goto(host.url);
-  await personalization;
-  const leave = page.getByRole("button", { name: /^(Fazer depois|Salvar e sair)$/ });
-  const overview = page.getByRole("heading", { level: 1, name: "Visão geral" });
-  await expect(overview.or(leave.first())).toBeVisible();
-  if (await page.getByText("CONFIGURAÇÃO DO ESPAÇO DE TRABALHO").isVisible()) await leave.first().click();
-  await expect(overview).toBeVisible();
+  await openOverview(page, host.url);
   await page.getByRole("navigation", { name: "Navegação principal" }).getByRole("button", { name: /^Estoque e compras/ }).click();
   await expect(page.getByRole("tablist", { name: "Estoque e compras" })).toBeVisible();
   await expect(page.getByText("Consultando estoque local…")).toHaveCount(0);
 }
 
-/** Screenshots at the window's size and at its minimum. */
-async function shots(page: Page, name: string) {
-  await page.screenshot({ path: `${screenshotDir}inventory-${name}-1360.png` });
-  await page.setViewportSize({ width: 900, height: 650 });
-  await page.screenshot({ path: `${screenshotDir}inventory-${name}-900.png` });
-  await page.setViewportSize({ width: 1360, height: 900 });
-}
+const shots = (page: Page, name: string) => screenshotsAtBothSizes(page, screenshotDir, `inventory-${name}`);
 
 const saved = "Operação registrada e preservada no histórico local.";
 const employeeSelect = (dialog: Locator) => dialog.getByRole("combobox", { name: /^Funcionário que registra/ });

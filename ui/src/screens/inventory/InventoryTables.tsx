@@ -29,19 +29,39 @@ export interface RowActions {
   locked: boolean;
 }
 
+function Head({ titles }: { titles: string[] }) {
+  return (
+    <thead>
+      <tr>
+        {titles.map((title) => (
+          <th key={title}>{title}</th>
+        ))}
+      </tr>
+    </thead>
+  );
+}
+
+/** "Arquivar" ("Restaurar" for an archived record) and "Histórico" of a product or supplier. */
+function ArchiveAndHistory({ actions, dialog }: { actions: RowActions; dialog: Extract<Dialog, { kind: "archive" }> }) {
+  return (
+    <>
+      <Button size="sm" variant="ghost" disabled={actions.locked} onClick={() => actions.onDialog(dialog)}>
+        {dialog.record.archived_at === null ? "Arquivar" : "Restaurar"}
+      </Button>
+      <Button size="sm" variant="ghost" onClick={() => actions.onHistory(dialog.record.id)}>
+        Histórico
+      </Button>
+    </>
+  );
+}
+
 const withUnit = (milli: Product["balance_milli"], unit: string) => `${quantityText(milli)} ${label(unitLabels, unit)}`;
 
 export function ProductsTable({ rows, actions }: { rows: Product[]; actions: RowActions }) {
-  const { onDialog, onHistory, locked } = actions;
+  const { onDialog, locked } = actions;
   return (
     <TableScroll label="Produtos">
-      <thead>
-        <tr>
-          {["Código", "Produto", "Unidade", "Físico", "Reservado", "Disponível", "Mínimo", "Situação", "Ações"].map((title) => (
-            <th key={title}>{title}</th>
-          ))}
-        </tr>
-      </thead>
+      <Head titles={["Código", "Produto", "Unidade", "Físico", "Reservado", "Disponível", "Mínimo", "Situação", "Ações"]} />
       <tbody>
         {rows.map((row) => {
           const details = [
@@ -81,17 +101,7 @@ export function ProductsTable({ rows, actions }: { rows: Product[]; actions: Row
                     </Button>
                   </>
                 ) : null}
-                <Button
-                  size="sm"
-                  variant="ghost"
-                  disabled={locked}
-                  onClick={() => onDialog({ kind: "archive", record: row, target: "product" })}
-                >
-                  {archived ? "Restaurar" : "Arquivar"}
-                </Button>
-                <Button size="sm" variant="ghost" onClick={() => onHistory(row.id)}>
-                  Histórico
-                </Button>
+                <ArchiveAndHistory actions={actions} dialog={{ kind: "archive", record: row, target: "product" }} />
               </td>
             </tr>
           );
@@ -104,13 +114,7 @@ export function ProductsTable({ rows, actions }: { rows: Product[]; actions: Row
 export function PurchasesTable({ rows, actions }: { rows: Purchase[]; actions: RowActions }) {
   return (
     <TableScroll label="Compras">
-      <thead>
-        <tr>
-          {["Pedido", "Fornecedor", "Situação", "Prazo", "Valor", "Ações"].map((title) => (
-            <th key={title}>{title}</th>
-          ))}
-        </tr>
-      </thead>
+      <Head titles={["Pedido", "Fornecedor", "Situação", "Prazo", "Valor", "Ações"]} />
       <tbody>
         {rows.map((row) => (
           <tr key={row.id}>
@@ -132,16 +136,10 @@ export function PurchasesTable({ rows, actions }: { rows: Purchase[]; actions: R
 }
 
 export function SuppliersTable({ rows, actions }: { rows: Supplier[]; actions: RowActions }) {
-  const { onDialog, onHistory, locked } = actions;
+  const { onDialog, locked } = actions;
   return (
     <TableScroll label="Fornecedores">
-      <thead>
-        <tr>
-          {["Fornecedor", "Documento", "Contato", "Situação", "Ações"].map((title) => (
-            <th key={title}>{title}</th>
-          ))}
-        </tr>
-      </thead>
+      <Head titles={["Fornecedor", "Documento", "Contato", "Situação", "Ações"]} />
       <tbody>
         {rows.map((row) => {
           const archived = row.archived_at !== null;
@@ -162,17 +160,7 @@ export function SuppliersTable({ rows, actions }: { rows: Supplier[]; actions: R
                     Editar
                   </Button>
                 ) : null}
-                <Button
-                  size="sm"
-                  variant="ghost"
-                  disabled={locked}
-                  onClick={() => onDialog({ kind: "archive", record: row, target: "supplier" })}
-                >
-                  {archived ? "Restaurar" : "Arquivar"}
-                </Button>
-                <Button size="sm" variant="ghost" onClick={() => onHistory(row.id)}>
-                  Histórico
-                </Button>
+                <ArchiveAndHistory actions={actions} dialog={{ kind: "archive", record: row, target: "supplier" }} />
               </td>
             </tr>
           );
@@ -185,13 +173,7 @@ export function SuppliersTable({ rows, actions }: { rows: Supplier[]; actions: R
 export function MovementsTable({ rows, actions }: { rows: Movement[]; actions: RowActions }) {
   return (
     <TableScroll label="Movimentações">
-      <thead>
-        <tr>
-          {["Data", "Produto", "Movimentação", "Quantidade", "Vínculo", "Responsável", "Ações"].map((title) => (
-            <th key={title}>{title}</th>
-          ))}
-        </tr>
-      </thead>
+      <Head titles={["Data", "Produto", "Movimentação", "Quantidade", "Vínculo", "Responsável", "Ações"]} />
       <tbody>
         {rows.map((row) => (
           <tr key={row.id}>
@@ -240,13 +222,7 @@ export function ReservationsTable({ rows, actions }: { rows: Reservation[]; acti
   const { onDialog, onHistory, locked } = actions;
   return (
     <TableScroll label="Reservas por OS">
-      <thead>
-        <tr>
-          {["Produto", "OS / material", "Inicial", "Reservado restante", "Responsável", "Ações"].map((title) => (
-            <th key={title}>{title}</th>
-          ))}
-        </tr>
-      </thead>
+      <Head titles={["Produto", "OS / material", "Inicial", "Reservado restante", "Responsável", "Ações"]} />
       <tbody>
         {rows.map((row) => (
           <tr key={row.id}>
@@ -309,13 +285,7 @@ export function PurchasePanel({ purchase, actions, onClose }: { purchase: Purcha
       </p>
       {purchase.notes ? <p className="muted">{purchase.notes}</p> : null}
       <TableScroll label="Itens do pedido">
-        <thead>
-          <tr>
-            {["Produto", "Unidade", "Pedido", "Recebido", "Saldo", "Custo unitário"].map((title) => (
-              <th key={title}>{title}</th>
-            ))}
-          </tr>
-        </thead>
+        <Head titles={["Produto", "Unidade", "Pedido", "Recebido", "Saldo", "Custo unitário"]} />
         <tbody>
           {purchase.items.map((line) => (
             <tr key={line.id}>

@@ -1,0 +1,23 @@
+// Steps every screen spec takes: the page opened past the set-up wizard, and screenshots at the
+// window's size and at its minimum.
+import { expect, type Page } from "@playwright/test";
+
+/** Opens the page on the overview, leaving a new installation's set-up wizard for later. */
+export async function openOverview(page: Page, url: string) {
+  const personalization = page.waitForResponse((response) => response.url().endsWith("/ipc/load_personalization"));
+  await page.goto(url);
+  await personalization;
+  const leave = page.getByRole("button", { name: /^(Fazer depois|Salvar e sair)$/ });
+  const overview = page.getByRole("heading", { level: 1, name: "Visão geral" });
+  await expect(overview.or(leave.first())).toBeVisible();
+  if (await page.getByText("CONFIGURAÇÃO DO ESPAÇO DE TRABALHO").isVisible()) await leave.first().click();
+  await expect(overview).toBeVisible();
+}
+
+/** `<folder><name>-1360.png` and `<folder><name>-900.png` of the current state. */
+export async function screenshotsAtBothSizes(page: Page, folder: string, name: string) {
+  await page.screenshot({ path: `${folder}${name}-1360.png` });
+  await page.setViewportSize({ width: 900, height: 650 });
+  await page.screenshot({ path: `${folder}${name}-900.png` });
+  await page.setViewportSize({ width: 1360, height: 900 });
+}
