@@ -194,11 +194,15 @@ export function Production({ query, onClearQuery, onDirty, onBusy, open, initial
   }, [request, load]);
   const reload = useCallback(() => load(latestRequest.current ?? request), [load, request]);
 
-  // The grip of the card an operation came from gets the focus back once the board shows it.
+  // The grip of the card an operation came from gets the focus back once the board shows it,
+  // on the next frame: after the closing dialog has handed the focus back to where it was.
   useEffect(() => {
     if (focusCard === null || loading || dialogOpen) return;
-    document.querySelector<HTMLElement>(gripSelector(focusCard))?.focus();
-    setFocusCard(null);
+    const frame = window.requestAnimationFrame(() => {
+      document.querySelector<HTMLElement>(gripSelector(focusCard))?.focus();
+      setFocusCard(null);
+    });
+    return () => window.cancelAnimationFrame(frame);
   }, [focusCard, loading, dialogOpen]);
 
   const scheme = schemeOf(filter);
