@@ -2,29 +2,34 @@
 // move menu and, on an open task, the block and responsible buttons.
 import { useDraggable } from "@dnd-kit/core";
 import { AlertTriangle, GripVertical } from "lucide-react";
+import { memo } from "react";
 import { Button, cn } from "../../kit";
 import { labelOf } from "../../lib/labels";
 import {
+  allowedTargets,
   blockLabels,
   cardOrder,
   dueLine,
+  isLocked,
   isTaskCard,
   orderNumber,
   orderStatusLabels,
   priorityLabels,
   specialtyLabel,
   stageLabels,
+  targetLabel,
   taskStatusLabels,
   type BoardCard,
+  type Scheme,
 } from "./boardModel";
 import type { OperationAction } from "./moves";
 
-export interface CardControls {
+export interface BoardCardProps {
+  card: BoardCard;
+  scheme: Scheme;
   today: string;
   /** An operation runs or its dialog is open. */
   operating: boolean;
-  locked: boolean;
-  targets: { key: string; label: string }[];
   onOpenOrder: (id: string) => void;
   onOperation: (card: BoardCard, action: OperationAction | "move", target: string | null) => void;
 }
@@ -34,12 +39,10 @@ const urgentPriorities = new Set(["high", "urgent"]);
 /** The grip a card's focus returns to after its dialog closes. */
 export const gripSelector = (cardId: string) => `[data-grip="${CSS.escape(cardId)}"]`;
 
-export function BoardCardView({ card, controls }: { card: BoardCard; controls: CardControls }) {
-  const { today, operating, locked, targets } = controls;
-  const { attributes, listeners, setNodeRef, setActivatorNodeRef, isDragging } = useDraggable({
-    id: card.id,
-    disabled: locked,
-  });
+/** Drawn again only when its own props change: typing in the dialog leaves hundreds of cards alone. */
+export const BoardCardView = memo(function BoardCardView({ card, scheme, today, operating, onOpenOrder, onOperation }: BoardCardProps) {
+  const locked = isLocked(card, operating);
+  const targets = allowedTargets(card, scheme);
   const task = isTaskCard(card) ? card : null;
   const order = cardOrder(card);
   const number = orderNumber(order.number);
@@ -48,23 +51,11 @@ export function BoardCardView({ card, controls }: { card: BoardCard; controls: C
 
   return (
     <article
-      ref={setNodeRef}
-      className={cn("board-card", isDragging && "board-card-dragging")}
+      className="board-card"
       aria-label={task ? `Tarefa ${task.description}, OS ${number}` : `OS ${number}`}
     >
       <div className="board-card-head">
-        <button
-          type="button"
-          ref={setActivatorNodeRef}
-          className="board-grip"
-          data-grip={card.id}
-          aria-label={`Mover ${task ? "tarefa" : "OS"} ${number}`}
-          disabled={locked}
-          {...attributes}
-          {...listeners}
-        >
-          <GripVertical size={16} aria-hidden="true" />
-        </button>
+        <Grip id={card.id} name={`Mover ${task ? "tarefa" : "OS"} ${number}`} locked={locked} />
         <strong className="board-card-number">OS {number}</strong>
         <Button
           type="button"
@@ -72,7 +63,7 @@ export function BoardCardView({ card, controls }: { card: BoardCard; controls: C
           size="sm"
           className="board-open"
           disabled={operating}
-          onClick={() => controls.onOpenOrder(order.id)}
+          onClick={() => onOpenOrder(order.id)}
         >
           Abrir ficha
         </Button>
@@ -111,13 +102,13 @@ export function BoardCardView({ card, controls }: { card: BoardCard; controls: C
           value=""
           disabled={operating}
           onChange={(event) => {
-            if (event.target.value) controls.onOperation(card, "move", event.target.value);
+            if (event.target.value) onOperation(card, "move", event.target.value);
           }}
         >
           <option value="">Escolher destino…</option>
           {targets.map((target) => (
-            <option key={target.key} value={target.key}>
-              {target.label}
+            <option key={target} value={target}>
+              {targetLabel(card, scheme, target)}
             </option>
           ))}
         </select>
@@ -125,20 +116,33 @@ export function BoardCardView({ card, controls }: { card: BoardCard; controls: C
       {task && !locked ? (
         <div className="board-card-actions">
           {task.block_reason !== null ? (
-            <Button type="button" variant="outline" size="sm" onClick={() => controls.onOperation(card, "task_unblock", null)}>
+            <Button type="button" variant="outline" size="sm" onClick={() => onOperation(card, "task_unblock", null)}>
               Liberar bloqueio
             </Button>
           ) : (
-            <Button type="button" variant="outline" size="sm" onClick={() => controls.onOperation(card, "task_block", null)}>
+            <Button type="button" variant="outline" size="sm" onClick={() => onOperation(card, "task_block", null)}>
               Bloquear
             </Button>
           )}
-          <Button type="button" variant="outline" size="sm" onClick={() => controls.onOperation(card, "task_edit", null)}>
+          <Button type="button" variant="outline" size="sm" onClick={() => onOperation(card, "task_edit", null)}>
             Responsável / prazo
           </Button>
         </div>
       ) : null}
     </article>
+  );
+});
+
+/**
+ * The drag handle, and the dragged node. Only it listens to the drag context, which changes as
+ * the columns register: hundreds of cards are not drawn again for it.
+ */
+function Grip({ id, name, locked }: { id: string; name: string; locked: boolean }) {
+  const { attributes, listeners, setNodeRef } = useDraggable({ id, disabled: locked });
+  return (
+    <button type="button" ref={setNodeRef} className="board-grip" data-grip={id} aria-label={name} disabled={locked} {...attributes} {...listeners}>
+      <GripVertical size={16} aria-hidden="true" />
+    </button>
   );
 }
 

@@ -23,7 +23,7 @@ import type { ScreenProps } from "../../shell/screenContract";
 import { useReportedState } from "../agenda/useReportedState";
 import { registryApi } from "../registers/api";
 import { productionApi } from "./api";
-import { BoardCardView, DraggedCard, gripSelector } from "./BoardCardView";
+import { BoardCardView, DraggedCard, gripSelector, type BoardCardProps } from "./BoardCardView";
 import { BoardColumn } from "./BoardColumn";
 import { BoardFilters } from "./BoardFilters";
 import { defaultFilter, startingFilter, withControl, withView, type BoardFilter, type FilterPatch } from "./boardFilter";
@@ -31,13 +31,11 @@ import {
   allowedTargets,
   columnPaging,
   compactColumn,
-  isLocked,
   moveAction,
   pageBack,
   pageForward,
   schemeLabels,
   schemeOf,
-  targetLabel,
   visibleColumns,
   type BoardAnswer,
   type BoardCard,
@@ -299,18 +297,20 @@ export function Production({ query, onClearQuery, onDirty, onBusy, open, initial
     if (allowedTargets(card, scheme).includes(target)) void startOperation(card, moveAction(card, scheme), target);
   };
 
+  // Stable for the memoised cards; each call runs the latest closure.
+  const latestOperation = useRef(cardOperation);
+  latestOperation.current = cardOperation;
+  const onOperation = useCallback<BoardCardProps["onOperation"]>((...args) => latestOperation.current(...args), []);
+  const onOpenOrder = useCallback((id: string) => open({ kind: "service_order", id }), [open]);
   const renderCard = (card: BoardCard) => (
     <BoardCardView
       key={card.id}
       card={card}
-      controls={{
-        today: filter.today,
-        operating,
-        locked: isLocked(card, operating),
-        targets: allowedTargets(card, scheme).map((key) => ({ key, label: targetLabel(card, scheme, key) })),
-        onOpenOrder: (id) => open({ kind: "service_order", id }),
-        onOperation: cardOperation,
-      }}
+      scheme={scheme}
+      today={filter.today}
+      operating={operating}
+      onOpenOrder={onOpenOrder}
+      onOperation={onOperation}
     />
   );
 
