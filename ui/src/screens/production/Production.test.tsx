@@ -136,7 +136,8 @@ describe("an operation", () => {
     await user.selectOptions(await moveMenu(), "Secagem");
     const dialog = await screen.findByRole("dialog");
     await user.selectOptions(within(dialog).getByLabelText("Funcionário que registra"), "Ana Souza");
-    await user.type(within(dialog).getByLabelText("Motivo / observações"), "Pronta para secar");
+    await user.click(within(dialog).getByLabelText("Motivo / observações"));
+    await user.paste("Pronta para secar");
     await user.click(within(dialog).getByRole("button", { name: "Confirmar e registrar" }));
 
     const resend = await within(dialog).findByRole("button", { name: "Repetir mesma operação" });
@@ -152,7 +153,7 @@ describe("an operation", () => {
     const notes = within(dialog).getByLabelText("Motivo / observações");
     expect(notes).toBeEnabled();
     await user.clear(notes);
-    await user.type(notes, "Secagem completa");
+    await user.paste("Secagem completa");
     await user.click(within(dialog).getByRole("button", { name: "Confirmar e registrar" }));
     await waitFor(() => expect(board.change).toHaveBeenCalledTimes(3));
     const [first, , third] = board.change.mock.calls.map((call) => call[0]);
