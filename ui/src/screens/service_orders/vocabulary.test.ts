@@ -132,7 +132,8 @@ describe("task and material records", () => {
   it("copies exactly the payload members from the order document", () => {
     const stored = { ...task, employee_name: "Rui", started_at: null, source_item_id: null, completed_at: null };
     expect(pickTaskPayload(stored)).toEqual(task);
-    expect(pickMaterialPayload({ ...material, source_item_id: uuid })).toEqual(material);
+    const storedMaterial = { ...material, source_item_id: uuid };
+    expect(pickMaterialPayload(storedMaterial)).toEqual(material);
   });
 });
 

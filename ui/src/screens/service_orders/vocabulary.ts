@@ -220,14 +220,16 @@ export function followUpOrders<Row extends FollowUpRow>(rows: readonly Row[], mo
   });
 }
 
+type Stored<T> = { [K in keyof T]: T[K] extends string ? string : T[K] };
+
 /** Exactly the members of the `task` payload, taken from a task of the order document. */
-export function pickTaskPayload(task: OrderTaskPayload & Record<string, unknown>): OrderTaskPayload {
+export function pickTaskPayload(task: Stored<OrderTaskPayload>): OrderTaskPayload {
   const { id, description, specialty, employee_id, priority, status, due_date, notes } = task;
-  return { id, description, specialty, employee_id, priority, status, due_date, notes };
+  return { id, description, specialty, employee_id, priority, status, due_date, notes } as OrderTaskPayload;
 }
 
 /** Exactly the members of the `material` payload, taken from a material of the order document. */
-export function pickMaterialPayload(material: OrderMaterialPayload & Record<string, unknown>): OrderMaterialPayload {
+export function pickMaterialPayload(material: Stored<OrderMaterialPayload>): OrderMaterialPayload {
   const { id, description, quantity_milli, unit, notes, status } = material;
-  return { id, description, quantity_milli, unit, notes, status };
+  return { id, description, quantity_milli, unit, notes, status } as OrderMaterialPayload;
 }
