@@ -1,7 +1,7 @@
 // "Peça ou material operacional": a material of the order, its quantity typed in units and sent
 // in thousandths, its unit from the list or typed by hand ("Personalizada").
-import { AppDialog, Field } from "../../kit";
-import { DialogFooter } from "./DialogFooter";
+import { Field } from "../../kit";
+import { LabelOptions, OrderDialog } from "./OrderDialog";
 import { isListedUnit, materialUnitOptions } from "./orderDocument";
 import { materialStatusLabels, type OrderMaterialPayload } from "./vocabulary";
 
@@ -45,87 +45,72 @@ export function MaterialDialog({
   const { material } = draft;
   const patch = (fields: Partial<OrderMaterialPayload>) => onDraft({ ...draft, material: { ...material, ...fields } });
   return (
-    <AppDialog
-      open
-      onOpenChange={(open) => {
-        if (!open) onClose();
-      }}
-      busy={busy}
-      eyebrow="ORDEM DE SERVIÇO"
-      closeLabel="Fechar"
+    <OrderDialog
       title="Peça ou material operacional"
       description="Sem estoque, compra ou movimentação financeira automática."
+      busy={busy}
+      hasOperator={hasOperator}
+      error={error}
+      submitLabel="Salvar material"
+      onSubmit={onSubmit}
+      onClose={onClose}
     >
-      <form
-        className="form-grid"
-        noValidate
-        onSubmit={(event) => {
-          event.preventDefault();
-          onSubmit();
-        }}
-      >
-        <Field label="Descrição do material" required wide>
-          {(id) => (
-            <input id={id} required maxLength={500} disabled={busy} value={material.description} onChange={(event) => patch({ description: event.target.value })} />
-          )}
+      <Field label="Descrição do material" required wide>
+        {(id) => (
+          <input id={id} required maxLength={500} disabled={busy} value={material.description} onChange={(event) => patch({ description: event.target.value })} />
+        )}
+      </Field>
+      <Field label="Quantidade" required>
+        {(id) => (
+          <input
+            id={id}
+            type="number"
+            min={0.001}
+            max={1000000}
+            step={0.001}
+            required
+            disabled={busy}
+            value={draft.quantity}
+            onChange={(event) => onDraft({ ...draft, quantity: event.target.value })}
+          />
+        )}
+      </Field>
+      <Field label="Unidade" required>
+        {(id) => (
+          <select
+            id={id}
+            disabled={busy}
+            value={draft.custom ? customChoice : material.unit}
+            onChange={(event) =>
+              event.target.value === customChoice
+                ? onDraft({ ...draft, custom: true, material: { ...material, unit: "" } })
+                : onDraft({ ...draft, custom: false, material: { ...material, unit: event.target.value } })
+            }
+          >
+            {materialUnitOptions.map((option) => (
+              <option key={option.value} value={option.value}>
+                {option.label}
+              </option>
+            ))}
+            <option value={customChoice}>Personalizada</option>
+          </select>
+        )}
+      </Field>
+      {draft.custom ? (
+        <Field label="Nome da unidade personalizada" required>
+          {(id) => <input id={id} required maxLength={30} disabled={busy} value={material.unit} onChange={(event) => patch({ unit: event.target.value })} />}
         </Field>
-        <Field label="Quantidade" required>
-          {(id) => (
-            <input
-              id={id}
-              type="number"
-              min={0.001}
-              max={1000000}
-              step={0.001}
-              required
-              disabled={busy}
-              value={draft.quantity}
-              onChange={(event) => onDraft({ ...draft, quantity: event.target.value })}
-            />
-          )}
-        </Field>
-        <Field label="Unidade" required>
-          {(id) => (
-            <select
-              id={id}
-              disabled={busy}
-              value={draft.custom ? customChoice : material.unit}
-              onChange={(event) =>
-                event.target.value === customChoice
-                  ? onDraft({ ...draft, custom: true, material: { ...material, unit: "" } })
-                  : onDraft({ ...draft, custom: false, material: { ...material, unit: event.target.value } })
-              }
-            >
-              {materialUnitOptions.map((option) => (
-                <option key={option.value} value={option.value}>
-                  {option.label}
-                </option>
-              ))}
-              <option value={customChoice}>Personalizada</option>
-            </select>
-          )}
-        </Field>
-        {draft.custom ? (
-          <Field label="Nome da unidade personalizada" required>
-            {(id) => <input id={id} required maxLength={30} disabled={busy} value={material.unit} onChange={(event) => patch({ unit: event.target.value })} />}
-          </Field>
-        ) : null}
-        <Field label="Situação do material">
-          {(id) => (
-            <select id={id} disabled={busy} value={material.status} onChange={(event) => patch({ status: event.target.value as OrderMaterialPayload["status"] })}>
-              {Object.entries(materialStatusLabels).map(([code, label]) => (
-                <option key={code} value={code}>
-                  {label}
-                </option>
-              ))}
-            </select>
-          )}
-        </Field>
-        <Field label="Observações do material" wide>
-          {(id) => <textarea id={id} rows={3} maxLength={2000} disabled={busy} value={material.notes} onChange={(event) => patch({ notes: event.target.value })} />}
-        </Field>
-        <DialogFooter busy={busy} hasOperator={hasOperator} error={error} submitLabel="Salvar material" onClose={onClose} />
-      </form>
-    </AppDialog>
+      ) : null}
+      <Field label="Situação do material">
+        {(id) => (
+          <select id={id} disabled={busy} value={material.status} onChange={(event) => patch({ status: event.target.value as OrderMaterialPayload["status"] })}>
+            <LabelOptions labels={materialStatusLabels} />
+          </select>
+        )}
+      </Field>
+      <Field label="Observações do material" wide>
+        {(id) => <textarea id={id} rows={3} maxLength={2000} disabled={busy} value={material.notes} onChange={(event) => patch({ notes: event.target.value })} />}
+      </Field>
+    </OrderDialog>
   );
 }

@@ -1,6 +1,7 @@
 // The list face of the service orders: toolbar, counters over every order, filters and the table.
 import { ClipboardList, Plus } from "lucide-react";
 import { ActionHeader, Button, EmptyState, Notice, TableScroll } from "../../kit";
+import { LabelOptions } from "./OrderDialog";
 import { displayDate } from "./orderDocument";
 import { OrderStatusBadge } from "./OrderStatusBadge";
 import { filterOrders, orderStatusLabels, sixDigits, type OrderListRow } from "./vocabulary";
@@ -69,11 +70,7 @@ export function OrderList({
             <span>Status</span>
             <select value={filters.status} onChange={(event) => onFilters({ ...filters, status: event.target.value })}>
               <option value="all">Todos</option>
-              {Object.entries(orderStatusLabels).map(([code, label]) => (
-                <option key={code} value={code}>
-                  {label}
-                </option>
-              ))}
+              <LabelOptions labels={orderStatusLabels} />
             </select>
           </label>
           <label className="inventory-field">

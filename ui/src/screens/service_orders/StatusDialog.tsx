@@ -1,9 +1,9 @@
 // "Confirmar: <status>": an order status move, with the delivery time for a delivery and the
 // reason for a cancellation.
-import { AppDialog, Field } from "../../kit";
+import { Field } from "../../kit";
 import { localCandidates } from "../../lib/dates";
 import { labelOf } from "../../lib/labels";
-import { DialogFooter } from "./DialogFooter";
+import { OrderDialog } from "./OrderDialog";
 import { orderStatusLabels } from "./vocabulary";
 
 export interface StatusDraft {
@@ -45,66 +45,49 @@ export function StatusDialog({
 }) {
   const cancelling = draft.target === "cancelled";
   return (
-    <AppDialog
-      open
-      onOpenChange={(open) => {
-        if (!open) onClose();
-      }}
-      busy={busy}
-      eyebrow="ORDEM DE SERVIÇO"
-      closeLabel="Fechar"
+    <OrderDialog
       title={`Confirmar: ${labelOf(orderStatusLabels, draft.target)}`}
       description="A operação será registrada no histórico. Entregue não significa pagamento recebido."
+      busy={busy}
+      hasOperator={hasOperator}
+      error={error}
+      submitLabel="Confirmar mudança"
+      submitDisabled={!draft.confirmed}
+      onSubmit={onSubmit}
+      onClose={onClose}
     >
-      <form
-        className="form-grid"
-        noValidate
-        onSubmit={(event) => {
-          event.preventDefault();
-          onSubmit();
-        }}
-      >
-        {draft.target === "delivered" ? (
-          <Field label="Data e hora da entrega" required wide>
-            {(id) => (
-              <input
-                id={id}
-                type="datetime-local"
-                required
-                disabled={busy}
-                value={draft.deliveredLocal}
-                onChange={(event) => onDraft({ deliveredLocal: event.target.value })}
-              />
-            )}
-          </Field>
-        ) : null}
-        <Field label={cancelling ? "Motivo do cancelamento" : "Observação da mudança"} required={cancelling} wide>
+      {draft.target === "delivered" ? (
+        <Field label="Data e hora da entrega" required wide>
           {(id) => (
-            <textarea
+            <input
               id={id}
-              rows={3}
-              maxLength={2000}
-              required={cancelling}
-              minLength={cancelling ? 3 : undefined}
+              type="datetime-local"
+              required
               disabled={busy}
-              value={draft.notes}
-              onChange={(event) => onDraft({ notes: event.target.value })}
+              value={draft.deliveredLocal}
+              onChange={(event) => onDraft({ deliveredLocal: event.target.value })}
             />
           )}
         </Field>
-        <label className="field-wide so-check">
-          <input type="checkbox" required disabled={busy} checked={draft.confirmed} onChange={(event) => onDraft({ confirmed: event.target.checked })} />
-          Confirmo esta mudança de status.
-        </label>
-        <DialogFooter
-          busy={busy}
-          hasOperator={hasOperator}
-          error={error}
-          submitLabel="Confirmar mudança"
-          submitDisabled={!draft.confirmed}
-          onClose={onClose}
-        />
-      </form>
-    </AppDialog>
+      ) : null}
+      <Field label={cancelling ? "Motivo do cancelamento" : "Observação da mudança"} required={cancelling} wide>
+        {(id) => (
+          <textarea
+            id={id}
+            rows={3}
+            maxLength={2000}
+            required={cancelling}
+            minLength={cancelling ? 3 : undefined}
+            disabled={busy}
+            value={draft.notes}
+            onChange={(event) => onDraft({ notes: event.target.value })}
+          />
+        )}
+      </Field>
+      <label className="field-wide so-check">
+        <input type="checkbox" required disabled={busy} checked={draft.confirmed} onChange={(event) => onDraft({ confirmed: event.target.checked })} />
+        Confirmo esta mudança de status.
+      </label>
+    </OrderDialog>
   );
 }
