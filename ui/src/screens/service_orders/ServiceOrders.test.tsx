@@ -207,3 +207,106 @@ describe("the order record", () => {
     expect(screen.getByRole("button", { name: "Registrar correção no histórico" })).toBeVisible();
   });
 });
+
+const revisionId = "66666666-6666-4666-8666-666666666666";
+const customerId = "77777777-7777-4777-8777-777777777777";
+const vehicleId = "88888888-8888-4888-8888-888888888888";
+
+function listRow(number: number, status: string, patch: Record<string, unknown> = {}) {
+  return {
+    id: `99999999-9999-4999-8999-${String(number).padStart(12, "0")}`,
+    number,
+    created_at: "2026-03-10T13:00:00.000Z",
+    customer: number === 2 ? "João Conceição" : "Marta Quintela",
+    customer_id: customerId,
+    vehicle: "Fiat Uno",
+    vehicle_id: vehicleId,
+    plate: `ABC1D2${number}`,
+    due_date: "",
+    employee_name: null,
+    estimate_number: null,
+    estimate_revision: null,
+    source_revision_id: null,
+    status,
+    ...patch,
+  };
+}
+
+function startList(query: string, create: (input: Record<string, unknown>) => unknown) {
+  core = installFakeCore({
+    list_service_orders: () => [
+      listRow(3, "open"),
+      listRow(2, "delivered"),
+      listRow(1, "in_progress", { source_revision_id: revisionId, estimate_number: 5, estimate_revision: 2 }),
+    ],
+    list_employees: () => employees,
+    list_approved_order_sources: () => [
+      { id: revisionId, number: 5, revision: 2, status: "approved", customer: "Marta Quintela", plate: "ABC1D21" },
+    ],
+    list_inspections: () => [],
+    load_personalization: () => ({ specialties: [] }),
+    get_estimate: () => ({
+      data: { customer_id: customerId, vehicle_id: vehicleId, inspection_id: null, employee_id: archivedEmployeeId },
+    }),
+    create_service_order: (input) => create(input as Record<string, unknown>),
+  });
+  const noop = () => undefined;
+  render(
+    <ServiceOrders
+      query={query}
+      onClearQuery={noop}
+      onDirty={noop}
+      onBusy={noop}
+      open={noop}
+      workspace={null}
+      canSave
+      initialOrderId={null}
+      onInitialOrderOpened={noop}
+    />,
+  );
+  return userEvent.setup();
+}
+
+describe("the order list", () => {
+  it("counts every order whatever the filters, while the table follows the search and the status", async () => {
+    const user = startList("conceicao", () => null);
+    const table = await screen.findByRole("table", { name: "Ordens de Serviço" });
+    expect(within(table).getAllByRole("row")).toHaveLength(2);
+    expect(within(table).getByRole("button", { name: "Abrir OS 000002" })).toBeVisible();
+    const counter = (label: string) => screen.getByText(label, { selector: ".inventory-metric span" }).parentElement!.querySelector("strong")!.textContent;
+    expect([counter("Total de OS"), counter("Em execução"), counter("Entregues")]).toEqual(["3", "1", "1"]);
+    await user.selectOptions(screen.getByRole("combobox", { name: "Status" }), "Aberta");
+    expect(screen.getByText("Nenhuma OS encontrada")).toBeVisible();
+    expect(counter("Total de OS")).toBe("3");
+  });
+
+  it("warns about a revision that has its order, keeps the request id across resubmissions and opens the existing order", async () => {
+    const order = testOrder({ source_revision_id: revisionId, source_snapshot: { number: 5, revision: 2 } });
+    const answers: Array<() => unknown> = [
+      () => {
+        throw "Vínculos devem corresponder à revisão aprovada.";
+      },
+      () => order,
+    ];
+    const user = startList("", () => answers.shift()!());
+    await user.click(await screen.findByRole("button", { name: "Nova OS" }));
+    const dialog = screen.getByRole("dialog", { name: "Nova Ordem de Serviço" });
+    await user.click(within(dialog).getByRole("button", { name: "Criar ou abrir OS vinculada" }));
+    expect(await within(dialog).findByText("Selecione uma revisão aprovada.")).toBeVisible();
+    await user.selectOptions(within(dialog).getByRole("combobox", { name: "Revisão aprovada" }), "000005 / R2 — Marta Quintela — ABC1D21");
+    expect(await within(dialog).findByText(/Esta revisão já possui OS\. Ao continuar/)).toBeVisible();
+    // The revision's responsible is archived: the order gets none.
+    expect(within(dialog).getByRole("combobox", { name: "Responsável pela OS" })).toHaveValue("");
+    await user.click(within(dialog).getByRole("button", { name: "Criar ou abrir OS vinculada" }));
+    expect(await within(dialog).findByText("Vínculos devem corresponder à revisão aprovada.")).toBeVisible();
+    await user.click(within(dialog).getByRole("button", { name: "Criar ou abrir OS vinculada" }));
+    expect(
+      await screen.findByText("Esta revisão já possui OS. A ficha existente foi aberta; nenhum serviço adicional foi presumido."),
+    ).toBeVisible();
+    const sent = core!.callsOf("create_service_order").map((args) => args.input as Record<string, unknown>);
+    expect(sent).toHaveLength(2);
+    expect(sent[1]!.request_id).toBe(sent[0]!.request_id);
+    expect(sent[0]).toMatchObject({ source_revision_id: revisionId, customer_id: customerId, vehicle_id: vehicleId, employee_id: null });
+    expect(screen.getByRole("heading", { name: /OS 000042/ })).toBeVisible();
+  });
+});
