@@ -186,7 +186,7 @@ function detailValue(key: string, value: unknown): string {
 export function eventDetailLines(detail: OrderEvent["detail"]): string[] {
   if (!detail) return [];
   const lines: string[] = [];
-  if (typeof detail.before === "string") lines.push(`Anterior: ${statusText(detail.before)}`);
+  if (typeof detail.before === "string") lines.push(`Anterior: ${labelOf(orderStatusLabels, detail.before)}`);
   const after = detail.after;
   if (after && typeof after === "object" && !Array.isArray(after)) {
     for (const [key, value] of Object.entries(after)) {
