@@ -95,6 +95,10 @@ async function openOrders(page: Page) {
   await expect(page.getByText("Consultando SQLite…")).toHaveCount(0);
 }
 
+/** Shows one of the record's tabs. */
+const tab = (page: Page, name: string) =>
+  page.getByRole("navigation", { name: "Seções da OS" }).getByRole("button", { name, exact: true }).click();
+
 const saved = (page: Page) => expect(page.getByText("Operação registrada no SQLite e no histórico da OS.")).toBeVisible();
 
 async function moveOrder(page: Page, button: string, delivery?: string) {
@@ -141,7 +145,7 @@ test("an order runs on screen from the approved estimate to delivery, with both 
   await moveOrder(page, "Aberta");
   await moveOrder(page, "Em execução");
 
-  await page.getByRole("button", { name: "Serviços" }).click();
+  await tab(page, "Serviços");
   await editTask(page, "Em execução", "Rui Damasceno");
   await editTask(page, "Pausada");
   await editTask(page, "Em execução");
@@ -153,7 +157,7 @@ test("an order runs on screen from the approved estimate to delivery, with both 
   await expect(page.getByRole("article", { name: "Trocar pastilhas dianteiras" })).toContainText("Concluída · Prioridade Normal");
   await expect(page.getByRole("article", { name: "Trocar pastilhas dianteiras" })).toContainText("Início: ");
 
-  await page.getByRole("button", { name: "Peças e materiais" }).click();
+  await tab(page, "Peças e materiais");
   await page.getByRole("button", { name: "Registrar material" }).click();
   const material = page.getByRole("dialog", { name: "Peça ou material operacional" });
   await material.getByLabel("Descrição do material").fill("Fluido de freio DOT 4");
@@ -164,7 +168,7 @@ test("an order runs on screen from the approved estimate to delivery, with both 
   await expect(page.getByRole("table", { name: "Peças e materiais informados" })).toContainText("0,500 Litro");
   await shots(page, "service-orders-materials");
 
-  await page.getByRole("button", { name: "Andamento" }).click();
+  await tab(page, "Andamento");
   await page.getByLabel("Observação operacional ou ocorrência").fill("Cliente autorizou teste de rodagem");
   await page.getByRole("button", { name: "Registrar ocorrência" }).click();
   await saved(page);
@@ -173,11 +177,11 @@ test("an order runs on screen from the approved estimate to delivery, with both 
   await moveOrder(page, "Concluir OS");
   await moveOrder(page, "Registrar entrega", localSoon());
   await expect(page.getByText(/^Entregue$/).first()).toBeVisible();
-  await page.getByRole("button", { name: "Histórico" }).click();
+  await tab(page, "Histórico");
   await expect(page.getByText("Status alterado")).toHaveCount(4);
   await shots(page, "service-orders-history");
 
-  await page.getByRole("button", { name: "Documentos" }).click();
+  await tab(page, "Documentos");
   const file = path.join(folder, "OS-000001.pdf");
   await page.getByRole("button", { name: "Salvar PDF offline" }).click();
   await expect(page.getByText(`PDF salvo em ${file}`)).toBeVisible();
@@ -202,7 +206,7 @@ test("an order runs on screen from the approved estimate to delivery, with both 
     payload: { notes: "Depois da entrega" }, request_id: "7d7f1b64-1f8e-4c55-9a0e-3f3c2a1b0c9d", source: "order_form",
   });
   expect(refused).toEqual({ ok: false, value: "OS encerrada: registre correção rastreável no histórico." });
-  await page.getByRole("button", { name: "Histórico" }).click();
+  await tab(page, "Histórico");
   await page.getByLabel("Correção posterior (não altera os registros encerrados)").fill("Placa conferida na entrega");
   await page.getByRole("button", { name: "Registrar correção no histórico" }).click();
   await saved(page);

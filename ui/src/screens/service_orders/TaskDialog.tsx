@@ -90,7 +90,7 @@ export function TaskDialog({
         {(id) => <input id={id} type="date" disabled={busy} value={task.due_date} onChange={(event) => onDraft({ due_date: event.target.value })} />}
       </Field>
       <Field label="Observações / motivo de cancelamento" wide>
-        {(id) => <textarea id={id} rows={3} maxLength={2000} disabled={busy} value={task.notes} onChange={(event) => onDraft({ notes: event.target.value })} />}
+        {(id) => <textarea id={id} rows={2} maxLength={2000} disabled={busy} value={task.notes} onChange={(event) => onDraft({ notes: event.target.value })} />}
       </Field>
     </OrderDialog>
   );
