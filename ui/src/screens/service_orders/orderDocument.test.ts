@@ -1,5 +1,8 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { eventDetailLines, materialUnitOptions } from "./orderDocument";
+import { statusPayload } from "./StatusDialog";
+
+vi.stubEnv("TZ", "America/Sao_Paulo");
 
 describe("eventDetailLines", () => {
   it("labels the known keys of `after` in their arriving order and skips the rest", () => {
@@ -50,5 +53,24 @@ describe("eventDetailLines", () => {
 describe("materialUnitOptions", () => {
   it("lists the estimate units and then the metre", () => {
     expect(materialUnitOptions.map((option) => option.value)).toEqual(["unit", "hour", "liter", "kg", "m2", "service", "other", "meter"]);
+  });
+});
+
+describe("statusPayload", () => {
+  const draft = { target: "delivered", confirmed: true, notes: "", deliveredLocal: "" };
+
+  it.each([
+    ["2026-03-10T10:15", "2026-03-10T13:15:00.000Z"],
+    // Before 2019 São Paulo kept summer time: 23:30 on 2018-02-17 was repeated; the earlier one is taken.
+    ["2018-02-17T23:30", "2018-02-18T01:30:00.000Z"],
+    ["", ""],
+  ])("sends the local delivery time %j as the UTC instant %j", (deliveredLocal, delivered_at) => {
+    expect(statusPayload({ ...draft, deliveredLocal })).toEqual({ status: "delivered", confirmed: true, notes: "", delivered_at });
+  });
+
+  it("refuses a local time the clock skipped", () => {
+    expect(() => statusPayload({ ...draft, deliveredLocal: "2018-11-04T00:30" })).toThrow(
+      "Horário inválido ou inexistente no fuso deste Windows.",
+    );
   });
 });
