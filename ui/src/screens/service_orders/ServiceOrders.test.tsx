@@ -87,6 +87,12 @@ describe("the order record", () => {
     expect(changes()).toEqual([]);
   });
 
+  it("proposes the order's active responsible as the operator", async () => {
+    start(testOrder());
+    const operator = await screen.findByRole("combobox", { name: /Funcionário que registra a operação/ });
+    await waitFor(() => expect(operator).toHaveDisplayValue("Rui Damasceno"));
+  });
+
   it("opens a suggested stage as a pending task and sends each change with a new request id and the answered version", async () => {
     const user = start(testOrder({ tasks: [] }));
     await chooseOperator(user);

@@ -157,18 +157,19 @@ export function ServiceOrders({ query, onDirty, onBusy, open, workspace, initial
     );
   }, []);
 
-  const showOrder = useCallback(
-    (document: OrderDocument) => {
-      setOrder(document);
-      setTab("overview");
-      setActor((current) => {
-        if (current || !document.employee_id) return current;
-        const responsible = employees.find((employee) => employee.id === document.employee_id);
-        return responsible && !responsible.archived_at ? responsible.id : current;
-      });
-    },
-    [employees],
-  );
+  const showOrder = useCallback((document: OrderDocument) => {
+    setOrder(document);
+    setTab("overview");
+  }, []);
+
+  // An order opened with no operator chosen proposes its responsible, once the employees are known.
+  const openedId = order?.id;
+  const responsibleId = order?.employee_id;
+  useEffect(() => {
+    if (!openedId || !responsibleId) return;
+    const responsible = employees.find((employee) => employee.id === responsibleId && !employee.archived_at);
+    if (responsible) setActor((current) => current || responsible.id);
+  }, [openedId, responsibleId, employees]);
 
   const openOrder = (id: string) => run(async () => showOrder(await serviceOrdersApi.get<OrderDocument>(id)));
 
