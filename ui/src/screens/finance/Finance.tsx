@@ -245,15 +245,12 @@ export function Finance({ query, onDirty, onBusy, open, workspace, initialTab, i
             </tbody>
           </TableScroll>
         )}
-        <div className="finance-pager">
-          <Button type="button" size="sm" variant="outline" disabled={page === 0} onClick={() => setTitlesPage(page - 1)}>
-            Anteriores
-          </Button>
-          <span>{`${titles.length} títulos · página ${page + 1}`}</span>
-          <Button type="button" size="sm" variant="outline" disabled={page >= pages - 1} onClick={() => setTitlesPage(page + 1)}>
-            Próximos
-          </Button>
-        </div>
+        <Pager
+          label={`${titles.length} títulos · página ${page + 1}`}
+          first={page === 0}
+          last={page >= pages - 1}
+          onMove={(step) => setTitlesPage(page + step)}
+        />
       </section>
     );
   };
@@ -350,21 +347,12 @@ export function Finance({ query, onDirty, onBusy, open, workspace, initialTab, i
             </tbody>
           </TableScroll>
         )}
-        <div className="finance-pager">
-          <Button type="button" size="sm" variant="outline" disabled={entriesOffset === 0} onClick={() => setEntriesOffset(Math.max(0, entriesOffset - pageSize))}>
-            Anteriores
-          </Button>
-          <span>{`${data.entries_total} lançamentos · página ${entriesOffset / pageSize + 1}`}</span>
-          <Button
-            type="button"
-            size="sm"
-            variant="outline"
-            disabled={entriesOffset + pageSize >= data.entries_total}
-            onClick={() => setEntriesOffset(entriesOffset + pageSize)}
-          >
-            Próximos
-          </Button>
-        </div>
+        <Pager
+          label={`${data.entries_total} lançamentos · página ${entriesOffset / pageSize + 1}`}
+          first={entriesOffset === 0}
+          last={entriesOffset + pageSize >= data.entries_total}
+          onMove={(step) => setEntriesOffset(Math.max(0, entriesOffset + step * pageSize))}
+        />
       </section>
     );
   };
@@ -439,15 +427,12 @@ export function Finance({ query, onDirty, onBusy, open, workspace, initialTab, i
           ))}
         </ul>
       )}
-      <div className="finance-pager">
-        <Button type="button" size="sm" variant="outline" disabled={historyOffset === 0} onClick={() => setHistoryOffset(Math.max(0, historyOffset - pageSize))}>
-          Anteriores
-        </Button>
-        <span>{`Página ${historyOffset / pageSize + 1}`}</span>
-        <Button type="button" size="sm" variant="outline" disabled={historyRows.length < pageSize} onClick={() => setHistoryOffset(historyOffset + pageSize)}>
-          Próximos
-        </Button>
-      </div>
+      <Pager
+        label={`Página ${historyOffset / pageSize + 1}`}
+        first={historyOffset === 0}
+        last={historyRows.length < pageSize}
+        onMove={(step) => setHistoryOffset(Math.max(0, historyOffset + step * pageSize))}
+      />
     </section>
   );
 
@@ -610,6 +595,20 @@ export function Finance({ query, onDirty, onBusy, open, workspace, initialTab, i
           <pre className="finance-evidence">{evidenceText(evidence.detail)}</pre>
         </AppDialog>
       ) : null}
+    </div>
+  );
+}
+
+function Pager({ label, first, last, onMove }: { label: string; first: boolean; last: boolean; onMove: (step: 1 | -1) => void }) {
+  return (
+    <div className="finance-pager">
+      <Button type="button" size="sm" variant="outline" disabled={first} onClick={() => onMove(-1)}>
+        Anteriores
+      </Button>
+      <span>{label}</span>
+      <Button type="button" size="sm" variant="outline" disabled={last} onClick={() => onMove(1)}>
+        Próximos
+      </Button>
     </div>
   );
 }
