@@ -2,8 +2,7 @@
 // finance history, each operation in its own dialog and sent as one `change_finance` command.
 // A command whose answer was lost is kept and sent again with the same request id.
 import { useCallback, useEffect, useRef, useState } from "react";
-import { Button, ErrorBox, Notice, SuccessBox, TableScroll } from "../../kit";
-import { AppDialog } from "../../kit";
+import { AppDialog, Button, ErrorBox, Notice, SuccessBox, TableScroll } from "../../kit";
 import { formatCivilDate, formatTimestamp } from "../../lib/dates";
 import { formatMoney, toBigInt } from "../../lib/decimal";
 import type { ChangeEnvelope } from "../../lib/envelope";
