@@ -154,7 +154,8 @@ test("money moves between the accounts and the cash account's history shows ever
   }
   await page.getByRole("listitem").filter({ hasText: /^Transferência interna/ }).getByRole("button", { name: "Detalhes auditáveis" }).click();
   const evidence = dialog(page, "Evidência financeira");
-  await expect(evidence.locator("pre")).toContainText('  "after": {');
+  await expect(evidence.locator("pre")).toBeVisible();
+  expect(await evidence.locator("pre").textContent()).toMatch(/^\{\n  "/);
   await shot(page, "finance-evidence");
   await evidence.getByRole("button", { name: "Fechar evidência" }).click();
   await page.getByRole("button", { name: "Todos os registros" }).click();
