@@ -84,14 +84,14 @@ export function Finance({ query, onDirty, onBusy, open, workspace, initialTab, i
   useEffect(() => setInitialTitle(initialTitleId), [initialTitleId]);
 
   useEffect(() => {
-    registryApi.employees<Employee[]>().then(
-      (list) => setEmployees(list.filter((employee) => !employee.archived_at)),
+    registryApi.employees<Employee[] | null>().then(
+      (list) => setEmployees((list ?? []).filter((employee) => !employee.archived_at)),
       (failure) => setError(errorText(failure)),
     );
-    inventoryApi.load<{ suppliers: { id: string; name: string; archived_at: string | null }[] }>({}).then(
+    inventoryApi.load<{ suppliers: { id: string; name: string; archived_at: string | null }[] } | null>({}).then(
       (answer) =>
         setSuppliers(
-          answer.suppliers.filter((supplier) => !supplier.archived_at).map((supplier) => ({ id: supplier.id, name: supplier.name, kind: "supplier" })),
+          (answer?.suppliers ?? []).filter((supplier) => !supplier.archived_at).map((supplier) => ({ id: supplier.id, name: supplier.name, kind: "supplier" })),
         ),
       (failure) => setError(errorText(failure)),
     );
