@@ -1,6 +1,7 @@
-// Finance changes on the ten-year workshop: an adjustment and a payment on the account with the
-// longest ledger, and a payment on the quietest one, each against a bare transaction writing the
-// same rows. The schema's balance guard (and the account rule behind every version increment)
+// Finance on the ten-year workshop: the working set of the finance screen against one SQL pass
+// producing the same lists and figures, the history of the busiest account and of a title, and
+// the changes: an adjustment and a payment on the account with the longest ledger, and a payment
+// on the quietest one, each against a bare transaction writing the same rows. The schema's balance guard (and the account rule behind every version increment)
 // sums the account's whole ledger on each write; the baselines run them too, so the ratio is what
 // the command adds and the values show what a long ledger costs.
 #include <chrono>
@@ -13,6 +14,50 @@
 
 namespace velno::bench {
 namespace {
+
+// The working set by SQLite alone, in one statement: every account with its balance, every
+// title with its order link and what was paid on it, the newest 50 entries with their joins and
+// the count, every transfer, and the six summary figures.
+constexpr auto kWorkingSetJsonSql =
+    "SELECT json_object("
+    "'accounts', (SELECT json_group_array(json_object('id', a.id, 'name', a.name, 'kind', a.kind, 'version', "
+    "a.version, 'archived_at', a.archived_at, 'balance_cents', (SELECT coalesce(sum(signed_cents), 0) FROM "
+    "finance_entries WHERE account_id = a.id))) FROM (SELECT * FROM finance_accounts ORDER BY name COLLATE NOCASE) a),"
+    "'titles', (SELECT json_group_array(json_object('id', t.id, 'number', t.number, 'direction', t.direction, "
+    "'category', t.category, 'description', t.description, 'amount_cents', t.amount_cents, 'due_date', t.due_date, "
+    "'party_name', t.party_name, 'source_kind', t.source_kind, 'source_snapshot', t.source_snapshot, 'version', "
+    "t.version, 'cancelled_at', t.cancelled_at, 'order_id', l.order_id, 'commercial_snapshot', "
+    "l.commercial_snapshot, 'paid_cents', t.paid)) FROM (SELECT t.*, (SELECT coalesce(sum(amount_cents), 0) FROM "
+    "finance_entries WHERE title_id = t.id) AS paid FROM finance_titles t ORDER BY t.due_date, t.number) t "
+    "LEFT JOIN finance_order_links l ON l.title_id = t.id),"
+    "'entries', (SELECT json_group_array(json_object('id', e.id, 'kind', e.kind, 'signed_cents', e.signed_cents, "
+    "'entry_date', e.entry_date, 'notes', e.notes, 'payment_method', d.method, 'employee_name', ev.employee_name, "
+    "'account_name', a.name, 'title_description', t.description, 'reversed_cents', (SELECT coalesce(-sum("
+    "amount_cents), 0) FROM finance_entries WHERE reverses_id = e.id AND kind = 'payment_reversal'))) FROM "
+    "(SELECT * FROM finance_entries ORDER BY entry_date DESC, rowid DESC LIMIT 50) e JOIN finance_accounts a ON "
+    "a.id = e.account_id JOIN finance_events ev ON ev.id = e.event_id LEFT JOIN finance_payment_details d ON "
+    "d.entry_id = e.id LEFT JOIN finance_titles t ON t.id = e.title_id),"
+    "'entries_total', (SELECT count(*) FROM finance_entries),"
+    "'transfers', (SELECT json_group_array(json_object('id', t.id, 'amount_cents', t.amount_cents, 'from_name', "
+    "a.name, 'to_name', b.name, 'reversed', EXISTS(SELECT 1 FROM finance_transfers WHERE reverses_id = t.id))) FROM "
+    "(SELECT * FROM finance_transfers ORDER BY rowid DESC) t JOIN finance_accounts a ON a.id = t.from_account_id "
+    "JOIN finance_accounts b ON b.id = t.to_account_id),"
+    "'summary', (SELECT json_object('balance_cents', (SELECT coalesce(sum(e.signed_cents), 0) FROM finance_entries "
+    "e JOIN finance_accounts a ON a.id = e.account_id WHERE a.archived_at IS NULL), 'income_cents', coalesce(sum("
+    "CASE WHEN t.direction = 'receivable' THEN e.signed_cents END), 0), 'expense_cents', -coalesce(sum(CASE WHEN "
+    "t.direction = 'payable' THEN e.signed_cents END), 0)) FROM finance_entries e JOIN finance_titles t ON t.id = "
+    "e.title_id WHERE e.kind IN ('payment', 'payment_reversal')),"
+    "'expected', (SELECT json_group_array(json_object('direction', direction, 'cents', open)) FROM (SELECT "
+    "t.direction, sum(t.amount_cents - (SELECT coalesce(sum(amount_cents), 0) FROM finance_entries WHERE title_id "
+    "= t.id)) AS open FROM finance_titles t WHERE t.cancelled_at IS NULL GROUP BY t.direction)))";
+
+// One record's newest 50 events by SQLite alone: those it is the target of and those that
+// wrote an entry on it.
+constexpr auto kRecordHistoryJsonSql =
+    "SELECT json_group_array(json_object('id', id, 'entity_id', entity_id, 'action', action, 'detail', detail, "
+    "'employee_name', employee_name, 'created_at', created_at)) FROM (SELECT * FROM finance_events WHERE "
+    "entity_id = ?1 OR id IN (SELECT event_id FROM finance_entries WHERE account_id = ?1 OR title_id = ?1) "
+    "ORDER BY sequence DESC LIMIT 50)";
 
 // The current second in the local zone as the page writes effective times.
 std::string local_now() {
@@ -105,6 +150,16 @@ VELNO_BENCHMARKS(register_benchmarks_of_finance) {
   std::fprintf(stderr, "finance: busiest account %s entries, quietest %s entries\n",
                bench.scalar("SELECT count(*) FROM finance_entries WHERE account_id=?1", {busy}).c_str(),
                bench.scalar("SELECT count(*) FROM finance_entries WHERE account_id=?1", {quiet}).c_str());
+
+  bench.read("finance/load_finance", Goal::ratio_at_most(2), "load_finance", R"({"input":{}})", kWorkingSetJsonSql);
+  bench.read("finance/load_finance_history (busiest account)", Goal::within_ms(50), "load_finance_history",
+             R"({"input":{"entity_id":")" + busy + R"(","offset":0}})", kRecordHistoryJsonSql, {busy});
+  // A receivable paid in installments, from the middle of the ten years.
+  const auto paid_title = bench.scalar(
+      "SELECT t.id FROM finance_titles t WHERE t.direction='receivable' AND t.number>=(SELECT max(number)/2 FROM "
+      "finance_titles) AND (SELECT count(*) FROM finance_entries WHERE title_id=t.id)>=3 ORDER BY t.number LIMIT 1");
+  bench.read("finance/load_finance_history (title)", Goal::within_ms(50), "load_finance_history",
+             R"({"input":{"entity_id":")" + paid_title + R"(","offset":0}})", kRecordHistoryJsonSql, {paid_title});
 
   bench.add({.name = "finance/account_adjust (busiest account)",
              .goal = Goal::ratio_at_most(2),

@@ -29,6 +29,7 @@
 #include "estimates/save.hpp"
 #include "exports/pdf_exports.hpp"
 #include "finance/change_finance.hpp"
+#include "finance/finance_read.hpp"
 #include "inspections/detail.hpp"
 #include "inspections/list.hpp"
 #include "inspections/photo_commands.hpp"
@@ -120,8 +121,8 @@ void register_commands(bridge::CommandRegistry& registry) {
   registry.locked<inventory::InventoryCommand>("change_inventory", inventory::change_inventory);
 
   // Finance
-  registry.pending("load_finance");
-  registry.pending("load_finance_history");
+  registry.locked<finance::FinanceRead>("load_finance", finance::load_finance);
+  registry.locked<finance::FinanceHistory>("load_finance_history", finance::load_finance_history);
   registry.locked<finance::FinanceCommand>("change_finance", finance::change_finance);
 
   // Agenda

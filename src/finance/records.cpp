@@ -14,6 +14,26 @@ const json::RecordSpec<FinanceCommand>& FinanceCommand::spec() {
   return spec;
 }
 
+const json::RecordSpec<FinanceRead>& FinanceRead::spec() {
+  static const json::RecordSpec<FinanceRead> spec{"FinanceRead", json::UnknownKeys::refuse, {
+      json::field("from", &FinanceRead::from).or_default(),
+      json::field("until", &FinanceRead::until).or_default(),
+      json::field("account_id", &FinanceRead::account_id).or_default(),
+      json::field("query", &FinanceRead::query).or_default(),
+      json::field("offset", &FinanceRead::offset).or_default(),
+      json::field("limit", &FinanceRead::limit).or_default(),
+  }};
+  return spec;
+}
+
+const json::RecordSpec<FinanceHistory>& FinanceHistory::spec() {
+  static const json::RecordSpec<FinanceHistory> spec{"FinanceHistory", json::UnknownKeys::refuse, {
+      json::field("entity_id", &FinanceHistory::entity_id).or_default(),
+      json::field("offset", &FinanceHistory::offset),
+  }};
+  return spec;
+}
+
 const json::RecordSpec<Account>& Account::spec() {
   static const json::RecordSpec<Account> spec{"Account", json::UnknownKeys::refuse, {
       json::field("name", &Account::name),

@@ -118,6 +118,26 @@ struct TransferReverse {  // transfer_reverse
   static const json::RecordSpec<TransferReverse>& spec();
 };
 
+// The whole `input` of `load_finance`: the period, the account and the search text filter the
+// entries (and the figures that follow them); offset and limit page the entries (limit 0: 50).
+struct FinanceRead {
+  std::string from;
+  std::string until;
+  std::optional<std::string> account_id;
+  std::string query;
+  std::uint64_t offset = 0;
+  std::uint64_t limit = 0;
+  static const json::RecordSpec<FinanceRead>& spec();
+};
+
+// The whole `input` of `load_finance_history`: one record's events (none: the whole log), and
+// how many to skip (required).
+struct FinanceHistory {
+  std::optional<std::string> entity_id;
+  std::uint64_t offset = 0;
+  static const json::RecordSpec<FinanceHistory>& spec();
+};
+
 // The customer's commercial authorization of a standalone order's charge.
 struct Authorization {
   std::int64_t amount_cents = 0;

@@ -75,6 +75,8 @@ TEST(Dispatch, EveryNameOfTheTableRoutesAndIsAnsweredOnce) {
       "load_inventory_history",
       "change_inventory",
       "change_finance",
+      "load_finance",
+      "load_finance_history",
       "remove_inspection_photo",
       "add_inspection_photo",
       "read_inspection_photo",

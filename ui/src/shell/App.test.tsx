@@ -102,7 +102,7 @@ describe("start-up", () => {
       save_customer: () => ids.joao,
     });
     await waitFor(() => expect(heading()).toHaveTextContent("Financeiro"));
-    expect(await screen.findByText("Esta área ainda não está disponível")).toBeVisible();
+    expect(await screen.findByText(/^Registros manuais em BRL\./)).toBeVisible();
 
     await user.click(sidebarEntry("Clientes"));
     await user.click(screen.getByRole("button", { name: "Abrir cadastro de João da Silva" }));

@@ -1,11 +1,25 @@
-// Command wrapper of the finance screen.
+// Command wrapper of the finance screen and of the service order's finance panel: the three
+// finance commands, refused at once outside the desktop shell.
 import { commandModule } from "../../lib/commandModule";
 import type { ChangeEnvelope } from "../../lib/envelope";
 
-const call = commandModule("Abra o aplicativo desktop para acessar o Financeiro.");
+export const outsideDesktop = "Abra o aplicativo desktop para acessar o Financeiro.";
+
+const call = commandModule(outsideDesktop);
+
+export interface FinanceRead {
+  from: string;
+  until: string;
+  account_id: string | null;
+  query: string;
+  offset: number;
+  limit: number;
+}
 
 export const financeApi = {
-  load: <T = unknown>(read: unknown) => call<T>("load_finance", read),
+  load: <T = unknown>(read: FinanceRead) => call<T>("load_finance", read),
   change: <T = unknown>(envelope: ChangeEnvelope) => call<T>("change_finance", envelope),
-  history: <T = unknown>(entityId: string, offset = 0) => call<T>("load_finance_history", { entity_id: entityId, offset }),
+  /** One page of 50 events, of one record or (null) of the whole finance log. */
+  history: <T = unknown>(entityId: string | null, offset = 0) =>
+    call<T>("load_finance_history", { entity_id: entityId, offset }),
 };

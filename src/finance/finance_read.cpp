@@ -1,0 +1,321 @@
+// The finance reads (see finance_read.hpp). The working set sums the whole ledger for balances,
+// settled amounts and realized flows: one pass over the entries in table order serves all three,
+// where a join per account and per title would visit every entry through an index twice more.
+#include "finance/finance_read.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+
+#include <nlohmann/json.hpp>
+
+#include "common/civil_date.hpp"
+#include "common/expected.hpp"
+#include "common/ids.hpp"
+#include "common/local_time.hpp"
+#include "common/text.hpp"
+#include "db/rows.hpp"
+#include "db/sql_functions.hpp"
+#include "db/statement.hpp"
+#include "finance/ledger.hpp"
+#include "finance/order_finance_view.hpp"
+#include "inventory/json_rows.hpp"
+#include "json/json_text.hpp"
+
+namespace velno::finance {
+namespace {
+
+using db::Int128;
+using inventory::JsonRowWriter;
+
+constexpr std::uint64_t kLargestOffset = 1'000'000;
+constexpr std::uint64_t kLargestPage = 200;
+constexpr std::int64_t kDefaultPage = 50;
+
+// The filters as the queries bind them: ?1 from, ?2 until, ?3 account (NULL for all).
+constexpr std::string_view kEntryFilter =
+    "(?1='' OR e.entry_date>=?1) AND (?2='' OR e.entry_date<=?2) AND (?3 IS NULL OR e.account_id=?3)";
+constexpr std::string_view kEntrySearch =
+    " AND velno_search(a.name||' '||COALESCE(t.description,'')||' '||COALESCE(t.category,'')||' '||"
+    "COALESCE(t.party_name,'')||' '||e.notes) LIKE ?4 ESCAPE '\\'";
+
+std::string sql(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (const auto part : parts) text += part;
+  return text;
+}
+
+std::expected<void, std::string> check_filters(const FinanceRead& read) {
+  if (!read.from.empty() && !parse_civil_date(read.from)) return std::unexpected(kInvalidFinanceDate);
+  if (!read.until.empty() && !parse_civil_date(read.until)) return std::unexpected(kInvalidFinanceDate);
+  if (read.account_id) TRY(parse_record_id(*read.account_id));
+  if (count_scalar_values(read.query) > 200 || read.offset > kLargestOffset || read.limit > kLargestPage ||
+      (!read.from.empty() && !read.until.empty() && read.from > read.until)) {
+    return std::unexpected(kInvalidFinanceFilters);
+  }
+  return {};
+}
+
+// What the ledger pass gathers: each account's balance, each title's settled amount, and each
+// title's realized flow inside the period (and the account, when filtered).
+struct LedgerSums {
+  std::unordered_map<std::string, Int128> balances;
+  std::unordered_map<std::string, Int128> paid;
+  std::unordered_map<std::string, Int128> flows;
+};
+
+std::expected<LedgerSums, db::DbError> sum_ledger(sqlite3* db, const FinanceRead& read) {
+  LedgerSums sums;
+  auto entries = TRY(db::Statement::prepare(
+      db, "SELECT account_id,title_id,kind,signed_cents,amount_cents,entry_date FROM finance_entries"));
+  while (TRY(entries.step())) {
+    const auto account = entries.text_view(0);
+    const std::int64_t signed_cents = entries.integer(3);
+    sums.balances[std::string(account)] += signed_cents;
+    if (entries.is_null(1)) continue;
+    const std::string title(entries.text_view(1));
+    sums.paid[title] += entries.integer(4);
+    const auto kind = entries.text_view(2);
+    if (kind != "payment" && kind != "payment_reversal") continue;
+    const auto date = entries.text_view(5);
+    if ((!read.from.empty() && date < read.from) || (!read.until.empty() && date > read.until) ||
+        (read.account_id && account != *read.account_id)) {
+      continue;
+    }
+    sums.flows[title] += signed_cents;
+  }
+  return sums;
+}
+
+Int128 sum_of(const std::unordered_map<std::string, Int128>& sums, std::string_view key) {
+  const auto found = sums.find(std::string(key));
+  return found == sums.end() ? 0 : found->second;
+}
+
+// A 128-bit figure as the JSON the page reads: a number within ±(2^53 − 1), a decimal string beyond.
+std::string i128_json_text(Int128 value) { return db::i128_to_json(value).dump(); }
+
+void append_member(std::string& out, std::string_view name) {
+  if (out.back() != '{') out += ',';
+  json::append_json_string(out, name);
+  out += ':';
+}
+
+struct Summary {
+  Int128 balance = 0, income = 0, expense = 0, expected_in = 0, expected_out = 0;
+};
+
+std::expected<void, db::DbError> append_accounts(std::string& out, sqlite3* db, const LedgerSums& sums,
+                                                 Summary& summary) {
+  auto accounts = TRY(db::Statement::prepare(db, "SELECT a.* FROM finance_accounts a ORDER BY a.name COLLATE NOCASE"));
+  const JsonRowWriter writer(accounts.handle(), {"balance_cents"});
+  const int id = 0;
+  int archived_at = -1;
+  for (int column = 0; column < sqlite3_column_count(accounts.handle()); ++column) {
+    if (std::string_view(sqlite3_column_name(accounts.handle(), column)) == "archived_at") archived_at = column;
+  }
+  out += '[';
+  bool first = true;
+  while (TRY(accounts.step())) {
+    const Int128 balance = sum_of(sums.balances, accounts.text_view(id));
+    if (accounts.is_null(archived_at)) summary.balance += balance;
+    if (!first) out += ',';
+    first = false;
+    const std::string balance_text = i128_json_text(balance);
+    const std::string_view extra[] = {balance_text};
+    TRY(writer.append(out, extra));
+  }
+  out += ']';
+  return {};
+}
+
+// The titles in due order with their order link and settled amount; on the way, what each
+// direction still expects in the period and what it realized.
+std::expected<void, db::DbError> append_titles(std::string& out, sqlite3* db, const FinanceRead& read,
+                                               const LedgerSums& sums, Summary& summary) {
+  auto titles = TRY(db::Statement::prepare(
+      db,
+      "SELECT t.*,l.order_id,l.commercial_snapshot FROM finance_titles t LEFT JOIN finance_order_links l ON "
+      "l.title_id=t.id ORDER BY t.due_date,t.number"));
+  const JsonRowWriter writer(titles.handle(), {"paid_cents"});
+  // finance_titles' own columns come first: id, number, direction, ... as the table declares them.
+  std::unordered_map<std::string_view, int> column;
+  for (int index = 0; index < sqlite3_column_count(titles.handle()); ++index) {
+    column.try_emplace(sqlite3_column_name(titles.handle(), index), index);
+  }
+  const int id = column.at("id"), direction = column.at("direction"), amount = column.at("amount_cents"),
+            due = column.at("due_date"), cancelled = column.at("cancelled_at");
+  out += '[';
+  bool first = true;
+  while (TRY(titles.step())) {
+    const auto title = titles.text_view(id);
+    const Int128 paid = sum_of(sums.paid, title);
+    const bool receivable = titles.text_view(direction) == "receivable";
+    const Int128 flow = sum_of(sums.flows, title);
+    if (receivable) {
+      summary.income += flow;
+    } else {
+      summary.expense -= flow;
+    }
+    const auto due_date = sqlite3_column_type(titles.handle(), due) == SQLITE_TEXT ? titles.text_view(due) : "";
+    if (titles.is_null(cancelled) && !(!read.from.empty() && due_date < read.from) &&
+        !(!read.until.empty() && due_date > read.until)) {
+      const auto open = static_cast<std::int64_t>(titles.integer(amount) - static_cast<std::int64_t>(paid));
+      (receivable ? summary.expected_in : summary.expected_out) += open;
+    }
+    if (!first) out += ',';
+    first = false;
+    const std::string paid_text = db::i128_to_string(paid);
+    const std::string_view extra[] = {paid_text};
+    TRY(writer.append(out, extra));
+  }
+  out += ']';
+  return {};
+}
+
+// The entries that match: counted, then one page picked by its keys and read with its joins.
+// Without a search text every entry matches the text, so neither the titles nor the folding
+// function are needed to count or to pick.
+std::expected<void, db::DbError> append_entries(std::string& out, sqlite3* db, const FinanceRead& read) {
+  const std::string pattern = db::like_pattern(read.query);
+  const bool searching = pattern != "%%";
+  const std::string_view matching =
+      "FROM finance_entries e JOIN finance_accounts a ON a.id=e.account_id LEFT JOIN finance_titles t ON "
+      "t.id=e.title_id WHERE ";
+  const std::string_view matching_any = "FROM finance_entries e JOIN finance_accounts a ON a.id=e.account_id WHERE ";
+  const std::optional<std::string_view> account = read.account_id;
+  const std::int64_t limit = read.limit == 0 ? kDefaultPage : static_cast<std::int64_t>(read.limit);
+  const auto offset = static_cast<std::int64_t>(read.offset);
+
+  auto count = TRY(searching ? db::Statement::prepare(db, sql({"SELECT count(*) ", matching, kEntryFilter, kEntrySearch}),
+                                                     {read.from, read.until, account, pattern})
+                             : db::Statement::prepare(db, sql({"SELECT count(*) ", matching_any, kEntryFilter}),
+                                                      {read.from, read.until, account}));
+  TRY(count.step());
+  const std::int64_t total = count.integer(0);
+
+  std::string keys = "[";
+  auto page = TRY(searching
+                      ? db::Statement::prepare(db,
+                                               sql({"SELECT e.rowid ", matching, kEntryFilter, kEntrySearch,
+                                                    " ORDER BY e.entry_date DESC,e.rowid DESC LIMIT ?5 OFFSET ?6"}),
+                                               {read.from, read.until, account, pattern, limit, offset})
+                      : db::Statement::prepare(db,
+                                               sql({"SELECT e.rowid ", matching_any, kEntryFilter,
+                                                    " ORDER BY e.entry_date DESC,e.rowid DESC LIMIT ?4 OFFSET ?5"}),
+                                               {read.from, read.until, account, limit, offset}));
+  while (TRY(page.step())) {
+    if (keys.size() > 1) keys += ',';
+    json::append_json_integer(keys, page.integer(0));
+  }
+  keys += ']';
+
+  auto rows = TRY(db::Statement::prepare(
+      db,
+      "SELECT e.*,d.method AS payment_method,d.occurred_at,d.reference AS payment_reference,ev.employee_name,"
+      "a.name AS account_name,t.description AS title_description,t.party_name,t.direction,COALESCE((SELECT "
+      "-sum(amount_cents) FROM finance_entries WHERE reverses_id=e.id AND kind='payment_reversal'),0) AS "
+      "reversed_cents FROM finance_entries e JOIN finance_accounts a ON a.id=e.account_id JOIN finance_events ev ON "
+      "ev.id=e.event_id LEFT JOIN finance_payment_details d ON d.entry_id=e.id LEFT JOIN finance_titles t ON "
+      "t.id=e.title_id WHERE e.rowid IN (SELECT value FROM json_each(?1)) ORDER BY e.entry_date DESC,e.rowid DESC",
+      {keys}));
+  const JsonRowWriter writer(rows.handle());
+  out += "\"entries\":[";
+  bool first = true;
+  while (TRY(rows.step())) {
+    if (!first) out += ',';
+    first = false;
+    TRY(writer.append(out));
+  }
+  out += "],\"entries_total\":";
+  json::append_json_integer(out, total);
+  return {};
+}
+
+std::expected<void, db::DbError> append_transfers(std::string& out, sqlite3* db) {
+  auto transfers = TRY(db::Statement::prepare(
+      db,
+      "SELECT t.*,a.name AS from_name,b.name AS to_name,EXISTS(SELECT 1 FROM finance_transfers WHERE "
+      "reverses_id=t.id) AS reversed FROM finance_transfers t JOIN finance_accounts a ON a.id=t.from_account_id "
+      "JOIN finance_accounts b ON b.id=t.to_account_id ORDER BY t.rowid DESC"));
+  const JsonRowWriter writer(transfers.handle());
+  out += '[';
+  bool first = true;
+  while (TRY(transfers.step())) {
+    if (!first) out += ',';
+    first = false;
+    TRY(writer.append(out));
+  }
+  out += ']';
+  return {};
+}
+
+std::expected<std::string, std::string> working_set(sqlite3* db, const FinanceRead& read) {
+  const auto sums = TRY(sum_ledger(db, read));
+  Summary summary;
+  std::string out = "{\"accounts\":";
+  TRY(append_accounts(out, db, sums, summary));
+  out += ',';
+  TRY(append_entries(out, db, read));
+  out += ",\"sources\":";
+  out += TRY(pending_finance_sources(db)).dump();
+  std::string titles;
+  TRY(append_titles(titles, db, read, sums, summary));
+  out += ",\"summary\":{";
+  const std::pair<std::string_view, Int128> figures[] = {
+      {"balance_cents", summary.balance},
+      {"expected_in_cents", summary.expected_in},
+      {"expected_out_cents", summary.expected_out},
+      {"expense_cents", summary.expense},
+      {"income_cents", summary.income},
+      {"net_cents", summary.income - summary.expense},
+  };
+  for (const auto& [name, value] : figures) {
+    append_member(out, name);
+    json::append_json_string(out, db::i128_to_string(value));
+  }
+  out += "},\"titles\":";
+  out += titles;
+  out += ",\"today\":";
+  json::append_json_string(out, local_today());
+  out += ",\"transfers\":";
+  TRY(append_transfers(out, db));
+  out += '}';
+  return out;
+}
+
+// The events that wrote an entry on the record, as one set built once through the entries'
+// account, title and transfer indexes; the log is then walked newest first and stops at the
+// page's end. The same events as testing every event for such an entry, which visits the
+// whole ledger once per event.
+constexpr std::string_view kRecordHistory =
+    "SELECT e.id,e.entity_id,e.action,e.detail,e.employee_name,e.created_at FROM finance_events e WHERE "
+    "e.entity_id=?1 OR e.id IN (SELECT event_id FROM finance_entries WHERE account_id=?1 UNION ALL SELECT event_id "
+    "FROM finance_entries WHERE title_id=?1 UNION ALL SELECT event_id FROM finance_entries WHERE transfer_id=?1) "
+    "ORDER BY e.sequence DESC LIMIT 50 OFFSET ?2";
+
+}  // namespace
+
+std::expected<bridge::RawJson, std::string> load_finance(const FinanceRead& read, sqlite3* db) {
+  TRY(check_filters(read));
+  auto transaction = TRY(db::Transaction::begin(db, db::Transaction::Kind::deferred));
+  auto answer = TRY(working_set(db, read));
+  TRY(transaction.commit());
+  return bridge::RawJson{std::move(answer)};
+}
+
+std::expected<nlohmann::json, std::string> load_finance_history(const FinanceHistory& history, sqlite3* db) {
+  if (history.entity_id) TRY(parse_record_id(*history.entity_id));
+  if (history.offset > kLargestOffset) return std::unexpected(kInvalidHistoryPage);
+  const auto offset = static_cast<std::int64_t>(history.offset);
+  if (!history.entity_id) {
+    return db::query_rows_json(db,
+                               "SELECT e.id,e.entity_id,e.action,e.detail,e.employee_name,e.created_at FROM "
+                               "finance_events e ORDER BY e.sequence DESC LIMIT 50 OFFSET ?1",
+                               {offset});
+  }
+  return db::query_rows_json(db, kRecordHistory, {std::string_view(*history.entity_id), offset});
+}
+
+}  // namespace velno::finance

@@ -1,0 +1,125 @@
+// The finance screen over mocked clients: only the latest load is shown, a command whose answer
+// is lost is sent again with the same request id, a sentence of the core ends it, and the
+// evidence of an event is its detail indented by two spaces.
+import { render, screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import type { ChangeEnvelope } from "../../lib/envelope";
+import { Finance } from "./Finance";
+import type { FinanceAnswer } from "./financeModel";
+
+vi.stubEnv("TZ", "America/Sao_Paulo");
+
+const api = vi.hoisted(() => ({ load: vi.fn(), change: vi.fn(), history: vi.fn() }));
+vi.mock("./api", () => ({ financeApi: api }));
+vi.mock("../registers/api", () => ({
+  registryApi: { employees: () => Promise.resolve([{ id: "e1", name: "Ana Souza", archived_at: null }]) },
+}));
+vi.mock("../inventory/api", () => ({ inventoryApi: { load: () => Promise.resolve({ suppliers: [] }) } }));
+
+const answer = (name: string): FinanceAnswer => ({
+  accounts: [
+    {
+      id: "a1",
+      name,
+      kind: "cash",
+      allow_negative: 0,
+      version: 2,
+      archived_at: null,
+      created_at: "2026-01-01T00:00:00.000Z",
+      balance_cents: 0,
+    },
+  ],
+  titles: [],
+  entries: [],
+  entries_total: 0,
+  transfers: [],
+  sources: [],
+  summary: { balance_cents: "0", income_cents: "0", expense_cents: "0", net_cents: "0", expected_in_cents: "0", expected_out_cents: "0" },
+  today: "2026-03-10",
+});
+
+function show(query = "") {
+  const props = {
+    query,
+    onClearQuery: () => {},
+    onDirty: vi.fn(),
+    onBusy: vi.fn(),
+    open: vi.fn(),
+    workspace: null,
+    canSave: true,
+    initialTab: "receivable" as const,
+    initialTitleId: null,
+  };
+  const { rerender } = render(<Finance {...props} />);
+  return { ...props, search: (text: string) => rerender(<Finance {...props} query={text} />) };
+}
+
+beforeEach(() => {
+  api.load.mockReset();
+  api.change.mockReset();
+  api.history.mockReset();
+});
+
+describe("Finance", () => {
+  it("applies only the latest load", async () => {
+    let first: (value: FinanceAnswer) => void = () => {};
+    api.load.mockReturnValueOnce(new Promise((resolve) => (first = resolve))).mockResolvedValue(answer("Cofre novo"));
+    const { search } = show();
+    expect(screen.getByText("Carregando financeiro local…")).toBeInTheDocument();
+    search("cofre");
+    await userEvent.setup().click(screen.getByRole("tab", { name: "Contas" }));
+    expect(await screen.findByText("Cofre novo")).toBeInTheDocument();
+    first(answer("Cofre antigo"));
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(screen.queryByText("Cofre antigo")).not.toBeInTheDocument();
+    expect(api.load).toHaveBeenLastCalledWith({ from: "", until: "", account_id: null, query: "cofre", offset: 0, limit: 50 });
+  });
+
+  it("resends a lost command with its request id and builds a new one after a sentence", async () => {
+    const user = userEvent.setup();
+    api.load.mockResolvedValue(answer("Cofre"));
+    const props = show();
+    await user.click(await screen.findByRole("tab", { name: "Contas" }));
+    await user.selectOptions(await screen.findByLabelText("Responsável pelo registro"), "e1");
+    await user.click(screen.getByRole("button", { name: "Ajustar saldo" }));
+    const dialog = screen.getByRole("dialog");
+    await user.type(within(dialog).getByLabelText(/Ajuste em R\$/), "-2,50");
+    await user.type(within(dialog).getByLabelText(/Motivo/), "Conferência");
+    api.change.mockRejectedValueOnce(new Error("Não foi possível concluir a operação."));
+    await user.click(within(dialog).getByRole("button", { name: "Confirmar registro" }));
+    expect(await within(dialog).findByText("Resposta não confirmada. Consulte o resultado com a mesma chave.")).toBeInTheDocument();
+    expect(within(dialog).getByRole("button", { name: "Voltar" })).toBeDisabled();
+    expect(props.onDirty).toHaveBeenLastCalledWith(true);
+
+    api.change.mockRejectedValueOnce("Registro financeiro alterado. Atualize antes de confirmar.");
+    await user.click(within(dialog).getByRole("button", { name: "Conferir operação pendente" }));
+    await waitFor(() => expect(api.change).toHaveBeenCalledTimes(2));
+    const [lost, resent] = api.change.mock.calls.map(([sent]) => sent as ChangeEnvelope);
+    expect(resent).toEqual(lost);
+    expect(lost!.payload).toEqual({ signed_cents: -250, entry_date: "2026-03-10", notes: "Conferência" });
+    expect(await within(dialog).findAllByText("Registro financeiro alterado. Atualize antes de confirmar.")).not.toHaveLength(0);
+
+    api.change.mockResolvedValueOnce({ changed_id: "a1" });
+    await user.click(within(dialog).getByRole("button", { name: "Confirmar registro" }));
+    await waitFor(() => expect(screen.queryByRole("dialog")).not.toBeInTheDocument());
+    expect((api.change.mock.calls[2]![0] as ChangeEnvelope).request_id).not.toBe(lost!.request_id);
+    expect(screen.getByText("Operação registrada no SQLite local.")).toBeInTheDocument();
+  });
+
+  it("shows an event's detail indented by two spaces", async () => {
+    const user = userEvent.setup();
+    api.load.mockResolvedValue(answer("Cofre"));
+    api.history.mockResolvedValue([
+      { id: "ev1", entity_id: "a1", action: "account_adjust", detail: '{"after":{"v":2}}', employee_name: "Ana Souza", created_at: "2026-03-10T12:00:00.000Z" },
+    ]);
+    show();
+    await user.click(await screen.findByRole("tab", { name: "Contas" }));
+    await user.click(await screen.findByRole("button", { name: "Histórico" }));
+    expect(api.history).toHaveBeenLastCalledWith("a1", 0);
+    await user.click(await screen.findByRole("button", { name: "Detalhes auditáveis" }));
+    expect(screen.getByRole("dialog", { name: "Evidência financeira" }).querySelector("pre")!.textContent).toBe(
+      '{\n  "after": {\n    "v": 2\n  }\n}',
+    );
+  });
+});

@@ -1,0 +1,396 @@
+// The dialog of one finance operation: its fields by kind, the confirm and back buttons, the
+// failure and the notice of a command whose answer was lost.
+import type { ReactNode } from "react";
+import { AppDialog, Button, ErrorBox, Field } from "../../kit";
+import { formatMoney, toBigInt } from "../../lib/decimal";
+import { LocalInstantField } from "./LocalInstantField";
+import {
+  amountRule,
+  categorySuggestions,
+  chooseSource,
+  dialogTitles,
+  type Dialog,
+  type FinanceAnswer,
+  type FinanceForm,
+} from "./financeModel";
+import { paymentMethodLabels } from "./orderFinance";
+
+export interface Party {
+  id: string;
+  name: string;
+  kind: "customer" | "supplier";
+}
+
+export interface FinanceDialogProps {
+  dialog: Dialog;
+  form: FinanceForm;
+  onForm: (form: FinanceForm) => void;
+  answer: FinanceAnswer;
+  parties: readonly Party[];
+  busy: boolean;
+  pending: boolean;
+  canConfirm: boolean;
+  error: string;
+  onConfirm: () => void;
+  onResend: () => void;
+  onClose: () => void;
+}
+
+export const pendingInDialog = "Resposta não confirmada. Consulte o resultado com a mesma chave.";
+
+function Text({
+  label,
+  value,
+  onChange,
+  disabled,
+  required = false,
+  wide = false,
+  area = false,
+  max = 200,
+  readOnly = false,
+  list,
+}: {
+  label: string;
+  value: string;
+  onChange: (value: string) => void;
+  disabled: boolean;
+  required?: boolean;
+  wide?: boolean;
+  area?: boolean;
+  max?: number;
+  readOnly?: boolean;
+  list?: string;
+}) {
+  return (
+    <Field label={label} required={required} wide={wide}>
+      {(id) =>
+        area ? (
+          <textarea id={id} value={value} maxLength={max} disabled={disabled} onChange={(event) => onChange(event.target.value)} />
+        ) : (
+          <input
+            id={id}
+            value={value}
+            maxLength={max}
+            disabled={disabled}
+            readOnly={readOnly}
+            list={list}
+            onChange={(event) => onChange(event.target.value)}
+          />
+        )
+      }
+    </Field>
+  );
+}
+
+function DateInput({ label, value, onChange, disabled }: { label: string; value: string; onChange: (value: string) => void; disabled: boolean }) {
+  return (
+    <Field label={label} required>
+      {(id) => <input id={id} type="date" value={value} disabled={disabled} onChange={(event) => onChange(event.target.value)} />}
+    </Field>
+  );
+}
+
+function Select({
+  label,
+  value,
+  onChange,
+  disabled,
+  options,
+  placeholder,
+  required = false,
+  wide = false,
+}: {
+  label: string;
+  value: string;
+  onChange: (value: string) => void;
+  disabled: boolean;
+  options: readonly [string, string][];
+  placeholder?: string;
+  required?: boolean;
+  wide?: boolean;
+}) {
+  return (
+    <Field label={label} required={required} wide={wide}>
+      {(id) => (
+        <select id={id} value={value} disabled={disabled} onChange={(event) => onChange(event.target.value)}>
+          {placeholder !== undefined ? <option value="">{placeholder}</option> : null}
+          {options.map(([code, text]) => (
+            <option key={code} value={code}>
+              {text}
+            </option>
+          ))}
+        </select>
+      )}
+    </Field>
+  );
+}
+
+export function FinanceDialog({
+  dialog,
+  form,
+  onForm,
+  answer,
+  parties,
+  busy,
+  pending,
+  canConfirm,
+  error,
+  onConfirm,
+  onResend,
+  onClose,
+}: FinanceDialogProps) {
+  const locked = busy || pending;
+  const set = (patch: Partial<FinanceForm>) => onForm({ ...form, ...patch });
+  const text = (key: keyof FinanceForm) => (value: string) => set({ [key]: value } as Partial<FinanceForm>);
+  const activeAccounts = answer.accounts.filter((account) => !account.archived_at);
+  const accountOptions = activeAccounts.map((account) => [account.id, account.name] as [string, string]);
+  const notes = <Text label="Motivo / observação" value={form.notes} onChange={text("notes")} disabled={locked} required wide area max={2000} />;
+  const amount = (readOnly = false) => (
+    <Text label="Valor (R$)" value={form.amount} onChange={text("amount")} disabled={locked} required readOnly={readOnly} />
+  );
+  const rule = amountRule(dialog, form, answer.sources);
+  const titleFields = (
+    <>
+      <Text label="Descrição" value={form.description} onChange={text("description")} disabled={locked} required wide />
+      <Text label="Categoria financeira" value={form.category} onChange={text("category")} disabled={locked} required max={80} list="finance-categories" />
+      <datalist id="finance-categories">
+        {categorySuggestions(answer.titles).map((category) => (
+          <option key={category} value={category} />
+        ))}
+      </datalist>
+      <Text label="Valor do título (R$)" value={form.amount} onChange={text("amount")} disabled={locked} required readOnly={rule.readOnly} />
+      <DateInput label="Vencimento confirmado" value={form.due_date} onChange={text("due_date")} disabled={locked} />
+      {rule.warning ? <p className="field-wide finance-warning">{rule.warning}</p> : null}
+      <Text label="Observações" value={form.notes} onChange={text("notes")} disabled={locked} wide area max={2000} />
+    </>
+  );
+  const paymentFields = (
+    <>
+      <LocalInstantField
+        label="Data/hora efetiva"
+        value={form.occurred_local}
+        choice={form.occurred_choice}
+        disabled={locked}
+        onChange={(occurred_local, occurred_choice) => set({ occurred_local, occurred_choice })}
+      />
+      <Select
+        label="Forma de pagamento"
+        value={form.payment_method}
+        onChange={text("payment_method")}
+        disabled={locked}
+        required
+        placeholder="Selecione a forma"
+        options={Object.entries(paymentMethodLabels)}
+      />
+      <Text label="Referência do pagamento (opcional)" value={form.payment_reference} onChange={text("payment_reference")} disabled={locked} />
+      {notes}
+    </>
+  );
+
+  let fields: ReactNode;
+  switch (dialog.kind) {
+    case "account":
+      fields = (
+        <>
+          <Text label="Nome da conta" value={form.name} onChange={text("name")} disabled={locked} required wide />
+          <Select
+            label="Tipo"
+            value={form.kind}
+            onChange={text("kind")}
+            disabled={locked}
+            options={[
+              ["cash", "Caixa"],
+              ["bank", "Banco (controle manual)"],
+            ]}
+          />
+          <label className="finance-check">
+            <input type="checkbox" checked={form.allow_negative} disabled={locked} onChange={(event) => set({ allow_negative: event.target.checked })} />
+            Permitir saldo negativo
+          </label>
+          {dialog.account ? null : (
+            <>
+              <Text label="Saldo inicial (R$), opcional" value={form.amount} onChange={text("amount")} disabled={locked} />
+              <DateInput label="Data do saldo inicial" value={form.entry_date} onChange={text("entry_date")} disabled={locked} />
+              <Text label="Motivo do saldo inicial" value={form.notes} onChange={text("notes")} disabled={locked} wide area max={2000} />
+            </>
+          )}
+        </>
+      );
+      break;
+    case "archive": {
+      const verb = dialog.account?.archived_at ? "Restaurar" : "Arquivar";
+      fields = <p className="field-wide">{`${verb} a conta ${dialog.account?.name ?? ""}? O histórico será preservado.`}</p>;
+      break;
+    }
+    case "adjust":
+      fields = (
+        <>
+          <Text label="Ajuste em R$ (use sinal negativo para saída)" value={form.amount} onChange={text("amount")} disabled={locked} required />
+          <DateInput label="Data efetiva" value={form.entry_date} onChange={text("entry_date")} disabled={locked} />
+          {notes}
+        </>
+      );
+      break;
+    case "title": {
+      const sources = answer.sources.filter((source) => source.direction === dialog.direction);
+      const source = sources.find((item) => item.key === form.source);
+      fields = (
+        <>
+          <Select
+            label="Origem"
+            value={form.source}
+            onChange={(key) => onForm(chooseSource(form, sources.find((item) => item.key === key)))}
+            disabled={locked}
+            wide
+            options={[
+              ["", "Título manual"],
+              ...sources.map(
+                (item) => [item.key, `${item.description} · ${item.party_name} · ${formatMoney(item.reference_cents)}`] as [string, string],
+              ),
+            ]}
+          />
+          {source ? (
+            <p className="field-wide">
+              {`Contraparte: ${source.party_name}. Revisões aprovadas mantêm o valor comercial congelado; adicionais exigem autorização em orçamento próprio.`}
+            </p>
+          ) : (
+            <>
+              <Select
+                label="Tipo de contraparte"
+                value={form.party_kind}
+                onChange={(party_kind) => set({ party_kind, party_id: "" })}
+                disabled={locked}
+                options={[
+                  ["other", "Outro"],
+                  ["customer", "Cliente"],
+                  ["supplier", "Fornecedor"],
+                ]}
+              />
+              {form.party_kind === "other" ? (
+                <Text label="Nome da contraparte" value={form.party_name} onChange={text("party_name")} disabled={locked} required />
+              ) : (
+                <Select
+                  label="Cadastro vinculado"
+                  value={form.party_id}
+                  onChange={text("party_id")}
+                  disabled={locked}
+                  required
+                  placeholder="Selecione"
+                  options={parties.filter((party) => party.kind === form.party_kind).map((party) => [party.id, party.name] as [string, string])}
+                />
+              )}
+            </>
+          )}
+          {titleFields}
+        </>
+      );
+      break;
+    }
+    case "edit":
+      fields = (
+        <>
+          {titleFields}
+          <Text label="Motivo da correção" value={form.reason} onChange={text("reason")} disabled={locked} required wide area max={2000} />
+        </>
+      );
+      break;
+    case "cancel":
+    case "note":
+      fields = notes;
+      break;
+    case "payment": {
+      const title = dialog.title!;
+      const open = toBigInt(title.amount_cents) - toBigInt(title.paid_cents);
+      fields = (
+        <>
+          <p className="field-wide">{`${title.description} · saldo ${formatMoney(open)}`}</p>
+          <Select
+            label="Conta da liquidação"
+            value={form.account_id}
+            onChange={text("account_id")}
+            disabled={locked}
+            required
+            placeholder="Selecione"
+            options={activeAccounts.map((account) => [account.id, `${account.name} · ${formatMoney(account.balance_cents)}`] as [string, string])}
+          />
+          {amount()}
+          {paymentFields}
+        </>
+      );
+      break;
+    }
+    case "reverse":
+      fields = (
+        <>
+          {amount()}
+          {paymentFields}
+        </>
+      );
+      break;
+    case "transfer":
+      fields = (
+        <>
+          <Select label="Conta de origem" value={form.account_id} onChange={text("account_id")} disabled={locked} required placeholder="Selecione" options={accountOptions} />
+          <Select label="Conta de destino" value={form.to_account_id} onChange={text("to_account_id")} disabled={locked} required placeholder="Selecione" options={accountOptions} />
+          {amount()}
+          <DateInput label="Data efetiva" value={form.entry_date} onChange={text("entry_date")} disabled={locked} />
+          {notes}
+        </>
+      );
+      break;
+    case "transfer_reverse":
+      fields = (
+        <>
+          <DateInput label="Data efetiva" value={form.entry_date} onChange={text("entry_date")} disabled={locked} />
+          {notes}
+        </>
+      );
+      break;
+  }
+
+  return (
+    <AppDialog
+      open
+      onOpenChange={(next) => {
+        if (!next && !locked) onClose();
+      }}
+      busy={locked}
+      eyebrow="FINANCEIRO"
+      closeLabel="Fechar operação"
+      title={dialogTitles[dialog.kind]}
+      description="Confirme os valores e o responsável. As operações ficam registradas no histórico local."
+    >
+      <form
+        className="form-grid finance-form"
+        noValidate
+        onSubmit={(event) => {
+          event.preventDefault();
+          onConfirm();
+        }}
+      >
+        {fields}
+        {error ? <ErrorBox className="field-wide">{error}</ErrorBox> : null}
+        {pending ? (
+          <ErrorBox
+            className="field-wide"
+            actions={
+              <Button type="button" variant="outline" disabled={busy} onClick={onResend}>
+                Conferir operação pendente
+              </Button>
+            }
+          >
+            {pendingInDialog}
+          </ErrorBox>
+        ) : null}
+        <div className="form-footer field-wide">
+          <Button type="button" variant="outline" disabled={locked} onClick={onClose}>
+            Voltar
+          </Button>
+          <Button type="submit" disabled={locked || !canConfirm}>
+            {busy ? "Registrando…" : "Confirmar registro"}
+          </Button>
+        </div>
+      </form>
+    </AppDialog>
+  );
+}
