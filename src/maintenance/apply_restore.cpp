@@ -35,15 +35,6 @@ bool present(const fs::path& path) {
   return ::stat(path.c_str(), &status) == 0;
 }
 
-std::expected<int, std::string> user_version(sqlite3* connection) {
-  StatementHandle pragma;
-  if (sqlite3_prepare_v2(connection, "PRAGMA user_version", -1, &pragma.statement, nullptr) != SQLITE_OK ||
-      sqlite3_step(pragma.statement) != SQLITE_ROW) {
-    return std::unexpected(sqlite_copy_error(connection));
-  }
-  return sqlite3_column_int(pragma.statement, 0);
-}
-
 // The live file examined without writing: it is normally in WAL mode, which the examination
 // connection of backup sets refuses, so it is opened like the application opens it (never
 // created) but hardened and query-only.
@@ -220,7 +211,7 @@ std::expected<bool, std::string> apply_pending_restore(const fs::path& data_fold
   RestorePlan plan;
   {
     const auto examined = TRY(open_live_for_examination(database));
-    const int version = TRY(user_version(examined.get()));
+    const int version = TRY(read_pragma_integer(examined.get(), "PRAGMA user_version"));
     if (version < 0) return std::unexpected(db::kDatabaseVersionInvalid);
     if (version > db::kSchemaVersion) return std::unexpected("Banco mais recente. Atualize o aplicativo.");
     if (version >= 13) identity = TRY(read_maintenance_identity(examined.get()));

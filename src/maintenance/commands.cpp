@@ -9,7 +9,6 @@
 #include "db/db_error.hpp"
 #include "db/lock.hpp"
 #include "db/statement.hpp"
-#include "json/json_text.hpp"
 #include "maintenance/backup_validation.hpp"
 #include "maintenance/complete_backup.hpp"
 #include "maintenance/local_data_check.hpp"
@@ -83,10 +82,7 @@ nlohmann::json manifest_value(const Manifest& manifest) {
 }
 
 std::expected<bridge::RawJson, std::string> status_json(const RestoreStatus& status) {
-  std::string folder;
-  if (!json::append_json_string(folder, status.safety_backup)) {
-    return std::unexpected(std::string("path contains invalid UTF-8 characters"));
-  }
+  const std::string folder = TRY(json_path_text(status.safety_backup));
   ManifestWriter writer(false);
   writer.object(false, [&] {
     writer.key("token"), writer.text(status.token);
@@ -157,10 +153,7 @@ std::expected<std::optional<nlohmann::json>, std::string> select_restore_backup_
   if (error) return std::unexpected(storage_error(error));
   const Manifest manifest = TRY(read_selected_backup(*chosen, identifier_of(context.app), validation_root));
   const std::string token = new_record_id();
-  // The answer carries the folder as JSON text, which only a UTF-8 path can be.
-  if (std::string directory; !json::append_json_string(directory, chosen->string())) {
-    return std::unexpected(std::string("path contains invalid UTF-8 characters"));
-  }
+  TRY(json_path_text(chosen->string()));  // the answer carries the folder as JSON text
   nlohmann::json selection = {
       {"selection_token", token},
       {"directory", chosen->string()},

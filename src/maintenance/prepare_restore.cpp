@@ -29,15 +29,6 @@ constexpr auto kCancelBlocked = "A recuperação já começou ou a origem não c
 constexpr auto kPageSizeDiffers =
     "O backup usa um tamanho de página SQLite diferente do banco atual e não pode ser restaurado sobre ele.";
 
-std::expected<int, std::string> page_size(sqlite3* connection) {
-  StatementHandle row;
-  if (sqlite3_prepare_v2(connection, "PRAGMA page_size", -1, &row.statement, nullptr) != SQLITE_OK ||
-      sqlite3_step(row.statement) != SQLITE_ROW) {
-    return std::unexpected(sqlite_copy_error(connection));
-  }
-  return sqlite3_column_int(row.statement, 0);
-}
-
 // Copies the chosen set's database into the staging folder and proves the copy, read-only,
 // equal to the set's recorded state before anything (migrations, triggers) runs on it. The
 // live file takes the copy page by page at start-up, which SQLite refuses into a WAL database
@@ -46,7 +37,8 @@ std::expected<void, std::string> stage_database(const fs::path& chosen, const fs
                                                 const Manifest& manifest, sqlite3* live) {
   {
     const auto source = TRY(open_database_read_only(chosen / kDatabaseFileName));
-    if (TRY(page_size(source.get())) != TRY(page_size(live))) return std::unexpected(kPageSizeDiffers);
+    const int source_pages = TRY(read_pragma_integer(source.get(), "PRAGMA page_size"));
+    if (source_pages != TRY(read_pragma_integer(live, "PRAGMA page_size"))) return std::unexpected(kPageSizeDiffers);
     const auto destination = TRY(create_copy_file(staged));
     TRY(copy_database(source.get(), destination.get(), true));
   }

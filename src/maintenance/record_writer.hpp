@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,14 @@
 #include "maintenance/manifest_records.hpp"
 
 namespace velno::maintenance {
+
+// A folder's path as a JSON string; a path that is not UTF-8 cannot be written: the writer's
+// text "path contains invalid UTF-8 characters".
+inline std::expected<std::string, std::string> json_path_text(std::string_view path) {
+  std::string text;
+  if (!json::append_json_string(text, path)) return std::unexpected(std::string("path contains invalid UTF-8 characters"));
+  return text;
+}
 
 // Writes records either indented (the file) or compact (the summary); keys in declaration
 // order. Texts of records are always UTF-8 (they come from the reader or from our own values),

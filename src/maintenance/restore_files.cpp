@@ -119,10 +119,7 @@ std::expected<fs::path, std::string> completion_record_path(const fs::path& data
 }
 
 std::expected<std::string, std::string> restore_plan_text(const RestorePlan& plan) {
-  std::string folder;
-  if (!json::append_json_string(folder, plan.safety_backup)) {
-    return std::unexpected(std::string("path contains invalid UTF-8 characters"));
-  }
+  const std::string folder = TRY(json_path_text(plan.safety_backup));
   ManifestWriter writer(true);
   writer.object(false, [&] {
     writer.key("format_version"), writer.number(plan.format_version);

@@ -92,20 +92,7 @@ class PreparedRestore {
     }
     return found;
   }
-  std::string customers() {
-    sqlite3* raw = nullptr;
-    sqlite3_open_v2(live().c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    std::string names;
-    sqlite3_exec(
-        raw, "SELECT group_concat(name, ',') FROM (SELECT name FROM customers ORDER BY name)",
-        [](void* out, int, char** values, char**) {
-          *static_cast<std::string*>(out) = values[0] ? values[0] : "";
-          return 0;
-        },
-        &names, nullptr);
-    sqlite3_close(raw);
-    return names;
-  }
+  std::string customers() { return customer_names(live()); }
 
   Installation installation;
   std::string token;

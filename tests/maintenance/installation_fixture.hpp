@@ -10,6 +10,7 @@
 
 #include "db/database.hpp"
 #include "db/lock.hpp"
+#include "maintenance/live_data.hpp"
 #include "maintenance/restore_marker.hpp"
 #include "support/scratch_folder.hpp"
 
@@ -32,21 +33,10 @@ inline void exec_sql(sqlite3* connection, const std::string& sql) {
   sqlite3_free(message);
 }
 
-// A photo row of inspection "i1" (made with its customer and vehicle on the first call) and
-// the photo's and thumbnail's files in `media`.
+// A photo row of inspection "i1" and its photo's and thumbnail's files in `media`.
 inline void insert_photo(sqlite3* connection, const std::filesystem::path& media, const std::string& id) {
-  exec_sql(connection,
-           "INSERT OR IGNORE INTO customers (id, name) VALUES ('c1', 'Maria');"
-           "INSERT OR IGNORE INTO vehicles (id, customer_id, plate, brand, model) VALUES ('v1', 'c1', 'ABC1D23', "
-           "'Fiat', 'Uno');"
-           "INSERT OR IGNORE INTO inspections (id, vehicle_id, inspected_at) VALUES ('i1', 'v1', "
-           "'2026-03-02T09:30:00-03:00');"
-           "INSERT INTO inspection_photos (id, inspection_id, region, position, file_name, thumbnail_name, width, "
-           "height, bytes) VALUES ('" + id + "', 'i1', 'frente', (SELECT count(*) + 1 FROM inspection_photos), '" +
-               id + ".jpg', '" + id + ".thumb.jpg', 4, 3, 10)");
-  std::filesystem::create_directories(media);
-  write_bytes(media / (id + ".jpg"), "photo " + id);
-  write_bytes(media / (id + ".thumb.jpg"), "thumb " + id);
+  exec_sql(connection, photo_row_sql(id));
+  write_photo_files(media, id);
 }
 
 class Installation {

@@ -31,6 +31,7 @@
 #include "maintenance/media_tree.hpp"
 #include "maintenance/prepare_restore.hpp"
 #include "maintenance/restore_marker.hpp"
+#include "maintenance/live_data.hpp"
 #include "maintenance/sha256.hpp"
 
 namespace {
@@ -67,16 +68,8 @@ void exec(sqlite3* connection, const std::string& sql) {
 }
 
 void add_photo(sqlite3* connection, const fs::path& media, const std::string& id) {
-  exec(connection,
-       "INSERT OR IGNORE INTO customers (id, name) VALUES ('c1', 'Maria');"
-       "INSERT OR IGNORE INTO vehicles (id, customer_id, plate, brand, model) VALUES ('v1','c1','ABC1D23','Fiat','Uno');"
-       "INSERT OR IGNORE INTO inspections (id, vehicle_id, inspected_at) VALUES ('i1','v1','2026-03-02T09:30:00-03:00');"
-       "INSERT INTO inspection_photos (id, inspection_id, region, position, file_name, thumbnail_name, width, height, "
-       "bytes) VALUES ('" + id + "','i1','frente',(SELECT count(*)+1 FROM inspection_photos),'" + id + ".jpg','" +
-           id + ".thumb.jpg',4,3,10)");
-  fs::create_directories(media);
-  std::ofstream(media / (id + ".jpg"), std::ios::binary) << "photo " << id;
-  std::ofstream(media / (id + ".thumb.jpg"), std::ios::binary) << "thumb " << id;
+  exec(connection, test::photo_row_sql(id));
+  test::write_photo_files(media, id);
 }
 
 // One round's installation: the set holds customer Maria and photo A; the live data then got
@@ -106,20 +99,7 @@ struct Round {
     add_photo(guard->connection(), media(), kPhotoB);
   }
 
-  std::string customers() const {
-    sqlite3* raw = nullptr;
-    sqlite3_open_v2(live().c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    std::string names;
-    sqlite3_exec(
-        raw, "SELECT group_concat(name, ',') FROM (SELECT name FROM customers ORDER BY name)",
-        [](void* out, int, char** values, char**) {
-          *static_cast<std::string*>(out) = values[0] ? values[0] : "";
-          return 0;
-        },
-        &names, nullptr);
-    sqlite3_close(raw);
-    return names;
-  }
+  std::string customers() const { return test::customer_names(live()); }
   std::string photos() const {
     std::string names;
     std::error_code error;
