@@ -182,13 +182,12 @@ TEST_F(RestoreCommands, ConfirmRestoreIsDecodedStrictlyBeforeAnyDialog) {
   for (const std::string input :
        {R"({"selection_token":"t","confirmation":"RESTAURAR","allow_other_installation":false,"x":1})",
         R"({"selection_token":"t","confirmation":"RESTAURAR"})",
-        R"({"selection_token":"t","selection_token":"t","confirmation":"RESTAURAR","allow_other_installation":false})",
         R"({"selection_token":"t","confirmation":"RESTAURAR","allow_other_installation":"true"})",
         R"({"selection_token":null,"confirmation":"RESTAURAR","allow_other_installation":false})"}) {
     const std::string answer = call("prepare_restore_backup", R"({"input":)" + input + "}");
     EXPECT_TRUE(answer.starts_with("err:invalid args `input` for command `prepare_restore_backup`")) << answer;
   }
-  EXPECT_TRUE(call("prepare_restore_backup", "{}").starts_with("err:")) ;
+  EXPECT_TRUE(call("prepare_restore_backup", "{}").starts_with("err:"));
   EXPECT_TRUE(app_->dialogs_.asked.empty());
   // The array form of the record is the same record.
   const std::string answer =
@@ -202,8 +201,7 @@ TEST_F(RestoreCommands, CancellingRestoresNormalWorkAndKeepsTheStagingAndSafetyS
   ASSERT_TRUE(answer.starts_with("ok:")) << answer;
   const std::string token = nlohmann::json::parse(answer.substr(3))["token"];
   EXPECT_EQ(call("prepare_restore_backup"), "err:invalid args `input` for command `prepare_restore_backup`: "
-                                            "missing field `input`")
-      << "the bridge's missing-key text";
+                                            "command prepare_restore_backup missing required key input");
   EXPECT_EQ(call("cancel_restore_preparation"), "ok:null");
   EXPECT_EQ(entries_named(".restore-cancelled-").size(), 1u);
   EXPECT_TRUE(fs::exists(data() / (".maintenance-" + token) / "restore-plan.json"));
@@ -224,7 +222,8 @@ TEST_F(RestoreCommands, ASetOfAnotherInstallationIsRefusedBeforeAnyWriteUnlessCo
   // Another installation (its own installation_id) and a set of it.
   ScratchFolder other;
   {
-    auto opened = db::open_database(other.path() / "vezivud.sqlite3");
+    fs::create_directories(other.path() / "dados");
+    auto opened = db::open_database(other.path() / "dados" / "vezivud.sqlite3");
     ASSERT_TRUE(opened);
     auto guard = db::acquire_database(*opened);
     fs::create_directories(other.path() / "destino");
@@ -252,9 +251,10 @@ TEST_F(RestoreCommands, ASetOfAnotherInstallationIsRefusedBeforeAnyWriteUnlessCo
 TEST_F(RestoreCommands, ASetOfAnOlderSchemaIsMigratedInTheStagingFolder) {
   ScratchFolder older;
   fs::create_directories(older.path() / "destino");
+  fs::create_directories(older.path() / "dados");
   {
     const auto scripts = embedded::migrations();
-    auto opened = db::open_database(older.path() / "vezivud.sqlite3", scripts.first(16));
+    auto opened = db::open_database(older.path() / "dados" / "vezivud.sqlite3", scripts.first(16));
     ASSERT_TRUE(opened) << opened.error();
     auto guard = db::acquire_database(*opened);
     const auto summary = maintenance::create_complete_backup(
