@@ -1,7 +1,6 @@
 // The service orders the agenda's deadline panel lists: ready for delivery, or past their civil
 // due date. Civil due dates reserve no time in the agenda, so the panel ignores its filters.
-import { isCivilDate } from "../../lib/dates";
-import { labelCatalog, type LabelTable } from "../../lib/labels";
+import { followUpOrders } from "../service_orders/vocabulary";
 
 /** The members of a `list_service_orders` row that the panel reads. */
 export interface OrderRow {
@@ -19,31 +18,13 @@ export interface OrderRow {
 
 export type DeliveryMode = "ready" | "overdue";
 
-export const orderStatusLabels: LabelTable = labelCatalog.order_status;
+export { orderStatusLabels } from "../service_orders/vocabulary";
 
 export const orderPageSize = 50;
 
-/**
- * `ready`: completed orders; `overdue`: orders neither delivered nor cancelled whose due date
- * is a valid civil date before `today`. Both sorted with orders without a due date last, then
- * by due date, then by number.
- */
+/** The orders ready for delivery or overdue, in follow-up order (see `followUpOrders`). */
 export function deliveryLists(orders: readonly OrderRow[], mode: DeliveryMode, today: string): OrderRow[] {
-  if (!isCivilDate(today)) throw new Error("Data civil da consulta inválida.");
-  const kept = orders.filter((order) =>
-    mode === "ready"
-      ? order.status === "completed"
-      : order.status !== "delivered" &&
-        order.status !== "cancelled" &&
-        isCivilDate(order.due_date) &&
-        order.due_date < today,
-  );
-  return kept.sort((a, b) => {
-    const aDue = isCivilDate(a.due_date), bDue = isCivilDate(b.due_date);
-    if (aDue !== bDue) return aDue ? -1 : 1;
-    if (a.due_date !== b.due_date) return a.due_date < b.due_date ? -1 : 1;
-    return a.number - b.number;
-  });
+  return followUpOrders(orders, mode, today);
 }
 
 /** An order number as the agenda shows it: six digits at least. */

@@ -15,3 +15,20 @@ describe("serviceOrdersApi", () => {
     expect(host.mock.calls[0]![1].input).toMatchObject({ source: "order_form", expected_version: 3 });
   });
 });
+
+describe("serviceOrdersApi outside the desktop application", () => {
+  it("rejects every method with the module's sentence and invokes nothing", async () => {
+    const sentence = "Abra o aplicativo desktop para acessar as ordens de serviço.";
+    await expect(serviceOrdersApi.list()).rejects.toThrow(sentence);
+    await expect(serviceOrdersApi.change("o1", 1, "e1", "note", {})).rejects.toThrow(sentence);
+    await expect(serviceOrdersApi.export(new Uint8Array([37, 80]), 12)).rejects.toThrow(sentence);
+  });
+});
+
+describe("serviceOrdersApi.export", () => {
+  it("hands the PDF bytes as numbers with the order number", async () => {
+    const host = installDesktop(() => Promise.resolve("/tmp/OS-000012.pdf"));
+    await expect(serviceOrdersApi.export(new Uint8Array([37, 80, 255]), 12)).resolves.toBe("/tmp/OS-000012.pdf");
+    expect(host.mock.calls[0]).toEqual(["export_service_order_pdf", { input: { bytes: [37, 80, 255], number: 12 } }]);
+  });
+});

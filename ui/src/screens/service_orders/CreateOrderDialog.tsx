@@ -1,0 +1,184 @@
+// "Nova OS": an order from an approved estimate revision, or a standalone one for a customer's
+// vehicle. It only edits the draft; the screen fetches the revision and sends the record.
+import { Field } from "../../kit";
+import type { Customer, Vehicle } from "../registers/workspace";
+import type { Employee } from "./orderDocument";
+import { EmployeeField, OrderDialog } from "./OrderDialog";
+import { sixDigits, type CreateOrder } from "./vocabulary";
+
+export type CreateMode = "estimate" | "standalone";
+
+export interface ApprovedSource {
+  id: string;
+  number: number;
+  revision: number;
+  status: string;
+  customer: string | null;
+  plate: string | null;
+}
+
+export interface InspectionRow {
+  id: string;
+  number: number;
+  vehicle_id: string;
+}
+
+export interface CreateChoices {
+  sources: readonly ApprovedSource[];
+  customers: readonly Customer[];
+  vehicles: readonly Vehicle[];
+  inspections: readonly InspectionRow[];
+  employees: readonly Employee[];
+  /** Revisions that already have an order. */
+  orderedRevisions: ReadonlySet<string>;
+}
+
+export const revisionAlreadyOrdered =
+  "Esta revisão já possui OS. Ao continuar, será aberta a existente. Serviços adicionais exigem abertura explícita avulsa ou nova proposta/revisão.";
+
+export function CreateOrderDialog({
+  draft,
+  mode,
+  choices,
+  busy,
+  error,
+  onDraft,
+  onMode,
+  onRevision,
+  onSubmit,
+  onClose,
+}: {
+  draft: CreateOrder;
+  mode: CreateMode;
+  choices: CreateChoices;
+  busy: boolean;
+  error: string;
+  onDraft: (patch: Partial<CreateOrder>) => void;
+  onMode: (mode: CreateMode) => void;
+  /** Called with the chosen revision's id (empty for none). */
+  onRevision: (id: string) => void;
+  onSubmit: () => void;
+  onClose: () => void;
+}) {
+  const customers = choices.customers.filter((customer) => !customer.archived_at);
+  const vehicles = choices.vehicles.filter((vehicle) => !vehicle.archived_at && vehicle.customer_id === draft.customer_id);
+  const inspections = choices.inspections.filter((inspection) => inspection.vehicle_id === draft.vehicle_id);
+  return (
+    <OrderDialog
+      title="Nova Ordem de Serviço"
+      description="Abra uma OS avulsa ou importe uma revisão efetivamente aprovada."
+      busy={busy}
+      error={error}
+      submitLabel="Criar ou abrir OS vinculada"
+      onSubmit={onSubmit}
+      onClose={onClose}
+    >
+      <fieldset className="field-wide so-modes">
+        <legend>Modo de abertura</legend>
+        <label>
+          <input type="radio" name="mode" checked={mode === "estimate"} disabled={busy} onChange={() => onMode("estimate")} />
+          A partir de orçamento aprovado
+        </label>
+        <label>
+          <input type="radio" name="mode" checked={mode === "standalone"} disabled={busy} onChange={() => onMode("standalone")} />
+          OS avulsa
+        </label>
+      </fieldset>
+
+      {mode === "estimate" ? (
+        <Field label="Revisão aprovada" required wide>
+          {(id) => (
+            <select id={id} required disabled={busy} value={draft.source_revision_id ?? ""} onChange={(event) => onRevision(event.target.value)}>
+              <option value="">Selecione</option>
+              {choices.sources
+                .filter((source) => source.status === "approved")
+                .map((source) => (
+                  <option key={source.id} value={source.id}>
+                    {`${sixDigits(source.number)} / R${source.revision} — ${source.customer ?? ""} — ${source.plate ?? ""}`}
+                  </option>
+                ))}
+            </select>
+          )}
+        </Field>
+      ) : (
+        <>
+          <Field label="Cliente" required>
+            {(id) => (
+              <select
+                id={id}
+                required
+                disabled={busy}
+                value={draft.customer_id}
+                onChange={(event) => onDraft({ customer_id: event.target.value, vehicle_id: "", inspection_id: null })}
+              >
+                <option value="">Selecione</option>
+                {customers.map((customer) => (
+                  <option key={customer.id} value={customer.id}>
+                    {customer.name}
+                  </option>
+                ))}
+              </select>
+            )}
+          </Field>
+          <Field label="Veículo" required>
+            {(id) => (
+              <select
+                id={id}
+                required
+                disabled={busy}
+                value={draft.vehicle_id}
+                onChange={(event) => onDraft({ vehicle_id: event.target.value, inspection_id: null })}
+              >
+                <option value="">Selecione</option>
+                {vehicles.map((vehicle) => (
+                  <option key={vehicle.id} value={vehicle.id}>
+                    {`${vehicle.brand ?? ""} ${vehicle.model ?? ""} — ${vehicle.plate}`}
+                  </option>
+                ))}
+              </select>
+            )}
+          </Field>
+          <Field label="Vistoria vinculada (opcional)" wide>
+            {(id) => (
+              <select
+                id={id}
+                disabled={busy}
+                value={draft.inspection_id ?? ""}
+                onChange={(event) => onDraft({ inspection_id: event.target.value || null })}
+              >
+                <option value="">Sem vistoria</option>
+                {inspections.map((inspection) => (
+                  <option key={inspection.id} value={inspection.id}>
+                    {`Vistoria ${sixDigits(inspection.number)}`}
+                  </option>
+                ))}
+              </select>
+            )}
+          </Field>
+        </>
+      )}
+
+      {draft.source_revision_id && choices.orderedRevisions.has(draft.source_revision_id) ? (
+        <p className="field-wide error-box" role="alert">
+          {revisionAlreadyOrdered}
+        </p>
+      ) : null}
+
+      <EmployeeField
+        label="Responsável pela OS"
+        employees={choices.employees}
+        value={draft.employee_id}
+        disabled={busy}
+        onChange={(employee_id) => onDraft({ employee_id })}
+      />
+      <Field label="Previsão de entrega">
+        {(id) => <input id={id} type="date" disabled={busy} value={draft.due_date} onChange={(event) => onDraft({ due_date: event.target.value })} />}
+      </Field>
+      <Field label="Observações operacionais" wide>
+        {(id) => (
+          <textarea id={id} rows={3} maxLength={4000} disabled={busy} value={draft.notes} onChange={(event) => onDraft({ notes: event.target.value })} />
+        )}
+      </Field>
+    </OrderDialog>
+  );
+}

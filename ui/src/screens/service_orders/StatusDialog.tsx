@@ -1,0 +1,93 @@
+// "Confirmar: <status>": an order status move, with the delivery time for a delivery and the
+// reason for a cancellation.
+import { Field } from "../../kit";
+import { localCandidates } from "../../lib/dates";
+import { labelOf } from "../../lib/labels";
+import { OrderDialog } from "./OrderDialog";
+import { orderStatusLabels } from "./vocabulary";
+
+export interface StatusDraft {
+  target: string;
+  confirmed: boolean;
+  notes: string;
+  /** Local YYYY-MM-DDTHH:MM of the delivery. */
+  deliveredLocal: string;
+}
+
+/** The status payload; the delivery time as its UTC instant with milliseconds, or empty. */
+export function statusPayload(draft: StatusDraft) {
+  let delivered_at = "";
+  if (draft.deliveredLocal) {
+    // A repeated local time (clock turned back) is read as its earlier instant.
+    const instant = localCandidates(draft.deliveredLocal)[0];
+    if (!instant) throw new Error("Horário inválido ou inexistente no fuso deste Windows.");
+    delivered_at = new Date(instant).toISOString();
+  }
+  return { status: draft.target, confirmed: draft.confirmed, notes: draft.notes, delivered_at };
+}
+
+export function StatusDialog({
+  draft,
+  busy,
+  hasOperator,
+  error,
+  onDraft,
+  onSubmit,
+  onClose,
+}: {
+  draft: StatusDraft;
+  busy: boolean;
+  hasOperator: boolean;
+  error: string;
+  onDraft: (patch: Partial<StatusDraft>) => void;
+  onSubmit: () => void;
+  onClose: () => void;
+}) {
+  const cancelling = draft.target === "cancelled";
+  return (
+    <OrderDialog
+      title={`Confirmar: ${labelOf(orderStatusLabels, draft.target)}`}
+      description="A operação será registrada no histórico. Entregue não significa pagamento recebido."
+      busy={busy}
+      hasOperator={hasOperator}
+      error={error}
+      submitLabel="Confirmar mudança"
+      submitDisabled={!draft.confirmed}
+      onSubmit={onSubmit}
+      onClose={onClose}
+    >
+      {draft.target === "delivered" ? (
+        <Field label="Data e hora da entrega" required wide>
+          {(id) => (
+            <input
+              id={id}
+              type="datetime-local"
+              required
+              disabled={busy}
+              value={draft.deliveredLocal}
+              onChange={(event) => onDraft({ deliveredLocal: event.target.value })}
+            />
+          )}
+        </Field>
+      ) : null}
+      <Field label={cancelling ? "Motivo do cancelamento" : "Observação da mudança"} required={cancelling} wide>
+        {(id) => (
+          <textarea
+            id={id}
+            rows={3}
+            maxLength={2000}
+            required={cancelling}
+            minLength={cancelling ? 3 : undefined}
+            disabled={busy}
+            value={draft.notes}
+            onChange={(event) => onDraft({ notes: event.target.value })}
+          />
+        )}
+      </Field>
+      <label className="field-wide so-check">
+        <input type="checkbox" required disabled={busy} checked={draft.confirmed} onChange={(event) => onDraft({ confirmed: event.target.checked })} />
+        Confirmo esta mudança de status.
+      </label>
+    </OrderDialog>
+  );
+}
