@@ -8,7 +8,7 @@ ASAN_BUILD ?= build-asan
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all setup ui core asan fuzz run test test-core test-asan test-ui test-e2e bench clean
+.PHONY: all setup ui core asan fuzz run test test-core test-asan test-ui test-e2e bench crash-loop clean
 
 all: core
 
@@ -59,6 +59,10 @@ test-e2e:
 # every measure beside its baseline: the table, and $(BUILD)/bench/results.json.
 bench: core
 	./$(BUILD)/bench/velno_bench --cache $(BUILD)/bench --results $(BUILD)/bench/results.json
+
+# The restore crash harness's long loop (its short loop runs with test-core).
+crash-loop: core
+	cmake --build $(BUILD) --target restore_crash_loop
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) ui/dist

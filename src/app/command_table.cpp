@@ -143,12 +143,12 @@ void register_commands(bridge::CommandRegistry& registry) {
 
   // Backup, restore and recovery
   registry.maintenance("maintenance_status", maintenance::maintenance_status);
-  registry.pending("close_for_recovery");
-  registry.pending("cancel_restore_preparation");
+  registry.maintenance("close_for_recovery", maintenance::close_for_recovery);
+  registry.maintenance("cancel_restore_preparation", maintenance::cancel_restore_preparation);
   registry.async_without_input("check_local_data", maintenance::check_local_data_job);
   registry.async_without_input("create_complete_backup", maintenance::create_complete_backup_job);
-  registry.pending("select_restore_backup");
-  registry.pending("prepare_restore_backup");
+  registry.async_without_input("select_restore_backup", maintenance::select_restore_backup_job);
+  registry.async<maintenance::ConfirmRestore>("prepare_restore_backup", maintenance::prepare_restore_backup_job);
 }
 
 }  // namespace velno::app

@@ -1,16 +1,27 @@
 // Where start-up applies a prepared restore (see pending_restore_hook.hpp).
 #include "app/pending_restore_hook.hpp"
 
+#include <cstdio>
+
+#include "maintenance/apply_restore.hpp"
 #include "maintenance/restore_marker.hpp"
 
 namespace velno::app {
 
 std::expected<void, std::string> apply_pending_restore(const std::filesystem::path& data_folder,
-                                                       std::string_view /*identifier*/) {
-  if (!maintenance::is_restore_pending(data_folder)) return {};
-  return std::unexpected(std::string(
-      "Há uma restauração preparada que esta versão não consegue aplicar. Preserve a pasta de dados e solicite "
-      "suporte."));
+                                                       std::string_view identifier) {
+  // A restore can take minutes (every staged file and the safety set are proved again): say so,
+  // so that a slow start is not taken for a hung one.
+  if (maintenance::is_restore_pending(data_folder)) {
+    std::fprintf(stderr, "VELNO Vezivud: aplicando a restauração preparada em %s...\n", data_folder.c_str());
+  }
+  const auto applied = maintenance::apply_pending_restore(data_folder, identifier);
+  if (!applied) {
+    std::fprintf(stderr, "VELNO Vezivud: a restauração preparada não foi aplicada: %s\n", applied.error().c_str());
+    return std::unexpected(applied.error());
+  }
+  if (*applied) std::fputs("VELNO Vezivud: restauração aplicada.\n", stderr);
+  return {};
 }
 
 }  // namespace velno::app

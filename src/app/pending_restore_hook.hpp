@@ -1,6 +1,5 @@
-// Where start-up applies a restore that the user prepared during an earlier run. The restore
-// itself belongs to the backup subsystem; until it exists this hook only guarantees that a
-// prepared restore is never silently ignored.
+// Where start-up applies a restore that the user prepared during an earlier run (the restore
+// itself belongs to the maintenance area), before the database is opened and the window shown.
 #pragma once
 
 #include <expected>
@@ -10,9 +9,9 @@
 
 namespace velno::app {
 
-// Succeeds when no restore is prepared in `data_folder` (no entry named
-// ".velno-restore-pending.json"). With a prepared restore it stops start-up with a sentence
-// and changes nothing, since this build cannot apply it yet.
+// Applies a prepared (or resumes an interrupted) restore in `data_folder`, saying on standard
+// error what it does; the sentence of a refusal stops start-up, and the data folder stays as
+// the refusing step found it.
 std::expected<void, std::string> apply_pending_restore(const std::filesystem::path& data_folder,
                                                        std::string_view identifier);
 

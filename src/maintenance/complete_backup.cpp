@@ -10,6 +10,7 @@
 #include "common/ids.hpp"
 #include "common/local_time.hpp"
 #include "maintenance/backup_validation.hpp"
+#include "maintenance/crash_points.hpp"
 #include "maintenance/database_copy.hpp"
 #include "maintenance/database_verification.hpp"
 #include "maintenance/manifest_file.hpp"
@@ -169,7 +170,9 @@ std::expected<BackupSummary, std::string> create_complete_backup(db::DatabaseGua
   const MediaTree before = TRY(scan_media_tree(photos));
   const fs::path copy_path = set / kDatabaseFileName;
   const auto copy = TRY(copy_live_database(database.connection(), copy_path));
+  crash_point("backup.database_copied");
   TRY(verify_media_copy(photos, set / kMediaFolderName, before));
+  crash_point("backup.media_copied");
   if (TRY(scan_media_tree(photos)) != before) return std::unexpected("A pasta de fotografias mudou durante o backup.");
   const std::uint64_t referenced = TRY(count_referenced_photos(copy_path, before));
 
@@ -193,6 +196,7 @@ std::expected<BackupSummary, std::string> create_complete_backup(db::DatabaseGua
   TRY(verify_backup_set(set, manifest, canonical));
   const fs::path manifest_path = set / kManifestFileName;
   TRY(write_manifest_file(manifest_path, manifest));
+  crash_point("backup.manifest_written");
   auto digest = TRY(hash_file_sha256(manifest_path));
   return BackupSummary{set.string(), std::move(digest), std::move(manifest)};
 }

@@ -37,15 +37,6 @@ ReferenceCache& reference_cache() {
 }
 std::atomic<int> builds{0};
 
-std::expected<int, std::string> read_user_version(sqlite3* connection) {
-  StatementHandle pragma;
-  if (sqlite3_prepare_v2(connection, "PRAGMA user_version", -1, &pragma.statement, nullptr) != SQLITE_OK ||
-      sqlite3_step(pragma.statement) != SQLITE_ROW) {
-    return std::unexpected(sqlite_copy_error(connection));
-  }
-  return sqlite3_column_int(pragma.statement, 0);
-}
-
 // The schema description of a fresh in-memory database migrated to `version`.
 std::expected<SchemaDescription, std::string> build_reference(int version) {
   sqlite3* raw = nullptr;
@@ -101,6 +92,15 @@ std::expected<bool, std::string> header_says_wal(const std::filesystem::path& pa
 
 }  // namespace
 
+std::expected<int, std::string> read_pragma_integer(sqlite3* connection, const char* pragma) {
+  StatementHandle row;
+  if (sqlite3_prepare_v2(connection, pragma, -1, &row.statement, nullptr) != SQLITE_OK ||
+      sqlite3_step(row.statement) != SQLITE_ROW) {
+    return std::unexpected(sqlite_copy_error(connection));
+  }
+  return sqlite3_column_int(row.statement, 0);
+}
+
 int reference_builds() { return builds.load(); }
 
 std::expected<Connection, std::string> open_database_read_only(const std::filesystem::path& path) {
@@ -121,7 +121,7 @@ std::expected<Connection, std::string> open_database_read_only(const std::filesy
 }
 
 std::expected<SqlState, std::string> verify_database_file(sqlite3* connection) {
-  const int version = TRY(read_user_version(connection));
+  const int version = TRY(read_pragma_integer(connection, "PRAGMA user_version"));
   if (version < 1 || version > db::kSchemaVersion) return std::unexpected(kSchemaUnsupported);
   TRY(compare_with_reference(connection, version));
 
@@ -146,7 +146,7 @@ std::expected<SqlState, std::string> verify_database_file(sqlite3* connection) {
   }
 
   SqlState state;
-  state.schema_version = TRY(read_user_version(connection));
+  state.schema_version = TRY(read_pragma_integer(connection, "PRAGMA user_version"));
   if (state.schema_version < 1 || state.schema_version > db::kSchemaVersion) {
     return std::unexpected("Schema não suportado. Não foi aplicada nenhuma migration ao backup.");
   }

@@ -34,6 +34,10 @@ std::expected<Connection, std::string> open_database_read_only(const std::filesy
 // first failing check's sentence.
 std::expected<SqlState, std::string> verify_database_file(sqlite3* connection);
 
+// The first column of the one row of `pragma` ("PRAGMA user_version") as an integer; a failure
+// the SQLite sentence.
+std::expected<int, std::string> read_pragma_integer(sqlite3* connection, const char* pragma);
+
 // How many reference schemas this process has built (tests prove the cache).
 int reference_builds();
 

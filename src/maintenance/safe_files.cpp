@@ -7,10 +7,12 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "common/ids.hpp"
 #include "maintenance/sha256.hpp"
 
 namespace velno::maintenance {
@@ -178,6 +180,67 @@ bool path_is_within(const fs::path& candidate, const fs::path& base) {
   while (!outer.empty() && outer.back() == '/') outer.remove_suffix(1);
   if (inner == outer) return true;
   return inner.size() > outer.size() && inner.starts_with(outer) && inner[outer.size()] == '/';
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t done = ::write(fd, bytes.data(), bytes.size());
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) {
+      if (done == 0) errno = EIO;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(done));
+  }
+  return true;
+}
+
+namespace {
+
+// One-step rename that never replaces; ENOSYS/EINVAL (a file system without the flag) falls
+// back to a hard link, which fails on an existing name too, and the removal of the old name.
+int rename_noreplace(const fs::path& from, const fs::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  struct stat status {};
+  if (::lstat(from.c_str(), &status) != 0) return errno;
+  if (S_ISDIR(status.st_mode)) return EINVAL;
+  if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0) return errno;
+  ::unlink(from.c_str());
+  return 0;
+}
+
+}  // namespace
+
+std::expected<void, std::string> write_new_file_whole(const fs::path& path, std::string_view text) {
+  const fs::path folder = path.parent_path();
+  const fs::path temporary = folder / ("." + path.filename().string() + ".tmp-" + new_record_id());
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return std::unexpected(storage_error(errno));
+  if (!write_all(fd, text) || ::fsync(fd) != 0) {
+    const int failure = errno;
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return std::unexpected(storage_error(failure));
+  }
+  if (::close(fd) != 0) {
+    const int failure = errno;
+    ::unlink(temporary.c_str());
+    return std::unexpected(storage_error(failure));
+  }
+  if (const int failure = rename_noreplace(temporary, path); failure != 0) {
+    ::unlink(temporary.c_str());
+    return std::unexpected(storage_error(failure));
+  }
+  flush_folder(folder);
+  return {};
+}
+
+std::expected<void, std::string> rename_without_replace(const fs::path& from, const fs::path& to) {
+  if (const int failure = rename_noreplace(from, to); failure != 0) return std::unexpected(storage_error(failure));
+  flush_folder(to.parent_path());
+  if (from.parent_path() != to.parent_path()) flush_folder(from.parent_path());
+  return {};
 }
 
 void flush_folder(const fs::path& folder) {

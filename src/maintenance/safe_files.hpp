@@ -82,6 +82,21 @@ std::expected<std::string, std::string> safe_relative_path(std::string_view text
 // "/" as the separator (trailing "/" of the base ignored). Callers pass canonical paths.
 bool path_is_within(const std::filesystem::path& candidate, const std::filesystem::path& base);
 
+// Writes all of `bytes` to `fd` (short writes and interruptions retried); false with errno set.
+bool write_all(int fd, std::string_view bytes);
+
+// Puts `text` at `path` whole or not at all: a temporary file in the same folder is written
+// and flushed, then moved to `path` without replacing anything (renameat2 RENAME_NOREPLACE, or
+// link and unlink where the file system lacks it), then the folder is flushed. An entry already
+// at `path` is left untouched: the storage sentence. The temporary file is removed on failure;
+// a crash leaves at most a stray temporary, never a torn `path`.
+std::expected<void, std::string> write_new_file_whole(const std::filesystem::path& path, std::string_view text);
+
+// Renames `from` to `to` in one step, failing (the storage sentence) when anything exists at
+// `to`; then flushes the folders of both.
+std::expected<void, std::string> rename_without_replace(const std::filesystem::path& from,
+                                                        const std::filesystem::path& to);
+
 // Forces a folder's entries to the disk after an entry in it was created or renamed; a file
 // system that refuses to flush folders is not a failure.
 void flush_folder(const std::filesystem::path& folder);

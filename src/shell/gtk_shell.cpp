@@ -103,10 +103,10 @@ void GtkShell::on_ready() {
                      shell->request_exit(app::kExitNormal);
                    }),
                    this);
-  gtk_widget_show_all(window_);
 
   // The page starts loading now, but no call of it is served before the hook returns: both
-  // run on this thread.
+  // run on this thread. The window is shown only after the hook, which may apply a prepared
+  // restore for minutes: a window that answers nothing meanwhile would look dead.
   web_view_->load_page();
   if (auto started = core_->setup(); !started) {
     const std::string report = app::compose_fatal_report(started.error());
@@ -116,6 +116,7 @@ void GtkShell::on_ready() {
     gtk_main_quit();
     return;
   }
+  gtk_widget_show_all(window_);
   web_view_->answer_first_call_ahead();
 }
 

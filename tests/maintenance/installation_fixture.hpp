@@ -10,6 +10,7 @@
 
 #include "db/database.hpp"
 #include "db/lock.hpp"
+#include "maintenance/live_data.hpp"
 #include "maintenance/restore_marker.hpp"
 #include "support/scratch_folder.hpp"
 
@@ -32,11 +33,24 @@ inline void exec_sql(sqlite3* connection, const std::string& sql) {
   sqlite3_free(message);
 }
 
+// A photo row of inspection "i1" and its photo's and thumbnail's files in `media`.
+inline void insert_photo(sqlite3* connection, const std::filesystem::path& media, const std::string& id) {
+  exec_sql(connection, photo_row_sql(id));
+  write_photo_files(media, id);
+}
+
 class Installation {
  public:
   Installation() {
     std::filesystem::create_directories(data());
     std::filesystem::create_directories(destination());
+    reopen();
+  }
+
+  // Closes the live connection, as the end of the process does.
+  void close() { database_.reset(); }
+  // Opens the live database as start-up does.
+  void reopen() {
     auto opened = db::open_database(database_path());
     if (!opened) throw std::runtime_error(opened.error());
     database_ = std::make_unique<db::Database>(std::move(*opened));
@@ -58,23 +72,13 @@ class Installation {
 
   // A photo row of one inspection with its photo and thumbnail files.
   void add_photo(const std::string& id) {
-    if (photos_++ == 0) {
-      exec("INSERT INTO customers (id, name) VALUES ('c1', 'Maria');"
-           "INSERT INTO vehicles (id, customer_id, plate, brand, model) VALUES ('v1', 'c1', 'ABC1D23', 'Fiat', 'Uno');"
-           "INSERT INTO inspections (id, vehicle_id, inspected_at) VALUES ('i1', 'v1', '2026-03-02T09:30:00-03:00');");
-    }
-    exec("INSERT INTO inspection_photos (id, inspection_id, region, position, file_name, thumbnail_name, width, "
-         "height, bytes) VALUES ('" + id + "', 'i1', 'frente', " + std::to_string(photos_) + ", '" + id + ".jpg', '" +
-         id + ".thumb.jpg', 4, 3, 10)");
-    std::filesystem::create_directories(media());
-    write_bytes(media() / (id + ".jpg"), "photo " + id);
-    write_bytes(media() / (id + ".thumb.jpg"), "thumb " + id);
+    auto held = guard();
+    insert_photo(held.connection(), media(), id);
   }
 
  private:
   ScratchFolder scratch_;
   std::unique_ptr<db::Database> database_;
-  int photos_ = 0;
 };
 
 inline constexpr auto kPhotoA = "1b4e28ba-2fa1-4d2e-883f-0016d3cca427";

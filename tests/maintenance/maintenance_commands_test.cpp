@@ -3,12 +3,8 @@
 // refusals while a restore is prepared.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
-#include "bridge/bridge_test_support.hpp"
 #include "maintenance/backup_validation.hpp"
-#include "maintenance/installation_fixture.hpp"
-#include "maintenance/sha256.hpp"
+#include "maintenance/maintenance_app_fixture.hpp"
 
 namespace velno::test {
 namespace {
@@ -16,62 +12,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr auto kPendingJobs = "err:Existe uma restauração preparada. Cancele ou feche e reabra antes de continuar.";
-
-class FolderDialogs final : public platform::NativeDialogs {
- public:
-  std::optional<fs::path> answer;
-  std::vector<platform::FolderDialog> asked;
-  void show_message(platform::MessageDialog, std::function<void(bool)> on_answer) override { on_answer(false); }
-  std::optional<fs::path> save_file(const platform::SaveFileDialog&) override { return std::nullopt; }
-  std::optional<fs::path> pick_folder(const platform::FolderDialog& dialog) override {
-    asked.push_back(dialog);
-    return answer;
-  }
-};
-
-class MaintenanceApp final : public bridge::AppHandle {
- public:
-  void request_exit(int) override {}
-  platform::NativeDialogs& dialogs() override { return dialogs_; }
-  std::string_view identifier() const override { return "com.velnodigital.vezivud.qa.testes"; }
-  std::string_view version() const override { return "1.0.2"; }
-  FolderDialogs dialogs_;
-};
-
-class MaintenanceCommands : public ::testing::Test {
- protected:
-  MaintenanceCommands() {
-    fs::create_directories(data());
-    fs::create_directories(destination());
-    auto opened = db::open_database(data() / "vezivud.sqlite3");
-    EXPECT_TRUE(opened) << opened.error();
-    app::manage_states(bridge_.states(), std::move(*opened));
-  }
-  fs::path data() const { return scratch_.path() / "dados"; }
-  fs::path destination() const { return scratch_.path() / "destino"; }
-  std::string call(std::string_view command) {
-    return bridge_.call(command, "", bridge::CallContext{"main", bridge::CallOrigin::local, app_});
-  }
-  nlohmann::json value(std::string_view command) {
-    const std::string answer = call(command);
-    EXPECT_TRUE(answer.starts_with("ok:")) << answer;
-    return answer.starts_with("ok:") ? nlohmann::json::parse(answer.substr(3)) : nlohmann::json();
-  }
-  // Every entry of the data folder with its bytes' digest; the "-shm" file is SQLite's shared
-  // memory, which every reader touches, so only its presence counts.
-  std::map<std::string, std::string> data_listing() {
-    std::map<std::string, std::string> listing;
-    for (const auto& entry : fs::recursive_directory_iterator(data())) {
-      const bool content = entry.is_regular_file() && !entry.path().string().ends_with("-shm");
-      listing[entry.path().string()] = content ? maintenance::sha256_hex(read_bytes(entry.path())) : "";
-    }
-    return listing;
-  }
-
-  ScratchFolder scratch_;
-  std::shared_ptr<MaintenanceApp> app_ = std::make_shared<MaintenanceApp>();
-  BridgeHarness bridge_{{}, false};
-};
 
 TEST_F(MaintenanceCommands, StatusAnswersItsKeysInOrder) {
   const std::string answer = call("maintenance_status");
@@ -106,16 +46,16 @@ TEST_F(MaintenanceCommands, LocalDataCheckReportsAndWritesNothing) {
 }
 
 TEST_F(MaintenanceCommands, BackupAsksForAFolderAndAnswersTheSummary) {
-  app_->dialogs_.answer = std::nullopt;
+  app_->dialogs_.destination = std::nullopt;
   EXPECT_EQ(call("create_complete_backup"), "ok:null");
   ASSERT_EQ(app_->dialogs_.asked.size(), 1u);
   EXPECT_EQ(app_->dialogs_.asked[0].title, "Escolher pasta externa para o backup");
   EXPECT_TRUE(fs::is_empty(destination()));
 
-  app_->dialogs_.answer = "relativa/pasta";
+  app_->dialogs_.destination = "relativa/pasta";
   EXPECT_EQ(call("create_complete_backup"), "err:Pasta local inválida.");
 
-  app_->dialogs_.answer = destination();
+  app_->dialogs_.destination = destination();
   const std::string answer = call("create_complete_backup");
   ASSERT_TRUE(answer.starts_with("ok:{\"directory\":")) << answer;
   const auto summary = nlohmann::json::parse(answer.substr(3));
@@ -128,7 +68,7 @@ TEST_F(MaintenanceCommands, BackupAsksForAFolderAndAnswersTheSummary) {
 
 TEST_F(MaintenanceCommands, JobsRefuseWhileARestoreIsPreparedButTheStatusAnswers) {
   write_bytes(data() / ".velno-restore-pending.json", "{}");
-  app_->dialogs_.answer = destination();
+  app_->dialogs_.destination = destination();
   EXPECT_EQ(call("check_local_data"), kPendingJobs);
   EXPECT_EQ(call("create_complete_backup"), kPendingJobs);
   EXPECT_EQ(value("maintenance_status")["pending"], true);

@@ -1,10 +1,12 @@
 // velno-testhost --data DIR [--port N]: opens (or creates) the data folder DIR as start-up
-// does, prints "listening on http://127.0.0.1:PORT" and serves until killed (see test_host.hpp).
+// does, prints "listening on http://127.0.0.1:PORT" and serves until killed or a command asks it to
+// end (close_for_recovery: exit code 0 once that call is answered; see test_host.hpp).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +19,9 @@
 #include "test_host.hpp"
 
 namespace {
+
+// The exit code a command asked for (close_for_recovery); -1 while none was asked for.
+std::atomic<int> exit_code{-1};
 
 struct Options {
   std::string data;
@@ -82,8 +87,9 @@ int main(int argc, char** argv) {
   velno::app::CoreApplication core(
       *context,
       [](int code) {
-        // The host serves until killed; an exit asked for by a command is only reported.
+        // The host ends as the application would, once the asking call has been answered.
         std::fprintf(stderr, "velno-testhost: saída pedida com código %d\n", code);
+        exit_code = code;
       },
       dialogs);
   if (auto started = core.setup(std::filesystem::path(options->data)); !started) {
@@ -111,6 +117,11 @@ int main(int argc, char** argv) {
         ::setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
         if (auto request = velno::testhost::read_request(connection)) {
           velno::testhost::write_response(connection, host.answer(*request));
+          if (const int code = exit_code.load(); code >= 0) {
+            ::close(connection);
+            std::fflush(nullptr);
+            std::_Exit(code);
+          }
         } else {
           velno::testhost::write_response(connection, {400, "text/plain", {}, "Pedido inválido."});
         }
