@@ -7,6 +7,7 @@ import { errorText } from "../../lib/errors";
 import { ChangeSender, newRequestId } from "../../lib/requests";
 import type { ScreenProps } from "../../shell/screenContract";
 import { estimatesApi } from "../estimates/api";
+import { OrderFinancePanel } from "../finance/OrderFinancePanel";
 import { inspectionsApi } from "../inspections/api";
 import { personalizationApi } from "../personalization/api";
 import { registryApi } from "../registers/api";
@@ -16,7 +17,6 @@ import { CreateOrderDialog, type ApprovedSource, type CreateMode, type Inspectio
 import type { PdfOptions } from "./DocumentsTab";
 import { HeaderDialog, type HeaderDraft } from "./HeaderDialog";
 import { MaterialDialog, materialDraft, materialPayload, type MaterialDraft } from "./MaterialDialog";
-import { OrderFinanceSection } from "./OrderFinanceSection";
 import { OrderList, type ListFilters } from "./OrderList";
 import { OrderRecord, type RecordTab } from "./OrderRecord";
 import type { Employee, OrderDocument } from "./orderDocument";
@@ -345,7 +345,7 @@ export function ServiceOrders({ query, onDirty, onBusy, open, workspace, initial
           note={note}
           pdfOptions={pdfOptions}
           finance={
-            <OrderFinanceSection
+            <OrderFinancePanel
               key={order.id}
               order={order}
               employees={employees}

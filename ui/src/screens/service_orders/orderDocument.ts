@@ -1,5 +1,6 @@
 // The order document that `get_service_order` answers, and the display rules the order screen
 // and its PDF share: dates, quantities, unit and employee choices, event labels and details.
+import type { OrderFinanceSummary } from "../finance/orderCharge";
 import { isCivilDate } from "../../lib/dates";
 import { formatQuantity } from "../../lib/decimal";
 import { estimateUnitLabels, labelCatalog, labelOf, specialtyLabels, type LabelTable } from "../../lib/labels";
@@ -96,7 +97,7 @@ export interface OrderDocument {
   events: OrderEvent[];
   stock_movements: StockRow[];
   stock_reservations: StockRow[];
-  finance: unknown;
+  finance: OrderFinanceSummary | null;
 }
 
 export interface Employee {
