@@ -1,8 +1,41 @@
-// The estimates screen module. Its area is not part of this version yet, so it shows the honest empty
-// state; the props are what the shell hands the screen that will replace it.
-import type { PersonalizationSettings } from "../personalization/personalization";
+// "Orçamentos": the list of estimates and the editor of one revision (items, page totals, save,
+// issue, the customer's decisions, revisions, damages lent by an inspection and the PDF
+// proposal). One operation runs at a time; answers that arrive after the screen was left or
+// the watched value changed are dropped.
+import { ArrowLeft } from "lucide-react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { Button, ErrorBox, Notice, SuccessBox } from "../../kit";
+import { nowLocalInput } from "../../lib/dates";
+import { errorText } from "../../lib/errors";
+import { labelOf, revisionStatusLabels } from "../../lib/labels";
 import type { ScreenProps } from "../../shell/screenContract";
-import { UnavailableArea } from "../../shell/UnavailableArea";
+import { useReportedState } from "../agenda/useReportedState";
+import { inspectionsApi } from "../inspections/api";
+import type { PersonalizationSettings } from "../personalization/personalization";
+import { registryApi } from "../registers/api";
+import { ActionDialog, emptyDecision, type DecisionForm, type DialogKind } from "./ActionDialog";
+import { estimatesApi } from "./api";
+import { DamageDialog } from "./DamageDialog";
+import { EstimateList } from "./EstimateList";
+import { newEstimateForm, toEstimateForm, toEstimateInput, type EstimateForm, type ItemForm } from "./estimateForm";
+import {
+  editorButtons,
+  orderedServiceSuggestions,
+  sixDigits,
+  type EditorButton,
+  type Employee,
+  type EstimateDetail,
+  type EstimateSummary,
+  type InspectionDetail,
+  type InspectionSummary,
+  type ListFilters,
+} from "./estimateModel";
+import { estimateTotals, type EstimateTotals } from "./estimateTotals";
+import { IdentificationSection, InspectionBox } from "./IdentificationSection";
+import { ItemsSection } from "./ItemsSection";
+import { RevisionRecords } from "./RevisionRecords";
+import { SummaryColumn } from "./SummaryColumn";
+import "./estimates.css";
 
 export interface EstimatesProps extends ScreenProps {
   /** The personalization settings. */
@@ -10,6 +43,342 @@ export interface EstimatesProps extends ScreenProps {
   initialRevisionId: string | null;
 }
 
-export function Estimates(_props: EstimatesProps) {
-  return <UnavailableArea view="estimates" />;
+const listNotReloaded = " A lista não foi atualizada; volte e tente novamente.";
+
+/** The page totals of a form, or the sentence that keeps them hidden. */
+function formTotals(form: EstimateForm | null): { totals: EstimateTotals | null; failure: string } {
+  if (!form) return { totals: null, failure: "" };
+  try {
+    const input = toEstimateInput(form);
+    return { totals: estimateTotals(input.items, input.discount_kind, input.discount_value), failure: "" };
+  } catch (failure) {
+    return { totals: null, failure: errorText(failure) };
+  }
+}
+
+/** Asks the web view to confirm leaving the page while edits or an operation would be lost. */
+function useBeforeUnload(active: boolean) {
+  useEffect(() => {
+    if (!active) return;
+    const prevent = (event: BeforeUnloadEvent) => event.preventDefault();
+    window.addEventListener("beforeunload", prevent);
+    return () => window.removeEventListener("beforeunload", prevent);
+  }, [active]);
+}
+
+export function Estimates({ query, onDirty, onBusy, open, workspace, preferences, initialRevisionId }: EstimatesProps) {
+  const [rows, setRows] = useState<EstimateSummary[]>([]);
+  const [loaded, setLoaded] = useState(false);
+  const [employees, setEmployees] = useState<Employee[]>([]);
+  const [inspections, setInspections] = useState<InspectionSummary[]>([]);
+  const [detail, setDetail] = useState<EstimateDetail | null>(null);
+  const [form, setForm] = useState<EstimateForm | null>(null);
+  const [baseline, setBaseline] = useState("");
+  const [linked, setLinked] = useState<InspectionDetail | null>(null);
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState("");
+  const [success, setSuccess] = useState("");
+  const [filters, setFilters] = useState<Omit<ListFilters, "query">>({ status: "all", from: "", until: "" });
+  const [includeAcceptance, setIncludeAcceptance] = useState(true);
+  const [dialog, setDialog] = useState<DialogKind | null>(null);
+  const [decision, setDecision] = useState<DecisionForm>(() => emptyDecision(nowLocalInput()));
+  const [damagesOpen, setDamagesOpen] = useState(false);
+  const busyRef = useRef(false);
+  const listReads = useRef(0);
+  const mounted = useRef(true);
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+    };
+  }, []);
+
+  const frozen = detail !== null && detail.status !== "draft";
+  const dirty = form !== null && !frozen && JSON.stringify(form) !== baseline;
+  const latest = !detail || detail.id === detail.revisions[0]?.id;
+  const { totals, failure: totalsFailure } = useMemo(() => formTotals(form), [form]);
+  const identity = frozen ? detail.identity : null;
+  const activeEmployees = useMemo(() => employees.filter((employee) => !employee.archived_at), [employees]);
+  const suggestions = useMemo(() => orderedServiceSuggestions(preferences), [preferences]);
+  useReportedState(dirty, busy, onDirty, onBusy);
+  useBeforeUnload(dirty || busy);
+
+  /** Reads the list, the team and the inspections; only the latest read's answer is kept. */
+  const loadList = useCallback(async () => {
+    const read = ++listReads.current;
+    const [list, team, found] = await Promise.all([
+      estimatesApi.list<EstimateSummary[]>(),
+      registryApi.employees<Employee[]>(),
+      inspectionsApi.list<InspectionSummary[]>(),
+    ]);
+    if (!mounted.current || read !== listReads.current) return;
+    setRows(list);
+    setEmployees(team);
+    setInspections(found);
+    setLoaded(true);
+  }, []);
+
+  useEffect(() => {
+    if (!workspace) return;
+    loadList().catch((failure: unknown) => {
+      if (mounted.current) setError(errorText(failure));
+    });
+  }, [workspace, loadList]);
+
+  const openDetail = useCallback((next: EstimateDetail) => {
+    const nextForm = toEstimateForm(next.data);
+    setDetail(next);
+    setForm(nextForm);
+    setBaseline(JSON.stringify(nextForm));
+  }, []);
+
+  useEffect(() => {
+    if (!initialRevisionId) return;
+    let current = true;
+    estimatesApi.get<EstimateDetail>(initialRevisionId).then(
+      (answer) => {
+        if (current && mounted.current) openDetail(answer);
+      },
+      (failure: unknown) => {
+        if (current && mounted.current) setError(errorText(failure));
+      },
+    );
+    return () => {
+      current = false;
+    };
+  }, [initialRevisionId, openDetail]);
+
+  const inspectionId = form?.inspection_id ?? null;
+  useEffect(() => {
+    setLinked(null);
+    if (!inspectionId) return;
+    let current = true;
+    inspectionsApi.get<InspectionDetail>(inspectionId).then(
+      (answer) => {
+        if (current && mounted.current) setLinked(answer);
+      },
+      (failure: unknown) => {
+        if (current && mounted.current) setError(errorText(failure));
+      },
+    );
+    return () => {
+      current = false;
+    };
+  }, [inspectionId]);
+
+  /** Runs one operation: ignored while another runs; a thrown error goes to the error box. */
+  const run = async (work: () => Promise<void>) => {
+    if (busyRef.current) return;
+    busyRef.current = true;
+    setBusy(true);
+    setError("");
+    setSuccess("");
+    try {
+      await work();
+    } catch (failure) {
+      if (mounted.current) setError(errorText(failure));
+    } finally {
+      busyRef.current = false;
+      if (mounted.current) setBusy(false);
+    }
+  };
+
+  /** After a change: the answered revision, the message, and the list read again. */
+  const succeed = async (answer: EstimateDetail, message: string) => {
+    openDetail(answer);
+    setSuccess(message);
+    try {
+      await loadList();
+    } catch {
+      if (mounted.current) setSuccess(message + listNotReloaded);
+    }
+  };
+
+  const leaveEditor = () => {
+    setForm(null);
+    setDetail(null);
+    setError("");
+  };
+
+  const startNew = () => {
+    const fresh = toEstimateForm(newEstimateForm());
+    setDetail(null);
+    setForm(fresh);
+    setBaseline(JSON.stringify(fresh));
+    setError("");
+    setSuccess("");
+  };
+
+  const openRevision = (id: string) =>
+    run(async () => {
+      const answer = await estimatesApi.get<EstimateDetail>(id);
+      if (mounted.current) openDetail(answer);
+    });
+
+  const save = () =>
+    run(async () => {
+      if (!form) return;
+      const answer = await estimatesApi.save<EstimateDetail>(toEstimateInput(form));
+      await succeed(answer, "Orçamento salvo no SQLite local.");
+    });
+
+  const exportPdf = () =>
+    run(async () => {
+      if (!detail || dirty) throw new Error("Salve o rascunho antes de exportar.");
+      const { createEstimatePdf } = await import("./estimatePdf");
+      const bytes = await createEstimatePdf(detail, includeAcceptance);
+      const path = await estimatesApi.export(bytes, detail.number, detail.revision);
+      setSuccess(path === null ? "Exportação cancelada. Nenhum arquivo foi gravado." : `PDF exportado para ${path}`);
+    });
+
+  const openDialog = (button: EditorButton) => {
+    setDialog(button);
+    setDecision(emptyDecision(nowLocalInput()));
+    setError("");
+  };
+
+  const confirmDialog = () => {
+    if (!dialog) return;
+    if (dialog === "back") {
+      leaveEditor();
+      setDialog(null);
+      return;
+    }
+    void run(async () => {
+      if (!detail) return;
+      if (dialog === "revision") {
+        const answer = await estimatesApi.revise<EstimateDetail>(detail.id, detail.version);
+        setDialog(null);
+        await succeed(answer, "Nova revisão criada. Atualize emissão e validade antes de emitir.");
+        return;
+      }
+      const answer = await estimatesApi.act<EstimateDetail>({
+        id: detail.id,
+        expected_version: detail.version,
+        action: dialog,
+        ...decision,
+        employee_id: decision.employee_id || null,
+      });
+      setDialog(null);
+      await succeed(answer, dialog === "issued" ? "Revisão emitida e preservada." : "Decisão manual registrada.");
+    });
+  };
+
+  const changeForm = (patch: Partial<EstimateForm>) => setForm((current) => (current ? { ...current, ...patch } : current));
+  const changeItems = (items: ItemForm[]) => changeForm({ items });
+
+  const messages = (
+    <>
+      {error && !dialog ? <ErrorBox>{error}</ErrorBox> : null}
+      {success ? <SuccessBox>{success}</SuccessBox> : null}
+    </>
+  );
+
+  if (!form) {
+    return (
+      <section className="estimates-module" aria-label="Orçamentos">
+        {messages}
+        <EstimateList
+          rows={rows}
+          loaded={loaded}
+          filters={{ ...filters, query }}
+          onFilters={({ query: _query, ...rest }) => setFilters(rest)}
+          busy={busy}
+          canStart={workspace !== null}
+          onNew={startNew}
+          onReload={() => void run(loadList)}
+          onOpen={(id) => void openRevision(id)}
+        />
+      </section>
+    );
+  }
+
+  const title = detail
+    ? `#${sixDigits(detail.number)} · Revisão ${detail.revision} · ${labelOf(revisionStatusLabels, detail.status)}`
+    : "Novo orçamento · Rascunho";
+  const boxInspection = form.inspection_id ? (detail?.snapshot ? detail.snapshot.identity.inspection : linked) : null;
+
+  return (
+    <section className="estimates-module" aria-label="Orçamentos">
+      <div className="estimates-toolbar">
+        <Button type="button" variant="ghost" disabled={busy} onClick={() => (dirty ? setDialog("back") : leaveEditor())}>
+          <ArrowLeft size={16} aria-hidden="true" />
+          Todos os orçamentos
+        </Button>
+        <h2>{title}</h2>
+      </div>
+      {messages}
+      {frozen ? (
+        <Notice>
+          Revisão preservada. Alterações de valores exigem uma nova revisão. Aprovações anteriores valem somente para a revisão registrada.
+        </Notice>
+      ) : null}
+      <div className="estimates-editor">
+        <div className="estimates-main">
+          <IdentificationSection
+            form={form}
+            detail={detail}
+            identity={identity}
+            workspace={workspace}
+            employees={activeEmployees}
+            inspections={inspections}
+            frozen={frozen}
+            busy={busy}
+            onForm={changeForm}
+          />
+          {boxInspection ? (
+            <InspectionBox
+              inspection={boxInspection}
+              frozen={frozen}
+              busy={busy}
+              dirty={dirty}
+              importable={linked?.damages.length ?? 0}
+              itemCount={form.items.length}
+              onOpenInspection={(id) => open({ kind: "inspection", id })}
+              onImport={() => setDamagesOpen(true)}
+            />
+          ) : null}
+          <ItemsSection items={form.items} totals={totals} frozen={frozen} busy={busy} suggestions={suggestions} onItems={changeItems} />
+          {detail ? <RevisionRecords detail={detail} busy={busy} dirty={dirty} onOpenRevision={(id) => void openRevision(id)} /> : null}
+        </div>
+        <SummaryColumn
+          itemCount={form.items.length}
+          totals={totals}
+          totalsFailed={totalsFailure !== ""}
+          discountKind={form.discount_kind}
+          discountText={form.discount_text}
+          onDiscount={(kind, text) => changeForm({ discount_kind: kind, discount_text: text })}
+          frozen={frozen}
+          stored={detail !== null}
+          dirty={dirty}
+          busy={busy}
+          canSave={workspace !== null}
+          buttons={detail ? editorButtons(detail.status, latest) : []}
+          includeAcceptance={includeAcceptance}
+          onIncludeAcceptance={setIncludeAcceptance}
+          onSave={() => void save()}
+          onPdf={() => void exportPdf()}
+          onButton={openDialog}
+        />
+      </div>
+      {dialog ? (
+        <ActionDialog
+          kind={dialog}
+          decision={decision}
+          onDecision={(patch) => setDecision((current) => ({ ...current, ...patch }))}
+          employees={activeEmployees}
+          busy={busy}
+          error={error}
+          onConfirm={confirmDialog}
+          onClose={() => {
+            setDialog(null);
+            setError("");
+          }}
+        />
+      ) : null}
+      {damagesOpen && linked ? (
+        <DamageDialog damages={linked.damages} items={form.items} busy={busy} onItems={changeItems} onClose={() => setDamagesOpen(false)} />
+      ) : null}
+    </section>
+  );
 }

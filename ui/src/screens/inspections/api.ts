@@ -55,3 +55,6 @@ export const inspectionsApi = {
   exportPdf: (bytes: Uint8Array | readonly number[], number: number) =>
     call<string | null>("export_inspection_pdf", { bytes: byteArray(bytes), number }),
 };
+
+/** A photograph's thumbnail as a data URL, through the page-wide limit of two reads at once. */
+export const readThumbnail = (photoId: string) => inspectionsApi.photo(photoId, true);

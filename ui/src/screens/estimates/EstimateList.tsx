@@ -1,0 +1,148 @@
+// List mode of the estimates screen: the four figures, the filters and the table of every
+// estimate's latest revision.
+import { FilePlus2, FileText, RefreshCw } from "lucide-react";
+import { Button, EmptyState, TableScroll } from "../../kit";
+import { formatCivilDate, todayCivil } from "../../lib/dates";
+import { formatMoney } from "../../lib/decimal";
+import { labelOf, revisionStatusLabels } from "../../lib/labels";
+import { isExpired, listFigures, shownRows, sixDigits, type EstimateSummary, type ListFilters } from "./estimateModel";
+
+export interface EstimateListProps {
+  rows: EstimateSummary[];
+  loaded: boolean;
+  filters: ListFilters;
+  onFilters: (filters: ListFilters) => void;
+  busy: boolean;
+  canStart: boolean;
+  onNew: () => void;
+  onReload: () => void;
+  onOpen: (id: string) => void;
+}
+
+export function EstimateList({ rows, loaded, filters, onFilters, busy, canStart, onNew, onReload, onOpen }: EstimateListProps) {
+  const figures = listFigures(rows);
+  const shown = shownRows(rows, filters);
+  const today = todayCivil();
+  const figure = (value: string | number) => (loaded ? String(value) : "—");
+  return (
+    <>
+      <section className="card estimates-intro">
+        <div>
+          <h2>Propostas da oficina</h2>
+          <p className="estimates-note">Valores aprovados representam propostas, não recebimentos.</p>
+        </div>
+        <Button type="button" disabled={!canStart || busy} onClick={onNew}>
+          <FilePlus2 size={16} aria-hidden="true" />
+          Novo orçamento
+        </Button>
+      </section>
+
+      <div className="estimates-figures">
+        <div className="estimates-figure">
+          <span>Total de orçamentos</span>
+          <strong>{figure(figures.count)}</strong>
+        </div>
+        <div className="estimates-figure">
+          <span>Em aberto</span>
+          <strong>{figure(figures.open)}</strong>
+        </div>
+        <div className="estimates-figure">
+          <span>Aprovados</span>
+          <strong>{figure(figures.approved)}</strong>
+        </div>
+        <div className="estimates-figure">
+          <span>Propostas aprovadas</span>
+          <strong>{figure(formatMoney(figures.approvedCents))}</strong>
+        </div>
+      </div>
+
+      <section className="card">
+        <div className="inventory-filters estimates-filters">
+          <label className="inventory-field">
+            <span>Situação do orçamento</span>
+            <select value={filters.status} onChange={(event) => onFilters({ ...filters, status: event.target.value })}>
+              <option value="all">Todas</option>
+              {Object.entries(revisionStatusLabels).map(([code, label]) => (
+                <option key={code} value={code}>
+                  {label}
+                </option>
+              ))}
+            </select>
+          </label>
+          <label className="inventory-field">
+            <span>Emissão a partir de</span>
+            <input type="date" value={filters.from} onChange={(event) => onFilters({ ...filters, from: event.target.value })} />
+          </label>
+          <label className="inventory-field">
+            <span>Emissão até</span>
+            <input type="date" value={filters.until} onChange={(event) => onFilters({ ...filters, until: event.target.value })} />
+          </label>
+          <Button type="button" variant="outline" size="sm" disabled={busy || !canStart} onClick={onReload}>
+            <RefreshCw size={14} aria-hidden="true" />
+            Atualizar lista
+          </Button>
+        </div>
+        {shown.length === 0 ? (
+          loaded ? (
+            <EmptyState icon={FileText} title="Nenhum orçamento encontrado" description="Crie uma proposta ou ajuste a busca e os filtros." />
+          ) : (
+            <EmptyState icon={FileText} title="Aguardando dados locais" description="Abra o aplicativo Windows para consultar o SQLite." />
+          )
+        ) : (
+          <TableScroll label="Orçamentos" className="estimates-table">
+            <thead>
+              <tr>
+                <th>Número / revisão</th>
+                <th>Cliente</th>
+                <th>Veículo</th>
+                <th>Emissão</th>
+                <th>Validade</th>
+                <th>Valor</th>
+                <th>Situação</th>
+                <th className="table-action">
+                  <span className="sr-only">Ação</span>
+                </th>
+              </tr>
+            </thead>
+            <tbody>
+              {shown.map((row) => (
+                <tr key={row.id}>
+                  <td>
+                    <strong>#{sixDigits(row.number)}</strong>
+                    <small>Revisão {row.revision}</small>
+                  </td>
+                  <td>{row.customer}</td>
+                  <td>
+                    <strong>{row.plate}</strong>
+                    <small>{row.vehicle}</small>
+                  </td>
+                  <td>{formatCivilDate(row.issue_date)}</td>
+                  <td>
+                    {formatCivilDate(row.valid_until)}
+                    {isExpired(row, today) ? <small className="estimates-expired">Prazo expirado</small> : null}
+                  </td>
+                  <td>{formatMoney(row.total)}</td>
+                  <td>
+                    <span className={`status-badge estimates-status-${row.status}`}>{labelOf(revisionStatusLabels, row.status)}</span>
+                  </td>
+                  <td className="table-action">
+                    <Button
+                      type="button"
+                      variant="outline"
+                      size="sm"
+                      aria-label={`Abrir orçamento ${row.number}`}
+                      disabled={busy}
+                      onClick={() => onOpen(row.id)}
+                    >
+                      Abrir
+                    </Button>
+                  </td>
+                </tr>
+              ))}
+            </tbody>
+          </TableScroll>
+        )}
+      </section>
+    </>
+  );
+}

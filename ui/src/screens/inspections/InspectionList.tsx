@@ -1,0 +1,151 @@
+// The list mode of the inspections screen: counters over every inspection, the status filter and
+// the table of the rows that pass the search and the filters.
+import { ArrowLeft, ClipboardCheck, Plus } from "lucide-react";
+import { Button, EmptyState, VirtualTable, type VirtualColumn } from "../../kit";
+import { inspectionNumber, inspectionStatusLabels, localDateTime, type InspectionSummary } from "./inspectionModel";
+import { StatusBadge } from "./StatusBadge";
+
+export interface InspectionListProps {
+  rows: readonly InspectionSummary[];
+  shown: readonly InspectionSummary[];
+  loaded: boolean;
+  statusFilter: string;
+  onStatusFilter: (status: string) => void;
+  canCreate: boolean;
+  busy: boolean;
+  onCreate: () => void;
+  onOpen: (row: InspectionSummary) => void;
+  /** Set when the list shows one vehicle's inspections. */
+  onBackToVehicle: (() => void) | null;
+}
+
+/** Date over time, so the column stays narrow: "13/12/2026" / "21:19:47". */
+function instant(text: string | null) {
+  if (!text) return <small>—</small>;
+  const [day, time] = localDateTime(text).split(", ");
+  return (
+    <>
+      <span>{day}</span>
+      {time && <small>{time}</small>}
+    </>
+  );
+}
+const rowKey = (row: InspectionSummary) => row.id;
+
+export function InspectionList(props: InspectionListProps) {
+  const { rows, shown, loaded, busy } = props;
+  const count = (status?: string) =>
+    loaded ? String(status ? rows.filter((row) => row.status === status).length : rows.length) : "—";
+
+  const columns: Array<VirtualColumn<InspectionSummary>> = [
+    {
+      header: "Vistoria / veículo",
+      width: "minmax(150px, 1.4fr)",
+      cell: (row) => (
+        <>
+          <strong>
+            {inspectionNumber(row.number)} · {row.plate}
+          </strong>
+          <small>{row.vehicle}</small>
+        </>
+      ),
+    },
+    { header: "Cliente", width: "minmax(90px, 1fr)", cell: (row) => <span className="cell-text">{row.customer}</span> },
+    { header: "Status", width: "100px", cell: (row) => <StatusBadge status={row.status} /> },
+    { header: "Criada em", width: "minmax(96px, 0.6fr)", cell: (row) => instant(row.created_at) },
+    { header: "Concluída em", width: "minmax(96px, 0.6fr)", cell: (row) => instant(row.completed_at) },
+    {
+      header: "Responsável",
+      width: "minmax(90px, 0.8fr)",
+      cell: (row) => <span className="cell-text">{row.responsible || "Não informado"}</span>,
+    },
+    {
+      header: <span className="sr-only">Ação</span>,
+      width: "84px",
+      className: "table-action",
+      cell: (row) => (
+        <Button
+          type="button"
+          variant="outline"
+          size="sm"
+          aria-label={`Abrir vistoria ${row.number}`}
+          disabled={busy}
+          onClick={() => props.onOpen(row)}
+        >
+          Abrir
+        </Button>
+      ),
+    },
+  ];
+
+  return (
+    <div className="inspection-list">
+      <div className="inspection-toolbar">
+        <div>
+          <h2>Registro de entrada</h2>
+          <p className="muted">Documente as condições do veículo, do recebimento à conclusão.</p>
+        </div>
+        <Button type="button" onClick={props.onCreate} disabled={!props.canCreate || busy}>
+          <Plus size={16} aria-hidden="true" />
+          Nova vistoria
+        </Button>
+      </div>
+
+      <div className="inspection-counters">
+        {[
+          ["Registradas", count()],
+          ["Em andamento", count("draft")],
+          ["Concluídas", count("completed")],
+        ].map(([label, figure]) => (
+          <div className="card inspection-counter" key={label}>
+            <span>{label}</span>
+            <strong>{figure}</strong>
+          </div>
+        ))}
+      </div>
+
+      <div className="card">
+        <div className="inspection-filters">
+          <label className="inspection-filter">
+            <span>Status</span>
+            <select
+              aria-label="Status da vistoria"
+              value={props.statusFilter}
+              onChange={(event) => props.onStatusFilter(event.target.value)}
+            >
+              <option value="all">Todos os status</option>
+              {Object.entries(inspectionStatusLabels).map(([code, label]) => (
+                <option key={code} value={code}>
+                  {label}
+                </option>
+              ))}
+            </select>
+          </label>
+          {props.onBackToVehicle && (
+            <Button type="button" variant="outline" size="sm" onClick={props.onBackToVehicle}>
+              <ArrowLeft size={15} aria-hidden="true" />
+              Voltar à ficha do veículo
+            </Button>
+          )}
+        </div>
+        {shown.length === 0 ? (
+          loaded ? (
+            <EmptyState
+              icon={ClipboardCheck}
+              title="Nenhuma vistoria encontrada"
+              description="Crie uma vistoria ou ajuste a pesquisa e os filtros."
+            />
+          ) : (
+            <EmptyState
+              icon={ClipboardCheck}
+              title="Aguardando dados locais"
+              description="Abra o aplicativo Windows para consultar as vistorias."
+            />
+          )
+        ) : (
+          <VirtualTable label="Vistorias" rows={shown} rowKey={rowKey} columns={columns} />
+        )}
+      </div>
+    </div>
+  );
+}
