@@ -300,19 +300,34 @@ class ShapedReports : public ::testing::Test {
     delete folder_;
   }
 
-  // Rows the generator does not write: a second approved revision of an estimate with two
-  // approval decisions recorded at the same instant, an approval without an informed date, and
-  // issue events whose recording instants are not well formed.
+  // Rows the generator does not write (the history tables take inserts only): approval
+  // decisions recorded at the same instant as an existing one, with ids sorting before and after
+  // it; later approvals without an informed date; malformed issue events earlier than the real
+  // ones; and an issued estimate whose only issue event is malformed.
   static void add_estimate_edge_rows() {
-    exec("UPDATE estimate_decisions SET recorded_at=(SELECT recorded_at FROM estimate_decisions ORDER BY id LIMIT 1) "
-         "WHERE id IN(SELECT id FROM estimate_decisions WHERE action='approved' ORDER BY id LIMIT 3)");
-    exec("INSERT INTO estimate_decisions(id,revision_id,action,occurred_at,employee_id,employee_name,representative,"
-         "channel,recorded_at) SELECT 'zz-'||id,revision_id,'approved','',employee_id,employee_name,representative,"
-         "channel,recorded_at FROM estimate_decisions WHERE action='approved' ORDER BY id LIMIT 2");
-    exec("UPDATE estimate_events SET created_at=replace(created_at,'T',' ') WHERE sequence IN(SELECT sequence FROM "
-         "estimate_events WHERE action='issued' ORDER BY sequence LIMIT 4)");
-    exec("UPDATE estimate_events SET created_at=substr(created_at,1,19) WHERE sequence IN(SELECT sequence FROM "
-         "estimate_events WHERE action='issued' ORDER BY sequence LIMIT 4 OFFSET 10)");
+    const auto copy_decisions = [](std::string_view prefix, std::string_view occurred, std::string_view recorded,
+                                   int offset) {
+      exec("INSERT INTO estimate_decisions(id,revision_id,action,occurred_at,employee_id,employee_name,representative,"
+           "channel,recorded_at) SELECT '" + std::string(prefix) + "'||id,revision_id,'approved'," + std::string(occurred) +
+           ",employee_id,employee_name,representative,channel," + std::string(recorded) +
+           " FROM estimate_decisions WHERE action='approved' AND id NOT LIKE '%-%-%-%-%-%' ORDER BY id LIMIT 6 OFFSET " +
+           std::to_string(offset));
+    };
+    copy_decisions("00-", "'2025-06-01T10:00'", "recorded_at", 0);
+    copy_decisions("zz-", "'2025-07-01T10:00'", "recorded_at", 0);
+    copy_decisions("un-", "''", "strftime('%Y-%m-%dT%H:%M:%fZ',recorded_at,'+1 day')", 20);
+    exec("INSERT INTO estimate_events(revision_id,action,detail,created_at) SELECT revision_id,'issued','{}',"
+         "replace(created_at,'T',' ') FROM estimate_events WHERE action='issued' ORDER BY sequence LIMIT 5");
+    exec("INSERT INTO estimate_events(revision_id,action,detail,created_at) SELECT revision_id,'issued','{}',"
+         "'2016-01-01T10:00:00' FROM estimate_events WHERE action='issued' ORDER BY sequence LIMIT 5 OFFSET 40");
+    exec("INSERT INTO estimates(id,number) VALUES('edge-estimate',(SELECT max(number)+1 FROM estimates))");
+    exec("INSERT INTO estimate_revisions(id,estimate_id,revision,customer_id,vehicle_id,issue_date,valid_until,"
+         "discount_kind,discount_value) SELECT 'edge-revision','edge-estimate',1,customer_id,vehicle_id,'2026-01-02',"
+         "'2026-01-17','fixed',0 FROM estimate_revisions LIMIT 1");
+    exec("UPDATE estimate_revisions SET status='issued',snapshot='{}' WHERE id='edge-revision'");
+    exec("INSERT INTO estimate_events(revision_id,action,detail,created_at) VALUES('edge-revision','issued','{}',"
+         "'2026-01-02 10:00:00.000Z')");
+    exec("UPDATE estimate_revisions SET status='approved' WHERE id='edge-revision'");  // approved, no decision
   }
 
   static void exec(const std::string& sql) {
@@ -329,10 +344,13 @@ class ShapedReports : public ::testing::Test {
 
   // A value of `column` of the kind's plain rows, to filter by something that exists.
   static std::optional<std::string> some_value(const PlainKind& kind, std::string_view column) {
-    const auto found = rows("SELECT r." + std::string(column) + " FROM (" + plain_row_source(kind) + ") r WHERE r." +
+    const auto source = plain_row_source(kind);
+    std::vector<db::SqlValue> today;  // the row sources take ?11 alone, when they take any
+    if (source.find("?11") != std::string::npos) today = {"", "", "", "", "", "", "", "", "", "", kToday};
+    const auto found = rows("SELECT r." + std::string(column) + " FROM (" + source + ") r WHERE r." +
                                 std::string(column) + " IS NOT NULL AND r." + std::string(column) +
                                 "<>'' ORDER BY r.id LIMIT 1 OFFSET 2",
-                            {kToday, kToday, nullptr, "", "", "%%", "", nullptr, "", 0, kToday});
+                            today);
     if (found.empty() || !found[0][std::string(column)].is_string()) return std::nullopt;
     return found[0][std::string(column)].get<std::string>();
   }
@@ -360,7 +378,11 @@ class ShapedReports : public ::testing::Test {
     }
     if (definition.supports_specialty) {
       with([](ReportRead& r) { r.specialty = "mechanical"; });
-      with([](ReportRead& r) { r.specialty = "paint"; r.from = "2016-01-01"; r.current = true; });
+      with([&](ReportRead& r) {
+        r.specialty = "paint";
+        r.current = definition.supports_current;
+        if (r.current) r.from = "2016-01-01";
+      });
     }
     if (definition.supports_category) {
       if (const auto category = some_value(plain, "_category")) with([&](ReportRead& r) { r.category = *category; });
