@@ -104,7 +104,7 @@ std::expected<CsvReport, std::string> build_report_csv(sqlite3* db, const Report
       line += quote_csv_cell(cell, guard);
     }
     line += "\r\n";
-    if (text.size() + line.size() > kCsvMaxBytes) return std::unexpected(kTooLarge);
+    if (text.size() + line.size() > documents::kMaxCsvBytes) return std::unexpected(kTooLarge);
     text += line;
     ++rows;
   }

@@ -21,7 +21,6 @@ struct JobContext;
 namespace velno::reports {
 
 inline constexpr std::int64_t kCsvMaxRows = 50'000;
-inline constexpr std::size_t kCsvMaxBytes = 33'554'432;
 
 struct CsvReport {
   std::vector<std::uint8_t> bytes;  // BOM, header line, one CRLF-ended line per row
