@@ -42,6 +42,9 @@
 #include "production/board_query.hpp"
 #include "record_history/record_history.hpp"
 #include "registers/catalogue.hpp"
+#include "reports/csv_export.hpp"
+#include "reports/dashboard.hpp"
+#include "reports/report_reads.hpp"
 #include "registers/customers.hpp"
 #include "registers/employees.hpp"
 #include "registers/specialties.hpp"
@@ -132,10 +135,10 @@ void register_commands(bridge::CommandRegistry& registry) {
   registry.locked<agenda::AgendaHistory>("load_agenda_resource_history", agenda::load_agenda_resource_history);
 
   // Reports, dashboard and document export
-  registry.pending("load_operations_dashboard");
-  registry.pending("load_report");
-  registry.pending("load_report_pdf_snapshot");
-  registry.pending("export_report_csv");
+  registry.locked<reports::DashboardRead>("load_operations_dashboard", reports::load_operations_dashboard);
+  registry.locked<reports::ReportRead>("load_report", reports::load_report);
+  registry.locked<reports::ReportRead>("load_report_pdf_snapshot", reports::load_report_pdf_snapshot);
+  registry.async<reports::ReportRead>("export_report_csv", reports::export_report_csv);
   registry.async<ReportPdfExport>("export_report_pdf", exports::export_report_pdf, {check_field(&ReportPdfExport::bytes, validate_pdf_bytes), check_database_available<ReportPdfExport>()});
   registry.async<EstimatePdf>("export_estimate_pdf", exports::export_estimate_pdf, {check_field(&EstimatePdf::bytes, validate_pdf_bytes)});
   registry.async<PdfExport>("export_inspection_pdf", exports::export_inspection_pdf, {check_field(&PdfExport::bytes, validate_pdf_bytes)});

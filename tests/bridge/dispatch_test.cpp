@@ -84,6 +84,10 @@ TEST(Dispatch, EveryNameOfTheTableRoutesAndIsAnsweredOnce) {
       "remove_inspection_photo",
       "add_inspection_photo",
       "read_inspection_photo",
+      "load_operations_dashboard",
+      "load_report",
+      "load_report_pdf_snapshot",
+      "export_report_csv",
   };
   constexpr auto kPending = "err:Função ainda não disponível nesta versão.";
   BridgeHarness bridge;

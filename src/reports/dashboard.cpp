@@ -1,0 +1,147 @@
+// The operations dashboard (see dashboard.hpp).
+#include "reports/dashboard.hpp"
+
+#include "common/clock.hpp"
+#include "common/expected.hpp"
+#include "common/local_time.hpp"
+#include "db/rows.hpp"
+#include "db/sql_functions.hpp"
+#include "db/statement.hpp"
+#include "reports/engine.hpp"
+#include "reports/request.hpp"
+
+namespace velno::reports {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr auto kInvalidFinanceTotal = "Total financeiro inválido.";
+
+__extension__ typedef unsigned __int128 UInt128;
+
+// A signed 128-bit decimal text: an optional sign, then digits only, within range.
+std::expected<db::Int128, std::string> read_money_text(const json& value) {
+  if (!value.is_string()) return std::unexpected(kInvalidFinanceTotal);
+  const auto& text = value.get_ref<const std::string&>();
+  std::size_t at = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) at = 1;
+  if (at == text.size()) return std::unexpected(kInvalidFinanceTotal);
+  UInt128 magnitude = 0;
+  constexpr UInt128 kMax = static_cast<UInt128>(1) << 127;
+  for (; at < text.size(); ++at) {
+    if (text[at] < '0' || text[at] > '9') return std::unexpected(kInvalidFinanceTotal);
+    magnitude = magnitude * 10 + static_cast<unsigned>(text[at] - '0');
+    if (magnitude > kMax) return std::unexpected(kInvalidFinanceTotal);
+  }
+  if (!negative && magnitude == kMax) return std::unexpected(kInvalidFinanceTotal);
+  return negative ? static_cast<db::Int128>(0 - magnitude) : static_cast<db::Int128>(magnitude);
+}
+
+// A member of an answer object, null when missing.
+json member(const json& object, std::string_view key) {
+  const auto found = object.find(key);
+  return found == object.end() ? json() : *found;
+}
+
+struct Request {
+  std::string_view kind;
+  std::string_view status;
+  std::string_view direction = "";
+  bool current = true;
+  bool today_only = false;
+};
+
+}  // namespace
+
+std::expected<json, std::string> load_operations_dashboard(const DashboardRead& input, sqlite3* db) {
+  TRY(parse_report_period(input.from, input.until));
+  if (TRY(report_period_days(input.from, input.until)) > 366) return std::unexpected(kDashboardSpanTooLong);
+  const auto today = local_today();
+  auto transaction = TRY(db::Transaction::begin(db, db::Transaction::Kind::deferred));
+
+  const auto run = [&](const Request& r) -> std::expected<json, std::string> {
+    ReportRead request;
+    request.kind = r.kind;
+    request.status = r.status;
+    request.direction = r.direction;
+    request.current = r.current;
+    request.from = r.today_only ? today : input.from;
+    request.until = r.today_only ? today : input.until;
+    request.limit = 1;
+    return report_summary(db, request, today, Reading::totals);
+  };
+  const auto orders = TRY(run({"orders", "active"}));
+  const auto ready = TRY(run({"orders", "completed"}));
+  const auto conversions = TRY(run({"conversions", "", "", false}));
+  const auto late_orders = TRY(run({"orders", "overdue"}));
+  const auto late_tasks = TRY(run({"tasks", "overdue"}));
+  const auto blocked = TRY(run({"tasks", "blocked"}));
+  const auto low = TRY(run({"stock", "low_stock"}));
+  const auto purchases = TRY(run({"purchases", "pending_purchase"}));
+  const auto receivable = TRY(run({"titles", "open_balance", "receivable"}));
+  const auto payable = TRY(run({"titles", "open_balance", "payable"}));
+  const auto receivable_late = TRY(run({"titles", "overdue", "receivable"}));
+  const auto payable_late = TRY(run({"titles", "overdue", "payable"}));
+  const auto cash = TRY(run({"cash", "", "", false}));
+  const auto approved = TRY(run({"approved", "", "", false}));
+  const auto titled = TRY(run({"titles", "", "receivable", false}));
+  const auto agenda = TRY(run({"agenda", "active", "", false, true}));
+
+  const auto balance = TRY(db::query_rows_json(
+      db, "SELECT velno_sum128(balance) AS balance FROM(SELECT a.id,COALESCE(sum(e.signed_cents),0) AS balance FROM "
+          "finance_accounts a LEFT JOIN finance_entries e ON e.account_id=a.id WHERE a.archived_at IS NULL GROUP BY "
+          "a.id)"));
+  auto daily = TRY(db::query_rows_json(
+      db,
+      "SELECT e.entry_date,velno_sum128(CASE WHEN t.direction='receivable' THEN e.signed_cents ELSE 0 END) AS "
+      "income_cents,velno_sum128(CASE WHEN t.direction='payable' THEN -e.signed_cents ELSE 0 END) AS expense_cents "
+      "FROM finance_entries e JOIN finance_titles t ON t.id=e.title_id WHERE e.kind IN('payment','payment_reversal') "
+      "AND e.entry_date>=?1 AND e.entry_date<=?2 GROUP BY e.entry_date ORDER BY e.entry_date",
+      {input.from, input.until}));
+  auto statuses = TRY(db::query_rows_json(
+      db, "SELECT status,count(*) AS count FROM service_orders GROUP BY status ORDER BY status"));
+
+  const auto& cash_summary = member(cash, "summary");
+  const auto income = TRY(read_money_text(member(cash_summary, "income_cents")));
+  const auto expense = TRY(read_money_text(member(cash_summary, "expense_cents")));
+
+  const auto summary_of = [&](const json& answer, std::string_view key) { return member(member(answer, "summary"), key); };
+  json portfolio{{"orders", member(orders, "total")},
+                 {"ready_orders", member(ready, "total")},
+                 {"late_orders", member(late_orders, "total")},
+                 {"late_tasks", member(late_tasks, "total")},
+                 {"blocked_tasks", member(blocked, "total")},
+                 {"low_products", member(low, "total")},
+                 {"pending_purchases", member(purchases, "total")},
+                 {"receivable_late", member(receivable_late, "total")},
+                 {"payable_late", member(payable_late, "total")},
+                 {"agenda_today", member(agenda, "total")}};
+  json money{{"balance_cents", member(balance.at(0), "balance")},
+             {"receivable_cents", summary_of(receivable, "amount_cents")},
+             {"payable_cents", summary_of(payable, "amount_cents")},
+             {"receivable_late_cents", summary_of(receivable_late, "amount_cents")},
+             {"payable_late_cents", summary_of(payable_late, "amount_cents")},
+             {"income_cents", db::i128_to_string(income)},
+             {"expense_cents", db::i128_to_string(expense)},
+             {"net_cents", db::i128_to_string(income - expense)},
+             {"approved_cents", summary_of(approved, "amount_cents")},
+             {"approved_unknown", summary_of(approved, "unknown_amounts")},
+             {"undated_approved", member(approved, "undated_approved")},
+             {"titled_cents", summary_of(titled, "original_cents")},
+             {"forecast_cents", summary_of(titled, "amount_cents")}};
+  json answer{{"from", input.from},
+              {"until", input.until},
+              {"today", today},
+              {"generated_at", stored_instant_now()},
+              {"portfolio", std::move(portfolio)},
+              {"money", std::move(money)},
+              {"conversion", member(conversions, "conversion")},
+              {"daily", std::move(daily)},
+              {"order_statuses", std::move(statuses)}};
+  TRY(transaction.commit());
+  return answer;
+}
+
+}  // namespace velno::reports

@@ -1,0 +1,166 @@
+// The report engine (see engine.hpp).
+#include "reports/engine.hpp"
+
+#include <vector>
+
+#include "common/clock.hpp"
+#include "common/expected.hpp"
+#include "db/rows.hpp"
+#include "db/sql_functions.hpp"
+#include "reports/catalogue.hpp"
+#include "reports/request.hpp"
+#include "reports/shared_counts.hpp"
+
+namespace velno::reports {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr auto kCohortUnavailable = "Coorte indisponível.";
+constexpr auto kInvalidBase = "Base inválida.";
+
+struct SummaryExpressions {
+  std::string_view income = "0", expense = "0", original = "0", receivable = "0", payable = "0";
+};
+
+SummaryExpressions summary_expressions(std::string_view kind) {
+  if (kind == "cash") {
+    return {.income = "CASE WHEN r._status IN('payment','payment_reversal') AND r._direction='receivable' THEN "
+                      "r._amount ELSE 0 END",
+            .expense = "CASE WHEN r._status IN('payment','payment_reversal') AND r._direction='payable' THEN "
+                       "-r._amount ELSE 0 END"};
+  }
+  if (kind == "titles") {
+    return {.original = "CASE WHEN r._status<>'cancelled' THEN r.amount_cents ELSE 0 END",
+            .receivable = "CASE WHEN r._direction='receivable' THEN r._amount ELSE 0 END",
+            .payable = "CASE WHEN r._direction='payable' THEN r._amount ELSE 0 END"};
+  }
+  return {};
+}
+
+std::string summary_sql(std::string_view kind, const std::string& filtered) {
+  const auto e = summary_expressions(kind);
+  return "SELECT count(*) AS count,velno_sum128(r._amount) AS amount_cents,velno_sum128(" + std::string(e.income) +
+         ") AS income_cents,velno_sum128(" + std::string(e.expense) + ") AS expense_cents,velno_sum128(" +
+         std::string(e.original) + ") AS original_cents,velno_sum128(" + std::string(e.receivable) +
+         ") AS receivable_cents,velno_sum128(" + std::string(e.payable) +
+         ") AS payable_cents,COALESCE(sum(CASE WHEN r._amount IS NULL THEN 1 ELSE 0 END),0) AS unknown_amounts FROM " +
+         filtered;
+}
+
+// The page's keys are chosen over the lean filtered rows first, and the row source's columns
+// (some of them subqueries) are computed for those rows only; the rows and their order are
+// those of "SELECT r.* FROM F ORDER BY r._date DESC,r.id DESC LIMIT ?12 OFFSET ?13".
+std::string page_sql(const std::string& filtered) {
+  return "SELECT r.* FROM " + filtered + " AND r.id IN(SELECT r.id FROM " + filtered +
+         " ORDER BY r._date DESC,r.id DESC LIMIT ?12 OFFSET ?13) ORDER BY r._date DESC,r.id DESC";
+}
+
+// Money and quantity cells as decimal texts of their integers.
+void money_cells_to_text(json& rows, const ReportDefinition& definition) {
+  for (auto& row : rows) {
+    for (const auto& column : definition.columns) {
+      if (column.format != "money" && column.format != "quantity") continue;
+      auto found = row.find(column.key);
+      if (found == row.end()) continue;
+      if (found->is_number_integer()) {
+        *found = found->is_number_unsigned() ? std::to_string(found->get<std::uint64_t>())
+                                             : std::to_string(found->get<std::int64_t>());
+      }
+    }
+  }
+}
+
+json columns_value(const ReportDefinition& definition) {
+  json columns = json::array();
+  for (const auto& c : definition.columns) columns.push_back({{"key", c.key}, {"label", c.label}, {"format", c.format}});
+  return columns;
+}
+
+// approved (or converted) × 10000 / emitted, truncated; null for an empty cohort.
+json basis_points(const json& numerator, std::int64_t emitted) {
+  if (emitted == 0) return nullptr;
+  const db::Int128 count = numerator.is_number_integer() ? numerator.get<std::int64_t>() : 0;
+  return db::i128_to_json(count * 10000 / emitted);
+}
+
+std::expected<json, std::string> conversion_value(sqlite3* db, const std::string& filtered,
+                                                  std::span<const db::SqlValue> parameters) {
+  const auto rows = TRY(db::query_rows_json(
+      db, "SELECT count(*) emitted,COALESCE(sum(has_approval),0) approved,COALESCE(sum(has_order),0) converted FROM " +
+              filtered,
+      parameters));
+  if (rows.empty()) return std::unexpected(kCohortUnavailable);
+  const auto& cohort = rows[0];
+  if (!cohort["emitted"].is_number_integer()) return std::unexpected(kInvalidBase);
+  const auto emitted = cohort["emitted"].get<std::int64_t>();
+  return json{{"emitted", cohort["emitted"]},
+              {"approved", cohort["approved"]},
+              {"converted", cohort["converted"]},
+              {"approval_basis_points", basis_points(cohort["approved"], emitted)},
+              {"order_basis_points", basis_points(cohort["converted"], emitted)},
+              {"untracked_emissions", TRY(count_untracked_emissions(db))}};
+}
+
+}  // namespace
+
+std::expected<json, std::string> report_summary(sqlite3* db, const ReportRead& request, std::string_view today,
+                                                Reading reading) {
+  const auto definition = TRY(report_definition(request.kind));
+  const auto query = TRY(validate_report_filters(request, definition, today));
+  auto parameters = query.parameters(request);
+  const auto& filtered = query.filtered_source;
+
+  const auto summary_rows = TRY(db::query_rows_json(db, summary_sql(definition.kind, filtered), parameters));
+  if (summary_rows.empty()) return std::unexpected(kSummaryUnavailable);
+  const json& summary = summary_rows[0];
+  if (!summary["count"].is_number_integer()) return std::unexpected(kInvalidCount);
+
+  const auto limit = static_cast<std::int64_t>(request.limit == 0 ? kDefaultLimit : request.limit);
+  const auto offset = static_cast<std::int64_t>(request.offset);
+  auto page_parameters = parameters;
+  page_parameters.emplace_back(limit);
+  page_parameters.emplace_back(offset);
+  json rows = json::array();
+  if (reading == Reading::everything) {
+    rows = TRY(db::query_rows_json(db, page_sql(filtered), page_parameters));
+    money_cells_to_text(rows, definition);
+  }
+
+  json unit_totals = json::array();
+  if (reading == Reading::everything && (definition.kind == "movements" || definition.kind == "stock")) {
+    const std::string summed = definition.kind == "movements" ? "quantity_milli" : "balance_milli";
+    unit_totals = TRY(db::query_rows_json(
+        db, "SELECT r.unit,velno_sum128(r." + summed + ") AS quantity_milli FROM " + filtered +
+                " GROUP BY r.unit ORDER BY r.unit",
+        parameters));
+  }
+  json conversion = nullptr;
+  if (definition.kind == "conversions") conversion = TRY(conversion_value(db, filtered, parameters));
+  json undated = 0;
+  if (definition.kind == "approved") undated = TRY(count_undated_approvals(db));
+
+  const auto optional_text = [](const std::optional<std::string_view>& v) { return v ? json(*v) : json(); };
+  json statuses = json::array();
+  for (const auto status : definition.statuses) statuses.push_back(status);
+  return json{{"title", definition.title},
+              {"basis", definition.notes},
+              {"columns", columns_value(definition)},
+              {"rows", std::move(rows)},
+              {"total", summary["count"]},
+              {"summary", summary},
+              {"money_label", optional_text(definition.money_label)},
+              {"unit_totals", std::move(unit_totals)},
+              {"undated_approved", std::move(undated)},
+              {"conversion", std::move(conversion)},
+              {"filters", report_read_to_value(request)},
+              {"employee_label", optional_text(definition.employee_label)},
+              {"supports_specialty", definition.supports_specialty},
+              {"supports_category", definition.supports_category},
+              {"supports_current", definition.supports_current},
+              {"statuses", std::move(statuses)},
+              {"generated_at", stored_instant_now()}};
+}
+
+}  // namespace velno::reports
