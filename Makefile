@@ -15,7 +15,13 @@ all: core
 setup:
 	@scripts/setup
 
-ui: setup
+# The page is built again only when one of its sources changed, so that an unchanged tree
+# neither rebuilds it nor re-embeds and relinks the core.
+UI_SOURCES := $(shell find ui/src ui/public data -type f 2>/dev/null) \
+  $(wildcard ui/*.html ui/*.json ui/*.ts)
+ui: setup ui/dist/index.html
+
+ui/dist/index.html: $(UI_SOURCES) | setup
 	cd ui && npm run --silent build
 
 core: ui
@@ -34,9 +40,14 @@ fuzz: asan
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ./fuzz/bridge_fuzz -max_total_time=$(FUZZ_SECONDS)
 
-run: core
+# Checks for a display before building, then builds only the window (not tests or benchmarks).
+run:
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
-	  echo "Nenhuma tela disponível: rode 'xvfb-run make run' numa máquina sem monitor."; exit 1; fi
+	  echo "Nenhuma tela disponível: numa máquina sem monitor, rode xvfb-run -a -s '-screen 0 1360x900x24' make run"; \
+	  exit 1; fi
+	@$(MAKE) --no-print-directory ui
+	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target velno-vezivud
 	./$(BUILD)/velno-vezivud
 
 test: core asan

@@ -44,7 +44,7 @@ struct Planned {
   bool receivable = true;
   std::int64_t amount = 0;
   const char* method = "pix";
-  std::string notes;
+  std::string notes{};
   bool reversed = false;  // paid, reversed the same day, and paid again
 };
 

@@ -48,8 +48,8 @@ struct Planned {
   Kind kind;
   std::int64_t quantity;           // thousandths; for a reservation the reserved quantity
   std::size_t order = SIZE_MAX;    // index into world.orders
-  std::string material_id;         // of that order, unit "unit"
-  std::string purchase_item_id, event_id;  // a receipt: its item and the purchase's event
+  std::string material_id{};       // of that order, unit "unit"
+  std::string purchase_item_id{}, event_id{};  // a receipt: its item and the purchase's event
   bool release = false;            // a reservation released rather than consumed
 };
 

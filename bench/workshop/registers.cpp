@@ -126,8 +126,9 @@ void write_vehicles(World& world) {
     vehicle.created_day = n < customers ? customer.created_day
                                         : customer.created_day + random.below(std::max<std::int64_t>(1, kToday - customer.created_day - 1));
     const auto& model = random.pick(kModels);
-    const int civil_year = 1970 + static_cast<int>(vehicle.created_day / 365.2425);
-    const auto year = random.chance(40) ? std::nullopt : std::optional<std::int64_t>(civil_year - random.below(15) + 1);
+    const int civil_year = 1970 + static_cast<int>(static_cast<double>(vehicle.created_day) / 365.2425);
+    std::optional<std::int64_t> year;
+    if (!random.chance(40)) year = civil_year - random.below(15) + 1;
     const bool mercosul = year && *year >= 2019 ? true : random.chance(civil_year >= 2019 ? 150 : 0);
     vehicle.plate = plate(n * 7919 % 175'760'000, mercosul);
     vehicle.label = vehicle.plate + " · " + model.brand + " " + model.model;

@@ -68,15 +68,15 @@ struct World {
   WorkshopScale scale;
   std::filesystem::path media_folder;
   PhotoWriter* photos = nullptr;
-  std::vector<Employee> employees;
-  std::vector<Customer> customers;
-  std::vector<Vehicle> vehicles;
-  std::vector<Inspection> inspections;
-  std::vector<ApprovedRevision> approved;
-  std::vector<Order> orders;
-  std::vector<std::string> supplier_ids, supplier_names, purchase_receive_events;  // receive event per purchase
-  std::vector<std::string> purchase_suppliers;  // supplier index per purchase receive event, as id
-  std::vector<std::int64_t> purchase_totals, purchase_days;
+  std::vector<Employee> employees{};
+  std::vector<Customer> customers{};
+  std::vector<Vehicle> vehicles{};
+  std::vector<Inspection> inspections{};
+  std::vector<ApprovedRevision> approved{};
+  std::vector<Order> orders{};
+  std::vector<std::string> supplier_ids{}, supplier_names{}, purchase_receive_events{};  // receive event per purchase
+  std::vector<std::string> purchase_suppliers{};  // supplier index per purchase receive event, as id
+  std::vector<std::int64_t> purchase_totals{}, purchase_days{};
 
   // Scaled count: `full` at scale 1, never below `minimum`.
   std::int64_t count(std::int64_t full, std::int64_t minimum = 1) const;

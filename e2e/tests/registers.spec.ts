@@ -307,6 +307,10 @@ test("the workshop identity is saved with a PNG logo, and 'Fazer depois' still s
   const form = page.getByRole("region", { name: "Identidade da oficina" });
   await form.getByLabel("Nome da oficina").fill("Auto Center Quintela");
   await form.getByLabel("Telefone com DDD").fill("(11) 3222-1000");
+  // A text file named like a picture is refused where it was chosen; the real PNG is taken.
+  const fake = Buffer.from("isto não é uma imagem");
+  await form.getByLabel("Selecionar logo").setInputFiles({ name: "logo.png", mimeType: "image/png", buffer: fake });
+  await expect(form.getByRole("alert")).toHaveText("Não foi possível ler a imagem.");
   await form.getByLabel("Selecionar logo").setInputFiles({ name: "logo.png", mimeType: "image/png", buffer: png });
   await expect(form.getByRole("img", { name: "Logo da oficina" })).toBeVisible();
   await form.getByRole("button", { name: "Salvar configurações" }).click();

@@ -1,3 +1,5 @@
+import net from "node:net";
+
 import { expect, test } from "@playwright/test";
 
 type Answer = { status: number; body: unknown };
@@ -50,4 +52,33 @@ test("a call from another origin is refused and reaches no command", async ({ re
   }
   const withoutOrigin = await request.post("/ipc/set_edit_guard", { data: { input: { dirty: true, busy: true } } });
   expect(withoutOrigin.status()).toBe(403);
+});
+
+// Sends raw bytes and reads until the host closes the connection.
+function rawExchange(port: number, request: string): Promise<string> {
+  return new Promise((resolve, reject) => {
+    const socket = net.connect(port, "127.0.0.1", () => socket.write(request));
+    let answer = "";
+    socket.setEncoding("latin1");
+    socket.on("data", (chunk) => (answer += chunk));
+    socket.on("end", () => resolve(answer));
+    socket.on("error", reject);
+  });
+}
+
+test("a foreign request is refused on its headers and cannot bring the host down", async ({ request, baseURL }) => {
+  const port = Number(new URL(baseURL!).port);
+  // Ill-formed UTF-8 in the name, and a body announced but never sent: refused at once, unread.
+  const refused = await rawExchange(
+    port,
+    `POST /ipc/%FF%FEload HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\nOrigin: http://evil.example\r\n` +
+      "Content-Type: application/json\r\nContent-Length: 536870912\r\n\r\n",
+  );
+  expect(refused.startsWith("HTTP/1.1 403 ")).toBe(true);
+  expect(refused).toContain("not allowed by ACL");
+  const guard = await request.post("/ipc/set_edit_guard", {
+    headers: { Origin: new URL(baseURL!).origin },
+    data: { input: { dirty: false, busy: false } },
+  });
+  expect(guard.status()).toBe(200);
 });

@@ -111,7 +111,7 @@ test("a new installation walks the six steps, and a new start shows the chosen h
   expect(state.specialties).toEqual(["maintenance", "multiservice", "paint", "tires"]);
 });
 
-test("a walk left at step 3 resumes there with what Minha oficina saved since, and completes", async ({ page }) => {
+test("a walk left at step 3 resumes there with its own draft, shown whole before it applies over what Minha oficina saved since", async ({ page }) => {
   await throughIdentity(page, "Elétrica do Bairro");
   await page.getByRole("button", { name: /Autoelétrica/ }).click();
   await continueTo(page, "Serviços frequentes");
@@ -137,16 +137,17 @@ test("a walk left at step 3 resumes there with what Minha oficina saved since, a
   await continueTo(page, "Seu jeito de trabalhar");
   await continueTo(page, "Conferir e concluir");
   const summary = page.getByRole("region", { name: "Resumo da configuração" });
-  await expect(summary.getByRole("heading", { name: "Elétrica Norte" })).toBeVisible();
-  await expect(summary).toContainText("Ar-condicionado · Autoelétrica");
+  await expect(summary.getByRole("heading", { name: "Elétrica do Bairro" })).toBeVisible();
+  await expect(summary).toContainText("Autoelétrica");
+  await expect(summary).not.toContainText("Ar-condicionado");
   await expect(summary).toContainText("Alternador");
   await page.getByRole("button", { name: "Confirmar configuração" }).click();
   await expect(heading(page)).toHaveText("Sua oficina está pronta");
 
   const workspace = await command<{ workshop: { name: string } }>(page, "load_workspace");
-  expect(workspace.workshop.name).toBe("Elétrica Norte");
+  expect(workspace.workshop.name).toBe("Elétrica do Bairro");
   const state = await command<{ specialties: string[]; settings: { favorite_ids: string[] } }>(page, "load_personalization");
-  expect(state.specialties).toEqual(["ac", "electrical"]);
+  expect(state.specialties).toEqual(["electrical"]);
   expect(state.settings.favorite_ids).toEqual(["service-025"]);
 });
 

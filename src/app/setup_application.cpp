@@ -28,7 +28,7 @@ std::expected<std::filesystem::path, std::string> setup_application(const Startu
     data_folder = TRY(platform::resolve_data_folder(startup.environment, startup.identifier));
   }
   if (startup.identifier == context::kCommercialIdentifier) {
-    TRY(platform::check_storage_folder(data_folder));
+    TRY(platform::check_storage_folder(data_folder, platform::physical_home(startup.environment)));
   }
   if (auto failed = platform::create_private_folder(data_folder); !failed) return std::unexpected(failed.error());
   if (auto failed = steps.apply_pending_restore(data_folder, startup.identifier); !failed) {

@@ -1,6 +1,8 @@
 // The one database connection: opening, setting up and migrating vezivud.sqlite3.
 #include "db/database.hpp"
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <system_error>
 #include <utility>
@@ -103,6 +105,18 @@ Database::Database(Database&& other) noexcept
       restore_pending_(other.restore_pending_),
       poisoned_(other.poisoned_) {}
 
+namespace {
+
+// Drops group and other access from an existing file; a missing file is left alone.
+void make_owner_only(const std::string& file) {
+  struct stat info {};
+  if (::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077) != 0) {
+    ::chmod(file.c_str(), info.st_mode & 0700);
+  }
+}
+
+}  // namespace
+
 std::expected<Database, std::string> open_database(const std::filesystem::path& path) {
   return open_database(path, embedded::migrations());
 }
@@ -112,18 +126,13 @@ std::expected<Database, std::string> open_database(const std::filesystem::path& 
   const auto name = engine_file_name(path);
   if (!name) return std::unexpected(name.error());
 
-  std::error_code ignored;
-  const bool existed = std::filesystem::exists(std::filesystem::symlink_status(*name, ignored));
   sqlite3* raw = nullptr;
   const int opened = sqlite3_open_v2(name->c_str(), &raw, kOpenFlags, nullptr);
   OwnedConnection connection(raw);
   if (opened != SQLITE_OK) return std::unexpected(db_error_message(sqlite_error(raw, opened)));
-  // A new file is the user's alone; the engine gives its -wal and -shm files the same mode.
-  if (!existed) {
-    std::filesystem::permissions(*name,
-                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::replace, ignored);
-  }
+  // The file is the user's alone, also one made by an older version or copied in with a looser
+  // mode; the engine gives new -wal and -shm files the database's mode, existing ones keep theirs.
+  for (const char* suffix : {"", "-wal", "-shm"}) make_owner_only(*name + suffix);
   sqlite3_extended_result_codes(connection.get(), 1);
 
   if (auto registered = register_sql_functions(connection.get()); !registered)

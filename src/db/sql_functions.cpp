@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "common/text.hpp"
 #include "db/db_error.hpp"
@@ -39,9 +40,14 @@ void velno_search(sqlite3_context* context, int, sqlite3_value** arguments) {
     sqlite3_result_error(context, "velno_search expects well-formed UTF-8", -1);
     return;
   }
-  const std::string folded = normalize_search_text(
-      std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length)));
-  sqlite3_result_text64(context, folded.data(), folded.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  // Nothing may unwind through the engine: a failed allocation or conversion fails the statement.
+  try {
+    const std::string folded = normalize_search_text(
+        std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length)));
+    sqlite3_result_text64(context, folded.data(), folded.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  } catch (...) {
+    sqlite3_result_error_nomem(context);
+  }
 }
 
 // The accumulator lives in SQLite's per-group context, which is zeroed on first use and only
@@ -106,12 +112,16 @@ std::expected<void, std::string> register_sql_functions(sqlite3* connection) {
 
 namespace {
 
+// A failure of the Unicode library (it runs out of memory) throws std::bad_alloc rather than
+// folding to an emptied text, which would match the wrong rows.
 std::string normalize_with_icu(std::string_view text) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+  if (U_FAILURE(status)) throw std::bad_alloc();
   const auto source =
       icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-  const icu::UnicodeString decomposed = U_SUCCESS(status) ? nfd->normalize(source, status) : source;
+  const icu::UnicodeString decomposed = nfd->normalize(source, status);
+  if (U_FAILURE(status) || source.isBogus() || decomposed.isBogus()) throw std::bad_alloc();
   icu::UnicodeString kept;
   for (int32_t i = 0; i < decomposed.length();) {
     const UChar32 c = decomposed.char32At(i);
@@ -119,6 +129,7 @@ std::string normalize_with_icu(std::string_view text) {
     i += U16_LENGTH(c);
   }
   kept.toLower(icu::Locale::getRoot());
+  if (kept.isBogus()) throw std::bad_alloc();
   std::string folded;
   kept.toUTF8String(folded);
   return folded;

@@ -21,7 +21,8 @@ std::expected<void, std::string> register_sql_functions(sqlite3* connection);
 
 // Canonical decomposition (NFD), every Mark (Mn, Mc, Me) dropped, then the default full
 // lower-case mapping: "Ação" → "acao", "Orçamento Nº 12" → "orcamento nº 12". White space is
-// kept as it is. Ill-formed UTF-8 becomes U+FFFD.
+// kept as it is. Ill-formed UTF-8 becomes U+FFFD. Throws std::bad_alloc when the Unicode
+// library cannot convert (a command body that throws answers its failure sentence).
 std::string normalize_search_text(std::string_view text);
 
 // The LIKE pattern (for "velno_search(column) LIKE ?1 ESCAPE '\'") of a user's search text:

@@ -37,10 +37,12 @@ std::expected<fs::path, std::string> resolve_data_folder(const EnvironmentLookup
 }
 
 std::expected<void, std::string> create_private_folder(const fs::path& folder) {
-  std::error_code error;
-  if (folder.has_parent_path()) {
-    fs::create_directories(folder.parent_path(), error);
-    if (error) return std::unexpected(error.message());
+  // Missing ancestors (a fresh ~/.local/share, say) are made private too, as the base-directory
+  // rules ask; existing ones keep their mode.
+  fs::path ancestor;
+  for (const auto& part : folder.parent_path()) {
+    ancestor /= part;
+    if (::mkdir(ancestor.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(std::strerror(errno));
   }
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(std::strerror(errno));
   struct stat info {};

@@ -2,6 +2,7 @@
 #include "platform/storage_guard.hpp"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -54,17 +55,42 @@ FilesystemKind classify_filesystem(unsigned long filesystem_magic) {
   return remote ? FilesystemKind::remote : FilesystemKind::local;
 }
 
-std::expected<void, std::string> reject_virtualized_storage(std::string_view physical_path) {
+std::expected<void, std::string> reject_virtualized_storage(std::string_view physical_path, std::string_view home) {
   std::string text(physical_path);
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
     return c == '/' ? '\\' : static_cast<char>(std::tolower(c));
   });
   const auto has = [&](std::string_view part) { return text.find(part) != std::string::npos; };
   const bool packaged_redirect = has("\\packages\\") && (has("\\localcache\\") || has("\\localstate\\"));
-  const bool redirected = packaged_redirect || has("\\appdata\\local\\virtualstore\\") ||
-                          has("\\.var\\app\\") || has("\\snap\\");
-  if (redirected) return std::unexpected(std::string(kVirtualizedRefusal));
+  // The sandboxes' private folders on Linux, by their exact place: a sandboxed copy's data
+  // lives in one application's folder under them.
+  const auto inside_one_of = [&](const std::string& root) {
+    if (!physical_path.starts_with(root)) return false;
+    const auto name = physical_path.substr(root.size());
+    return !name.empty() && name.front() != '/';
+  };
+  const std::string user(home);
+  const bool sandboxed = inside_one_of("/var/snap/") || inside_one_of("/snap/") ||
+                         (!user.empty() && (inside_one_of(user + "/snap/") || inside_one_of(user + "/.var/app/")));
+  if (packaged_redirect || has("\\appdata\\local\\virtualstore\\") || sandboxed) {
+    return std::unexpected(std::string(kVirtualizedRefusal));
+  }
   return {};
+}
+
+std::expected<void, std::string> reject_virtualized_storage(std::string_view physical_path) {
+  return reject_virtualized_storage(physical_path, physical_home(process_environment));
+}
+
+std::string physical_home(const EnvironmentLookup& environment) {
+  std::optional<std::string> home = environment("HOME");
+  if (!home || !home->starts_with('/')) {
+    const passwd* entry = ::getpwuid(::getuid());
+    home = entry != nullptr && entry->pw_dir != nullptr ? std::optional<std::string>(entry->pw_dir) : std::nullopt;
+  }
+  std::error_code error;
+  const auto resolved = home ? fs::canonical(*home, error) : fs::path();
+  return error ? std::string() : resolved.string();
 }
 
 std::expected<void, std::string> reject_remote_storage(FilesystemKind kind) {
@@ -95,7 +121,7 @@ std::expected<StorageIdentity, std::string> check_storage_identity(const fs::pat
   return StorageIdentity{std::string(name), classify_filesystem(static_cast<unsigned long>(filesystem.f_type))};
 }
 
-std::expected<std::string, std::string> check_storage_folder(const fs::path& folder) {
+std::expected<std::string, std::string> check_storage_folder(const fs::path& folder, std::string_view home) {
   fs::path candidate = folder;
   while (true) {
     struct stat info {};
@@ -107,7 +133,7 @@ std::expected<std::string, std::string> check_storage_folder(const fs::path& fol
   }
   auto identity = check_storage_identity(candidate);
   if (!identity) return std::unexpected(identity.error());
-  if (auto refused = reject_virtualized_storage(identity->physical_path); !refused) {
+  if (auto refused = reject_virtualized_storage(identity->physical_path, home); !refused) {
     return std::unexpected(refused.error());
   }
   if (auto refused = reject_remote_storage(identity->kind); !refused) return std::unexpected(refused.error());

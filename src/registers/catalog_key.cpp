@@ -6,7 +6,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
-#include <cassert>
+#include "registers/unicode_text.hpp"
 
 namespace velno::registers {
 
@@ -20,13 +20,14 @@ bool is_alphanumeric(UChar32 c) {
 
 }  // namespace
 
-std::string catalog_key(std::string_view name) {
+std::expected<std::string, std::string> catalog_key(std::string_view name) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* nfkd = icu::Normalizer2::getNFKDInstance(status);
-  assert(U_SUCCESS(status));
+  if (U_FAILURE(status)) return std::unexpected(kTextConversionFailed);
   const auto source = icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), static_cast<int32_t>(name.size())));
+  if (source.isBogus()) return std::unexpected(kTextConversionFailed);
   const icu::UnicodeString decomposed = nfkd->normalize(source, status);
-  assert(U_SUCCESS(status));
+  if (U_FAILURE(status) || decomposed.isBogus()) return std::unexpected(kTextConversionFailed);
 
   icu::UnicodeString key;
   for (int32_t i = 0; i < decomposed.length();) {
@@ -37,12 +38,14 @@ std::string catalog_key(std::string_view name) {
     // alphabetic or numeric: the lower case of a letter may be several characters.
     icu::UnicodeString lower(c);
     lower.toLower(icu::Locale::getRoot());
+    if (lower.isBogus()) return std::unexpected(kTextConversionFailed);
     for (int32_t j = 0; j < lower.length();) {
       const UChar32 l = lower.char32At(j);
       j += U16_LENGTH(l);
       if (is_alphanumeric(l)) key.append(l);
     }
   }
+  if (key.isBogus()) return std::unexpected(kTextConversionFailed);
   std::string result;
   key.toUTF8String(result);
   return result;

@@ -74,7 +74,7 @@ Answer load_vehicle_catalog(sqlite3* db) {
 
 std::expected<std::string, std::string> ensure_catalog_entry(sqlite3* db, std::string_view kind, std::string_view name,
                                                              std::string_view brand_id) {
-  const auto key = catalog_key(name);
+  const auto key = TRY(catalog_key(name));
   if (key.empty()) return std::unexpected("Informe um nome com letras ou números.");
   const auto statements = statements_for(kind);
   if (!statements) return std::unexpected(kInvalidKind);

@@ -25,9 +25,11 @@ UChar32 next_character(std::string_view text, std::size_t& offset) {
 
 }  // namespace
 
-std::string to_lower_case(std::string_view text) {
+std::expected<std::string, std::string> to_lower_case(std::string_view text) {
+  // Each step leaves a "bogus" (emptied) string when it fails to allocate.
   auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-  unicode.toLower(icu::Locale::getRoot());
+  if (!unicode.isBogus()) unicode.toLower(icu::Locale::getRoot());
+  if (unicode.isBogus()) return std::unexpected(kTextConversionFailed);
   std::string result;
   unicode.toUTF8String(result);
   return result;

@@ -3,13 +3,19 @@
 #pragma once
 
 #include <cstddef>
+#include <expected>
 #include <string>
 #include <string_view>
 
 namespace velno::registers {
 
-// The full Unicode lower-case mapping of the whole text (it may lengthen the text).
-std::string to_lower_case(std::string_view text);
+// Answered when the Unicode library cannot convert a text (it runs out of memory): the call
+// stores nothing rather than an emptied or half-converted value.
+inline constexpr auto kTextConversionFailed = "Não foi possível processar o texto informado. Tente novamente.";
+
+// The full Unicode lower-case mapping of the whole text (it may lengthen the text), or
+// kTextConversionFailed.
+std::expected<std::string, std::string> to_lower_case(std::string_view text);
 
 // True when any character of the text has the White_Space property.
 bool contains_white_space(std::string_view text);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/expected.hpp"
 #include "common/ids.hpp"
 #include "common/text.hpp"
 #include "registers/logo.hpp"
@@ -59,8 +60,11 @@ Check validate_optional_record_id(const std::optional<std::string>& id) {
 }
 
 Check check_field_length(std::string_view text, std::size_t min, std::size_t max, std::string_view label) {
-  const auto length = count_scalar_values(trim_unicode_whitespace(text));
-  if (length < min || length > max || text.find('\0') != std::string_view::npos) {
+  // The minimum counts what is left after trimming (blanks alone are not a name); the maximum
+  // counts the text as it is stored, as the column's check does (notes, address and colour
+  // keep their blanks).
+  const auto trimmed = count_scalar_values(trim_unicode_whitespace(text));
+  if (trimmed < min || count_scalar_values(text) > max || text.find('\0') != std::string_view::npos) {
     return std::unexpected(std::string(label) + ": informe entre " + std::to_string(min) + " e " +
                            std::to_string(max) + " caracteres.");
   }
@@ -99,7 +103,7 @@ std::string strip_document_separators(std::string_view document) {
 Check validate_party_record(PartyRecord& record) {
   record.name = std::string(trim_unicode_whitespace(record.name));
   record.document = strip_document_separators(record.document);
-  record.email = to_lower_case(trim_unicode_whitespace(record.email));
+  record.email = TRY(to_lower_case(trim_unicode_whitespace(record.email)));
   record.phone = std::string(trim_unicode_whitespace(record.phone));
   if (auto ok = validate_optional_record_id(record.id); !ok) return ok;
   if (auto ok = check_field_length(record.name, 2, 120, "Nome"); !ok) return ok;
@@ -129,7 +133,7 @@ Check validate_vehicle(VehicleInput& vehicle) {
 Check validate_workshop(Workshop& workshop) {
   workshop.name = std::string(trim_unicode_whitespace(workshop.name));
   workshop.phone = std::string(trim_unicode_whitespace(workshop.phone));
-  workshop.email = to_lower_case(trim_unicode_whitespace(workshop.email));
+  workshop.email = TRY(to_lower_case(trim_unicode_whitespace(workshop.email)));
   if (auto ok = check_field_length(workshop.name, 2, 120, "Nome da oficina"); !ok) return ok;
   if (auto ok = validate_contact_fields(workshop.phone, workshop.email, workshop.address); !ok) return ok;
   if (workshop.logo) return validate_logo(*workshop.logo);
@@ -141,7 +145,7 @@ Check validate_employee(EmployeeInput& employee) {
   employee.name = std::string(trim_unicode_whitespace(employee.name));
   employee.role = std::string(trim_unicode_whitespace(employee.role));
   employee.phone = std::string(trim_unicode_whitespace(employee.phone));
-  employee.email = to_lower_case(trim_unicode_whitespace(employee.email));
+  employee.email = TRY(to_lower_case(trim_unicode_whitespace(employee.email)));
   if (auto ok = check_text_bounds(employee.name, 2, 120, "Nome"); !ok) return ok;
   if (auto ok = check_text_bounds(employee.role, 0, 80, "Função"); !ok) return ok;
   if (auto ok = check_text_bounds(employee.notes, 0, 2000, "Observações"); !ok) return ok;

@@ -17,8 +17,8 @@ using Check = std::expected<void, std::string>;
 // Success when the id is absent or a UUID text in one of the four standard forms.
 Check validate_optional_record_id(const std::optional<std::string>& id);
 
-// "<label>: informe entre <min> e <max> caracteres." unless the trimmed length lies in
-// [min, max] and the text holds no NUL character.
+// "<label>: informe entre <min> e <max> caracteres." unless the trimmed text holds at least min
+// characters, the text as stored at most max, and no NUL character.
 Check check_field_length(std::string_view text, std::size_t min, std::size_t max, std::string_view label);
 
 // "<label>: use entre <min> e <max> caracteres." unless the text, counted exactly as passed,

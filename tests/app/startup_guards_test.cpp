@@ -125,11 +125,13 @@ TEST_F(StartupHook, ARefusedGuardCreatesNothingAndOpensNothing) {
 }
 
 TEST_F(StartupHook, TheStorageGuardRefusesASandboxsPrivateDataOnlyForTheCommercialIdentifier) {
-  // Inside Flatpak the app's private data folder already exists; the guard judges it.
+  // Inside Flatpak the app's private data folder in the user's home already exists; the guard
+  // judges it.
   const auto sandbox_data = data_home() / ".var" / "app" / "x" / "data";
   std::filesystem::create_directories(sandbox_data);
   const auto variables = [&](bool qa) {
-    std::map<std::string, std::string, std::less<>> values{{"XDG_DATA_HOME", sandbox_data.string()}};
+    std::map<std::string, std::string, std::less<>> values{{"XDG_DATA_HOME", sandbox_data.string()},
+                                                           {"HOME", data_home().string()}};
     if (qa) values["VELNO_VEZIVUD_QA_EXPECT_IDENTIFIER"] = kQa;
     return values;
   };

@@ -69,6 +69,22 @@ TEST_F(OpenDatabaseTest, NewFilesAreOwnerOnly) {
   }
 }
 
+TEST_F(OpenDatabaseTest, LooseFilesOfAnOlderCopyAreMadeOwnerOnly) {
+  { ASSERT_TRUE(open_database(file(), scripts_.files()).has_value()); }
+  // A copy left with the umask's mode, its side files too (as a crash leaves them).
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    std::ofstream(file().string() + suffix, std::ios::app).flush();
+    ASSERT_EQ(::chmod((file().string() + suffix).c_str(), 0644), 0) << suffix;
+  }
+  auto database = open_database(file(), scripts_.files());
+  ASSERT_TRUE(database.has_value()) << database.error();
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    struct stat info {};
+    ASSERT_EQ(::stat((file().string() + suffix).c_str(), &info), 0) << suffix;
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << suffix;
+  }
+}
+
 TEST_F(OpenDatabaseTest, InstallationIdIsGivenOnceAndKindStays) {
   const std::string sql =
       "SELECT installation_id, installation_kind FROM app_maintenance, app_personalization";

@@ -46,8 +46,10 @@ TEST(DataFolder, IsCreatedWithParentsAndTightenedToOwnerOnly) {
   const auto folder = scratch.path() / "a" / "b" / "com.velnodigital.vezivud";
   ASSERT_TRUE(create_private_folder(folder).has_value());
   struct stat info {};
-  ASSERT_EQ(::stat(folder.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  for (const auto& made : {scratch.path() / "a", scratch.path() / "a" / "b", folder}) {
+    ASSERT_EQ(::stat(made.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << made;  // the missing parents too, whatever the umask
+  }
   ::chmod(folder.c_str(), 0755);
   ASSERT_TRUE(create_private_folder(folder).has_value());
   ASSERT_EQ(::stat(folder.c_str(), &info), 0);

@@ -25,12 +25,19 @@ TEST(StorageGuard, PathPatternsOfRedirectedStorage) {
       {"/home/ana/.var/app/com.velnodigital.Vezivud/data/com.velnodigital.vezivud", true},
       {"/home/ana/snap/velno/12/.local/share/com.velnodigital.vezivud", true},
       {"/var/snap/velno/common/data", true},
+      {"/snap/velno/12/data", true},
       {"/home/ana/.local/share/com.velnodigital.vezivud", false},
       {"/home/ana/snapshots/.local/share", false},
       {"/home/ana/Packages/dados", false},
+      // A folder that happens to be named like a sandbox's, somewhere else, is an ordinary one.
+      {"/home/ana/backups/snap/velno/data", false},
+      {"/mnt/dados/snap/oficina", false},
+      {"/home/bia/snap/velno/data", false},
+      {"/home/ana/projetos/.var/app/x", false},
+      {"/home/ana/snap", false},
   };
   for (const auto& c : cases) {
-    const auto result = reject_virtualized_storage(c.path);
+    const auto result = reject_virtualized_storage(c.path, "/home/ana");
     EXPECT_EQ(!result.has_value(), c.refused) << c.path;
     if (!result) {
       EXPECT_TRUE(result.error().starts_with("Armazenamento virtualizado detectado. Abra a instalação pelo atalho do Windows"));
@@ -61,15 +68,16 @@ TEST(StorageGuard, NetworkAndFuseFileSystemsAreRemote) {
 TEST(StorageGuard, JudgesTheNearestExistingFolderWithLinksResolved) {
   test::ScratchFolder scratch;
   const auto real = std::filesystem::canonical(scratch.path());
-  auto judged = check_storage_folder(scratch.path() / "not" / "yet" / "there");
+  auto judged = check_storage_folder(scratch.path() / "not" / "yet" / "there", real.string());
   ASSERT_TRUE(judged.has_value()) << judged.error();
   EXPECT_EQ(*judged, real.string());
   EXPECT_FALSE(std::filesystem::exists(scratch.path() / "not"));
 
-  // A link that looks harmless but leads into a sandbox's private data is judged by its target.
+  // A link that looks harmless but leads into a sandbox's private data (under the user's home,
+  // here the scratch folder) is judged by its target.
   std::filesystem::create_directories(scratch.path() / ".var" / "app" / "x");
   std::filesystem::create_directory_symlink(scratch.path() / ".var" / "app" / "x", scratch.path() / "innocent");
-  judged = check_storage_folder(scratch.path() / "innocent" / "com.velnodigital.vezivud");
+  judged = check_storage_folder(scratch.path() / "innocent" / "com.velnodigital.vezivud", real.string());
   ASSERT_FALSE(judged.has_value());
   EXPECT_TRUE(judged.error().starts_with("Armazenamento virtualizado detectado."));
 }

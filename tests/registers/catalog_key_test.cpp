@@ -16,7 +16,7 @@ TEST(CatalogKey, MatchesSharedFixture) {
   ASSERT_FALSE(cases.empty());
   for (const auto& entry : cases) {
     const auto name = entry.at("name").get<std::string>();
-    EXPECT_EQ(catalog_key(name), entry.at("key").get<std::string>()) << name;
+    EXPECT_EQ(catalog_key(name).value_or("(failed)"), entry.at("key").get<std::string>()) << name;
   }
 }
 

@@ -32,15 +32,16 @@ TEST(RegisterValidation, IdentifierForms) {
   EXPECT_TRUE(validate_optional_record_id(std::nullopt));
 }
 
-TEST(RegisterValidation, FieldLengthCountsTrimmedCharacters) {
+TEST(RegisterValidation, FieldLengthCountsTrimmedForTheMinimumAndStoredForTheMaximum) {
   struct Case {
     std::string text;
     std::size_t min, max;
     bool ok;
   } cases[] = {
       {"  a  ", 2, 120, false},
-      {"\u3000ab\u00A0", 2, 2, true},      // ideographic space and no-break space trimmed
-      {"\u2028ab\u205F", 2, 2, true},      // line separator, medium mathematical space
+      {"\u3000ab\u00A0", 2, 4, true},      // ideographic space and no-break space trimmed
+      {"\u2028ab\u205F", 2, 4, true},      // line separator, medium mathematical space
+      {"\u3000ab\u00A0", 2, 3, false},     // stored with its blanks, which the column counts
       {"ção", 3, 3, true},                   // characters, not bytes
       {std::string("ab\0c", 4), 0, 10, false},  // NUL inside an acceptable length
       {std::string(2000, 'x'), 0, 2000, true},
@@ -93,6 +94,8 @@ TEST(RegisterValidation, PartyRecordRefusals) {
       {"invalid id wins over empty name", [](PartyRecord& r) { r.id = "x"; r.name = ""; }, "Identificador inválido."},
       {"empty id is present", [](PartyRecord& r) { r.id = ""; }, "Identificador inválido."},
       {"notes 2001", [](PartyRecord& r) { r.notes = std::string(2001, 'n'); }, "Observações: informe entre 0 e 2000 caracteres."},
+      {"notes 2000 and a blank", [](PartyRecord& r) { r.notes = std::string(2000, 'n') + "\n"; }, "Observações: informe entre 0 e 2000 caracteres."},
+      {"address 500 and a blank", [](PartyRecord& r) { r.address = std::string(500, 'a') + " "; }, "Endereço: informe entre 0 e 500 caracteres."},
       {"nine digits", [](PartyRecord& r) { r.document = "123456789"; }, "Documento deve conter 11 ou 14 dígitos."},
       {"tab stays in document", [](PartyRecord& r) { r.document = "123456789\t09"; }, "Documento deve conter 11 ou 14 dígitos."},
       {"letters in document", [](PartyRecord& r) { r.document = "1234567890a"; }, "Documento deve conter 11 ou 14 dígitos."},
@@ -169,6 +172,8 @@ TEST(RegisterValidation, VehicleRefusals) {
       {"long model", [](VehicleInput& v) { v.model = std::string(81, 'm'); }, "Modelo: informe entre 1 e 80 caracteres."},
       {"long colour", [](VehicleInput& v) { v.color = std::string(41, 'c'); }, "Cor: informe entre 0 e 40 caracteres."},
       {"long notes", [](VehicleInput& v) { v.notes = std::string(2001, 'n'); }, "Observações: informe entre 0 e 2000 caracteres."},
+      {"notes and a blank", [](VehicleInput& v) { v.notes = std::string(2000, 'n') + " "; }, "Observações: informe entre 0 e 2000 caracteres."},
+      {"colour and a blank", [](VehicleInput& v) { v.color = " " + std::string(40, 'c'); }, "Cor: informe entre 0 e 40 caracteres."},
       {"year 1899", [](VehicleInput& v) { v.year = 1899; }, "Ano deve estar entre 1900 e 2100."},
       {"year 2101", [](VehicleInput& v) { v.year = 2101; }, "Ano deve estar entre 1900 e 2100."},
       {"year 0", [](VehicleInput& v) { v.year = 0; }, "Ano deve estar entre 1900 e 2100."},

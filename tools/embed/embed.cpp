@@ -35,7 +35,7 @@ void write_bytes(std::ostream& out, const std::string& bytes) {
   out << "0\n";
 }
 
-std::string quoted(const std::string& text) {
+std::string cpp_literal(const std::string& text) {
   std::string result = "\"";
   for (unsigned char c : text) {
     if (c == '"' || c == '\\') result += '\\';
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
   } else {
     code << "namespace {\nconst EmbeddedFile table[] = {\n";
     for (std::size_t i = 0; i < entries.size(); ++i) {
-      code << "  {" << quoted(entries[i].first) << ", {reinterpret_cast<const char*>(blob" << i
+      code << "  {" << cpp_literal(entries[i].first) << ", {reinterpret_cast<const char*>(blob" << i
            << "), " << entries[i].second << "}},\n";
     }
     code << "};\n}  // namespace\n"

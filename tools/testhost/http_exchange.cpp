@@ -54,7 +54,7 @@ std::optional<std::string> HttpRequest::header(std::string_view name) const {
   return found->second;
 }
 
-std::optional<HttpRequest> read_request(int fd) {
+std::optional<HttpRequest> read_request(int fd, const std::function<bool(const HttpRequest&)>& wants_body) {
   std::string buffer;
   std::size_t header_end;
   while ((header_end = buffer.find("\r\n\r\n")) == std::string::npos) {
@@ -86,6 +86,7 @@ std::optional<HttpRequest> read_request(int fd) {
     const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), length);
     if (error != std::errc{} || end != text->data() + text->size() || length > kMaxBodyBytes) return std::nullopt;
   }
+  if (!wants_body(request)) return request;
   request.body = buffer.substr(header_end + 4);
   request.body.reserve(length);
   while (request.body.size() < length) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <expected>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -32,8 +33,9 @@ inline constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
 inline constexpr std::size_t kMaxBodyBytes = 512u * 1024u * 1024u;
 
 // Reads one request from `fd`; nothing when the peer sent something this server does not
-// accept (it then gets 400 from the caller) or went away.
-std::optional<HttpRequest> read_request(int fd);
+// accept (it then gets 400 from the caller) or went away. The body is read only when
+// `wants_body` accepts the request line and headers; otherwise it is left unread and empty.
+std::optional<HttpRequest> read_request(int fd, const std::function<bool(const HttpRequest&)>& wants_body);
 
 // Writes `response` to `fd` in full (errors ignored: the peer may have gone).
 void write_response(int fd, const HttpResponse& response);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <semaphore>
 #include <string>
 #include <thread>
 
@@ -22,6 +23,9 @@ namespace {
 
 // The exit code a command asked for (close_for_recovery); -1 while none was asked for.
 std::atomic<int> exit_code{-1};
+
+// Connections served at once (a page makes a handful in parallel; Playwright runs a few pages).
+constexpr std::ptrdiff_t kMaxConnections = 32;
 
 struct Options {
   std::string data;
@@ -108,24 +112,40 @@ int main(int argc, char** argv) {
   std::printf("listening on http://127.0.0.1:%d\n", port);
   std::fflush(stdout);
 
+  // One thread per connection, at most kMaxConnections at once: further connections wait in the
+  // listen queue. Nothing thrown on a connection's thread may end the host.
+  static std::counting_semaphore<kMaxConnections> free_slots(kMaxConnections);
   std::thread([listener, &host] {
     while (true) {
+      free_slots.acquire();
       const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-      if (connection < 0) continue;
+      if (connection < 0) {
+        free_slots.release();
+        continue;
+      }
       std::thread([connection, &host] {
         const timeval timeout{60, 0};
         ::setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-        if (auto request = velno::testhost::read_request(connection)) {
-          velno::testhost::write_response(connection, host.answer(*request));
-          if (const int code = exit_code.load(); code >= 0) {
-            ::close(connection);
-            std::fflush(nullptr);
-            std::_Exit(code);
+        try {
+          const auto own_page = [&host](const velno::testhost::HttpRequest& head) { return host.from_own_page(head); };
+          if (auto request = velno::testhost::read_request(connection, own_page)) {
+            velno::testhost::write_response(connection, host.answer(*request));
+            if (const int code = exit_code.load(); code >= 0) {
+              ::close(connection);
+              std::fflush(nullptr);
+              std::_Exit(code);
+            }
+          } else {
+            velno::testhost::write_response(connection, {400, "text/plain", {}, "Pedido inválido."});
           }
-        } else {
-          velno::testhost::write_response(connection, {400, "text/plain", {}, "Pedido inválido."});
+        } catch (...) {
+          try {
+            velno::testhost::write_response(connection, {500, "text/plain", {}, "Falha ao atender o pedido."});
+          } catch (...) {
+          }
         }
         ::close(connection);
+        free_slots.release();
       }).detach();
     }
   }).detach();

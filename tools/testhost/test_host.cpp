@@ -72,21 +72,26 @@ TestHost::TestHost(app::CoreApplication& core, MainQueue& main, int port)
   page_policy_ = context::complete_policy(context.config.policy, context.files.script_hashes(), {}, bridge);
 }
 
-HttpResponse TestHost::answer(const HttpRequest& request) {
+bool TestHost::from_own_page(const HttpRequest& head) const {
   // Only pages of this host may call it: another site open in the same browser must not reach
   // the core, nor a name that merely resolves to the loopback address.
-  const auto origin = request.header("origin");
-  const bool own_host = request.header("host") == host_;
-  const bool own_origin = origin ? *origin == origin_ : request.method != "POST";
+  const auto origin = head.header("origin");
+  return head.header("host") == host_ && (origin ? *origin == origin_ : head.method != "POST");
+}
+
+HttpResponse TestHost::answer(const HttpRequest& request) {
+  const bool own_page = from_own_page(request);
   if (request.target.starts_with("/ipc/")) {
     if (request.method != "POST") return json_response(405, "\"POST\"");
-    if (!own_host || !own_origin) {
+    if (!own_page) {
+      // The name is the sender's bytes: ill-formed UTF-8 is replaced, not thrown over.
       const std::string name = context::percent_decode(std::string_view(request.target).substr(5));
-      return json_response(403, nlohmann::json("Command " + name + " not allowed by ACL").dump());
+      return json_response(403, nlohmann::json("Command " + name + " not allowed by ACL")
+                                    .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     }
     return call_command(request);
   }
-  if (!own_host || !own_origin) return {403, "text/plain", {}, "Origem recusada."};
+  if (!own_page) return {403, "text/plain", {}, "Origem recusada."};
   if (request.method != "GET" && request.method != "HEAD") return {405, "text/plain", {}, ""};
   return serve_file(request);
 }

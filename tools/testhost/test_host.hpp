@@ -44,6 +44,10 @@ class TestHost {
   // Answers one request (called on a connection's own thread).
   HttpResponse answer(const HttpRequest& request);
 
+  // Whether a request with these headers comes from this host's own page; the body of any
+  // other request is never read.
+  bool from_own_page(const HttpRequest& head) const;
+
  private:
   HttpResponse serve_file(const HttpRequest& request);
   HttpResponse call_command(const HttpRequest& request);

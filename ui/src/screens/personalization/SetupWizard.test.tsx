@@ -2,7 +2,6 @@ import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { installFakeCore, type FakeCore } from "../../testing/fakeCore";
-import { baselineOf, writeBaseline } from "./draftRefresh";
 import { defaultSettings, type PersonalizationDraft, type PersonalizationState } from "./records";
 import { SetupWizard } from "./SetupWizard";
 
@@ -33,7 +32,6 @@ let core: FakeCore | null = null;
 afterEach(() => {
   core?.uninstall();
   core = null;
-  window.localStorage.clear();
 });
 
 /** A core whose save answers the next version, or refuses with `refuse(input)` when it gives a sentence. */
@@ -211,23 +209,16 @@ describe("resuming after 'Minha oficina' saved", () => {
     settings: { ...defaultSettings(), profile: "mechanical", highlights: ["paint"], favorite_ids: ["service-007"] },
   };
 
-  it("takes the identity and specialties saved after the draft and keeps the rest", async () => {
-    writeBaseline(baselineOf(20, { workshop, specialties: ["mechanical", "paint"] }));
+  it("resumes with the stored draft as it was, even after 'Minha oficina' saved", async () => {
     const renamed = { ...workshop, name: "Auto Center Silva" };
-    // The identity and one specialty were saved in "Minha oficina": three trigger raises.
     const resumed = state({ draft: stored, step: 3, status: "deferred", specialties: ["mechanical"], version: 23 });
     const { user } = start(resumed, () => null, renamed);
     await user.click(button("Salvar e sair"));
     await waitFor(() => expect(saves()).toHaveLength(1));
-    expect(saves()[0]!.draft).toEqual({
-      workshop: renamed,
-      specialties: ["mechanical"],
-      settings: { ...stored.settings, highlights: [] },
-    });
+    expect(saves()[0]!.draft).toEqual(stored);
   });
 
   it("keeps the stored draft whole when nothing was saved since", async () => {
-    writeBaseline(baselineOf(20, { workshop, specialties: ["mechanical", "paint"] }));
     const { user } = start(state({ draft: stored, step: 3, status: "deferred", specialties: ["mechanical", "paint"], version: 20 }));
     await user.click(button("Salvar e sair"));
     await waitFor(() => expect(saves()).toHaveLength(1));

@@ -6,7 +6,6 @@ import { errorText } from "../../lib/errors";
 import { personalizationApi } from "./api";
 import { WorkshopForm } from "../settings/WorkshopForm";
 import { CompletionView } from "./CompletionView";
-import { baselineOf, readBaseline, refreshDraft, writeBaseline } from "./draftRefresh";
 import { ProfileStep } from "./ProfileStep";
 import type { PersonalizationDraft, PersonalizationState, SaveAction, Workshop } from "./records";
 import { ReviewStep } from "./ReviewStep";
@@ -42,16 +41,10 @@ export interface SetupWizardProps {
 
 export const progressNotSaved = "Não foi possível salvar o progresso. Confira o aviso.";
 
-/** Where to start; a resumed draft takes what "Minha oficina" saved after it. */
-function opening(initial: PersonalizationState, workshop: Workshop) {
-  const point = openingPoint(initial, workshop);
-  if (!initial.draft) return point;
-  const saved = { workshop, specialties: initial.specialties };
-  return { ...point, draft: refreshDraft(point.draft, initial, saved, readBaseline()).draft };
-}
-
 export function SetupWizard({ initial, workshop, onSaved, onClose, onEnter }: SetupWizardProps) {
-  const [start] = useState(() => opening(initial, workshop));
+  // A resumed draft comes back as it was stored, even if "Minha oficina" saved since: the review
+  // step shows every value before completing applies it.
+  const [start] = useState(() => openingPoint(initial, workshop));
   const [state, setState] = useState(initial);
   const [step, setStep] = useState(start.step);
   const [draft, setDraft] = useState<PersonalizationDraft>(start.draft);
@@ -88,8 +81,6 @@ export function SetupWizard({ initial, workshop, onSaved, onClose, onEnter }: Se
       setState(answer);
       onSaved(answer);
       setStep(target);
-      // The note that lets a later resume tell what "Minha oficina" saved after this draft.
-      writeBaseline(action === "complete" ? null : baselineOf(answer.version, { workshop, specialties: answer.specialties }));
       if (action === "complete") setDone(true);
       if (action === "defer") onClose();
       return true;

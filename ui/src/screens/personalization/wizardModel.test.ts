@@ -122,6 +122,15 @@ describe("services", () => {
     expect(next.settings.services).toEqual([service]);
     expect(next.settings.favorite_ids).toEqual(["service-001", "custom-1"]);
   });
+
+  it("adds the same service once, whatever its case and blanks, but keeps one of another category", () => {
+    const service = { id: "custom-1", category: "other", description: "Higienização", category_label: "" };
+    const once = addCustomService(draft({}), service);
+    const again = addCustomService(once, { ...service, id: "custom-2", description: " HIGIENIZAÇÃO " });
+    expect(again).toBe(once);
+    const elsewhere = addCustomService(once, { ...service, id: "custom-3", category: "labor" });
+    expect(elsewhere.settings.services.map((own) => own.id)).toEqual(["custom-1", "custom-3"]);
+  });
 });
 
 describe("shortcuts", () => {

@@ -142,8 +142,17 @@ export function buildCustomService(fields: CustomServiceFields, id: string): { s
   return { service: { id, category: fields.category, description, category_label: categoryLabel } };
 }
 
-/** A new own service is also a favourite. */
+const sameText = (a: string, b: string) => a.trim().toLocaleLowerCase("pt-BR") === b.trim().toLocaleLowerCase("pt-BR");
+
+/** A new own service is also a favourite; one the workshop already has (same category and description) is skipped. */
 export function addCustomService(draft: PersonalizationDraft, service: Service): PersonalizationDraft {
+  const known = draft.settings.services.some(
+    (own) =>
+      own.category === service.category &&
+      sameText(own.category_label, service.category_label) &&
+      sameText(own.description, service.description),
+  );
+  if (known) return draft;
   return withSettings(draft, {
     services: [...draft.settings.services, service],
     favorite_ids: appended(draft.settings.favorite_ids, service.id),

@@ -53,6 +53,9 @@ describe("vehicle form rules", () => {
 
   it.each([
     [{ plate: "AB12345" }, "plate", "Use ABC1234 ou ABC1D23."],
+    // Only spaces and hyphens are separators, as in the core: a tab or line break inside stays.
+    [{ plate: "ABC\t1234" }, "plate", "Use ABC1234 ou ABC1D23."],
+    [{ plate: "ABC\n1D23" }, "plate", "Use ABC1234 ou ABC1D23."],
     [{ customer_id: "" }, "customer_id", "Selecione um cliente cadastrado."],
     [{ brand: "  " }, "brand", "Informe a marca."],
     [{ model: "" }, "model", "Informe o modelo."],

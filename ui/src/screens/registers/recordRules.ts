@@ -77,7 +77,7 @@ export function checkVehicle(values: VehicleRecord): Checked<VehicleRecord> {
   checkId(checker, "id", values.id);
   if (!uuid.safeParse(values.customer_id).success) checker.fail("customer_id", "Selecione um cliente cadastrado.");
 
-  const plate = checker.text("plate", values.plate, 10).replace(/[\s-]/g, "").toUpperCase();
+  const plate = checker.text("plate", values.plate, 10).replace(/[ -]/g, "").toUpperCase();
   if (!/^[A-Z]{3}[0-9][0-9A-Z][0-9]{2}$/.test(plate)) checker.fail("plate", "Use ABC1234 ou ABC1D23.");
 
   const brand = checker.text("brand", values.brand, 60);

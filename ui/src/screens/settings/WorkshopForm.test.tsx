@@ -1,7 +1,11 @@
 import { render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
+import { decodesAsImage } from "./logoImage";
 import { WorkshopForm } from "./WorkshopForm";
+
+// The test DOM decodes no pictures: each test says whether the chosen file decodes.
+vi.mock("./logoImage", () => ({ decodesAsImage: vi.fn(async () => true) }));
 
 const png = "data:image/png;base64,iVBORw0KGgo=";
 const workshop = { name: "Oficina Central", phone: "", email: "", address: "", logo: png };
@@ -20,6 +24,17 @@ describe("WorkshopForm", () => {
     expect(await screen.findByRole("img", { name: "Logo da oficina" })).toHaveAttribute("src", "data:image/png;base64,iVBORw==");
     expect(onChange).toHaveBeenLastCalledWith({ ...workshop, logo: "data:image/png;base64,iVBORw==" });
     expect(input).toHaveValue("");
+  });
+
+  it("refuses a file that is named and typed as PNG but does not decode", async () => {
+    vi.mocked(decodesAsImage).mockResolvedValueOnce(false);
+    const user = userEvent.setup();
+    const onChange = vi.fn();
+    render(<WorkshopForm initial={{ ...workshop, logo: null }} canSave onSave={async () => undefined} onChange={onChange} />);
+    await user.upload(screen.getByLabelText("Selecionar logo"), new File(["não é imagem"], "logo.png", { type: "image/png" }));
+    expect(await screen.findByRole("alert")).toHaveTextContent("Não foi possível ler a imagem.");
+    expect(onChange).not.toHaveBeenCalled();
+    expect(screen.queryByRole("img", { name: "Logo da oficina" })).toBeNull();
   });
 
   it("saves a removed logo as null, then hides the success line when a field changes", async () => {

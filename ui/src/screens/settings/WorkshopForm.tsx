@@ -5,6 +5,7 @@ import { useEffect, useRef, useState, type ChangeEvent, type FormEvent } from "r
 import { Button, ErrorBox, Field } from "../../kit";
 import { errorText } from "../../lib/errors";
 import { checkWorkshop, type FieldErrors, type WorkshopValues } from "../registers/recordRules";
+import { decodesAsImage } from "./logoImage";
 
 const logoTypes = ["image/png", "image/jpeg", "image/webp"];
 const logoMaxBytes = 2_097_152;
@@ -74,9 +75,10 @@ export function WorkshopForm({
     setAlert("");
     setReading(true);
     const reader = new FileReader();
-    reader.onload = () => {
+    reader.onload = async () => {
+      const logo = typeof reader.result === "string" && (await decodesAsImage(reader.result)) ? reader.result : null;
       setReading(false);
-      if (typeof reader.result === "string") change({ logo: reader.result });
+      if (logo) change({ logo });
       else setAlert("Não foi possível ler a imagem.");
     };
     reader.onerror = () => {
