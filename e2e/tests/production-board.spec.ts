@@ -153,7 +153,10 @@ test("orders and tasks move on the board by mouse, keyboard and menu, with block
   await alignment.getByRole("button", { name: "Mover tarefa 000002" }).focus();
   await page.keyboard.press("Space");
   await expect(page.getByText("Movimentação iniciada.")).toBeAttached();
+  // The columns are measured in the frames after the pick-up; an arrow key before that moves nothing.
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
   await page.keyboard.press("ArrowRight");
+  await expect(page.getByText("Escolha uma coluna permitida.")).toBeAttached();
   await page.keyboard.press("Enter");
   await expect(dialog(page).getByText("Alinhar direção · Em execução")).toBeVisible();
   await dialog(page).getByLabel("Responsável da tarefa").selectOption({ label: "Bruno Reis" });
