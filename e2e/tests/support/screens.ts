@@ -1,4 +1,4 @@
-// Steps every screen spec takes: the page opened past the set-up wizard, and screenshots at the
+// Steps every screen test takes: the page opened past the set-up wizard, and screenshots at the
 // window's size and at its minimum.
 import { expect, type Page } from "@playwright/test";
 

@@ -120,11 +120,12 @@ export function localCandidates(text: string): string[] {
 }
 
 export const ambiguousLocalTime = "Horário repetido por mudança de fuso. Escolha explicitamente o offset.";
+export const missingLocalTime = "Horário inválido ou inexistente no fuso deste Windows.";
 
 /** One instant with offset for a local time; asks for `chosen` when a clock change repeats it. */
 export function resolveLocalTime(text: string, chosen = ""): string {
   const candidates = localCandidates(text);
-  if (candidates.length === 0) throw new Error("Horário inválido ou inexistente no fuso deste Windows.");
+  if (candidates.length === 0) throw new Error(missingLocalTime);
   if (candidates.length === 1) return candidates[0]!;
   if (candidates.includes(chosen)) return chosen;
   throw new Error(ambiguousLocalTime);

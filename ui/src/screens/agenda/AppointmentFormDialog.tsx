@@ -1,8 +1,7 @@
 // The appointment form dialog: a new appointment or its rescheduling (`save`), a status change
 // or a note. It only edits the fields; the screen builds and sends the command.
 import type { ReactNode } from "react";
-import { AppDialog, Button, Field, SearchSelect } from "../../kit";
-import { localCandidates } from "../../lib/dates";
+import { AppDialog, Button, Field, LocalTimeField, SearchSelect } from "../../kit";
 import { appointmentStatusLabels, labelOf, priorityLabels } from "../../lib/labels";
 import type { Customer, Vehicle } from "../registers/workspace";
 import { customLabelMaximum, type AppointmentDraft } from "./appointmentForm";
@@ -39,60 +38,7 @@ function formTitle(form: OpenForm): string {
   return labelOf(statusActionLabels, form.target);
 }
 
-/** The offset part of a candidate ("2026-11-01T01:30:00-04:00" → "-04:00"). */
-const offsetOf = (candidate: string) => candidate.slice(19);
-
-/** A local date-time field with the choice of offset for a repeated time, or the alert for a skipped one. */
-function LocalTimeField({
-  label,
-  value,
-  choice,
-  disabled,
-  onChange,
-}: {
-  label: string;
-  value: string;
-  choice: string;
-  disabled: boolean;
-  onChange: (value: string, choice: string) => void;
-}) {
-  const candidates = localCandidates(value);
-  return (
-    <div className="agenda-time">
-      <Field label={label} required>
-        {(id) => (
-          <input
-            id={id}
-            type="datetime-local"
-            value={value}
-            required
-            disabled={disabled}
-            onChange={(event) => onChange(event.target.value, "")}
-          />
-        )}
-      </Field>
-      {candidates.length > 1 ? (
-        <Field label={`${label}: escolher fuso do horário repetido`} required>
-          {(id) => (
-            <select id={id} value={choice} required disabled={disabled} onChange={(event) => onChange(value, event.target.value)}>
-              <option value="">Selecione o offset</option>
-              {candidates.map((candidate) => (
-                <option key={candidate} value={candidate}>
-                  {offsetOf(candidate)}
-                </option>
-              ))}
-            </select>
-          )}
-        </Field>
-      ) : null}
-      {value && candidates.length === 0 ? (
-        <p className="field-error" role="alert">
-          Horário inexistente ou inválido neste fuso.
-        </p>
-      ) : null}
-    </div>
-  );
-}
+const skippedHour = "Horário inexistente ou inválido neste fuso.";
 
 function SaveFields({
   draft,
@@ -235,6 +181,8 @@ function SaveFields({
           choice={draft.startChoice}
           disabled={disabled}
           onChange={(start, startChoice) => onDraft({ start, startChoice })}
+          skippedSentence={skippedHour}
+          className="agenda-time"
         />
         <LocalTimeField
           label="Fim local"
@@ -242,6 +190,8 @@ function SaveFields({
           choice={draft.endChoice}
           disabled={disabled}
           onChange={(end, endChoice) => onDraft({ end, endChoice })}
+          skippedSentence={skippedHour}
+          className="agenda-time"
         />
       </div>
       <Field label="Prioridade" required>

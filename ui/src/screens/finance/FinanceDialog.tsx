@@ -1,9 +1,9 @@
 // The dialog of one finance operation: its fields by kind, the confirm and back buttons, the
 // failure and the notice of a command whose answer was lost.
 import type { ReactNode } from "react";
-import { AppDialog, Button, ErrorBox, Field } from "../../kit";
+import { AppDialog, Button, ErrorBox, Field, LocalTimeField } from "../../kit";
+import { missingLocalTime } from "../../lib/dates";
 import { formatMoney, toBigInt } from "../../lib/decimal";
-import { LocalInstantField } from "./LocalInstantField";
 import {
   amountRule,
   categorySuggestions,
@@ -166,12 +166,13 @@ export function FinanceDialog({
   );
   const paymentFields = (
     <>
-      <LocalInstantField
+      <LocalTimeField
         label="Data/hora efetiva"
         value={form.occurred_local}
         choice={form.occurred_choice}
         disabled={locked}
         onChange={(occurred_local, occurred_choice) => set({ occurred_local, occurred_choice })}
+        skippedSentence={missingLocalTime}
       />
       <Select
         label="Forma de pagamento"

@@ -2,15 +2,14 @@
 // made on its titles, and the one action of charging the order (creating its receivable title or
 // linking an existing one). An envelope whose answer was lost is held and sent again unchanged.
 import { useRef, useState } from "react";
-import { AppDialog, Button, ErrorBox, Field } from "../../kit";
-import { formatCivilDate, formatTimestamp } from "../../lib/dates";
+import { AppDialog, Button, ErrorBox, Field, LocalTimeField } from "../../kit";
+import { formatCivilDate, formatTimestamp, missingLocalTime } from "../../lib/dates";
 import { formatMoney } from "../../lib/decimal";
 import type { ChangeEnvelope } from "../../lib/envelope";
 import { errorText } from "../../lib/errors";
 import { labelOf } from "../../lib/labels";
 import { useReportedState } from "../agenda/useReportedState";
 import { serviceOrdersApi } from "../service_orders/api";
-import { LocalInstantField } from "./LocalInstantField";
 import {
   buildChargeEnvelope,
   chargeAllowed,
@@ -271,12 +270,13 @@ export function OrderFinancePanel<Order extends ChargedOrder>({
                   </select>
                 )}
               </Field>
-              <LocalInstantField
+              <LocalTimeField
                 label="Data/hora da autorização"
                 value={form.occurred_local}
                 choice={form.occurred_choice}
                 disabled={locked}
                 onChange={(occurred_local, occurred_choice) => patch({ occurred_local, occurred_choice })}
+                skippedSentence={missingLocalTime}
               />
               <Field label="Referência da autorização (opcional)">
                 {(id) => (

@@ -1,7 +1,7 @@
 // "Confirmar: <status>": an order status move, with the delivery time for a delivery and the
 // reason for a cancellation.
 import { Field } from "../../kit";
-import { localCandidates } from "../../lib/dates";
+import { localCandidates, missingLocalTime } from "../../lib/dates";
 import { labelOf } from "../../lib/labels";
 import { OrderDialog } from "./OrderDialog";
 import { orderStatusLabels } from "./vocabulary";
@@ -20,7 +20,7 @@ export function statusPayload(draft: StatusDraft) {
   if (draft.deliveredLocal) {
     // A repeated local time (clock turned back) is read as its earlier instant.
     const instant = localCandidates(draft.deliveredLocal)[0];
-    if (!instant) throw new Error("Horário inválido ou inexistente no fuso deste Windows.");
+    if (!instant) throw new Error(missingLocalTime);
     delivered_at = new Date(instant).toISOString();
   }
   return { status: draft.target, confirmed: draft.confirmed, notes: draft.notes, delivered_at };

@@ -1,26 +1,28 @@
-// A local date-time field that lets the user pick the offset when the zone repeats that hour (a
-// backward clock change), and says so when the hour does not exist, as the agenda form does.
-import { Field } from "../../kit";
-import { localCandidates } from "../../lib/dates";
+// A local date-time field for a zone with clock changes: a repeated hour (the clock set back)
+// asks which offset is meant, an hour that does not exist (the clock set forward) is said so.
+import type { ReactNode } from "react";
+import { localCandidates } from "../lib/dates";
+import { Field } from "./Field";
 
 /** The offset part of a candidate ("2026-11-01T01:30:00-04:00" → "-04:00"). */
 const offsetOf = (candidate: string) => candidate.slice(19);
 
-export function LocalInstantField({
-  label,
-  value,
-  choice,
-  disabled,
-  onChange,
-}: {
+export interface LocalTimeFieldProps {
   label: string;
   value: string;
+  /** The chosen candidate for a repeated hour, "" while none is chosen. */
   choice: string;
   disabled: boolean;
   onChange: (value: string, choice: string) => void;
-}) {
+  /** The screen's sentence for an hour that does not exist in the zone. */
+  skippedSentence: string;
+  /** Wraps the fields in one element of this class; without it they stand in the parent's layout. */
+  className?: string;
+}
+
+export function LocalTimeField({ label, value, choice, disabled, onChange, skippedSentence, className }: LocalTimeFieldProps) {
   const candidates = localCandidates(value);
-  return (
+  const fields: ReactNode = (
     <>
       <Field label={label} required>
         {(id) => (
@@ -50,9 +52,10 @@ export function LocalInstantField({
       ) : null}
       {value && candidates.length === 0 ? (
         <p className="field-error" role="alert">
-          Horário inválido ou inexistente no fuso deste Windows.
+          {skippedSentence}
         </p>
       ) : null}
     </>
   );
+  return className ? <div className={className}>{fields}</div> : fields;
 }
