@@ -10,8 +10,11 @@ export async function openOverview(page: Page, url: string) {
   const leave = page.getByRole("button", { name: /^(Fazer depois|Salvar e sair)$/ });
   const overview = page.getByRole("heading", { level: 1, name: "Visão geral" });
   await expect(overview.or(leave.first())).toBeVisible();
-  if (await page.getByText("CONFIGURAÇÃO DO ESPAÇO DE TRABALHO").isVisible()) await leave.first().click();
-  await expect(overview).toBeVisible();
+  // The overview may paint a moment before the wizard covers it: leave the wizard whenever it shows.
+  await expect(async () => {
+    if (await leave.first().isVisible()) await leave.first().click();
+    await expect(overview).toBeVisible({ timeout: 1000 });
+  }).toPass();
 }
 
 /** `<folder><name>-1360.png` and `<folder><name>-900.png` of the current state. */
