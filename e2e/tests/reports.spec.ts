@@ -109,7 +109,7 @@ async function seedWorkshop(page: Page) {
     [payable, 12000],
   ] as const) {
     await finance("payment", titleId, 1, {
-      account_id: account, account_expected_version: accountVersion++, amount_cents, entry_date: day, notes: "",
+      account_id: account, account_expected_version: accountVersion++, amount_cents, entry_date: day, notes: "Pago no balcão",
       payment_method: "pix", occurred_at: occurredAt, payment_reference: "",
     });
   }
@@ -123,7 +123,8 @@ async function seedWorkshop(page: Page) {
 
 const dashboard = (page: Page) => page.getByRole("region", { name: "Indicadores reais da oficina" });
 const figure = (page: Page, label: string) => dashboard(page).getByRole("button", { name: new RegExp(`^${label}`) });
-const reportKind = (page: Page) => page.getByLabel("Relatório", { exact: true });
+const select = (page: Page, name: string) => page.getByRole("combobox", { name, exact: true });
+const reportKind = (page: Page) => select(page, "Relatório");
 
 test("the overview's dashboard shows the month's figures and opens their reports", async ({ page }) => {
   await page.goto(host.url);
@@ -168,8 +169,8 @@ test("every report kind shows its answer, and a row opens its record", async ({ 
   await openOverview(page, host.url);
   await figure(page, "Recebíveis vencidos").click();
   await expect(reportKind(page)).toHaveValue("titles");
-  await expect(page.getByLabel("Situação / critério")).toHaveValue("overdue");
-  await expect(page.getByLabel("Direção")).toHaveValue("receivable");
+  await expect(select(page, "Situação / critério")).toHaveValue("overdue");
+  await expect(select(page, "Direção")).toHaveValue("receivable");
   await expect(page.getByText("Sem recorte por data")).toBeVisible();
   await expect(page.getByRole("table")).toContainText("Revisão do Onix");
   await screenshotsAtBothSizes(page, screenshotDir, "reports-titles");
