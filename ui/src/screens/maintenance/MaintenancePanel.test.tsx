@@ -154,6 +154,7 @@ describe("MaintenancePanel", () => {
     expect(onPending).toHaveBeenLastCalledWith(true);
     expect(screen.getByText("Restauração preparada")).toBeVisible();
     expect(screen.getByText("/seguranca/VELNO-Backup-2")).toBeVisible();
+    expect(button("Fechar para restaurar")).toHaveFocus();
 
     api.cancel.mockResolvedValueOnce(null);
     await user.click(button("Cancelar preparação"));

@@ -164,7 +164,8 @@ export function MaintenancePanel({ canUse, onBusy, onPending }: MaintenancePanel
             </p>
           ) : null}
           <div className="safety-actions">
-            <Button type="button" disabled={busy} onClick={() => void close()}>
+            {/* Just prepared: the dialog's opener is gone, and closing is the next step. */}
+            <Button type="button" autoFocus={prepared !== null} disabled={busy} onClick={() => void close()}>
               Fechar para restaurar
             </Button>
             <Button type="button" variant="outline" disabled={busy} onClick={() => void cancel()}>
