@@ -1,6 +1,8 @@
 // Finding the `input` argument of a call.
 #include "bridge/command_input.hpp"
 
+#include <set>
+
 namespace velno::bridge {
 
 std::string decoding_text(std::string_view command, std::string_view message) {
@@ -14,6 +16,19 @@ std::string decoding_text(std::string_view command, std::string_view message) {
 }
 
 std::optional<JsonView> find_input(const JsonDocument& arguments) { return arguments.root().find(kInputKey); }
+
+std::optional<std::string> repeated_input_key(std::string_view arguments_json) {
+  // The stored reading keeps every member as written; the request reading already succeeded.
+  const auto document = json::parse_json(arguments_json, json::JsonReading::stored);
+  if (!document) return std::nullopt;
+  const auto input = document->root().find(kInputKey);
+  if (!input || input->kind() != json::JsonKind::object) return std::nullopt;
+  std::set<std::string_view> keys;
+  for (std::size_t m = 0; m < input->member_count(); ++m) {
+    if (!keys.insert(input->key(m)).second) return json::duplicate_field(input->key(m), std::nullopt);
+  }
+  return std::nullopt;
+}
 
 std::expected<JsonDocument, std::string> parse_input_arguments(std::string_view command, const CallArguments& arguments,
                                                                bool input_required) {

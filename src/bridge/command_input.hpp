@@ -38,12 +38,26 @@ std::optional<JsonView> find_input(const JsonDocument& arguments);
 std::expected<JsonDocument, std::string> parse_input_arguments(std::string_view command, const CallArguments& arguments,
                                                                bool input_required);
 
+// A record that declares `static constexpr bool kRefusesRepeatedKeys = true` refuses a key
+// given twice in its `input` object, which a request's reading otherwise keeps only the last of.
+template <class R>
+concept RefusesRepeatedKeys = requires {
+  requires R::kRefusesRepeatedKeys;
+};
+
+// "duplicate field `<key>`" for the first key that `input`'s object (the last `input`, as the
+// request reads it) gives twice; none for any other arguments.
+std::optional<std::string> repeated_input_key(std::string_view arguments_json);
+
 // Reads `input` as the record R; failure is the complete decoding text.
 template <InputRecord R>
 std::expected<R, std::string> read_command_input(std::string_view command, const CallArguments& arguments) {
   const auto document = TRY(parse_input_arguments(command, arguments, true));
   auto record = R::spec().read(*find_input(document));
   if (!record) return std::unexpected(decoding_text(command, record.error()));
+  if constexpr (RefusesRepeatedKeys<R>) {
+    if (auto repeated = repeated_input_key(arguments.json)) return std::unexpected(decoding_text(command, *repeated));
+  }
   return record;
 }
 

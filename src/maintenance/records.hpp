@@ -13,6 +13,8 @@ struct ConfirmRestore {
   std::string selection_token;
   std::string confirmation;
   bool allow_other_installation = false;
+  // A key given twice is refused, not read as its last occurrence.
+  static constexpr bool kRefusesRepeatedKeys = true;
   static const json::RecordSpec<ConfirmRestore>& spec();
 };
 

@@ -1,5 +1,6 @@
 # Helpers of the desktop scripts that drive one copy of the program at a time, sourced by them:
-# $copy is the copy's process, $log its output and $picture where a failure's screenshot goes.
+# $copy is the copy's process, $log its output and $picture where a failure's screenshot goes;
+# start_copy and stop_copy also use $exe, $title, $work and $here, and set $main.
 
 fail() {
   echo "FAIL: $*"
@@ -20,4 +21,33 @@ wait_for() {
     sleep 0.1
   done
   return 1
+}
+
+# Starts a copy with the environment given after its name (VAR=VALUE ...), waits until its page
+# has read the personalization, and gives its window ($main) the keyboard focus.
+start_copy() {
+  log="$work/copy-$1.log"
+  shift
+  env "$@" "$exe" >"$log" 2>&1 &
+  copy=$!
+  wait_for "velno-trace: page loaded velno://app/index.html" 60 || fail "the page did not load"
+  wait_for "velno-trace: command load_personalization" 30 || fail "the page did not read the personalization"
+  sleep 0.5  # let the first view render before keys arrive
+  main="$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null)"
+  [ "$(echo "$main" | grep -c .)" -eq 1 ] || fail "expected one window titled $title, found: $main"
+  xdotool windowfocus --sync "$main" || fail "the window did not take the keyboard focus"
+}
+# Waits up to 15 seconds for the copy to end by itself and checks that it ended with 0.
+expect_copy_exit() {
+  for _ in $(seq 150); do kill -0 "$copy" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$copy" 2>/dev/null && fail "the program did not end"
+  wait "$copy"
+  local code=$?
+  copy=""
+  [ "$code" -eq 0 ] || fail "the program ended with $code"
+}
+# Closes the window as its close button does; the program must end with 0.
+stop_copy() {
+  python3 "$here/close_window.py" --id "$main" || fail "the close request could not be sent"
+  expect_copy_exit
 }

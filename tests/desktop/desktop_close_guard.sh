@@ -37,20 +37,6 @@ wait_for_dialogs() {
   return 1
 }
 
-# Starts a copy with the environment given as arguments and waits for its page to read the
-# workshop and the personalization; the window gets the keyboard focus.
-start() {
-  log="$work/copy-$1.log"
-  shift
-  env "$@" "$exe" >"$log" 2>&1 &
-  copy=$!
-  wait_for "velno-trace: page loaded velno://app/index.html" 60 || fail "the page did not load"
-  wait_for "velno-trace: command load_personalization" 30 || fail "the page did not read the personalization"
-  sleep 0.5  # let the first view render before keys arrive
-  main="$(visible_windows)"
-  [ "$(echo "$main" | grep -c .)" -eq 1 ] || fail "expected one window titled $title, found: $main"
-  xdotool windowfocus --sync "$main" || fail "the window did not take the keyboard focus"
-}
 close_main() { python3 "$here/close_window.py" --id "$main" || fail "the close request could not be sent"; }
 # Waits for the copy to end and checks its exit code is $1.
 expect_exit() {
@@ -82,7 +68,7 @@ make_dirty() {
 
 # 1. The wizard of a fresh installation opens with its step title focused; "Salvar e sair",
 # which leaves it for later, is the control just before that title.
-start wizard VELNO_QA_MESSAGE_ANSWER=cancel
+start_copy wizard VELNO_QA_MESSAGE_ANSWER=cancel
 xdotool key shift+Tab Return
 wait_for "velno-trace: command save_personalization" 10 || fail "the set-up wizard could not be left for later"
 close_main
@@ -90,7 +76,7 @@ wait_for "velno-trace: close request: window closes" 10 || fail "the clean windo
 expect_exit 0
 
 # 2. The environment answers "Continuar trabalhando".
-start cancel VELNO_QA_MESSAGE_ANSWER=cancel
+start_copy cancel VELNO_QA_MESSAGE_ANSWER=cancel
 make_dirty
 for round in 1 2; do
   close_main
@@ -105,7 +91,7 @@ kill "$copy" && wait "$copy" 2>/dev/null
 copy=""
 
 # 3. The environment answers "Descartar e fechar".
-start confirm VELNO_QA_MESSAGE_ANSWER=confirm
+start_copy confirm VELNO_QA_MESSAGE_ANSWER=confirm
 make_dirty
 close_main
 wait_for "velno-trace: close request: refused, discard dialog" 10 || fail "the close with unsaved edits was not questioned"
@@ -114,7 +100,7 @@ expect_exit 0
 
 # 4. The real dialog, answered with the keyboard: its first button is "Continuar trabalhando",
 # the next one "Descartar e fechar".
-start dialog -u VELNO_QA_MESSAGE_ANSWER
+start_copy dialog -u VELNO_QA_MESSAGE_ANSWER
 make_dirty
 close_main
 wait_for "velno-trace: close request: refused, discard dialog" 10 || fail "the close with unsaved edits was not questioned"

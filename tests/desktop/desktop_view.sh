@@ -18,34 +18,13 @@ log=/dev/null
 
 source "$here/copy_support.sh"
 
-start() {
-  log="$work/copy-$1.log"
-  "$exe" >"$log" 2>&1 &
-  copy=$!
-  wait_for "velno-trace: page loaded velno://app/index.html" 60 || fail "the page did not load"
-  wait_for "velno-trace: command load_personalization" 30 || fail "the page did not read the personalization"
-  sleep 0.5  # let the first view render before keys arrive
-  main="$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null)"
-  [ "$(echo "$main" | grep -c .)" -eq 1 ] || fail "expected one window titled $title, found: $main"
-  xdotool windowfocus --sync "$main" || fail "the window did not take the keyboard focus"
-}
-stop() {
-  python3 "$here/close_window.py" --id "$main" || fail "the close request could not be sent"
-  for _ in $(seq 150); do kill -0 "$copy" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$copy" 2>/dev/null && fail "the program did not end"
-  wait "$copy"
-  local code=$?
-  copy=""
-  [ "$code" -eq 0 ] || fail "the program ended with $code"
-}
-
 # The wizard of a fresh installation: "Salvar e sair" is the control just before its title.
-start wizard
+start_copy wizard
 xdotool key shift+Tab Return
 wait_for "velno-trace: command save_personalization" 10 || fail "the set-up wizard could not be left for later"
-stop
+stop_copy
 
-start view
+start_copy view
 for _ in $(seq "$view_button"); do xdotool key Tab; done
 xdotool key Return
 for command in "$@"; do
@@ -54,5 +33,5 @@ done
 sleep 1  # let the answer paint for the picture
 import -window root "$picture" || fail "no screenshot"
 [ -s "$picture" ] || fail "empty screenshot"
-stop
+stop_copy
 echo "desktop view test passed; screenshot: $picture"

@@ -310,19 +310,35 @@ INSTANTIATE_TEST_SUITE_P(States, RestoreAtStart, ::testing::ValuesIn(start_cases
                            return name;
                          });
 
+// Another program holds the live file: inside an open write transaction, or in exclusive
+// locking mode, which keeps its lock after a committed write. Either way the start stops and
+// writes nothing; once the lock is gone, a rolled-back write lets the restore complete, and a
+// committed one is live data changed after the safety backup, which the start refuses to replace.
 TEST(RestoreAtStartLocks, AnotherProgramHoldingTheDatabaseStopsTheStartWithoutWriting) {
-  PreparedRestore restore;
-  sqlite3* holder = nullptr;
-  ASSERT_EQ(sqlite3_open_v2(restore.live().c_str(), &holder, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-  exec_sql(holder, "BEGIN IMMEDIATE; INSERT INTO customers (id, name) VALUES ('c7', 'Outro programa')");
-  const auto found = restore.listing();
-  const auto result = restore.start();
-  ASSERT_FALSE(result);
-  EXPECT_TRUE(result.error().starts_with("Não foi possível validar/copiar o SQLite: ")) << result.error();
-  EXPECT_EQ(restore.listing(), found);
-  exec_sql(holder, "ROLLBACK");
-  sqlite3_close(holder);
-  restore.complete();
+  const std::string insert = "INSERT INTO customers (id, name) VALUES ('c7', 'Outro programa')";
+  for (const auto& [hold, committed] : {std::pair{"BEGIN IMMEDIATE; " + insert, false},
+                                        std::pair{"PRAGMA locking_mode=EXCLUSIVE; " + insert, true}}) {
+    SCOPED_TRACE(hold);
+    PreparedRestore restore;
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(restore.live().c_str(), &holder, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    exec_sql(holder, hold);
+    const auto found = restore.listing();
+    const auto result = restore.start();
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error().starts_with("Não foi possível validar/copiar o SQLite: ")) << result.error();
+    EXPECT_EQ(restore.listing(), found);
+    sqlite3_close(holder);  // an open transaction rolls back
+    if (!committed) {
+      restore.complete();
+      continue;
+    }
+    const auto released = restore.listing();
+    const auto changed = restore.start();
+    ASSERT_FALSE(changed);
+    EXPECT_TRUE(changed.error().starts_with("Dados alterados após o backup de segurança.")) << changed.error();
+    EXPECT_EQ(restore.listing(), released);
+  }
 }
 
 }  // namespace

@@ -187,6 +187,11 @@ TEST_F(RestoreCommands, ConfirmRestoreIsDecodedStrictlyBeforeAnyDialog) {
     const std::string answer = call("prepare_restore_backup", R"({"input":)" + input + "}");
     EXPECT_TRUE(answer.starts_with("err:invalid args `input` for command `prepare_restore_backup`")) << answer;
   }
+  // A repeated key is refused even when its last value would be valid.
+  EXPECT_EQ(call("prepare_restore_backup",
+                 R"({"input":{"selection_token":")" + token +
+                     R"(","confirmation":"x","confirmation":"RESTAURAR","allow_other_installation":false}})"),
+            "err:invalid args `input` for command `prepare_restore_backup`: duplicate field `confirmation`");
   EXPECT_TRUE(call("prepare_restore_backup", "{}").starts_with("err:"));
   EXPECT_TRUE(app_->dialogs_.asked.empty());
   // The array form of the record is the same record.

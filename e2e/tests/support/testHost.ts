@@ -12,28 +12,32 @@ const hostProgram = path.join(root, process.env.BUILD ?? "build", "tools/testhos
 export interface TestHost {
   url: string;
   stop: () => void;
+  /** Settles once the host's process has ended. */
+  ended: Promise<void>;
 }
 
 /**
  * Starts the host on a free port; resolves once it says where it listens. `environment` adds
  * variables of its own, such as the dialogs' test overrides (VELNO_QA_SAVE_PATH, VELNO_QA_PAGE).
+ * `data` starts it on an existing data folder, which `stop` then leaves in place.
  */
-export function startTestHost(prefix: string, environment: Record<string, string> = {}): Promise<TestHost> {
-  const folder = mkdtempSync(path.join(os.tmpdir(), `velno-${prefix}-`));
+export function startTestHost(prefix: string, environment: Record<string, string> = {}, data?: string): Promise<TestHost> {
+  const folder = data ?? mkdtempSync(path.join(os.tmpdir(), `velno-${prefix}-`));
   const child: ChildProcess = spawn(hostProgram, ["--data", folder, "--port", "0"], {
     stdio: ["ignore", "pipe", "inherit"],
     env: { ...process.env, ...environment },
   });
+  const ended = new Promise<void>((resolve) => child.on("exit", () => resolve()));
   const stop = () => {
     child.kill();
-    rmSync(folder, { recursive: true, force: true });
+    if (data === undefined) rmSync(folder, { recursive: true, force: true });
   };
   return new Promise((resolve, reject) => {
     let output = "";
     child.stdout!.on("data", (chunk: Buffer) => {
       output += chunk.toString();
       const listening = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(output);
-      if (listening) resolve({ url: listening[1]!, stop });
+      if (listening) resolve({ url: listening[1]!, stop, ended });
     });
     child.on("error", reject);
     child.on("exit", (code) => reject(new Error(`test host ended with ${code}: ${output}`)));

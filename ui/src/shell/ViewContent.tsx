@@ -63,7 +63,7 @@ export function ViewContent({ navigation, workspace, personalization, registers,
       return (
         <SettingsView
           workspace={loaded}
-          canSave={ready}
+          canSave={ready && !navigation.state.restorePending}
           canRead={ready}
           personalization={personalization.personalization}
           onSaveWorkshop={async (workshop) => {
@@ -72,6 +72,8 @@ export function ViewContent({ navigation, workspace, personalization, registers,
           }}
           onSpecialtiesSaved={personalization.refresh}
           onDirty={navigation.setDirty}
+          onBusy={navigation.setBusy}
+          onRestorePending={navigation.setRestorePending}
           onOpenWizard={() => void personalization.openWizard()}
         />
       );

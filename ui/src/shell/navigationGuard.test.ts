@@ -1,18 +1,25 @@
 import { describe, expect, it } from "vitest";
-import { busyNotice, decideNavigation, leaveQuestionStayLabel, leaveQuestionTitle } from "./navigationGuard";
+import {
+  busyNotice,
+  decideNavigation,
+  leaveQuestionStayLabel,
+  leaveQuestionTitle,
+  restorePendingNotice,
+} from "./navigationGuard";
 
 describe("decideNavigation", () => {
   const cases = [
-    { flags: { busy: true, dirty: true }, expected: { kind: "refuse", notice: busyNotice } },
-    { flags: { busy: false, dirty: true }, expected: { kind: "ask" } },
-    { flags: { busy: false, dirty: false }, expected: { kind: "proceed" } },
+    { flags: { restorePending: true, busy: true, dirty: true }, expected: { kind: "refuse", notice: restorePendingNotice } },
+    { flags: { restorePending: false, busy: true, dirty: true }, expected: { kind: "refuse", notice: busyNotice } },
+    { flags: { restorePending: false, busy: false, dirty: true }, expected: { kind: "ask" } },
+    { flags: { restorePending: false, busy: false, dirty: false }, expected: { kind: "proceed" } },
   ] as const;
-  it.each(cases)("tests busy, then dirty: %j", ({ flags, expected }) => {
+  it.each(cases)("tests a prepared restore, then busy, then dirty: %j", ({ flags, expected }) => {
     expect(decideNavigation("inspections", "finance", flags)).toEqual(expected);
   });
 
   it("ignores the view already shown before any test", () => {
-    expect(decideNavigation("finance", "finance", { busy: true, dirty: true })).toEqual({ kind: "ignore" });
+    expect(decideNavigation("finance", "finance", { restorePending: true, busy: true, dirty: true })).toEqual({ kind: "ignore" });
   });
 
   it("asks by the view being left", () => {

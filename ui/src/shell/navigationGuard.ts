@@ -1,13 +1,13 @@
 // What a navigation asked for by the user may do while work is in progress. The order matters:
 // a running operation must end before anything else, and only then are unsaved edits questioned.
 //
-// A prepared restore will pin the page to the settings view once the maintenance panel reports
-// one (its `onPending`): it becomes a `restorePending` flag here, tested before busy, refusing
-// with "Restauração preparada. Cancele ou feche e reabra antes de navegar.", so the order is
-// restore → busy → dirty. The settings view then also stops saving while it is set.
+// A prepared restore, as the maintenance panel reports it, pins the page to the settings view
+// (every data command is refused until it is applied or cancelled), so the order is
+// restore → busy → dirty. The settings view also stops saving while it is set.
 import type { ViewId } from "./views";
 
 export interface GuardFlags {
+  restorePending: boolean;
   busy: boolean;
   dirty: boolean;
 }
@@ -18,12 +18,14 @@ export type NavigationDecision =
   | { kind: "ask" }
   | { kind: "proceed" };
 
+export const restorePendingNotice = "Restauração preparada. Cancele ou feche e reabra antes de navegar.";
 export const busyNotice = "Aguarde a operação terminar antes de navegar.";
 export const guardReportFailedNotice =
   "Proteção de saída indisponível. Salve e aguarde as operações antes de fechar.";
 
 export function decideNavigation(current: ViewId, target: ViewId, flags: GuardFlags): NavigationDecision {
   if (target === current) return { kind: "ignore" };
+  if (flags.restorePending) return { kind: "refuse", notice: restorePendingNotice };
   if (flags.busy) return { kind: "refuse", notice: busyNotice };
   if (flags.dirty) return { kind: "ask" };
   return { kind: "proceed" };

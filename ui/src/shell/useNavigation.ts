@@ -18,6 +18,8 @@ export interface NavigationState {
   pendingView: ViewId | null;
   dirty: boolean;
   busy: boolean;
+  /** The maintenance panel prepared a restore: no view may be left until it is cancelled. */
+  restorePending: boolean;
 }
 
 export type NavigationAction =
@@ -32,7 +34,8 @@ export type NavigationAction =
   | { type: "showArchived"; value: boolean }
   | { type: "initialOrderOpened" }
   | { type: "dirty"; value: boolean }
-  | { type: "busy"; value: boolean };
+  | { type: "busy"; value: boolean }
+  | { type: "restorePending"; value: boolean };
 
 export const initialNavigation: NavigationState = {
   view: "overview",
@@ -43,6 +46,7 @@ export const initialNavigation: NavigationState = {
   pendingView: null,
   dirty: false,
   busy: false,
+  restorePending: false,
 };
 
 /** At most `searchMaxLength` code points, whatever the box's own limit let through. */
@@ -109,6 +113,8 @@ export function navigationReducer(state: NavigationState, action: NavigationActi
       return { ...state, dirty: action.value };
     case "busy":
       return { ...state, busy: action.value };
+    case "restorePending":
+      return { ...state, restorePending: action.value };
   }
 }
 
@@ -139,6 +145,7 @@ export function useNavigation() {
       initialOrderOpened: () => dispatch({ type: "initialOrderOpened" }),
       setDirty: (value: boolean) => dispatch({ type: "dirty", value }),
       setBusy: (value: boolean) => dispatch({ type: "busy", value }),
+      setRestorePending: (value: boolean) => dispatch({ type: "restorePending", value }),
     }),
     [],
   );

@@ -1,4 +1,5 @@
 // "Minha oficina": the workshop's identity, its personalization and where its data lives.
+import { MaintenancePanel } from "../maintenance/MaintenancePanel";
 import { PersonalizationCentre } from "../personalization/PersonalizationCentre";
 import { SpecialtiesPanel } from "../personalization/SpecialtiesPanel";
 import type { Personalization } from "../personalization/personalization";
@@ -16,6 +17,9 @@ interface SettingsViewProps {
   personalization: Personalization | null;
   onSaveWorkshop: (workshop: WorkshopValues) => Promise<void>;
   onDirty: (dirty: boolean) => void;
+  /** The maintenance panel's running action and prepared restore, for the shell's guards. */
+  onBusy: (busy: boolean) => void;
+  onRestorePending: (pending: boolean) => void;
   onOpenWizard: () => void;
   /** A saved set of specialties raised the personalization's version. */
   onSpecialtiesSaved: () => void;
@@ -28,6 +32,8 @@ export function SettingsView({
   personalization,
   onSaveWorkshop,
   onDirty,
+  onBusy,
+  onRestorePending,
   onOpenWizard,
   onSpecialtiesSaved,
 }: SettingsViewProps) {
@@ -42,6 +48,7 @@ export function SettingsView({
           onDirty={onDirty}
         />
         <SpecialtiesPanel canSave={canSave} canRead={canRead} onSaved={onSpecialtiesSaved} />
+        <MaintenancePanel canUse={canRead} onBusy={onBusy} onPending={onRestorePending} />
         <PersonalizationCentre value={personalization} onOpen={onOpenWizard} />
       </div>
       <StorageSummary workspace={workspace} />

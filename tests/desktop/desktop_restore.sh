@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# A restore from the card "Segurança e recuperação" of the real window, under the current X
+# display (the CTest wraps it in xvfb-run), the folder pickers answered by their test variables.
+# Each copy starts afresh on the same data folder; customers are written straight into the
+# database file while no copy runs:
+#   1. a fresh installation's set-up wizard is left for later; customer "Maria" is added;
+#   2. "Criar backup completo" writes a set; customer "Depois" is added after it;
+#   3. "Selecionar backup para restaurar" chooses that set, "RESTAURAR" is typed and the restore
+#      prepared, and "Fechar para restaurar" ends the program with 0;
+#   4. the next start applies the restore before the window opens: only "Maria" is left, nothing
+#      is pending and the completion record is written.
+# The card's buttons are reached with Tab from the sidebar's "Minha oficina".
+#   desktop_restore.sh EXECUTABLE SCREENSHOT
+set -uo pipefail
+exe="$1" picture="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
+work="$(mktemp -d)"
+copy=""
+trap '[ -n "$copy" ] && kill "$copy" 2>/dev/null; rm -rf "$work"' EXIT
+mkdir -m 700 "$work/run"
+mkdir "$work/conjuntos" "$work/seguranca"
+export XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" VELNO_QA_TRACE=1 VELNO_QA_MESSAGE_ANSWER=cancel
+title="VELNO Vezivud"
+settings_button=13      # "Minha oficina", the sidebar's last view
+backup_button=19       # controls from "Minha oficina" to "Criar backup completo"
+log=/dev/null
+
+source "$here/copy_support.sh"
+
+# Runs SQL on the data folder's database; prints what a query answers, one row a line.
+database() { find "$work/data" -name vezivud.sqlite3 -print -quit; }
+sql() {
+  python3 - "$(database)" "$1" <<'PY'
+import sqlite3, sys
+connection = sqlite3.connect(sys.argv[1])
+for row in connection.execute(sys.argv[2]):
+    print("|".join(str(value) for value in row))
+connection.commit()
+connection.close()
+PY
+}
+# Waits up to $2 seconds for a path matching the pattern $1; prints the first.
+wait_for_path() {
+  for _ in $(seq $(($2 * 10))); do
+    for found in $1; do
+      [ -e "$found" ] && echo "$found" && return 0
+    done
+    sleep 0.1
+  done
+  return 1
+}
+# Opens "Minha oficina" and presses the control $1 Tabs after it.
+press_in_settings() {
+  for _ in $(seq "$settings_button"); do xdotool key Tab; done
+  xdotool key Return
+  wait_for "velno-trace: command maintenance_status" 20 || fail "the settings view did not read the maintenance status"
+  sleep 1
+  for _ in $(seq "$1"); do xdotool key Tab; done
+  xdotool key Return
+}
+
+start_copy wizard
+xdotool key shift+Tab Return
+wait_for "velno-trace: command save_personalization" 10 || fail "the set-up wizard could not be left for later"
+stop_copy
+sql "INSERT INTO customers (id, name) VALUES ('c1', 'Maria')"
+
+start_copy backup VELNO_QA_MAINTENANCE_DESTINATION="$work/conjuntos"
+press_in_settings "$backup_button"
+wait_for "velno-trace: command create_complete_backup" 10 || fail "the card did not call create_complete_backup"
+manifest="$(wait_for_path "$work/conjuntos/VELNO-Backup-*/manifesto.json" 120)" || fail "no backup set was written"
+set_folder="$(dirname "$manifest")"
+stop_copy
+sql "INSERT INTO customers (id, name) VALUES ('c2', 'Depois')"
+
+start_copy restore VELNO_QA_MAINTENANCE_SOURCE="$set_folder" VELNO_QA_MAINTENANCE_DESTINATION="$work/seguranca"
+press_in_settings $((backup_button + 2))
+wait_for "velno-trace: command select_restore_backup" 10 || fail "the card did not call select_restore_backup"
+# The dialog puts the focus on its close button; the confirmation field follows it.
+sleep 2
+xdotool key Tab
+xdotool type --delay 20 "RESTAURAR"
+xdotool key Return
+data_folder="$(dirname "$(database)")"
+wait_for_path "$data_folder/.velno-restore-pending.json" 120 > /dev/null || fail "the restore was not prepared"
+wait_for "velno-trace: command prepare_restore_backup" 1 || fail "the card did not call prepare_restore_backup"
+sleep 3  # let the card show the prepared restore for the picture
+import -window root "$picture" || fail "no screenshot"
+# The prepared card puts the focus on "Fechar para restaurar".
+xdotool key Return
+wait_for "velno-trace: command close_for_recovery" 10 || fail "the card did not call close_for_recovery"
+expect_copy_exit
+
+start_copy restored
+grep -q "restauração aplicada" "$log" || fail "the start did not report the restore"
+stop_copy
+[ "$(sql "SELECT name FROM customers ORDER BY name")" = Maria ] || fail "the restored customers are: $(sql "SELECT name FROM customers")"
+[ -e "$data_folder/.velno-restore-pending.json" ] && fail "the restore is still pending"
+ls "$data_folder"/.restore-complete-*.json > /dev/null 2>&1 || fail "no completion record"
+ls "$work/seguranca"/VELNO-Backup-*/manifesto.json > /dev/null 2>&1 || fail "no safety backup"
+echo "desktop restore test passed; screenshot: $picture"
