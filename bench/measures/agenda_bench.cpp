@@ -26,15 +26,17 @@ constexpr auto kAppointmentJson =
     "agenda_resources r ON r.id=ar.resource_id WHERE ar.appointment_id=a.id))";
 
 // The week's page (the read's own window terms, with the seven-day lower bound), its count and
-// the unit register.
+// the unit register (its future bookings counted as the read counts them).
 const std::string kWeekJsonSql =
     std::string("SELECT json_object('appointments',(SELECT json_group_array(") + kAppointmentJson +
     ") FROM (SELECT * FROM appointments WHERE starts_at>?3 AND starts_at<?2 AND ends_at>?1 ORDER BY starts_at,number "
     "LIMIT 100) a),'total',(SELECT count(*) FROM appointments WHERE starts_at>?3 AND starts_at<?2 AND ends_at>?1),"
     "'resources',(SELECT json_group_array(json_object('id',id,'name',name,'kind',kind,'notes',notes,'version',version,"
-    "'archived_at',archived_at,'future_bookings',(SELECT count(*) FROM appointment_resources ar JOIN appointments a ON "
-    "a.id=ar.appointment_id WHERE ar.resource_id=r.id AND a.status IN('scheduled','arrived','in_progress') AND "
-    "a.ends_at>strftime('%Y-%m-%dT%H:%M:%SZ','now')))) FROM agenda_resources r))";
+    "'archived_at',archived_at,'future_bookings',COALESCE(f.bookings,0))) FROM agenda_resources r LEFT JOIN (SELECT "
+    "ar.resource_id,count(*) AS bookings FROM appointments a CROSS JOIN appointment_resources ar WHERE "
+    "ar.appointment_id=a.id AND a.starts_at>strftime('%Y-%m-%dT%H:%M:%SZ','now','-7 days') AND "
+    "a.ends_at>strftime('%Y-%m-%dT%H:%M:%SZ','now') AND a.status IN('scheduled','arrived','in_progress') GROUP BY "
+    "ar.resource_id) f ON f.resource_id=r.id))";
 
 constexpr auto kHistoryJsonSql =
     "SELECT json_group_array(json_object('id',id,'action',action,'detail',detail,'employee_name',employee_name,"

@@ -21,10 +21,15 @@ constexpr std::size_t kMostBookedUnits = 20;
 
 // The unit columns with their count of future active bookings; the caller adds the WHERE or
 // ORDER BY. "now" is written in the appointments' own UTC form so the texts compare in order.
+// The bookings are counted once for all units, from the appointments that end after now: an
+// appointment lasts at most seven days, so those began less than seven days ago and the
+// interval index reads only them, not every booking of ten years.
 constexpr auto kResourceRowSql =
-    "SELECT r.*,(SELECT count(*) FROM appointment_resources ar JOIN appointments a ON a.id=ar.appointment_id "
-    "WHERE ar.resource_id=r.id AND a.status IN('scheduled','arrived','in_progress') "
-    "AND a.ends_at>strftime('%Y-%m-%dT%H:%M:%SZ','now')) AS future_bookings FROM agenda_resources r";
+    "SELECT r.*,COALESCE(f.bookings,0) AS future_bookings FROM agenda_resources r LEFT JOIN ("
+    "SELECT ar.resource_id,count(*) AS bookings FROM appointments a CROSS JOIN appointment_resources ar "
+    "WHERE ar.appointment_id=a.id AND a.starts_at>strftime('%Y-%m-%dT%H:%M:%SZ','now','-7 days') "
+    "AND a.ends_at>strftime('%Y-%m-%dT%H:%M:%SZ','now') AND a.status IN('scheduled','arrived','in_progress') "
+    "GROUP BY ar.resource_id) f ON f.resource_id=r.id";
 
 bool is_resource_kind(std::string_view kind) {
   constexpr std::string_view kKinds[] = {"box", "lift", "booth", "equipment", "other"};

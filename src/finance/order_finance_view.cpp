@@ -3,10 +3,9 @@
 // The titles of an order are those linked to it plus every estimate title of its estimate. A
 // single statement with "l.order_id=?1 OR t.source_id=…" scans every title of the workshop on
 // each order read, so the set is gathered through the indexes instead — the links by order, the
-// active estimate titles by their partial unique index, the cancelled ones (estimate titles are
-// receivables: the schema checks it at insert and freezes it) through the due-date index
-// filtered on cancelled_at before any row is read — and the payments through the entries' title
-// index. The single statements are kept in the tests, which compare both on fixtures.
+// active estimate titles by their partial unique index, the cancelled ones from the set kept
+// with the connection (cancelled_estimate_titles.hpp) — and the payments through the entries'
+// title index. The single statements are kept in the tests, which compare both on fixtures.
 #include "finance/order_finance_view.hpp"
 
 #include <limits>
@@ -17,6 +16,7 @@
 #include "common/ids.hpp"
 #include "db/rows.hpp"
 #include "db/statement.hpp"
+#include "finance/cancelled_estimate_titles.hpp"
 #include "json/json_document.hpp"
 #include "json/json_fields.hpp"
 #include "json/record_reader.hpp"
@@ -34,9 +34,9 @@ constexpr auto kReceiptNotFound = "Recebimento de compra não encontrado.";
 constexpr auto kReferenceTooLarge = "Custo de referência excede limite.";
 constexpr std::int64_t kMaxCents = 9'000'000'000'000;
 
-// The titles of one order, in title number order; `pays_here` (dropped from the row) marks the
-// titles whose payments the order shows: those linked to it and the estimate titles of its own
-// revision.
+// The titles of one order, in title number order (?4: the rowids of its estimate's cancelled
+// titles as a JSON array); `pays_here` (dropped from the row) marks the titles whose payments
+// the order shows: those linked to it and the estimate titles of its own revision.
 constexpr auto kOrderTitles =
     "SELECT t.*,l.order_id,l.commercial_snapshot,"
     "COALESCE((SELECT sum(amount_cents) FROM finance_entries WHERE title_id=t.id),0) AS paid_cents,"
@@ -47,8 +47,7 @@ constexpr auto kOrderTitles =
     "WHERE k.order_id=?1 "
     "UNION ALL SELECT rowid FROM finance_titles "
     "WHERE source_kind='estimate' AND source_id=?2 AND source_kind<>'manual' AND cancelled_at IS NULL "
-    "UNION ALL SELECT rowid FROM finance_titles INDEXED BY finance_titles_due "
-    "WHERE direction='receivable' AND cancelled_at IS NOT NULL AND source_kind='estimate' AND source_id=?2) "
+    "UNION ALL SELECT value FROM json_each(?4)) "
     "ORDER BY t.number";
 
 constexpr auto kTitlePayments =
@@ -147,7 +146,16 @@ std::expected<Json, std::string> order_finance_summary(sqlite3* db, std::string_
   const auto& revision_id = order["source_revision_id"];
   const std::optional<std::string> order_revision =
       revision_id.is_string() ? std::optional(revision_id.get<std::string>()) : std::nullopt;
-  auto statement = TRY(Statement::prepare(db, kOrderTitles, {order_id, estimate_id, order_revision}));
+  std::string cancelled = "[";
+  if (estimate_id) {
+    const auto rowids = TRY(cancelled_estimate_titles(db, *estimate_id));
+    for (const auto rowid : rowids) {
+      if (cancelled.size() > 1) cancelled += ',';
+      cancelled += std::to_string(rowid);
+    }
+  }
+  cancelled += ']';
+  auto statement = TRY(Statement::prepare(db, kOrderTitles, {order_id, estimate_id, order_revision, cancelled}));
   Json titles = TRY(rows_of(statement));
 
   Json paying_titles = Json::array();

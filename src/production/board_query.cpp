@@ -9,6 +9,8 @@
 //    their order's index;
 //  - with terminal cards on the order board, only the open tasks of the orders that can still
 //    have one are read for the urgency, unless a task filter or a search needs them all;
+//  - with terminal cards and no search, the delivered and cancelled orders (frozen by the
+//    schema) come from those kept with the connection (board_rows.cpp), not from the table;
 //  - identities are read only to search, or for the cards that land on a page;
 //  - cards are small sort entries pointing at shared rows; only the cards of the pages are
 //    written as JSON, and their order cards' task counts are read for them alone;

@@ -27,6 +27,88 @@ constexpr std::string_view kNotDeliveredOrCancelled = "o.status IN ('draft','ope
 // each of its tasks is completed or cancelled, and freezes its tasks from then on.
 constexpr std::string_view kMayHaveOpenTasks = "o.status IN ('draft','open','in_progress','waiting_parts','cancelled')";
 
+BoardOrder order_from_row(const Statement& orders) {
+  return {.id = orders.text(0),
+          .number = orders.integer(1),
+          .status = orders.text(2),
+          .version = orders.integer(3),
+          .employee_id = orders.optional_text(4),
+          .employee_name = orders.text(5),
+          .due_date = orders.text(6),
+          .created_at = orders.text(7),
+          .customer = {},
+          .vehicle = {},
+          .plate = {},
+          .tasks = {}};
+}
+
+// The delivered and cancelled orders' board columns, kept with the connection by rowid.
+//
+// A board with terminal cards sorts every order of ten years by its due date, which no index
+// holds, and reading the whole orders table (their snapshots fill a page per row) takes
+// seconds. But a delivered or cancelled order is frozen (the schema refuses every update of
+// it and every delete), so once read its columns stay true: each load reads only the rowids of
+// such orders from the status index and the rows it has not kept yet. Rows read inside a
+// writing transaction may yet roll back and are not kept. A restore replaces the database
+// file only at start-up, before the connection exists.
+struct ClosedOrder {
+  std::string id, status, employee_name, due_date, created_at;
+  std::optional<std::string> employee_id;
+  std::int64_t number = 0, version = 0;
+};
+using KeptClosedOrders = std::unordered_map<std::int64_t, ClosedOrder>;
+constexpr auto kKeptClosedOrders = "velno.production.closed_orders";
+
+BoardOrder board_order(const ClosedOrder& kept) {
+  return {.id = kept.id,
+          .number = kept.number,
+          .status = kept.status,
+          .version = kept.version,
+          .employee_id = kept.employee_id,
+          .employee_name = kept.employee_name,
+          .due_date = kept.due_date,
+          .created_at = kept.created_at,
+          .customer = {},
+          .vehicle = {},
+          .plate = {},
+          .tasks = {}};
+}
+
+// Appends every delivered and cancelled order (without identity members) to `orders`.
+std::expected<void, DbError> append_closed_orders(sqlite3* db, std::vector<BoardOrder>& orders) {
+  auto* kept = static_cast<KeptClosedOrders*>(sqlite3_get_clientdata(db, kKeptClosedOrders));
+  if (!kept) {
+    kept = new KeptClosedOrders;
+    // On a failure SQLite has already released it.
+    const auto release = [](void* closed) { delete static_cast<KeptClosedOrders*>(closed); };
+    if (sqlite3_set_clientdata(db, kKeptClosedOrders, kept, release) != SQLITE_OK) {
+      return std::unexpected(db::other_error("closed orders: out of memory"));
+    }
+  }
+  const bool writing = sqlite3_txn_state(db, "main") == SQLITE_TXN_WRITE;
+  auto rowids = TRY(Statement::prepare(db, "SELECT rowid FROM service_orders WHERE status IN ('delivered','cancelled')"));
+  auto row = TRY(Statement::prepare(db, std::string(kOrderColumns) + " FROM service_orders o WHERE o.rowid=?1"));
+  while (TRY(rowids.step())) {
+    const std::int64_t rowid = rowids.integer(0);
+    if (const auto found = kept->find(rowid); found != kept->end()) {
+      orders.push_back(board_order(found->second));
+      continue;
+    }
+    row.reset();
+    row.bind(1, rowid);
+    if (!TRY(row.step())) continue;
+    auto order = order_from_row(row);
+    if (!writing) {
+      kept->emplace(rowid, ClosedOrder{.id = order.id, .status = order.status, .employee_name = order.employee_name,
+                                       .due_date = order.due_date, .created_at = order.created_at,
+                                       .employee_id = order.employee_id, .number = order.number,
+                                       .version = order.version});
+    }
+    orders.push_back(std::move(order));
+  }
+  return {};
+}
+
 IdentityValue identity_value(const Statement& row, int column) {
   switch (sqlite3_column_type(row.handle(), column)) {
     case SQLITE_NULL: return std::monostate{};
@@ -98,26 +180,18 @@ std::expected<BoardRows, DbError> read_board_rows(sqlite3* db, OrderScope scope,
   std::string orders_sql(kOrderColumns);
   if (with_identity) (orders_sql += ',') += kIdentityColumns;
   orders_sql += " FROM service_orders o";
-  if (scope == OrderScope::not_delivered_or_cancelled) (orders_sql += " WHERE ") += kNotDeliveredOrCancelled;
+  // Without identities the closed orders come from those kept with the connection.
+  const bool closed_kept = scope == OrderScope::all && !with_identity;
+  if (scope == OrderScope::not_delivered_or_cancelled || closed_kept) (orders_sql += " WHERE ") += kNotDeliveredOrCancelled;
 
   BoardRows rows;
   auto orders = TRY(Statement::prepare(db, orders_sql));
   while (TRY(orders.step())) {
-    BoardOrder order{.id = orders.text(0),
-                     .number = orders.integer(1),
-                     .status = orders.text(2),
-                     .version = orders.integer(3),
-                     .employee_id = orders.optional_text(4),
-                     .employee_name = orders.text(5),
-                     .due_date = orders.text(6),
-                     .created_at = orders.text(7),
-                     .customer = {},
-                     .vehicle = {},
-                     .plate = {},
-                     .tasks = {}};
+    auto order = order_from_row(orders);
     if (with_identity) read_identity_columns(orders, 8, order);
     rows.orders.push_back(std::move(order));
   }
+  if (closed_kept) TRY(append_closed_orders(db, rows.orders));
   rows.order_by_id.reserve(rows.orders.size());
   for (std::uint32_t i = 0; i < rows.orders.size(); ++i) rows.order_by_id.emplace(rows.orders[i].id, i);
 

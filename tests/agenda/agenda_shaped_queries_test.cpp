@@ -141,5 +141,42 @@ TEST_F(ShapedQueries, AgendaReadAnswersThePlainStatementsRows) {
   }
 }
 
+TEST_F(ShapedQueries, FutureBookingsOfUnitsCountAsThePlainStatement) {
+  // Around now: begun seven days ago to the second and still running, begun long ago and ended
+  // a minute ago, running now, cancelled though running, and later ones from the fixture.
+  const auto now = floor<seconds>(system_clock::now());
+  const std::pair<sys_seconds, sys_seconds> spans[] = {{now - hours(7 * 24) + minutes(2), now + minutes(1)},
+                                                       {now - hours(6 * 24), now - minutes(1)},
+                                                       {now - hours(1), now + hours(1)},
+                                                       {now - hours(2), now + hours(3)}};
+  int number = 1000;
+  for (const auto& [start, end] : spans) {
+    const auto id = new_record_id();
+    exec("INSERT INTO appointments(id,number,title,customer_id,vehicle_id,customer_name,vehicle_label,specialty,"
+         "specialty_label,starts_at,ends_at,start_offset_minutes,end_offset_minutes,overlap_reason) VALUES('" + id +
+         "'," + std::to_string(++number) + ",'Agora','" + customer_ + "','" + vehicles_[0] + "','Maria Lima','Placa',"
+         "'mechanical','Rótulo','" + format_utc_seconds(start) + "','" + format_utc_seconds(end) + "',-180,-180,'gerado')");
+    exec("INSERT INTO appointment_resources SELECT '" + id + "',id,name,kind FROM agenda_resources WHERE id IN('" +
+         units_[0] + "','" + units_[static_cast<std::size_t>(number % 4)] + "')");
+    if (number == 1004) exec("UPDATE appointments SET status='cancelled' WHERE id='" + id + "'");
+  }
+  const auto plain = db::query_rows_json(
+      raw_,
+      "SELECT r.id,(SELECT count(*) FROM appointment_resources ar JOIN appointments a ON a.id=ar.appointment_id "
+      "WHERE ar.resource_id=r.id AND a.status IN('scheduled','arrived','in_progress') "
+      "AND a.ends_at>strftime('%Y-%m-%dT%H:%M:%SZ','now')) AS future_bookings FROM agenda_resources r "
+      "ORDER BY r.archived_at IS NOT NULL,r.name COLLATE NOCASE,r.id");
+  ASSERT_TRUE(plain) << plain.error();
+  const auto answer = ok("load_agenda", {{"from", format_utc_seconds(now)}, {"until", format_utc_seconds(now + hours(24))},
+                                         {"employee_id", nullptr}, {"resource_id", nullptr}, {"specialty", ""},
+                                         {"status", ""}, {"query", ""}, {"offset", 0}, {"limit", 10}});
+  ASSERT_EQ(answer["resources"].size(), plain->size());
+  for (std::size_t n = 0; n < plain->size(); ++n) {
+    EXPECT_EQ(answer["resources"][n]["id"], (*plain)[n]["id"]);
+    EXPECT_EQ(answer["resources"][n]["future_bookings"], (*plain)[n]["future_bookings"]);
+  }
+  EXPECT_GT((*plain)[0]["future_bookings"].get<int>(), 0);
+}
+
 }  // namespace
 }  // namespace velno::test

@@ -71,8 +71,10 @@ class OrderFinanceView : public OrderCommands {
          ",'ev-" + id + "');INSERT INTO finance_payment_details(entry_id,occurred_at,method,reference) VALUES('" + id +
          "','" + date + "T10:00:00-03:00','pix','');COMMIT;");
   }
+  // As the finance command does it: the cancellation with its event.
   void cancel_title(const std::string& id) {
-    exec("UPDATE finance_titles SET cancelled_at='2026-03-20T10:00:00.000Z' WHERE id='" + id + "'");
+    exec("BEGIN;" + event("ev-cancel-" + id) + "UPDATE finance_titles SET cancelled_at='2026-03-20T10:00:00.000Z' "
+         "WHERE id='" + id + "';COMMIT;");
   }
 
   // The summary, after checking its titles and payments against the plain statements.
@@ -166,6 +168,26 @@ TEST_F(OrderFinanceView, AStandaloneOrderIsChargedThroughItsLink) {
   EXPECT_EQ(cancelled["status"], "cancelled");
   EXPECT_EQ(cancelled["reference_cents"], 900);  // the highest title's snapshot
   EXPECT_EQ(cancelled["cancelled_order_has_charge"], false);
+}
+
+TEST_F(OrderFinanceView, TheCancelledTitlesFollowEachCancellationAndRollback) {
+  const auto order = revision_order();
+  estimate_title("t2", 2, ids::kBareRevision, 100);
+  cancel_title("t2");
+  estimate_title("t1", 1, ids::kRevision, 45000);
+  EXPECT_EQ(summary(order)["titles"].size(), 2u);
+  cancel_title("t1");
+  const auto both = summary(order);
+  EXPECT_EQ(both["status"], "cancelled");
+  ASSERT_EQ(both["titles"].size(), 2u);
+  // A title cancelled and read inside a transaction that rolls back is active again.
+  estimate_title("t3", 3, ids::kRevision, 45000);
+  exec("BEGIN;" + event("ev-undone") + "UPDATE finance_titles SET cancelled_at='2026-03-21T10:00:00.000Z' WHERE id='t3'");
+  EXPECT_EQ(summary(order)["status"], "cancelled");
+  exec("ROLLBACK");
+  const auto active = summary(order);
+  EXPECT_EQ(active["status"], "open");
+  EXPECT_EQ(active["titles"].size(), 3u);
 }
 
 TEST_F(OrderFinanceView, SourcesAndTheSourcesWaitingForATitle) {

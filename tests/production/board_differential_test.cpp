@@ -208,6 +208,16 @@ TEST_F(BoardDifferential, TheKeptTotalsFollowChangesMadeThroughTheCommands) {
     second_connection.exec("UPDATE service_order_tasks SET specialty='motor' WHERE id='" + numbered_id(5, 1) + "'");
   }
   expect_same_board(base);
+  // Orders closed after the closed ones were kept join them, by this connection or another.
+  const std::string delivered = create_order(3)["id"];
+  put_order_in(delivered, "delivered");
+  expect_same_board(base);
+  {
+    RawDb second_connection(folder_.path() / "vezivud.sqlite3");
+    second_connection.exec("UPDATE service_orders SET status='cancelled' WHERE id='" + order + "'");
+  }
+  expect_same_board(base);
+  expect_same_board({{"today", "2026-03-12"}, {"include_terminal", true}, {"due", "none"}, {"limit_per_column", 2}});
 }
 
 }  // namespace
