@@ -6,6 +6,7 @@ import { mkdirSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { expect, test, type Page } from "@playwright/test";
 import { startTestHost, type TestHost } from "./support/testHost";
+import { openOverview } from "./support/screens";
 
 const screenshotDir = fileURLToPath(new URL("../screenshots/", import.meta.url));
 const zone = "America/Sao_Paulo";
@@ -42,15 +43,7 @@ function tomorrow(): string {
 }
 
 async function openAgenda(page: Page) {
-  const personalization = page.waitForResponse((response) => response.url().endsWith("/ipc/load_personalization"));
-  await page.goto(host.url);
-  await personalization;
-  const leave = page.getByRole("button", { name: /^(Fazer depois|Salvar e sair)$/ });
-  const overview = page.getByRole("heading", { level: 1, name: "Visão geral" });
-  await expect(overview.or(leave.first())).toBeVisible();
-  if (await page.getByText("CONFIGURAÇÃO DO ESPAÇO DE TRABALHO").isVisible()) await leave.first().click();
-  await expect(overview).toBeVisible();
-  await expect(page.getByText("Abrindo banco local…")).toHaveCount(0);
+  await openOverview(page, host.url);
   await page.getByRole("navigation", { name: "Navegação principal" }).getByRole("button", { name: /^Agenda operacional/ }).click();
   await expect(page.getByText(/atendimentos no período e filtros/)).toBeVisible();
 }

@@ -9,6 +9,7 @@ import { fileURLToPath } from "node:url";
 import { expect, test, type Locator, type Page } from "@playwright/test";
 import { value } from "./support/ipc";
 import { startTestHost, type TestHost } from "./support/testHost";
+import { openOverview } from "./support/screens";
 
 const screenshotDir = fileURLToPath(new URL("../screenshots/", import.meta.url));
 const zone = "America/Sao_Paulo";
@@ -36,15 +37,7 @@ async function shot(page: Page, name: string) {
 }
 
 async function openEstimates(page: Page) {
-  const personalization = page.waitForResponse((response) => response.url().endsWith("/ipc/load_personalization"));
-  await page.goto(host.url);
-  await personalization;
-  const leave = page.getByRole("button", { name: /^(Fazer depois|Salvar e sair)$/ });
-  const overview = page.getByRole("heading", { level: 1, name: "Visão geral" });
-  await expect(overview.or(leave.first())).toBeVisible();
-  if (await page.getByText("CONFIGURAÇÃO DO ESPAÇO DE TRABALHO").isVisible()) await leave.first().click();
-  await expect(overview).toBeVisible();
-  await expect(page.getByText("Abrindo banco local…")).toHaveCount(0);
+  await openOverview(page, host.url);
   await page.getByRole("navigation", { name: "Navegação principal" }).getByRole("button", { name: /^Orçamentos/ }).click();
   await expect(page.getByRole("heading", { name: "Propostas da oficina" })).toBeVisible();
 }

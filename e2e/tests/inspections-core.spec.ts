@@ -5,6 +5,7 @@ import { fileURLToPath } from "node:url";
 import { expect, test } from "@playwright/test";
 import { core, value } from "./support/ipc";
 import { startTestHost, type TestHost } from "./support/testHost";
+import { openOverview } from "./support/screens";
 
 test.describe.configure({ mode: "serial" });
 
@@ -61,14 +62,7 @@ test("a reception is saved, completed and shown in the employee's inspections", 
   expect(await core(page, "get_inspection", { id: "x" })).toEqual({ ok: false, value: "Identificador inválido." });
 
   // The employee's dialog lists the completed inspection.
-  const personalization = page.waitForResponse((response) => response.url().endsWith("/ipc/load_personalization"));
-  await page.reload();
-  await personalization;
-  const leave = page.getByRole("button", { name: /^(Fazer depois|Salvar e sair)$/ });
-  const overview = page.getByRole("heading", { level: 1, name: "Visão geral" });
-  await expect(overview.or(leave.first())).toBeVisible();
-  if (await page.getByText("CONFIGURAÇÃO DO ESPAÇO DE TRABALHO").isVisible()) await leave.first().click();
-  await expect(overview).toBeVisible();
+  await openOverview(page, host.url);
   await page.getByRole("navigation", { name: "Navegação principal" }).getByRole("button", { name: /^Funcionários/ }).click();
   await page.getByRole("button", { name: "Abrir funcionário Ana Souza" }).click();
   const dialog = page.getByRole("dialog", { name: "Editar funcionário" });

@@ -11,6 +11,7 @@ import { fileURLToPath } from "node:url";
 import { expect, test, type Page } from "@playwright/test";
 import { value } from "./support/ipc";
 import { startTestHost, type TestHost } from "./support/testHost";
+import { openOverview, screenshotsAtBothSizes } from "./support/screens";
 
 const screenshotDir = fileURLToPath(new URL("../screenshots/", import.meta.url));
 const zone = "America/Sao_Paulo";
@@ -34,25 +35,7 @@ const sidebar = (page: Page) => page.getByRole("navigation", { name: "Navegaçã
 const tab = (page: Page, name: string) =>
   page.getByRole("navigation", { name: "Seções da vistoria" }).getByRole("button", { name, exact: true });
 
-async function openApp(page: Page, url: string) {
-  const personalization = page.waitForResponse((response) => response.url().endsWith("/ipc/load_personalization"));
-  await page.goto(url);
-  await personalization;
-  const leave = page.getByRole("button", { name: /^(Fazer depois|Salvar e sair)$/ });
-  const overview = page.getByRole("heading", { level: 1, name: "Visão geral" });
-  await expect(overview.or(leave.first())).toBeVisible();
-  if (await page.getByText("CONFIGURAÇÃO DO ESPAÇO DE TRABALHO").isVisible()) await leave.first().click();
-  await expect(overview).toBeVisible();
-  await expect(page.getByText("Abrindo banco local…")).toHaveCount(0);
-}
-
-/** Screenshots of the current state at the window's size and at its minimum. */
-async function shots(page: Page, name: string) {
-  await page.screenshot({ path: `${screenshotDir}inspections-${name}-1360.png` });
-  await page.setViewportSize({ width: 900, height: 650 });
-  await page.screenshot({ path: `${screenshotDir}inspections-${name}-900.png` });
-  await page.setViewportSize({ width: 1360, height: 900 });
-}
+const shots = (page: Page, name: string) => screenshotsAtBothSizes(page, screenshotDir, `inspections-${name}`);
 
 /** A picture drawn in the page, as the file picker would hand it over. */
 async function picture(page: Page, type: "image/png" | "image/jpeg", colour: string): Promise<Buffer> {
@@ -92,7 +75,7 @@ test("a vehicle is received: draft, damage, photographs, completion and its PDF"
     notes: "", checklist, damages: [], photos: [],
   });
 
-  await openApp(page, host.url);
+  await openOverview(page, host.url);
   await sidebar(page).getByRole("button", { name: /^Veículos/ }).click();
   await page.getByRole("button", { name: "Abrir cadastro do veículo VIS1T23" }).click();
   await page.getByRole("button", { name: "Vistorias deste veículo" }).click();
@@ -215,7 +198,7 @@ test("a cancelled save dialog reads Exportação cancelada.", async ({ page }) =
       vehicle_id: vehicle, inspected_at: "2026-03-04T09:00", responsible: "", mileage: 1200, fuel: "Cheio",
       notes: "", checklist, damages: [], photos: [],
     });
-    await openApp(page, cancelling.url);
+    await openOverview(page, cancelling.url);
     await sidebar(page).getByRole("button", { name: /^Vistorias/ }).click();
     await page.getByRole("button", { name: "Abrir vistoria 1" }).click();
     await page.getByRole("button", { name: "Gerar PDF" }).click();

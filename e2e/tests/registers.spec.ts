@@ -8,6 +8,7 @@ import { crc32, deflateSync } from "node:zlib";
 import { expect, test, type Locator, type Page } from "@playwright/test";
 import { core } from "./support/core";
 import { startTestHost, type TestHost } from "./support/testHost";
+import { openOverview } from "./support/screens";
 
 const screenshotDir = fileURLToPath(new URL("../screenshots/", import.meta.url));
 
@@ -54,21 +55,6 @@ test.beforeAll(async () => {
 });
 test.afterAll(() => host.stop());
 
-/** Opens the page on its workspace; a first start's wizard is left for later. */
-async function openApp(page: Page) {
-  const personalization = page.waitForResponse((response) => response.url().endsWith("/ipc/load_personalization"));
-  await page.goto(host.url);
-  await personalization;
-  const leave = page.getByRole("button", { name: /^(Fazer depois|Salvar e sair)$/ });
-  const overview = page.getByRole("heading", { level: 1, name: "Visão geral" });
-  await expect(overview.or(leave.first())).toBeVisible();
-  if (await page.getByText("CONFIGURAÇÃO DO ESPAÇO DE TRABALHO").isVisible()) {
-    await leave.first().click();
-  }
-  await expect(overview).toBeVisible();
-  await expect(page.getByText("Abrindo banco local…")).toHaveCount(0);
-}
-
 async function go(page: Page, view: string) {
   await page.getByRole("navigation", { name: "Navegação principal" }).getByRole("button", { name: new RegExp(`^${view}`) }).click();
   await expect(page.getByRole("heading", { level: 1, name: view })).toBeVisible();
@@ -91,7 +77,7 @@ const document = "52998224725";
 const plate = (letters: string) => `${letters}6A69`;
 
 test("a customer with an invalid document is not saved; corrected, it is", async ({ page }) => {
-  await openApp(page);
+  await openOverview(page, host.url);
   await go(page, "Clientes");
   await shot(page, "customers-empty");
   await page.getByRole("button", { name: "Novo cliente" }).click();
@@ -124,7 +110,7 @@ test("a customer with an invalid document is not saved; corrected, it is", async
 });
 
 test("a vehicle takes a brand and a model added to the catalogue on the spot", async ({ page }) => {
-  await openApp(page);
+  await openOverview(page, host.url);
   await go(page, "Veículos");
   await page.getByRole("button", { name: "Novo veículo" }).click();
   const dialog = page.getByRole("dialog", { name: "Novo veículo" });
@@ -174,7 +160,7 @@ test("a vehicle takes a brand and a model added to the catalogue on the spot", a
 });
 
 test("a customer with an active vehicle is archived only after the vehicle", async ({ page }) => {
-  await openApp(page);
+  await openOverview(page, host.url);
   await go(page, "Clientes");
   const customers = await core<{ customers: Array<{ id: string; name: string }> }>(page, "load_workspace");
   const second = customers.value.customers.find((customer) => customer.name === secondOwner)!;
@@ -193,7 +179,7 @@ test("a customer with an active vehicle is archived only after the vehicle", asy
   await expect(dialog.getByRole("alert").filter({ hasText: "Arquive os veículos ativos deste cliente antes de arquivá-lo." })).toBeVisible();
   await dialog.getByRole("button", { name: "Cancelar" }).click();
 
-  await openApp(page);
+  await openOverview(page, host.url);
   await go(page, "Clientes");
   await page.getByRole("button", { name: `Abrir cadastro de ${secondOwner}` }).click();
   dialog = page.getByRole("dialog", { name: "Consultar e editar cliente" });
@@ -232,7 +218,7 @@ test("a customer with an active vehicle is archived only after the vehicle", asy
 });
 
 test("the customer's history dialog opens on the documents linked to it", async ({ page }) => {
-  await openApp(page);
+  await openOverview(page, host.url);
   await go(page, "Clientes");
   await page.getByRole("button", { name: `Histórico de ${owner}` }).click();
   const dialog = page.getByRole("dialog", { name: "Histórico de atendimento" });
@@ -253,7 +239,7 @@ test("the customer's history dialog opens on the documents linked to it", async 
 });
 
 test("an employee is registered, found by role and archived", async ({ page }) => {
-  await openApp(page);
+  await openOverview(page, host.url);
   await go(page, "Funcionários");
   await page.getByRole("button", { name: "Novo funcionário" }).click();
   const dialog = page.getByRole("dialog", { name: "Novo funcionário" });
@@ -284,7 +270,7 @@ test("an employee is registered, found by role and archived", async ({ page }) =
 });
 
 test("the workshop identity is saved with a PNG logo, and 'Fazer depois' still succeeds afterwards", async ({ page }) => {
-  await openApp(page);
+  await openOverview(page, host.url);
   // Put the setup back in progress, as an interrupted wizard leaves it; the page learns it
   // with its next workspace reload (a saved customer).
   const state = await core<{ version: number }>(page, "load_personalization");

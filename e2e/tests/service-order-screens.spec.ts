@@ -9,6 +9,7 @@ import { fileURLToPath } from "node:url";
 import { expect, test, type Page } from "@playwright/test";
 import { core, value } from "./support/ipc";
 import { startTestHost, type TestHost } from "./support/testHost";
+import { openOverview, screenshotsAtBothSizes } from "./support/screens";
 
 const screenshotDir = fileURLToPath(new URL("../screenshots/", import.meta.url));
 const zone = "America/Sao_Paulo";
@@ -28,17 +29,7 @@ test.afterAll(() => {
   rmSync(folder, { recursive: true, force: true });
 });
 
-async function shot(page: Page, name: string) {
-  await page.screenshot({ path: `${screenshotDir}${name}.png`, fullPage: false });
-}
-
-/** Shots of the current state at the window's size and at its minimum. */
-async function shots(page: Page, name: string) {
-  await shot(page, `${name}-1360`);
-  await page.setViewportSize({ width: 900, height: 650 });
-  await shot(page, `${name}-900`);
-  await page.setViewportSize({ width: 1360, height: 900 });
-}
+const shots = (page: Page, name: string) => screenshotsAtBothSizes(page, screenshotDir, name);
 
 /** A São Paulo wall-clock time a few minutes from now, as a date-time field takes it. */
 function localSoon(): string {
@@ -83,14 +74,7 @@ async function seedApprovedEstimate(page: Page) {
 }
 
 async function openOrders(page: Page) {
-  const personalization = page.waitForResponse((response) => response.url().endsWith("/ipc/load_personalization"));
-  await page.goto(host.url);
-  await personalization;
-  const leave = page.getByRole("button", { name: /^(Fazer depois|Salvar e sair)$/ });
-  const overview = page.getByRole("heading", { level: 1, name: "Visão geral" });
-  await expect(overview.or(leave.first())).toBeVisible();
-  if (await page.getByText("CONFIGURAÇÃO DO ESPAÇO DE TRABALHO").isVisible()) await leave.first().click();
-  await expect(overview).toBeVisible();
+  await openOverview(page, host.url);
   await page.getByRole("navigation", { name: "Navegação principal" }).getByRole("button", { name: /^Ordens de Serviço/ }).click();
   await expect(page.getByText("Consultando SQLite…")).toHaveCount(0);
 }
@@ -216,4 +200,20 @@ test("an order runs on screen from the approved estimate to delivery, with both 
   await expect(page.getByRole("button", { name: "Abrir OS 000001" })).toBeVisible();
   await expect(page.getByRole("table", { name: "Ordens de Serviço" })).toContainText("000001 / R1");
   await shots(page, "service-orders-list");
+
+  // "Gerenciar estoque desta OS": the inventory opens on its products with this order chosen for
+  // reservations, so its reservations are the ones listed and a new one proposes it.
+  await page.getByRole("button", { name: "Abrir OS 000001" }).click();
+  await tab(page, "Peças e materiais");
+  const scoped = page.waitForRequest(
+    (request) => request.url().endsWith("/ipc/load_inventory") && request.postDataJSON().input.reservation_order_id === order.id,
+  );
+  await page.getByRole("button", { name: "Gerenciar estoque desta OS" }).click();
+  await expect(page.getByRole("heading", { level: 1, name: "Estoque e compras" })).toBeVisible();
+  await scoped;
+  await expect(page.getByRole("tab", { name: "Produtos" })).toHaveAttribute("aria-selected", "true");
+  await page.getByRole("tab", { name: "Reservas por OS" }).click();
+  await expect(page.getByLabel("Filtrar reservas por OS")).toHaveValue(order.id);
+  await expect(page.getByLabel("Filtrar reservas por OS").locator("option:checked")).toHaveText(/^OS 000001 · /);
+  await shots(page, "service-orders-inventory");
 });

@@ -15,6 +15,7 @@ export async function openOverview(page: Page, url: string) {
     if (await leave.first().isVisible()) await leave.first().click();
     await expect(overview).toBeVisible({ timeout: 1000 });
   }).toPass();
+  await expect(page.getByText("Abrindo banco local…")).toHaveCount(0);
 }
 
 /** `<folder><name>-1360.png` and `<folder><name>-900.png` of the current state. */

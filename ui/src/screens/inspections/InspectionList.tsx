@@ -37,10 +37,12 @@ export function InspectionList(props: InspectionListProps) {
   const count = (status?: string) =>
     loaded ? String(status ? rows.filter((row) => row.status === status).length : rows.length) : "—";
 
+  // The minimums add up to what a 900 px window leaves beside the sidebar (with the narrower
+  // cell padding of the style sheet), so "Abrir" stays in view without scrolling sideways.
   const columns: Array<VirtualColumn<InspectionSummary>> = [
     {
       header: "Vistoria / veículo",
-      width: "minmax(150px, 1.4fr)",
+      width: "minmax(120px, 1.4fr)",
       cell: (row) => (
         <>
           <strong>
@@ -50,18 +52,18 @@ export function InspectionList(props: InspectionListProps) {
         </>
       ),
     },
-    { header: "Cliente", width: "minmax(90px, 1fr)", cell: (row) => <span className="cell-text">{row.customer}</span> },
-    { header: "Status", width: "100px", cell: (row) => <StatusBadge status={row.status} /> },
-    { header: "Criada em", width: "minmax(96px, 0.6fr)", cell: (row) => instant(row.created_at) },
-    { header: "Concluída em", width: "minmax(96px, 0.6fr)", cell: (row) => instant(row.completed_at) },
+    { header: "Cliente", width: "minmax(64px, 1fr)", cell: (row) => <span className="cell-text">{row.customer}</span> },
+    { header: "Status", width: "minmax(88px, 100px)", cell: (row) => <StatusBadge status={row.status} /> },
+    { header: "Criada em", width: "minmax(84px, 0.6fr)", cell: (row) => instant(row.created_at) },
+    { header: "Concluída em", width: "minmax(84px, 0.6fr)", cell: (row) => instant(row.completed_at) },
     {
       header: "Responsável",
-      width: "minmax(90px, 0.8fr)",
+      width: "minmax(80px, 0.8fr)",
       cell: (row) => <span className="cell-text">{row.responsible || "Não informado"}</span>,
     },
     {
       header: <span className="sr-only">Ação</span>,
-      width: "84px",
+      width: "minmax(68px, 84px)",
       className: "table-action",
       cell: (row) => (
         <Button
