@@ -1,7 +1,7 @@
 // The page's root: the frame (sidebar, top bar, heading, notices, footer) around one view at a
 // time, the leave question, and the guard report to the core. There is no router: the view is a
 // value held by the navigation state, and the view ids are the whole navigation vocabulary.
-import { Suspense, useCallback, useEffect } from "react";
+import { Suspense, useCallback, useEffect, useState } from "react";
 import { Loader, Notice, ScreenErrorBoundary, SuccessBox } from "../kit";
 import { isDesktop } from "../lib/invoke";
 import { PersonalizationWizard } from "../screens/personalization/PersonalizationWizard";
@@ -11,6 +11,7 @@ import { useRegisters } from "../screens/registers/useRegisters";
 import { useWorkspace } from "../screens/registers/useWorkspace";
 import { activeCustomers, activeVehicles } from "../screens/registers/workspace";
 import { reportEditGuard } from "./editGuard";
+import { LeaveGuardContext, type ConfirmLeave } from "./leaveGuard";
 import { LeaveQuestion } from "./LeaveQuestion";
 import { guardReportFailedNotice } from "./navigationGuard";
 import { PageFooter } from "./PageFooter";
@@ -40,6 +41,26 @@ export function App() {
     [prepareOpening, navigation.open],
   );
 
+  // A form closing itself with unsaved edits waits here for the leave question's answer.
+  const [pendingClose, setPendingClose] = useState<{ leave: () => void } | null>(null);
+  const confirmLeave = useCallback<ConfirmLeave>((formDirty, leave) => {
+    if (formDirty) setPendingClose({ leave });
+    else leave();
+  }, []);
+  const stay = useCallback(() => {
+    setPendingClose(null);
+    navigation.stay();
+  }, [navigation.stay]);
+  const discard = useCallback(() => {
+    if (pendingClose === null) {
+      navigation.discard();
+      return;
+    }
+    if (busy) return;
+    setPendingClose(null);
+    pendingClose.leave();
+  }, [pendingClose, busy, navigation.discard]);
+
   // The core's close guard knows what the page knows: an open record form counts as unsaved edits.
   const reportedDirty = dirty || registers.recordDialog !== null;
   useEffect(() => {
@@ -64,6 +85,7 @@ export function App() {
   }
 
   return (
+    <LeaveGuardContext.Provider value={confirmLeave}>
     <div className="app-shell">
       <Sidebar
         view={view}
@@ -123,7 +145,14 @@ export function App() {
       </div>
 
       <RegisterDialogs registers={registers} workspace={loaded} canSave={workspace.ready} open={open} />
-      <LeaveQuestion open={pendingView !== null} view={view} busy={busy} onStay={navigation.stay} onDiscard={navigation.discard} />
+      <LeaveQuestion
+        open={pendingView !== null || pendingClose !== null}
+        view={pendingClose !== null ? null : view}
+        busy={busy}
+        onStay={stay}
+        onDiscard={discard}
+      />
     </div>
+    </LeaveGuardContext.Provider>
   );
 }

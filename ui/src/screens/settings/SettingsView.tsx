@@ -1,4 +1,5 @@
 // "Minha oficina": the workshop's identity, its personalization and where its data lives.
+import { useEffect, useState } from "react";
 import { PersonalizationCentre } from "../personalization/PersonalizationCentre";
 import { SpecialtiesPanel } from "../personalization/SpecialtiesPanel";
 import type { Personalization } from "../personalization/personalization";
@@ -31,6 +32,13 @@ export function SettingsView({
   onOpenWizard,
   onSpecialtiesSaved,
 }: SettingsViewProps) {
+  // Two forms share the view's one unsaved-edits report.
+  const [workshopDirty, setWorkshopDirty] = useState(false);
+  const [specialtiesDirty, setSpecialtiesDirty] = useState(false);
+  const dirty = workshopDirty || specialtiesDirty;
+  useEffect(() => onDirty(dirty), [dirty, onDirty]);
+  useEffect(() => () => onDirty(false), [onDirty]);
+
   return (
     <div className="settings-grid">
       <div className="settings-main">
@@ -39,9 +47,9 @@ export function SettingsView({
           initial={workspace ? workspace.workshop : emptyWorkshop}
           canSave={canSave}
           onSave={onSaveWorkshop}
-          onDirty={onDirty}
+          onDirty={setWorkshopDirty}
         />
-        <SpecialtiesPanel canSave={canSave} canRead={canRead} onSaved={onSpecialtiesSaved} />
+        <SpecialtiesPanel canSave={canSave} canRead={canRead} onSaved={onSpecialtiesSaved} onDirty={setSpecialtiesDirty} />
         <PersonalizationCentre value={personalization} onOpen={onOpenWizard} />
       </div>
       <StorageSummary workspace={workspace} />
