@@ -20,7 +20,7 @@ export interface AppDialogProps {
 /** The first control a user fills in: a new dialog starts there, not on its close button. */
 const firstFieldSelector = ["input", "select", "textarea"].map((tag) => `${tag}:not([disabled]):not([type="hidden"]):not([type="file"])`).join(", ");
 
-export function firstField(panel: Element): HTMLElement | null {
+function firstField(panel: Element): HTMLElement | null {
   return panel.querySelector<HTMLElement>(firstFieldSelector);
 }
 

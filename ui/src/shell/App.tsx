@@ -86,73 +86,73 @@ export function App() {
 
   return (
     <LeaveGuardContext.Provider value={confirmLeave}>
-    <div className="app-shell">
-      <Sidebar
-        view={view}
-        workshopName={loaded ? loaded.workshop.name : null}
-        workshopLogo={loaded?.workshop.logo ?? null}
-        customerCount={loaded ? activeCustomers(loaded).length : null}
-        vehicleCount={loaded ? activeVehicles(loaded).length : null}
-        onNavigate={navigation.navigateFromSidebar}
-      />
-      <div className="main-column">
-        <TopBar
+      <div className="app-shell">
+        <Sidebar
           view={view}
-          search={search}
-          onSearch={navigation.setSearch}
-          databasePath={loaded?.database_path ?? null}
-          desktop={desktop}
+          workshopName={loaded ? loaded.workshop.name : null}
+          workshopLogo={loaded?.workshop.logo ?? null}
+          customerCount={loaded ? activeCustomers(loaded).length : null}
+          vehicleCount={loaded ? activeVehicles(loaded).length : null}
+          onNavigate={navigation.navigateFromSidebar}
         />
-        <main className="workarea">
-          <ScreenErrorBoundary key={view}>
-            <Suspense
-              fallback={
-                <p className="loading-placeholder" role="status">
-                  <Loader /> Carregando módulo local…
-                </p>
-              }
-            >
-              <PageHeading
-                view={view}
-                canCreateCustomer={workspace.ready}
-                canCreateVehicle={workspace.ready && activeCustomers(loaded).length > 0}
-                onNewCustomer={registers.actions.onNewCustomer}
-                onNewVehicle={registers.actions.onNewVehicle}
-              />
-              {workspace.loading ? <Notice icon={<Loader />}>Abrindo banco local…</Notice> : null}
-              {workspace.error ? (
-                <WorkspaceErrorBox
-                  error={workspace.error}
-                  desktop={desktop}
-                  loading={workspace.loading}
-                  onRetry={() => void workspace.load()}
+        <div className="main-column">
+          <TopBar
+            view={view}
+            search={search}
+            onSearch={navigation.setSearch}
+            databasePath={loaded?.database_path ?? null}
+            desktop={desktop}
+          />
+          <main className="workarea">
+            <ScreenErrorBoundary key={view}>
+              <Suspense
+                fallback={
+                  <p className="loading-placeholder" role="status">
+                    <Loader /> Carregando módulo local…
+                  </p>
+                }
+              >
+                <PageHeading
+                  view={view}
+                  canCreateCustomer={workspace.ready}
+                  canCreateVehicle={workspace.ready && activeCustomers(loaded).length > 0}
+                  onNewCustomer={registers.actions.onNewCustomer}
+                  onNewVehicle={registers.actions.onNewVehicle}
                 />
-              ) : null}
-              {notice ? <SuccessBox onDismiss={navigation.clearNotice}>{notice}</SuccessBox> : null}
-              <div className={isComposedView(view) ? "view-content" : "screen-content"}>
-                <ViewContent
-                  navigation={navigation}
-                  workspace={workspace}
-                  personalization={personalization}
-                  registers={registers}
-                  open={open}
-                />
-              </div>
-              <PageFooter loaded={loaded !== null} />
-            </Suspense>
-          </ScreenErrorBoundary>
-        </main>
-      </div>
+                {workspace.loading ? <Notice icon={<Loader />}>Abrindo banco local…</Notice> : null}
+                {workspace.error ? (
+                  <WorkspaceErrorBox
+                    error={workspace.error}
+                    desktop={desktop}
+                    loading={workspace.loading}
+                    onRetry={() => void workspace.load()}
+                  />
+                ) : null}
+                {notice ? <SuccessBox onDismiss={navigation.clearNotice}>{notice}</SuccessBox> : null}
+                <div className={isComposedView(view) ? "view-content" : "screen-content"}>
+                  <ViewContent
+                    navigation={navigation}
+                    workspace={workspace}
+                    personalization={personalization}
+                    registers={registers}
+                    open={open}
+                  />
+                </div>
+                <PageFooter loaded={loaded !== null} />
+              </Suspense>
+            </ScreenErrorBoundary>
+          </main>
+        </div>
 
-      <RegisterDialogs registers={registers} workspace={loaded} canSave={workspace.ready} open={open} />
-      <LeaveQuestion
-        open={pendingView !== null || pendingClose !== null}
-        view={pendingClose !== null ? null : view}
-        busy={busy}
-        onStay={stay}
-        onDiscard={discard}
-      />
-    </div>
+        <RegisterDialogs registers={registers} workspace={loaded} canSave={workspace.ready} open={open} />
+        <LeaveQuestion
+          open={pendingView !== null || pendingClose !== null}
+          view={pendingClose !== null ? null : view}
+          busy={busy}
+          onStay={stay}
+          onDiscard={discard}
+        />
+      </div>
     </LeaveGuardContext.Provider>
   );
 }

@@ -16,7 +16,7 @@ const vehicle = {
   brand: "Fiat",
   model: "Uno",
   year: 2015,
-  color: null,
+  color: "",
   notes: "Cliente prefere retirar à tarde",
 };
 const workspace: Workspace = {
