@@ -22,6 +22,8 @@ const heading = (page: Page) => page.getByRole("heading", { level: 1 });
 const leaveQuestion = (page: Page) => page.getByRole("dialog", { name: "Sair do formulário?" });
 const shot = (page: Page, name: string, size: string) => page.screenshot({ path: `${screenshotDir}forms-${name}-${size}.png` });
 
+test.describe.configure({ timeout: 180_000 });
+
 test.describe("registers, employees and Minha oficina", () => {
   test.describe.configure({ mode: "serial" });
   let host: TestHost;

@@ -88,12 +88,13 @@ export function WizardFrame({ step, done, busy, alert, onSaveAndExit, footer, ch
           </ErrorBox>
         ) : null}
         {children}
+        {footer}
+        {/* Under the buttons that were pressed, so it never pushes them out of view. */}
         {alert?.at === "moves" ? (
-          <ErrorBox className="mt-6" reveal>
+          <ErrorBox className="mt-4" reveal>
             {alert.text}
           </ErrorBox>
         ) : null}
-        {footer}
       </main>
     </div>
   );
