@@ -85,7 +85,7 @@ test.describe("registers, employees and Minha oficina", () => {
       const vehicleForm = page.getByRole("dialog", { name: "Consultar e editar veículo" });
       await expect(vehicleForm.getByRole("button", { name: "Salvar cadastro" })).toBeInViewport({ ratio: 1 });
       await shot(page, "vehicle-dialog", size.name);
-      await page.keyboard.press("Escape"); // the owner list opened with the focus
+      await expect(vehicleForm.getByLabel(/Placa/)).toBeFocused();
       await page.keyboard.press("Escape");
       await expect(vehicleForm).toHaveCount(0);
       await expect(openVehicle).toBeFocused();

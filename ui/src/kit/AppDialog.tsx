@@ -17,11 +17,16 @@ export interface AppDialogProps {
   closeLabel?: string;
 }
 
-/** The first control a user fills in: a new dialog starts there, not on its close button. */
-const firstFieldSelector = ["input", "select", "textarea"].map((tag) => `${tag}:not([disabled]):not([type="hidden"]):not([type="file"])`).join(", ");
+/**
+ * The first control a user fills in: a new dialog starts there, not on its close button. A picker
+ * opens its list when focused, which would cover the form, so a plain field before it is chosen
+ * first; a dialog whose only fields are pickers starts on the first picker.
+ */
+const fieldSelector = ["input", "select", "textarea"].map((tag) => `${tag}:not([disabled]):not([type="hidden"]):not([type="file"])`).join(", ");
 
 function firstField(panel: Element): HTMLElement | null {
-  return panel.querySelector<HTMLElement>(firstFieldSelector);
+  const fields = [...panel.querySelectorAll<HTMLElement>(fieldSelector)];
+  return fields.find((field) => field.getAttribute("role") !== "combobox") ?? fields[0] ?? null;
 }
 
 /** An Escape pressed in an open picker closes only the picker. */

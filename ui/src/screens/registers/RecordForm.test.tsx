@@ -89,8 +89,9 @@ describe("RecordForm's ways out", () => {
     expect(onViewInspections).not.toHaveBeenCalled();
   });
 
-  it("opens on its first field", async () => {
+  it("opens on its first typed field, leaving the owner picker's list closed", async () => {
     renderForm();
-    await waitFor(() => expect(screen.getByRole("combobox", { name: "Cliente proprietário" })).toHaveFocus());
+    await waitFor(() => expect(screen.getByRole("textbox", { name: /Placa/ })).toHaveFocus());
+    expect(screen.queryByRole("listbox")).toBeNull();
   });
 });
