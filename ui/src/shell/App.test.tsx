@@ -51,8 +51,9 @@ describe("start-up", () => {
   it("loads the workspace, then the personalization, and reports a clear guard", async () => {
     start();
     await waitFor(() => expect(core!.callsOf("load_personalization")).toHaveLength(1));
-    const names = core!.calls.map((call) => call.name).filter((name) => name !== "set_edit_guard");
+    const names = core!.calls.map((call) => call.name).filter((name) => name !== "set_edit_guard" && name !== "load_operations_dashboard");
     expect(names).toEqual(["load_workspace", "load_personalization"]);
+    expect(core!.callsOf("load_operations_dashboard")).toHaveLength(1);
     expect(core!.callsOf("set_edit_guard")[0]).toEqual({ input: { dirty: false, busy: false } });
     expect(await screen.findByText("Modo local")).toBeVisible();
   });

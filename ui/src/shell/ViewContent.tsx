@@ -51,6 +51,8 @@ export function ViewContent({ navigation, workspace, personalization, registers,
           onNavigate={navigation.navigate}
           onOpenWizard={() => void personalization.openWizard()}
           onDeferPersonalization={() => void personalization.defer()}
+          onReport={(preset) => navigation.navigateWith("reports", { reportPreset: preset })}
+          onProduction={(filter) => navigation.navigateWith("production", { productionFilter: filter })}
         />
       );
     case "customers":

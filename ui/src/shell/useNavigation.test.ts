@@ -39,6 +39,14 @@ describe("navigationReducer", () => {
     expect([byLink.targets.reportPreset, bySidebar.targets.reportPreset]).toEqual([{ kind: "stock" }, null]);
   });
 
+  it("hands a dashboard's preset to the view it opens, but not past a refusal", () => {
+    const handed = { reportPreset: { kind: "cash", from: "2026-03-02", until: "2026-03-02" } };
+    const moved = navigationReducer(working, { type: "navigate", target: "reports", fromSidebar: false, handed });
+    expect(moved).toMatchObject({ view: "reports", targets: handed });
+    const refused = navigationReducer({ ...working, busy: true }, { type: "navigate", target: "reports", fromSidebar: false, handed });
+    expect(refused.targets).toEqual(working.targets);
+  });
+
   it("discards the edits for the asked view, keeping the targets and the notice, but not while busy", () => {
     const asked = { ...working, dirty: true, pendingView: "finance" as const };
     expect(navigationReducer({ ...asked, busy: true }, { type: "discard" })).toEqual({ ...asked, busy: true });

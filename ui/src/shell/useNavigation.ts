@@ -21,7 +21,7 @@ export interface NavigationState {
 }
 
 export type NavigationAction =
-  | { type: "navigate"; target: ViewId; fromSidebar: boolean }
+  | { type: "navigate"; target: ViewId; fromSidebar: boolean; handed?: Partial<StartTargets> }
   | { type: "open"; target: OpenTarget }
   | { type: "stay" }
   | { type: "discard" }
@@ -61,18 +61,20 @@ export function navigationReducer(state: NavigationState, action: NavigationActi
         targets = { ...targets, reportPreset: null };
       }
       const decision = decideNavigation(state.view, target, state);
+      // What the navigation hands its view waits with it for the leave question, never past a refusal.
+      const handed = { ...targets, ...action.handed };
       switch (decision.kind) {
         case "ignore":
           return state;
         case "refuse":
           return { ...state, targets, notice: decision.notice };
         case "ask":
-          return { ...state, targets, pendingView: target };
+          return { ...state, targets: handed, pendingView: target };
         case "proceed":
           return {
             ...state,
             view: target,
-            targets: targetsAfterNavigation(targets, target),
+            targets: targetsAfterNavigation(handed, target),
             showArchived: false,
             notice: "",
             search: "",
@@ -117,6 +119,9 @@ export function useNavigation() {
     () => ({
       /** A navigation the user asked for (metric cards, shortcuts, steps, links): the guard decides. */
       navigate: (target: ViewId) => dispatch({ type: "navigate", target, fromSidebar: false }),
+      /** A guarded navigation that hands the view its start targets (a report preset, a board filter). */
+      navigateWith: (target: ViewId, handed: Partial<StartTargets>) =>
+        dispatch({ type: "navigate", target, fromSidebar: false, handed }),
       navigateFromSidebar: (target: ViewId) => dispatch({ type: "navigate", target, fromSidebar: true }),
       /** Moves to the record's view; the caller has already opened whatever covers it. */
       open: (target: OpenTarget) => dispatch({ type: "open", target }),

@@ -1,4 +1,4 @@
-// The overview: personalization, the welcome panel, the register figures, the newest vehicles
+// The overview: the operations dashboard, personalization, the welcome panel, the register figures, the newest vehicles
 // and the first steps.
 import { Button, ErrorBox } from "../../kit";
 import type { ViewId } from "../../shell/views";
@@ -8,6 +8,8 @@ import type { Personalization } from "../personalization/personalization";
 import type { RegisterActions } from "../registers/RegisterActions";
 import type { Workspace } from "../registers/workspace";
 import { FirstSteps } from "./FirstSteps";
+import { OperationsDashboard } from "./OperationsDashboard";
+import type { ReportPreset } from "./dashboardModel";
 import { MetricCards } from "./MetricCards";
 import { RecentVehiclesCard } from "./RecentVehiclesCard";
 import { WelcomePanel } from "./WelcomePanel";
@@ -22,6 +24,10 @@ interface OverviewViewProps {
   onNavigate: (view: ViewId) => void;
   onOpenWizard: () => void;
   onDeferPersonalization: () => void;
+  /** Opens the reports view with a figure's request. */
+  onReport: (preset: ReportPreset) => void;
+  /** Opens the production board with a filter. */
+  onProduction: (filter: Record<string, string>) => void;
 }
 
 export function OverviewView({
@@ -33,10 +39,13 @@ export function OverviewView({
   onNavigate,
   onOpenWizard,
   onDeferPersonalization,
+  onReport,
+  onProduction,
 }: OverviewViewProps) {
   const showBanner = personalization !== null && personalization.status !== "completed" && personalization.status !== "deferred";
   return (
     <>
+      <OperationsDashboard onReport={onReport} onProduction={onProduction} />
       {personalizationError ? (
         <ErrorBox
           actions={
