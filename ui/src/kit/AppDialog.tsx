@@ -3,7 +3,7 @@
 // away a half-filled form).
 import * as Dialog from "@radix-ui/react-dialog";
 import { X } from "lucide-react";
-import type { ReactNode } from "react";
+import { useRef, type ReactNode } from "react";
 import { Button } from "./Button";
 
 export interface AppDialogProps {
@@ -15,6 +15,18 @@ export interface AppDialogProps {
   busy?: boolean;
   eyebrow?: ReactNode;
   closeLabel?: string;
+}
+
+/**
+ * The first control a user fills in: a new dialog starts there, not on its close button. A picker
+ * opens its list when focused, which would cover the form, so a plain field before it is chosen
+ * first; a dialog whose only fields are pickers starts on the first picker.
+ */
+const fieldSelector = ["input", "select", "textarea"].map((tag) => `${tag}:not([disabled]):not([type="hidden"]):not([type="file"])`).join(", ");
+
+function firstField(panel: Element): HTMLElement | null {
+  const fields = [...panel.querySelectorAll<HTMLElement>(fieldSelector)];
+  return fields.find((field) => field.getAttribute("role") !== "combobox") ?? fields[0] ?? null;
 }
 
 /** An Escape pressed in an open picker closes only the picker. */
@@ -32,6 +44,15 @@ export function AppDialog({
   eyebrow = "CADASTROS DA VEZIVUD",
   closeLabel = "Fechar cadastro",
 }: AppDialogProps) {
+  // The control that opened the dialog gets the focus back when it closes, even when the dialog
+  // is removed with its caller instead of being closed (Radix would otherwise fall back to the page).
+  const opener = useRef<HTMLElement | null>(null);
+  const wasOpen = useRef(false);
+  if (open && !wasOpen.current) {
+    const active = document.activeElement;
+    opener.current = active instanceof HTMLElement && active !== document.body ? active : null;
+  }
+  wasOpen.current = open;
   return (
     <Dialog.Root
       open={open}
@@ -48,6 +69,20 @@ export function AppDialog({
             if (busy || belongsToOpenPicker(event.target)) event.preventDefault();
           }}
           onInteractOutside={(event) => event.preventDefault()}
+          onOpenAutoFocus={(event) => {
+            const field = event.currentTarget instanceof Element ? firstField(event.currentTarget) : null;
+            if (field) {
+              event.preventDefault();
+              field.focus();
+            }
+          }}
+          onCloseAutoFocus={(event) => {
+            const back = opener.current;
+            if (back?.isConnected) {
+              event.preventDefault();
+              back.focus();
+            }
+          }}
         >
           <div className="dialog-heading">
             <div>

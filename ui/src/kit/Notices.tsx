@@ -1,6 +1,6 @@
 // Notice lines: information and waiting (status), failures (alert), confirmations (status).
 import { CheckCircle2, LoaderCircle } from "lucide-react";
-import type { ReactNode } from "react";
+import { useEffect, useRef, type ReactNode } from "react";
 import { Button } from "./Button";
 import { cn } from "./cn";
 
@@ -21,10 +21,24 @@ export function Notice({ children, icon, actions, className }: NoticeProps) {
   );
 }
 
-/** `connection` is the shell's workspace error: message and button pushed to opposite ends. */
-export function ErrorBox({ children, icon, actions, className, connection = false }: NoticeProps & { connection?: boolean }) {
+/**
+ * `connection` is the shell's workspace error: message and button pushed to opposite ends.
+ * `reveal` scrolls a failure into view when it appears, for boxes that can appear off screen.
+ */
+export function ErrorBox({
+  children,
+  icon,
+  actions,
+  className,
+  connection = false,
+  reveal = false,
+}: NoticeProps & { connection?: boolean; reveal?: boolean }) {
+  const box = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    if (reveal) box.current?.scrollIntoView?.({ block: "nearest" });
+  }, [reveal, children]);
   return (
-    <div className={cn("error-box", connection && "connection-error", className)} role="alert">
+    <div ref={box} className={cn("error-box", connection && "connection-error", className)} role="alert">
       {icon}
       <div className="notice-text">{children}</div>
       {actions}

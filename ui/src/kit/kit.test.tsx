@@ -1,4 +1,4 @@
-import { render, screen, within } from "@testing-library/react";
+import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useState } from "react";
 import { describe, expect, it, vi } from "vitest";
@@ -84,6 +84,55 @@ describe("AppDialog", () => {
     expect(screen.getByText("aberto")).toBeTruthy();
     await user.keyboard("{Escape}");
     expect(screen.getByText("fechado")).toBeTruthy();
+  });
+});
+
+/** A button that opens a dialog, which either closes (stays mounted) or is removed with its caller. */
+function OpenerHost({ unmount = false }: { unmount?: boolean }) {
+  const [open, setOpen] = useState(false);
+  const dialog = (
+    <AppDialog open={open} onOpenChange={setOpen} title="Novo veículo">
+      <input aria-label="Placa" disabled />
+      <input aria-label="Marca" />
+      <button type="button" onClick={() => setOpen(false)}>
+        Cancelar
+      </button>
+    </AppDialog>
+  );
+  return (
+    <>
+      <button type="button">Antes</button>
+      <button type="button" onClick={() => setOpen(true)}>
+        Novo veículo
+      </button>
+      {unmount ? (open ? dialog : null) : dialog}
+    </>
+  );
+}
+
+describe("AppDialog focus", () => {
+  it.each([
+    ["closed", false],
+    ["removed by its caller", true],
+  ])("starts on the first enabled field and, %s, gives the focus back to its opener", async (_how, unmount) => {
+    const user = userEvent.setup();
+    render(<OpenerHost unmount={unmount} />);
+    await user.click(screen.getByRole("button", { name: "Novo veículo" }));
+    await waitFor(() => expect(screen.getByRole("textbox", { name: "Marca" })).toHaveFocus());
+    await user.click(screen.getByRole("button", { name: "Cancelar" }));
+    await waitFor(() => expect(screen.getByRole("button", { name: "Novo veículo" })).toHaveFocus());
+  });
+
+  it("opened again, returns to the control that opened it this time", async () => {
+    const user = userEvent.setup();
+    render(<OpenerHost />);
+    await user.click(screen.getByRole("button", { name: "Novo veículo" }));
+    await user.keyboard("{Escape}");
+    await waitFor(() => expect(screen.getByRole("button", { name: "Novo veículo" })).toHaveFocus());
+    screen.getByRole("button", { name: "Antes" }).focus();
+    await user.keyboard("{Tab}{Enter}");
+    await user.keyboard("{Escape}");
+    await waitFor(() => expect(screen.getByRole("button", { name: "Novo veículo" })).toHaveFocus());
   });
 });
 

@@ -272,6 +272,20 @@ describe("navigation guard", () => {
     await user.click(within(question).getByRole("button", { name: "Continuar edição" }));
     expect(screen.getByLabelText(/Nome da oficina/)).toHaveValue("Oficina Central Norte");
   });
+
+  it("guards a ticked specialty, and lets the view go once the tick is undone", async () => {
+    const { user } = start({ load_specialties: () => ["paint"] });
+    await screen.findByText("Modo local");
+    await user.click(sidebarEntry("Minha oficina"));
+    await waitFor(() => expect(screen.getByRole("checkbox", { name: "Pintura" })).toBeChecked());
+    await user.click(screen.getByRole("checkbox", { name: "Funilaria" }));
+    await user.click(sidebarEntry("Clientes"));
+    const question = await screen.findByRole("dialog", { name: "Sair do formulário?" });
+    await user.click(within(question).getByRole("button", { name: "Continuar edição" }));
+    await user.click(screen.getByRole("checkbox", { name: "Funilaria" }));
+    await user.click(sidebarEntry("Clientes"));
+    expect(heading()).toHaveTextContent("Clientes");
+  });
 });
 
 describe("record openings", () => {
@@ -309,6 +323,22 @@ describe("registers", () => {
     await waitFor(() => expect(lastGuardReport()).toEqual({ dirty: true, busy: false }));
     await user.click(screen.getByRole("button", { name: "Cancelar" }));
     await waitFor(() => expect(lastGuardReport()).toEqual({ dirty: false, busy: false }));
+  });
+
+  it("asks the leave question before a form with typed text closes, and discards only on confirmation", async () => {
+    const { user } = start();
+    await screen.findByText("Modo local");
+    await user.click(screen.getByRole("button", { name: "Novo cliente" }));
+    const form = await screen.findByRole("dialog", { name: "Novo cliente" });
+    await user.type(within(form).getByLabelText(/Nome completo ou razão social/), "Jo");
+    await user.click(within(form).getByRole("button", { name: "Cancelar" }));
+    const question = await screen.findByRole("dialog", { name: "Sair do formulário?" });
+    await user.click(within(question).getByRole("button", { name: "Continuar edição" }));
+    expect(within(form).getByLabelText(/Nome completo ou razão social/)).toHaveValue("Jo");
+    await user.keyboard("{Escape}");
+    await user.click(within(await screen.findByRole("dialog", { name: "Sair do formulário?" })).getByRole("button", { name: "Descartar edição e sair" }));
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(core!.callsOf("save_customer")).toEqual([]);
   });
 
   it("saves a customer, reloads, and says when the reload fails", async () => {

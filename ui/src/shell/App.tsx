@@ -1,7 +1,7 @@
 // The page's root: the frame (sidebar, top bar, heading, notices, footer) around one view at a
 // time, the leave question, and the guard report to the core. There is no router: the view is a
 // value held by the navigation state, and the view ids are the whole navigation vocabulary.
-import { Suspense, useCallback, useEffect } from "react";
+import { Suspense, useCallback, useEffect, useState } from "react";
 import { Loader, Notice, ScreenErrorBoundary, SuccessBox } from "../kit";
 import { isDesktop } from "../lib/invoke";
 import { PersonalizationWizard } from "../screens/personalization/PersonalizationWizard";
@@ -11,6 +11,7 @@ import { useRegisters } from "../screens/registers/useRegisters";
 import { useWorkspace } from "../screens/registers/useWorkspace";
 import { activeCustomers, activeVehicles } from "../screens/registers/workspace";
 import { reportEditGuard } from "./editGuard";
+import { LeaveGuardContext, type ConfirmLeave } from "./leaveGuard";
 import { LeaveQuestion } from "./LeaveQuestion";
 import { guardReportFailedNotice } from "./navigationGuard";
 import { PageFooter } from "./PageFooter";
@@ -40,6 +41,26 @@ export function App() {
     [prepareOpening, navigation.open],
   );
 
+  // A form closing itself with unsaved edits waits here for the leave question's answer.
+  const [pendingClose, setPendingClose] = useState<{ leave: () => void } | null>(null);
+  const confirmLeave = useCallback<ConfirmLeave>((formDirty, leave) => {
+    if (formDirty) setPendingClose({ leave });
+    else leave();
+  }, []);
+  const stay = useCallback(() => {
+    setPendingClose(null);
+    navigation.stay();
+  }, [navigation.stay]);
+  const discard = useCallback(() => {
+    if (pendingClose === null) {
+      navigation.discard();
+      return;
+    }
+    if (busy) return;
+    setPendingClose(null);
+    pendingClose.leave();
+  }, [pendingClose, busy, navigation.discard]);
+
   // The core's close guard knows what the page knows: an open record form counts as unsaved edits.
   const reportedDirty = dirty || registers.recordDialog !== null;
   useEffect(() => {
@@ -64,66 +85,74 @@ export function App() {
   }
 
   return (
-    <div className="app-shell">
-      <Sidebar
-        view={view}
-        workshopName={loaded ? loaded.workshop.name : null}
-        workshopLogo={loaded?.workshop.logo ?? null}
-        customerCount={loaded ? activeCustomers(loaded).length : null}
-        vehicleCount={loaded ? activeVehicles(loaded).length : null}
-        onNavigate={navigation.navigateFromSidebar}
-      />
-      <div className="main-column">
-        <TopBar
+    <LeaveGuardContext.Provider value={confirmLeave}>
+      <div className="app-shell">
+        <Sidebar
           view={view}
-          search={search}
-          onSearch={navigation.setSearch}
-          databasePath={loaded?.database_path ?? null}
-          desktop={desktop}
+          workshopName={loaded ? loaded.workshop.name : null}
+          workshopLogo={loaded?.workshop.logo ?? null}
+          customerCount={loaded ? activeCustomers(loaded).length : null}
+          vehicleCount={loaded ? activeVehicles(loaded).length : null}
+          onNavigate={navigation.navigateFromSidebar}
         />
-        <main className="workarea">
-          <ScreenErrorBoundary key={view}>
-            <Suspense
-              fallback={
-                <p className="loading-placeholder" role="status">
-                  <Loader /> Carregando módulo local…
-                </p>
-              }
-            >
-              <PageHeading
-                view={view}
-                canCreateCustomer={workspace.ready}
-                canCreateVehicle={workspace.ready && activeCustomers(loaded).length > 0}
-                onNewCustomer={registers.actions.onNewCustomer}
-                onNewVehicle={registers.actions.onNewVehicle}
-              />
-              {workspace.loading ? <Notice icon={<Loader />}>Abrindo banco local…</Notice> : null}
-              {workspace.error ? (
-                <WorkspaceErrorBox
-                  error={workspace.error}
-                  desktop={desktop}
-                  loading={workspace.loading}
-                  onRetry={() => void workspace.load()}
+        <div className="main-column">
+          <TopBar
+            view={view}
+            search={search}
+            onSearch={navigation.setSearch}
+            databasePath={loaded?.database_path ?? null}
+            desktop={desktop}
+          />
+          <main className="workarea">
+            <ScreenErrorBoundary key={view}>
+              <Suspense
+                fallback={
+                  <p className="loading-placeholder" role="status">
+                    <Loader /> Carregando módulo local…
+                  </p>
+                }
+              >
+                <PageHeading
+                  view={view}
+                  canCreateCustomer={workspace.ready}
+                  canCreateVehicle={workspace.ready && activeCustomers(loaded).length > 0}
+                  onNewCustomer={registers.actions.onNewCustomer}
+                  onNewVehicle={registers.actions.onNewVehicle}
                 />
-              ) : null}
-              {notice ? <SuccessBox onDismiss={navigation.clearNotice}>{notice}</SuccessBox> : null}
-              <div className={isComposedView(view) ? "view-content" : "screen-content"}>
-                <ViewContent
-                  navigation={navigation}
-                  workspace={workspace}
-                  personalization={personalization}
-                  registers={registers}
-                  open={open}
-                />
-              </div>
-              <PageFooter loaded={loaded !== null} />
-            </Suspense>
-          </ScreenErrorBoundary>
-        </main>
-      </div>
+                {workspace.loading ? <Notice icon={<Loader />}>Abrindo banco local…</Notice> : null}
+                {workspace.error ? (
+                  <WorkspaceErrorBox
+                    error={workspace.error}
+                    desktop={desktop}
+                    loading={workspace.loading}
+                    onRetry={() => void workspace.load()}
+                  />
+                ) : null}
+                {notice ? <SuccessBox onDismiss={navigation.clearNotice}>{notice}</SuccessBox> : null}
+                <div className={isComposedView(view) ? "view-content" : "screen-content"}>
+                  <ViewContent
+                    navigation={navigation}
+                    workspace={workspace}
+                    personalization={personalization}
+                    registers={registers}
+                    open={open}
+                  />
+                </div>
+                <PageFooter loaded={loaded !== null} />
+              </Suspense>
+            </ScreenErrorBoundary>
+          </main>
+        </div>
 
-      <RegisterDialogs registers={registers} workspace={loaded} canSave={workspace.ready} open={open} />
-      <LeaveQuestion open={pendingView !== null} view={view} busy={busy} onStay={navigation.stay} onDiscard={navigation.discard} />
-    </div>
+        <RegisterDialogs registers={registers} workspace={loaded} canSave={workspace.ready} open={open} />
+        <LeaveQuestion
+          open={pendingView !== null || pendingClose !== null}
+          view={pendingClose !== null ? null : view}
+          busy={busy}
+          onStay={stay}
+          onDiscard={discard}
+        />
+      </div>
+    </LeaveGuardContext.Provider>
   );
 }

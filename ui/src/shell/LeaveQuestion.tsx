@@ -10,7 +10,8 @@ import type { ViewId } from "./views";
 
 interface LeaveQuestionProps {
   open: boolean;
-  view: ViewId;
+  /** The view being left; none when a form closes over the view. */
+  view: ViewId | null;
   /** While an operation runs the edits cannot be discarded: the operation may still save them. */
   busy: boolean;
   onStay: () => void;

@@ -31,8 +31,8 @@ export function decideNavigation(current: ViewId, target: ViewId, flags: GuardFl
   return { kind: "proceed" };
 }
 
-/** Title of the leave question, by the view being left. */
-export function leaveQuestionTitle(view: ViewId): string {
+/** Title of the leave question, by the view being left (none: a form closing over the view). */
+export function leaveQuestionTitle(view: ViewId | null): string {
   switch (view) {
     case "service_orders":
       return "Sair da ordem de serviço?";
@@ -46,7 +46,7 @@ export function leaveQuestionTitle(view: ViewId): string {
 }
 
 /** The button that keeps the user on the view being left. */
-export function leaveQuestionStayLabel(view: ViewId): string {
+export function leaveQuestionStayLabel(view: ViewId | null): string {
   switch (view) {
     case "service_orders":
       return "Continuar na OS";

@@ -4,6 +4,8 @@ import { Archive, ArchiveRestore, Save } from "lucide-react";
 import { useState, type FormEvent } from "react";
 import { AppDialog, Button, ErrorBox, Field, SearchSelect } from "../../kit";
 import { errorText } from "../../lib/errors";
+import { hasUnsavedEdits } from "../../lib/unsavedEdits";
+import { useConfirmLeave } from "../../shell/leaveGuard";
 import { registryApi } from "../registers/api";
 import type { FieldErrors } from "../registers/recordRules";
 import { EmployeeInspections } from "./EmployeeInspections";
@@ -33,6 +35,10 @@ export function EmployeeForm({ initial, archived = false, onClose, onSaved, onOp
 
   const locked = busy || archived || confirming;
   const title = archived ? "Consultar funcionário" : value.id ? "Editar funcionário" : "Novo funcionário";
+  // Every way out of the form asks first while something typed would be lost.
+  const confirmLeave = useConfirmLeave();
+  const leave = (then: () => void) => confirmLeave(hasUnsavedEdits(initial, value), then);
+
   const set = (patch: Partial<EmployeeValue>) => setValue((current) => ({ ...current, ...patch }));
 
   async function submit(event: FormEvent) {
@@ -97,7 +103,7 @@ export function EmployeeForm({ initial, archived = false, onClose, onSaved, onOp
     <AppDialog
       open
       onOpenChange={(open) => {
-        if (!open) onClose();
+        if (!open) leave(onClose);
       }}
       title={title}
       description="Cadastro operacional da oficina. Selecionar um funcionário não autentica a pessoa."
@@ -186,7 +192,7 @@ export function EmployeeForm({ initial, archived = false, onClose, onSaved, onOp
               </Button>
             )
           ) : null}
-          <Button type="button" variant="outline" disabled={busy} onClick={onClose}>
+          <Button type="button" variant="outline" disabled={busy} onClick={() => leave(onClose)}>
             Fechar
           </Button>
           {!archived ? (
@@ -203,10 +209,11 @@ export function EmployeeForm({ initial, archived = false, onClose, onSaved, onOp
           disabled={busy}
           onOpen={
             onOpenInspection
-              ? (inspectionId) => {
-                  onClose();
-                  onOpenInspection(inspectionId);
-                }
+              ? (inspectionId) =>
+                  leave(() => {
+                    onClose();
+                    onOpenInspection(inspectionId);
+                  })
               : undefined
           }
         />

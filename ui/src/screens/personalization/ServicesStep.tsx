@@ -1,6 +1,6 @@
 // Step 3: favourite services, filtered by the chosen specialties unless all are shown, and the
 // workshop's own services, which become favourites as they are added.
-import { Button, Field } from "../../kit";
+import { Button, ErrorBox, Field } from "../../kit";
 import { serviceCategories, serviceCategoryText } from "./builtinCatalog";
 import type { PersonalizationDraft } from "./records";
 import { listedServices, servicesLimit, toggleFavorite, type CustomServiceFields } from "./wizardModel";
@@ -14,9 +14,11 @@ interface ServicesStepProps {
   onShowAll: (showAll: boolean) => void;
   onCustomChange: (fields: CustomServiceFields) => void;
   onAddCustom: () => void;
+  /** A refused custom service, shown beside the button that tried it. */
+  alert: string;
 }
 
-export function ServicesStep({ draft, showAll, custom, saving, onChange, onShowAll, onCustomChange, onAddCustom }: ServicesStepProps) {
+export function ServicesStep({ draft, showAll, custom, saving, onChange, onShowAll, onCustomChange, onAddCustom, alert }: ServicesStepProps) {
   const favorites = draft.settings.favorite_ids;
   const canAdd = !saving && custom.description.trim() !== "" && draft.settings.services.length < servicesLimit;
   return (
@@ -91,6 +93,7 @@ export function ServicesStep({ draft, showAll, custom, saving, onChange, onShowA
             Adicionar aos favoritos
           </Button>
         </div>
+        {alert ? <ErrorBox reveal>{alert}</ErrorBox> : null}
       </section>
       <p className="text-[12px] text-[var(--color-note-soft)]">
         Mudar de perfil não apaga serviços personalizados nem itens de propostas anteriores.

@@ -165,9 +165,10 @@ describe("refusals and leaving", () => {
     const { user } = start(state({ draft: stored, step: 1, status: "in_progress" }), () => "Dados da oficina excedem os limites.");
     await user.click(button("Continuar"));
     const alerts = await screen.findAllByRole("alert");
+    // The form's own line first, then the core's sentence beside the button that was pressed.
     expect(alerts.map((alert) => alert.textContent)).toEqual([
-      "Dados da oficina excedem os limites.",
       "Não foi possível salvar o progresso. Confira o aviso.",
+      "Dados da oficina excedem os limites.",
     ]);
     expect(heading()).toHaveTextContent("Sua identidade");
   });

@@ -11,7 +11,7 @@ import type { PersonalizationDraft, PersonalizationState, SaveAction, Workshop }
 import { ReviewStep } from "./ReviewStep";
 import { ServicesStep } from "./ServicesStep";
 import { WelcomeStep } from "./WelcomeStep";
-import { WizardFrame } from "./WizardFrame";
+import { WizardFrame, type WizardAlert } from "./WizardFrame";
 import {
   addCustomService,
   buildCustomService,
@@ -53,27 +53,31 @@ export function SetupWizard({ initial, workshop, onSaved, onClose, onEnter }: Se
   const [done, setDone] = useState(false);
   const [showAll, setShowAll] = useState(false);
   const [custom, setCustom] = useState<CustomServiceFields>(emptyCustomService);
-  const [alert, setAlert] = useState("");
+  const [alert, setAlert] = useState<WizardAlert | null>(null);
   // Guards against a second move before React has re-rendered with `saving`.
   const running = useRef(false);
   const heading = useRef<HTMLHeadingElement>(null);
   const busy = saving || pending;
 
+  // Every step opens at its top, with the heading focused for keyboard and screen-reader users.
   useEffect(() => {
-    heading.current?.focus();
+    window.scrollTo({ top: 0 });
+    heading.current?.focus({ preventScroll: true });
   }, [step, done]);
 
   /** The one save routine of every move; answers whether the save went through. */
   async function save(target: number, action: SaveAction = "draft", sent: PersonalizationDraft = draft, ignorePending = false) {
     if (running.current || (pending && !ignorePending)) return false;
     running.current = true;
-    setAlert("");
+    setAlert(null);
+    // "Salvar e sair" sits in the header; every other move at the foot of the step.
+    const at = action === "defer" ? "top" : "moves";
     setSaving(true);
     try {
       if (action === "complete") {
         const refused = completionTest(sent);
         if (refused) {
-          setAlert(refused);
+          setAlert({ text: refused, at });
           return false;
         }
       }
@@ -85,7 +89,7 @@ export function SetupWizard({ initial, workshop, onSaved, onClose, onEnter }: Se
       if (action === "defer") onClose();
       return true;
     } catch (failure) {
-      setAlert(errorText(failure));
+      setAlert({ text: errorText(failure), at });
       return false;
     } finally {
       running.current = false;
@@ -103,7 +107,7 @@ export function SetupWizard({ initial, workshop, onSaved, onClose, onEnter }: Se
     if (busy) return;
     const refused = step === 2 ? profileTest(draft) : null;
     if (refused) {
-      setAlert(refused);
+      setAlert({ text: refused, at: "moves" });
       return;
     }
     void save(step + 1);
@@ -113,12 +117,12 @@ export function SetupWizard({ initial, workshop, onSaved, onClose, onEnter }: Se
     if (busy) return;
     const built = buildCustomService(custom, newCustomServiceId());
     if ("message" in built) {
-      setAlert(built.message);
+      setAlert({ text: built.message, at: "custom" });
       return;
     }
     setDraft(addCustomService(draft, built.service));
     setCustom({ ...custom, description: "" });
-    setAlert("");
+    setAlert(null);
   }
 
   const editIdentity = useCallback((values: Workshop) => setDraft((current) => setWorkshop(current, values)), []);
@@ -154,6 +158,7 @@ export function SetupWizard({ initial, workshop, onSaved, onClose, onEnter }: Se
         onShowAll={setShowAll}
         onCustomChange={setCustom}
         onAddCustom={addCustom}
+        alert={alert?.at === "custom" ? alert.text : ""}
       />
     );
   else if (step === 4) content = <WorkingStep draft={draft} busy={busy} onChange={setDraft} />;

@@ -38,6 +38,25 @@ describe("SpecialtiesPanel", () => {
     expect(screen.getByRole("checkbox", { name: "Funilaria" })).toBeDisabled();
   });
 
+  it("reports unsaved ticks until they are unticked again or saved", async () => {
+    const user = userEvent.setup();
+    const onDirty = vi.fn();
+    render(<SpecialtiesPanel canSave onDirty={onDirty} />);
+    await waitFor(() => expect(screen.getByRole("checkbox", { name: "Pintura" })).toBeChecked());
+    expect(onDirty).toHaveBeenLastCalledWith(false);
+    await user.click(screen.getByRole("checkbox", { name: "Funilaria" }));
+    expect(onDirty).toHaveBeenLastCalledWith(true);
+    await user.click(screen.getByRole("checkbox", { name: "Funilaria" }));
+    expect(onDirty).toHaveBeenLastCalledWith(false);
+    // Unticked and ticked again lands at the end of the list: still the saved set.
+    await user.click(screen.getByRole("checkbox", { name: "Ar-condicionado" }));
+    await user.click(screen.getByRole("checkbox", { name: "Ar-condicionado" }));
+    expect(onDirty).toHaveBeenLastCalledWith(false);
+    await user.click(screen.getByRole("checkbox", { name: "Funilaria" }));
+    await user.click(screen.getByRole("button", { name: "Salvar especialidades" }));
+    await waitFor(() => expect(onDirty).toHaveBeenLastCalledWith(false));
+  });
+
   it("shows a refused save unchanged and keeps the ticks", async () => {
     const user = userEvent.setup();
     api.saveSpecialties.mockRejectedValue("Especialidade inválida.");

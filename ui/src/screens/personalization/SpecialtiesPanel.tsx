@@ -2,6 +2,7 @@
 import { useEffect, useState } from "react";
 import { Button, ErrorBox } from "../../kit";
 import { errorText } from "../../lib/errors";
+import { sameCodeSet } from "../../lib/unsavedEdits";
 import { loadSpecialties, saveSpecialties } from "./api";
 import { SpecialtyChecklist } from "./SpecialtyChecklist";
 
@@ -10,10 +11,13 @@ interface SpecialtiesPanelProps {
   canRead?: boolean;
   /** After a save went through; the personalization's version moved with it. */
   onSaved?: () => void;
+  /** Told whether ticks differ from the saved set (false again when it unmounts). */
+  onDirty?: (dirty: boolean) => void;
 }
 
-export function SpecialtiesPanel({ canSave, canRead = canSave, onSaved }: SpecialtiesPanelProps) {
+export function SpecialtiesPanel({ canSave, canRead = canSave, onSaved, onDirty }: SpecialtiesPanelProps) {
   const [codes, setCodes] = useState<string[]>([]);
+  const [stored, setStored] = useState<string[]>([]);
   const [loaded, setLoaded] = useState(false);
   const [saving, setSaving] = useState(false);
   const [error, setError] = useState("");
@@ -26,6 +30,7 @@ export function SpecialtiesPanel({ canSave, canRead = canSave, onSaved }: Specia
       (answer) => {
         if (!shown) return;
         setCodes(answer);
+        setStored(answer);
         setLoaded(true);
       },
       (failure) => {
@@ -37,6 +42,12 @@ export function SpecialtiesPanel({ canSave, canRead = canSave, onSaved }: Specia
     };
   }, [canRead]);
 
+  const dirty = !sameCodeSet(stored, codes);
+  useEffect(() => {
+    onDirty?.(dirty);
+  }, [dirty, onDirty]);
+  useEffect(() => () => onDirty?.(false), [onDirty]);
+
   function toggle(code: string, on: boolean) {
     setCodes((current) => (on ? (current.includes(code) ? current : [...current, code]) : current.filter((entry) => entry !== code)));
     setSuccess("");
@@ -47,7 +58,9 @@ export function SpecialtiesPanel({ canSave, canRead = canSave, onSaved }: Specia
     setSaving(true);
     setError("");
     try {
-      await saveSpecialties(codes);
+      const sent = codes;
+      await saveSpecialties(sent);
+      setStored(sent);
       setSuccess("Especialidades salvas neste computador.");
       onSaved?.();
     } catch (failure) {

@@ -1,6 +1,6 @@
 // The wizard's frame: the side panel with the step list, the header with "Salvar e sair", the
 // progress bar, the alert and, below the step's content, the footer.
-import { Check } from "lucide-react";
+import { Check, Flag } from "lucide-react";
 import type { ReactNode } from "react";
 import { Button, ErrorBox, cn } from "../../kit";
 import { lastStep, stepNames } from "./wizardModel";
@@ -8,11 +8,20 @@ import "./personalization.css";
 
 const productLogo = "/velno-oficina-logo-light.png";
 
+/**
+ * The last failure, shown where the control that caused it is: "Salvar e sair" sits in the header,
+ * the moves at the foot of the step, the custom-service button inside step 3 (shown by the step).
+ */
+export interface WizardAlert {
+  text: string;
+  at: "top" | "moves" | "custom";
+}
+
 interface WizardFrameProps {
   step: number;
   done: boolean;
   busy: boolean;
-  alert: string;
+  alert: WizardAlert | null;
   onSaveAndExit: () => void;
   footer: ReactNode;
   children: ReactNode;
@@ -42,8 +51,9 @@ export function WizardFrame({ step, done, busy, alert, onSaveAndExit, footer, ch
                 aria-current={current ? "step" : undefined}
                 data-complete={complete || undefined}
               >
-                <span className="grid size-6 place-items-center rounded-full border border-current text-[11px]" aria-hidden="true">
-                  {complete ? <Check size={13} /> : index + 1}
+                {/* Numbered as the footer counts ("Etapa 1 de 5"): the welcome is not a numbered step. */}
+                <span className="grid size-6 shrink-0 place-items-center rounded-full border border-current text-[11px]" aria-hidden="true">
+                  {complete ? <Check size={13} /> : index === 0 ? <Flag size={12} /> : index}
                 </span>
                 {name}
                 {complete ? <span className="sr-only"> (concluída)</span> : null}
@@ -72,9 +82,19 @@ export function WizardFrame({ step, done, busy, alert, onSaveAndExit, footer, ch
         >
           <div className="h-full bg-[var(--primary)] transition-[width]" style={{ width: `${(step / lastStep) * 100}%` }} />
         </div>
-        {alert ? <ErrorBox className="mb-4">{alert}</ErrorBox> : null}
+        {alert?.at === "top" ? (
+          <ErrorBox className="mb-4" reveal>
+            {alert.text}
+          </ErrorBox>
+        ) : null}
         {children}
         {footer}
+        {/* Under the buttons that were pressed, so it never pushes them out of view. */}
+        {alert?.at === "moves" ? (
+          <ErrorBox className="mt-4" reveal>
+            {alert.text}
+          </ErrorBox>
+        ) : null}
       </main>
     </div>
   );

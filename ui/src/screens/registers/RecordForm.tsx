@@ -3,6 +3,8 @@
 import { useMemo, useState, type FormEvent } from "react";
 import { AppDialog, Button, ErrorBox, Field, SearchSelect, type SelectOption } from "../../kit";
 import { errorText } from "../../lib/errors";
+import { hasUnsavedEdits } from "../../lib/unsavedEdits";
+import { useConfirmLeave } from "../../shell/leaveGuard";
 import {
   checkCustomer,
   checkVehicle,
@@ -53,6 +55,11 @@ export function RecordForm({ dialog, workspace, canSave, onClose, onSave, onArch
   const customerVehicles = isCustomer && id !== null ? (workspace?.vehicles ?? []).filter((v) => v.customer_id === id) : [];
   const activeVehicleCount = customerVehicles.filter(isActive).length;
   const archiveBlocked = isCustomer && !archived && activeVehicleCount > 0;
+
+  // Every way out of the form asks first while something typed would be lost.
+  const confirmLeave = useConfirmLeave();
+  const dirty = hasUnsavedEdits<object>(dialog.initial, values);
+  const leave = (then: () => void) => confirmLeave(dirty, then);
 
   const set = (field: string, value: string | number | null) => setValues((current) => ({ ...current, [field]: value }));
 
@@ -128,7 +135,7 @@ export function RecordForm({ dialog, workspace, canSave, onClose, onSave, onArch
     <AppDialog
       open
       onOpenChange={(open) => {
-        if (!open) onClose();
+        if (!open) leave(onClose);
       }}
       title={title}
       description={isCustomer ? "Dados de contato e identificação do cliente." : "Identifique o veículo e vincule seu proprietário."}
@@ -242,7 +249,7 @@ export function RecordForm({ dialog, workspace, canSave, onClose, onSave, onArch
         <div className="form-footer">
           <span className="form-note">* Campos obrigatórios</span>
           {!isCustomer && id !== null ? (
-            <Button type="button" variant="ghost" disabled={busy} onClick={() => onViewInspections(id)}>
+            <Button type="button" variant="ghost" disabled={busy} onClick={() => leave(() => onViewInspections(id))}>
               Vistorias deste veículo
             </Button>
           ) : null}
@@ -262,7 +269,7 @@ export function RecordForm({ dialog, workspace, canSave, onClose, onSave, onArch
               </Button>
             )
           ) : null}
-          <Button type="button" variant="outline" disabled={busy} onClick={onClose}>
+          <Button type="button" variant="outline" disabled={busy} onClick={() => leave(onClose)}>
             Cancelar
           </Button>
           {!archived ? (

@@ -1,4 +1,5 @@
 // "Minha oficina": the workshop's identity, its personalization and where its data lives.
+import { useEffect, useState } from "react";
 import { MaintenancePanel } from "../maintenance/MaintenancePanel";
 import { PersonalizationCentre } from "../personalization/PersonalizationCentre";
 import { SpecialtiesPanel } from "../personalization/SpecialtiesPanel";
@@ -37,6 +38,13 @@ export function SettingsView({
   onOpenWizard,
   onSpecialtiesSaved,
 }: SettingsViewProps) {
+  // Two forms share the view's one unsaved-edits report.
+  const [workshopDirty, setWorkshopDirty] = useState(false);
+  const [specialtiesDirty, setSpecialtiesDirty] = useState(false);
+  const dirty = workshopDirty || specialtiesDirty;
+  useEffect(() => onDirty(dirty), [dirty, onDirty]);
+  useEffect(() => () => onDirty(false), [onDirty]);
+
   return (
     <div className="settings-grid">
       <div className="settings-main">
@@ -45,9 +53,9 @@ export function SettingsView({
           initial={workspace ? workspace.workshop : emptyWorkshop}
           canSave={canSave}
           onSave={onSaveWorkshop}
-          onDirty={onDirty}
+          onDirty={setWorkshopDirty}
         />
-        <SpecialtiesPanel canSave={canSave} canRead={canRead} onSaved={onSpecialtiesSaved} />
+        <SpecialtiesPanel canSave={canSave} canRead={canRead} onSaved={onSpecialtiesSaved} onDirty={setSpecialtiesDirty} />
         <MaintenancePanel canUse={canRead} onBusy={onBusy} onPending={onRestorePending} />
         <PersonalizationCentre value={personalization} onOpen={onOpenWizard} />
       </div>

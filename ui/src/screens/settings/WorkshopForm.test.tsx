@@ -67,6 +67,23 @@ describe("WorkshopForm", () => {
     expect(onDirty).toHaveBeenLastCalledWith(true);
   });
 
+  it("is clean again when an edit is typed back to the saved value", async () => {
+    const user = userEvent.setup();
+    const onDirty = vi.fn();
+    render(<WorkshopForm initial={workshop} canSave onSave={vi.fn(async () => undefined)} onDirty={onDirty} />);
+    const name = screen.getByRole("textbox", { name: "Nome da oficina" });
+    await user.type(name, "X");
+    expect(onDirty).toHaveBeenLastCalledWith(true);
+    await user.type(name, "{Backspace}");
+    expect(onDirty).toHaveBeenLastCalledWith(false);
+    await user.type(name, "Y");
+    await user.click(screen.getByRole("button", { name: "Salvar configurações" }));
+    await waitFor(() => expect(onDirty).toHaveBeenLastCalledWith(false));
+    // The saved value is the new baseline: typing back to the old one is an edit now.
+    await user.type(name, "{Backspace}");
+    expect(onDirty).toHaveBeenLastCalledWith(true);
+  });
+
   it("refuses a logo outside the Base64 alphabet on the page and sends nothing", async () => {
     const user = userEvent.setup();
     const onSave = vi.fn(async () => undefined);

@@ -4,6 +4,7 @@ import { ImageUp, Store } from "lucide-react";
 import { useEffect, useRef, useState, type ChangeEvent, type FormEvent } from "react";
 import { Button, ErrorBox, Field } from "../../kit";
 import { errorText } from "../../lib/errors";
+import { hasUnsavedEdits } from "../../lib/unsavedEdits";
 import { checkWorkshop, type FieldErrors, type WorkshopValues } from "../registers/recordRules";
 import { decodesAsImage } from "./logoImage";
 
@@ -39,7 +40,9 @@ export function WorkshopForm({
   const [saved, setSaved] = useState(false);
   const [saving, setSaving] = useState(false);
   const [reading, setReading] = useState(false);
-  const [dirty, setDirty] = useState(false);
+  // What the database holds: the form is dirty while its values differ from these.
+  const [stored, setStored] = useState<WorkshopValues>(initial);
+  const dirty = hasUnsavedEdits(stored, values);
   const fileInput = useRef<HTMLInputElement>(null);
 
   useEffect(() => {
@@ -61,7 +64,6 @@ export function WorkshopForm({
     setValues(next);
     onChange?.(next);
     setSaved(false);
-    setDirty(true);
   }
 
   function chooseLogo(event: ChangeEvent<HTMLInputElement>) {
@@ -108,8 +110,8 @@ export function WorkshopForm({
       // what was saved, so it stays in the form, unsaved.
       if (latest.current !== sent) return;
       change(checked.record);
+      setStored(checked.record);
       setSaved(true);
-      setDirty(false);
     } catch (failure) {
       setAlert(errorText(failure));
     } finally {

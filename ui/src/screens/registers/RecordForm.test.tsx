@@ -1,0 +1,97 @@
+import { render, screen, waitFor } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { LeaveGuardContext } from "../../shell/leaveGuard";
+import { RecordForm, type RecordDialog } from "./RecordForm";
+import type { Workspace } from "./workspace";
+
+const api = vi.hoisted(() => ({ catalog: vi.fn(), addCatalog: vi.fn() }));
+vi.mock("./api", () => ({ registryApi: api }));
+
+const owner = { id: "11111111-1111-4111-8111-111111111111", name: "Ana Souza", document: null, phone: null, email: null, address: null, notes: null, archived_at: null };
+const vehicle = {
+  id: "22222222-2222-4222-8222-222222222222",
+  customer_id: owner.id,
+  plate: "ABC1D23",
+  brand: "Fiat",
+  model: "Uno",
+  year: 2015,
+  color: "",
+  notes: "Cliente prefere retirar à tarde",
+};
+const workspace: Workspace = {
+  workshop: { name: "Oficina", phone: "", email: "", address: "", logo: null },
+  customers: [owner],
+  vehicles: [{ ...vehicle, archived_at: null }],
+  database_path: "/tmp/x.sqlite3",
+  schema_version: 17,
+};
+const vehicleDialog: RecordDialog = { kind: "vehicle", initial: vehicle, archived: false };
+
+beforeEach(() => {
+  api.catalog.mockReset().mockResolvedValue({ brands: [], models: [], colors: [] });
+});
+
+/** The form under a leave guard that records what it was asked and answers "Continuar edição". */
+function renderForm() {
+  const asked: boolean[] = [];
+  const confirm = vi.fn((dirty: boolean, leave: () => void) => {
+    asked.push(dirty);
+    if (!dirty) leave();
+  });
+  const onClose = vi.fn();
+  const onViewInspections = vi.fn();
+  render(
+    <LeaveGuardContext.Provider value={confirm}>
+      <RecordForm
+        dialog={vehicleDialog}
+        workspace={workspace}
+        canSave
+        onClose={onClose}
+        onSave={vi.fn()}
+        onArchive={vi.fn()}
+        onViewInspections={onViewInspections}
+      />
+    </LeaveGuardContext.Provider>,
+  );
+  return { asked, onClose, onViewInspections };
+}
+
+const notes = () => screen.getByRole("textbox", { name: "Observações" });
+
+describe("RecordForm's ways out", () => {
+  const ways: [string, (user: ReturnType<typeof userEvent.setup>) => Promise<void>][] = [
+    ["Escape", (user) => user.keyboard("{Escape}")],
+    ["the close button", (user) => user.click(screen.getByRole("button", { name: "Fechar cadastro" }))],
+    ["Cancelar", (user) => user.click(screen.getByRole("button", { name: "Cancelar" }))],
+  ];
+
+  it.each(ways)("%s closes a clean form at once and asks first once something was typed", async (_way, leave) => {
+    const user = userEvent.setup();
+    const { asked, onClose } = renderForm();
+    await user.type(notes(), "!");
+    await leave(user);
+    expect(asked).toEqual([true]);
+    expect(onClose).not.toHaveBeenCalled();
+    // Typed back to the saved value, the form is clean again.
+    await user.type(notes(), "{Backspace}");
+    await leave(user);
+    expect(asked).toEqual([true, false]);
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  it("asks before 'Vistorias deste veículo' leaves edited notes behind", async () => {
+    const user = userEvent.setup();
+    const { asked, onViewInspections } = renderForm();
+    await user.clear(notes());
+    await user.click(screen.getByRole("button", { name: "Vistorias deste veículo" }));
+    expect(asked).toEqual([true]);
+    expect(onViewInspections).not.toHaveBeenCalled();
+  });
+
+  it("opens on its first typed field, leaving the owner picker's list closed", async () => {
+    renderForm();
+    await waitFor(() => expect(screen.getByRole("textbox", { name: /Placa/ })).toHaveFocus());
+    expect(screen.queryByRole("listbox")).toBeNull();
+  });
+});
