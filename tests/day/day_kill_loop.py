@@ -356,20 +356,22 @@ def main():
     database = os.path.join(data, "vezivud.sqlite3")
     host, ledger = Host(options.host, data), Ledger()
     kills = states = walks = completed = 0
-    # A walk takes a few hundred milliseconds: kills land anywhere from its first call to past its end.
-    walk_seconds = 0.5
     try:
         host.start()
+        # A first walk without a kill measures a walk: kills then land anywhere from a walk's first
+        # call to its end (or just after, when a later walk runs faster).
+        started = time.monotonic()
+        walks = completed = 1
+        Walk(host, ledger, walks).run()
+        walk_seconds = time.monotonic() - started
         while kills < options.kills:
-            delay = rng.uniform(0, walk_seconds * 1.2)
+            delay = rng.uniform(0, walk_seconds)
             timer = threading.Timer(delay, host.kill)
             timer.start()
             walks += 1
-            started = time.monotonic()
             try:
                 Walk(host, ledger, walks).run()
                 completed += 1
-                walk_seconds = max(0.05, 0.8 * walk_seconds + 0.2 * (time.monotonic() - started))
             except Killed:
                 pass
             timer.join()
