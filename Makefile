@@ -8,7 +8,7 @@ ASAN_BUILD ?= build-asan
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all setup ui core asan fuzz run test test-core test-asan test-ui test-e2e bench crash-loop clean
+.PHONY: all setup ui core asan fuzz run test test-core test-asan test-ui test-e2e bench crash-loop kill-loop clean
 
 all: core
 
@@ -74,6 +74,10 @@ bench: core
 # The restore crash harness's long loop (its short loop runs with test-core).
 crash-loop: core
 	cmake --build $(BUILD) --target restore_crash_loop
+
+# The day's kill -9 loop with a thousand kills (its short loop runs with test-core).
+kill-loop: core
+	cmake --build $(BUILD) --target day_kill_loop
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) ui/dist
