@@ -375,8 +375,9 @@ TEST_F(FinanceReads, ABusyAccountsHistoryPagesAreThePlainOnes) {
   const auto busy = new_record_id(), other = new_record_id(), title = new_record_id();
   exec("INSERT INTO finance_accounts(id,name,kind,allow_negative) VALUES('" + busy + "','Maquininha','bank',1),('" +
        other + "','Caixa','cash',1)");
-  // 2,600 events: every seventh names the busy account and writes nothing, every fifth writes on
-  // the other account, every eleventh names an unrelated record, the rest adjust the busy account.
+  // 3,500 events: every seventh names the busy account and writes nothing, every fifth writes on
+  // the other account, every eleventh names an unrelated record; the rest (2,400) adjust the busy
+  // account.
   const auto write = [&](int from, int to, const std::string& order) {
     exec("BEGIN;WITH RECURSIVE n(i) AS (SELECT " + std::to_string(from) + " UNION ALL SELECT i+1 FROM n WHERE i<" +
          std::to_string(to) +
@@ -391,9 +392,9 @@ TEST_F(FinanceReads, ABusyAccountsHistoryPagesAreThePlainOnes) {
          "'adjustment',100,'2024-05-05','Taxa do cartão',printf('00000000-0000-4000-8000-%012d',i) FROM n WHERE "
          "i%7<>0 ORDER BY " + order + ";COMMIT");
   };
-  write(1, 2600, "i");
+  write(1, 3500, "i");
   const auto compare = [&](const char* what) {
-    for (const std::int64_t offset : {0, 50, 1234, 2150, 2300}) {
+    for (const std::int64_t offset : {0, 50, 1234, 2150, 2880, 3000}) {
       for (const auto& record : {busy, other}) {
         EXPECT_EQ(history_rows(record, offset), reference_history(record, offset))
             << what << " " << (record == busy ? "busy" : "other") << " offset " << offset;
@@ -402,7 +403,7 @@ TEST_F(FinanceReads, ABusyAccountsHistoryPagesAreThePlainOnes) {
   };
   compare("in the log's order");
   // Then 100 events whose entries are written newest first, the ledger's end running back.
-  write(2601, 2700, "i DESC");
+  write(3501, 3600, "i DESC");
   compare("against the log's order");
 }
 
