@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/command_table.hpp"
+#include "app/managed_states.hpp"
 #include "bridge/dispatcher.hpp"
 #include "bridge/record_id.hpp"
 #include "json/json_document.hpp"
@@ -76,7 +77,7 @@ void check_parser(std::string_view text) {
   // nlohmann::json skips a leading byte-order mark (the page never sends one; we refuse it) and
   // ends its input at a NUL byte: no verdict of theirs to compare with for such texts.
   if (text.starts_with("\xEF\xBB\xBF") || text.find('\0') != std::string_view::npos) {
-    if (auto ours = velno::json::parse_json(text)) (void)Everything::spec().read(ours->root());
+    if (ours) (void)Everything::spec().read(ours->root());
     return;
   }
   bool theirs_ok = true;
@@ -98,46 +99,37 @@ void check_parser(std::string_view text) {
   }
 }
 
-// The fuzzed bodies never touch tables: 17 small scripts give the open its first-run rows.
-std::vector<velno::EmbeddedFile> stand_in_scripts() {
-  static const std::vector<std::string> sources = [] {
-    std::vector<std::string> list(17, "SELECT 1;");
-    list[6] = "CREATE TABLE app_personalization(id INTEGER PRIMARY KEY CHECK(id=1),"
-              " installation_kind TEXT NOT NULL DEFAULT 'existing') STRICT;"
-              "INSERT INTO app_personalization(id) VALUES(1);";
-    list[12] = "CREATE TABLE app_maintenance(id INTEGER PRIMARY KEY CHECK(id=1),"
-               " installation_id TEXT NOT NULL DEFAULT '') STRICT;"
-               "INSERT INTO app_maintenance(id) VALUES(1);";
-    return list;
-  }();
-  std::vector<velno::EmbeddedFile> files;
-  for (const auto& sql : sources) files.push_back({"stand-in.sql", sql});
-  return files;
-}
+// The synchronous commands whose real bodies the fuzzed texts reach, on the real schema: the
+// registers, the readers and the change commands of every area (jobs and dialogs are left out,
+// since they answer later or open windows).
+constexpr std::string_view kFuzzedCommands[] = {
+    "set_edit_guard", "load_workspace", "save_customer", "save_vehicle", "save_workshop",
+    "set_customer_archived", "save_employee", "save_catalog_entry", "save_specialties",
+    "save_personalization", "load_record_history", "get_inspection", "save_inspection",
+    "transition_inspection", "list_inspections", "get_estimate", "save_estimate", "revise_estimate",
+    "act_estimate", "list_estimates", "get_service_order", "list_service_orders", "create_service_order",
+    "change_service_order", "load_production_board", "load_inventory", "load_inventory_history",
+    "change_inventory", "load_finance", "load_finance_history", "change_finance", "load_agenda",
+    "change_agenda", "load_agenda_history", "load_operations_dashboard", "load_report",
+};
 
+// The real dispatcher and command table over a real, migrated database in a private folder
+// (on the memory file system when there is one).
 struct Bridge {
   std::filesystem::path folder;
   std::shared_ptr<velno::bridge::StateRegistry> states = std::make_shared<velno::bridge::StateRegistry>();
   std::unique_ptr<velno::bridge::Dispatcher> dispatcher;
 
   Bridge() {
-    folder = std::filesystem::temp_directory_path() / ("velno-bridge-fuzz-" + std::to_string(::getpid()));
+    const std::filesystem::path memory = "/dev/shm";
+    const auto root = std::filesystem::is_directory(memory) ? memory : std::filesystem::temp_directory_path();
+    folder = root / ("velno-bridge-fuzz-" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
-    auto database = velno::db::open_database(folder / "vezivud.sqlite3", stand_in_scripts());
+    auto database = velno::db::open_database(folder / "vezivud.sqlite3");
     if (!database) stop("cannot open the fuzz database", database.error());
-    states->manage(std::make_shared<velno::db::Database>(std::move(*database)));
-    states->manage(std::make_shared<velno::bridge::ExitGuard>());
-    dispatcher = std::make_unique<velno::bridge::Dispatcher>(states, [](velno::bridge::CommandRegistry& r) {
-      velno::app::register_commands(r);
-      using Result = std::expected<nlohmann::json, std::string>;
-      r.locked<Everything>("save_customer", [](Everything in, velno::db::DatabaseGuard&) -> Result {
-        return nlohmann::json{{"bytes", in.bytes.size()}, {"payload", in.payload}};
-      });
-      r.locked<velno::bridge::RecordId>("get_inspection",
-                                        [](velno::bridge::RecordId in, velno::db::DatabaseGuard&) -> Result { return in.id; });
-      r.locked_optional_input<Part>("load_inventory", [](Part in, velno::db::DatabaseGuard&) -> Result { return in.amount; });
-    });
+    velno::app::manage_states(*states, std::move(*database));
+    dispatcher = std::make_unique<velno::bridge::Dispatcher>(states, velno::app::register_commands, 2);
   }
   ~Bridge() {
     dispatcher.reset();
@@ -148,7 +140,7 @@ struct Bridge {
 
 void check_dispatch(std::string_view text) {
   static Bridge bridge;
-  for (const std::string_view command : {"save_customer", "get_inspection", "load_inventory", "set_edit_guard"}) {
+  for (const std::string_view command : kFuzzedCommands) {
     int answers = 0;
     bridge.dispatcher->dispatch({}, command, velno::bridge::CallArguments{std::string(text)},
                                 [&](velno::bridge::Answer) { ++answers; });

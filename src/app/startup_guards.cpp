@@ -21,7 +21,7 @@ std::expected<void, std::string> check_application_identifier(std::string_view i
   const auto expected = environment("VELNO_VEZIVUD_QA_EXPECT_IDENTIFIER");
   // Environment values are bytes on Linux; one that is not UTF-8 is treated as unset.
   if (!expected || !is_valid_utf8(*expected)) return {};
-  if (*expected == identifier && identifier.starts_with(context::kQaIdentifierPrefix)) return {};
+  if (*expected == identifier && context::is_qa_identifier(identifier)) return {};
   return std::unexpected(std::string(kQaRefusal));
 }
 

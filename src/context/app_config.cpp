@@ -33,6 +33,8 @@ std::expected<SemanticVersion, std::string> parse_semantic_version(std::string_v
   return version;
 }
 
+std::string_view build_identifier() { return VELNO_APP_IDENTIFIER; }
+
 std::expected<AppConfig, std::string> build_app_config() {
   constexpr std::string_view kVersion = "1.0.2";
   const auto version = TRY(parse_semantic_version(kVersion));
@@ -40,7 +42,7 @@ std::expected<AppConfig, std::string> build_app_config() {
   AppConfig config;
   config.product_name = "VELNO Vezivud";
   config.version = std::string(kVersion);
-  config.identifier = VELNO_APP_IDENTIFIER;
+  config.identifier = std::string(build_identifier());
   config.package = {"VELNO Vezivud", version, "VELNO Digital", "Sistema de Gestão Automotiva — VELNO Digital",
                     "velno-oficina-desktop"};
   config.main_window = {"main", "VELNO Vezivud", 1360, 900, 900, 650};

@@ -12,6 +12,9 @@ namespace velno::context {
 inline constexpr std::string_view kCommercialIdentifier = "com.velnodigital.vezivud";
 inline constexpr std::string_view kQaIdentifierPrefix = "com.velnodigital.vezivud.qa.";
 
+// A test installation's identifier: the QA prefix, alone or followed by anything.
+inline bool is_qa_identifier(std::string_view identifier) { return identifier.starts_with(kQaIdentifierPrefix); }
+
 struct SemanticVersion {
   unsigned major = 0;
   unsigned minor = 0;
@@ -56,6 +59,9 @@ struct AppConfig {
 // Parses "MAJOR.MINOR.PATCH" (decimal, no leading zeros beyond a lone 0, no suffix).
 // Answers a sentence naming the text when it is not such a version.
 std::expected<SemanticVersion, std::string> parse_semantic_version(std::string_view text);
+
+// The identifier this build was compiled with (the configuration's `identifier`).
+std::string_view build_identifier();
 
 // Builds the configuration of this build. Fails only if its fixed version text does not parse.
 std::expected<AppConfig, std::string> build_app_config();

@@ -6,6 +6,8 @@
 //                                      empty = cancelled
 //   VELNO_QA_MAINTENANCE_DESTINATION   folder the backup-destination picker answers; empty = cancelled
 //   VELNO_QA_MAINTENANCE_SOURCE        folder the restore-source picker answers; empty = cancelled
+// The desktop window reads them only in a QA build (test_override_environment); the browser
+// test host, a test tool, always does.
 // A dialog whose variable is unset goes to the real dialogs, or, when there are none (the
 // browser test host), is answered as cancelled.
 #pragma once

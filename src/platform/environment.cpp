@@ -11,4 +11,9 @@ std::optional<std::string> process_environment(std::string_view name) {
   return std::string(value);
 }
 
+EnvironmentLookup test_override_environment(bool test_installation) {
+  if (test_installation) return process_environment;
+  return [](std::string_view) -> std::optional<std::string> { return std::nullopt; };
+}
+
 }  // namespace velno::platform

@@ -9,6 +9,17 @@ namespace {
 #define VELNO_INSPECTION_CUSTOMER \
   "CASE WHEN json_valid(i.snapshot,2) THEN json_extract(i.snapshot,'$.customer.id') END"
 
+// Whether an inspection's snapshot names customer ?1, tested on the text before any snapshot is
+// parsed. The id passed the identifier check, so it is made of characters that a JSON text holds
+// as themselves (only a \u-escaped spelling of plain letters and digits would escape the text
+// tests, and no snapshot writer produces one). The writer puts the customer first: a snapshot
+// opening with another customer's id is not this customer's (a JSON path reads the first of
+// repeated keys), so only the few that open with this id, or open otherwise and contain it,
+// are parsed.
+#define VELNO_INSPECTION_NAMES_CUSTOMER                                                             \
+  "CASE WHEN substr(i.snapshot,1,19)='{\"customer\":{\"id\":\"' THEN substr(i.snapshot,20,length(?1)+1)=?1||'\"' " \
+  "ELSE instr(i.snapshot,?1)>0 END AND " VELNO_INSPECTION_CUSTOMER "=?1"
+
 // A customer title's vehicle: that of the service order it is linked to, else that of the
 // estimate revision it was issued from.
 #define VELNO_TITLE_VEHICLE                                                                                 \
@@ -16,15 +27,13 @@ namespace {
   "WHERE l.title_id=t.id),CASE WHEN t.source_kind='estimate' THEN (SELECT r.vehicle_id FROM "              \
   "estimate_revisions r WHERE r.id=json_extract(t.source_snapshot,'$.revision_id')) END)"
 
-// A customer's keys. Every branch reads its whole table with the cheapest test it can make.
-// Inspection snapshots are searched for the id's text before they are parsed: the id passed
-// the identifier check, so it is made of characters that a JSON text holds as themselves, and
-// a snapshot naming that customer contains it literally (only a \u-escaped spelling of plain
-// letters and digits would escape this, and no snapshot writer produces one).
+// A customer's keys. No table holding a customer's documents has an index on the customer, and
+// a vehicle's owner can change, so the customer's vehicles do not lead to all of them: every
+// branch reads its whole table with the cheapest test it can make.
 constexpr auto kCustomerKeys =
     "SELECT kind,id,julianday(created_at) FROM ("
     "SELECT 'inspection' AS kind,i.id AS id,i.created_at AS created_at FROM inspections i "
-    "WHERE (?2='' OR ?2='inspection') AND instr(i.snapshot,?1)>0 AND " VELNO_INSPECTION_CUSTOMER "=?1 "
+    "WHERE (?2='' OR ?2='inspection') AND " VELNO_INSPECTION_NAMES_CUSTOMER " "
     "UNION ALL SELECT 'estimate',r.id,r.created_at FROM estimate_revisions r JOIN estimates e ON "
     "e.id=r.estimate_id WHERE (?2='' OR ?2='estimate') AND r.customer_id=?1 "
     "UNION ALL SELECT 'order',o.id,o.created_at FROM service_orders o "
@@ -102,6 +111,7 @@ constexpr auto kFinanceRow =
     "WHERE f.title_id=?1) p WHERE t.id=?1";
 
 #undef VELNO_INSPECTION_CUSTOMER
+#undef VELNO_INSPECTION_NAMES_CUSTOMER
 #undef VELNO_TITLE_VEHICLE
 
 }  // namespace

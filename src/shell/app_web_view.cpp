@@ -14,11 +14,12 @@
 
 namespace velno::shell {
 
-AppWebView::AppWebView(app::CoreApplication& core, std::string bridge_key, bool trace)
+AppWebView::AppWebView(app::CoreApplication& core, std::string bridge_key, bool trace,
+                       const platform::EnvironmentLookup& test_overrides)
     : core_(core),
       calls_(core, bridge_key, trace),
       trace_(trace),
-      test_page_(context::test_page_key(platform::process_environment("VELNO_QA_PAGE"))) {
+      test_page_(context::test_page_key(test_overrides("VELNO_QA_PAGE"))) {
   const auto& context = core_.context();
   const std::vector<std::string> calls{std::string(context::kAppOrigin) + std::string(kCallPath)};
   page_policy_ = context::complete_policy(context.config.policy, context.files.script_hashes(), {}, calls);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/core_application.hpp"
+#include "platform/environment.hpp"
 #include "shell/command_calls.hpp"
 
 namespace velno::shell {
@@ -18,14 +19,15 @@ class AppWebView {
  public:
   // `core` must outlive the web view. `trace` writes one line per loaded page, call and answer
   // to standard error (test runs only).
-  AppWebView(app::CoreApplication& core, std::string bridge_key, bool trace);
+  AppWebView(app::CoreApplication& core, std::string bridge_key, bool trace,
+             const platform::EnvironmentLookup& test_overrides);
   AppWebView(const AppWebView&) = delete;
   AppWebView& operator=(const AppWebView&) = delete;
 
   GtkWidget* widget() const { return GTK_WIDGET(view_); }
 
-  // Starts loading the application's page, or the test page VELNO_QA_PAGE names (the only way
-  // a test page is ever served).
+  // Starts loading the application's page, or the test page VELNO_QA_PAGE names in a QA build
+  // (the only way a test page is ever served).
   void load_page();
 
   // See CommandCalls::answer_first_call_ahead.

@@ -10,6 +10,7 @@
 #include <future>
 
 #include "app/fatal_report.hpp"
+#include "context/app_config.hpp"
 #include "platform/dialog_overrides.hpp"
 #include "shell/bridge_script.hpp"
 #include "shell/gtk_dialogs.hpp"
@@ -17,7 +18,10 @@
 
 namespace velno::shell {
 
-GtkShell::GtkShell(int argc, char** argv) : argc_(argc), argv_(argv) {}
+GtkShell::GtkShell(int argc, char** argv)
+    : argc_(argc),
+      argv_(argv),
+      test_overrides_(platform::test_override_environment(context::is_qa_identifier(context::build_identifier()))) {}
 
 GtkShell::~GtkShell() {
   // The hand-over thread may call into the window; stop it before anything else goes.
@@ -54,7 +58,7 @@ std::expected<app::ShellBuild, std::string> GtkShell::build(const context::Appli
   // Dialogs belong to the main window once it exists (asked on the main thread only).
   dialogs_ = std::make_unique<platform::OverridableDialogs>(
       std::make_unique<GtkDialogs>([this] { return window_ ? GTK_WINDOW(window_) : nullptr; }),
-      platform::process_environment);
+      test_overrides_);
   core_ = std::make_unique<app::CoreApplication>(context, [this](int code) { request_exit(code); }, *dialogs_);
   instance_->serve([this](platform::HandOver) {
     // The sender waits until the window has been brought to the front (or the time-out).
@@ -94,7 +98,7 @@ void GtkShell::on_ready() {
   minimum.min_width = config.min_width;
   minimum.min_height = config.min_height;
   gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &minimum, GDK_HINT_MIN_SIZE);
-  web_view_ = std::make_unique<AppWebView>(*core_, bridge_key_, trace_);
+  web_view_ = std::make_unique<AppWebView>(*core_, bridge_key_, trace_, test_overrides_);
   gtk_container_add(GTK_CONTAINER(window_), web_view_->widget());
   g_signal_connect(window_, "delete-event", G_CALLBACK(&GtkShell::handle_close_request), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
@@ -137,8 +141,8 @@ void GtkShell::request_exit(int code) {
 
 void GtkShell::show_startup_failure(const std::string& report) {
   // Without a display there is no box to show; standard error already has the report. Test
-  // runs answer every message dialog through the environment, this one included.
-  if (!gtk_ready_ || platform::process_environment("VELNO_QA_MESSAGE_ANSWER")) return;
+  // runs of a QA build answer every message dialog through the environment, this one included.
+  if (!gtk_ready_ || test_overrides_("VELNO_QA_MESSAGE_ANSWER")) return;
   show_fatal_message(report);
 }
 

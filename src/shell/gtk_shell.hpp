@@ -8,6 +8,7 @@
 
 #include "app/core_application.hpp"
 #include "app/start_application.hpp"
+#include "platform/environment.hpp"
 #include "platform/single_instance.hpp"
 #include "shell/app_web_view.hpp"
 
@@ -32,6 +33,7 @@ class GtkShell final : public app::DesktopShell {
   char** argv_;
   bool gtk_ready_ = false;
   bool trace_ = false;
+  platform::EnvironmentLookup test_overrides_;  // empty unless this is a QA build
   int exit_code_ = app::kExitNormal;
   std::string bridge_key_;
   std::unique_ptr<platform::SingleInstance> instance_;

@@ -2,14 +2,16 @@
 # Runs the desktop program under the current X display (the CTest wraps it in xvfb-run):
 # the page loads (and calls load_workspace when the built page has it), a screenshot is taken,
 # a second copy hands over and ends with 0, and closing the window ends the first with 0.
-#   desktop_smoke.sh EXECUTABLE UI_DIST SCREENSHOT
+#   desktop_smoke.sh EXECUTABLE UI_DIST SCREENSHOT IDENTIFIER
+# IDENTIFIER is the executable's QA identifier: the start-up guard is asked to expect exactly it.
 set -uo pipefail
-exe="$1" dist="$2" screenshot="$3"
+exe="$1" dist="$2" screenshot="$3" identifier="$4"
 here="$(cd "$(dirname "$0")" && pwd)"
 work="$(mktemp -d)"
 trap 'kill "$first" 2>/dev/null; rm -rf "$work"' EXIT
 mkdir -m 700 "$work/run"
 export XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" VELNO_QA_TRACE=1 VELNO_QA_MESSAGE_ANSWER=cancel
+export VELNO_VEZIVUD_QA_EXPECT_IDENTIFIER="$identifier"
 log="$work/first.log"
 
 fail() { echo "FAIL: $*"; echo "--- log of the first copy:"; cat "$log"; exit 1; }
@@ -41,7 +43,7 @@ kill -0 "$first" 2>/dev/null && fail "closing the window did not end the program
 wait "$first"
 code=$?
 [ "$code" -eq 0 ] || fail "the program ended with $code after its window closed"
-[ -f "$XDG_DATA_HOME/com.velnodigital.vezivud/vezivud.sqlite3" ] || fail "no database in the data folder"
+[ -f "$XDG_DATA_HOME/$identifier/vezivud.sqlite3" ] || fail "no database in the data folder"
 # A start-up that cannot pass its hook (the data folder's place is a file) ends with 1 and the
 # fatal report on standard error.
 rm -rf "$XDG_DATA_HOME" && echo x >"$XDG_DATA_HOME"

@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 #include <fstream>
 #include <map>
 
@@ -92,6 +94,36 @@ TEST(DialogOverrides, AnswerFromTheEnvironmentWithoutOpeningADialog) {
   unset.show_message({}, [&](bool answer) { confirmed = answer; });
   EXPECT_FALSE(confirmed);
   EXPECT_EQ(unset.save_file({}), std::nullopt);  // no real dialogs and no override: cancelled
+}
+
+// A release build reads no override even when the process carries every variable: the real
+// dialogs answer. A QA build takes them from the process.
+TEST(DialogOverrides, OnlyATestInstallationReadsTheProcessVariables) {
+  struct RealDialogs final : NativeDialogs {
+    void show_message(MessageDialog, std::function<void(bool)> on_answer) override { on_answer(true); }
+    std::optional<std::filesystem::path> save_file(const SaveFileDialog&) override { return "/escolhido.pdf"; }
+    std::optional<std::filesystem::path> pick_folder(const FolderDialog&) override { return "/pasta-escolhida"; }
+  };
+  ::setenv("VELNO_QA_MESSAGE_ANSWER", "cancel", 1);
+  ::setenv("VELNO_QA_SAVE_PATH", "/override.pdf", 1);
+  ::setenv("VELNO_QA_MAINTENANCE_SOURCE", "/override-set", 1);
+
+  OverridableDialogs release(std::make_unique<RealDialogs>(), test_override_environment(false));
+  bool confirmed = false;
+  release.show_message({}, [&](bool answer) { confirmed = answer; });
+  EXPECT_TRUE(confirmed);
+  EXPECT_EQ(release.save_file({}), std::filesystem::path("/escolhido.pdf"));
+  EXPECT_EQ(release.pick_folder({"", FolderPurpose::restore_source}), std::filesystem::path("/pasta-escolhida"));
+
+  OverridableDialogs qa(std::make_unique<RealDialogs>(), test_override_environment(true));
+  qa.show_message({}, [&](bool answer) { confirmed = answer; });
+  EXPECT_FALSE(confirmed);
+  EXPECT_EQ(qa.save_file({}), std::filesystem::path("/override.pdf"));
+  EXPECT_EQ(qa.pick_folder({"", FolderPurpose::restore_source}), std::filesystem::path("/override-set"));
+
+  for (const char* name : {"VELNO_QA_MESSAGE_ANSWER", "VELNO_QA_SAVE_PATH", "VELNO_QA_MAINTENANCE_SOURCE"}) {
+    ::unsetenv(name);
+  }
 }
 
 }  // namespace

@@ -274,6 +274,11 @@ TEST_F(RecordHistory, DamagedInspectionSnapshotCountsAsWithoutCustomer) {
   db_.exec("INSERT INTO inspections (id, vehicle_id, inspected_at, snapshot, created_at) VALUES "
            "('10000000-0000-4000-8000-000000000009', '" + std::string(fx::kPalio) +
            "', '2026-02-21T07:00:00-03:00', '{\"customer\":', '2026-02-21T10:00:00.000Z')");
+  // Opening with the customer's id does not make a damaged snapshot that customer's.
+  db_.exec("INSERT INTO inspections (id, vehicle_id, inspected_at, snapshot, created_at) VALUES "
+           "('10000000-0000-4000-8000-000000000010', '" + std::string(fx::kUno) +
+           "', '2026-02-21T07:00:00-03:00', '{\"customer\":{\"id\":\"" + std::string(fx::kMaria) +
+           "\"', '2026-02-21T10:00:00.000Z')");
   const json palio = load("vehicle", fx::kPalio);
   ASSERT_EQ(palio["rows"].size(), 3u);
   EXPECT_EQ(palio["rows"][0]["id"], "10000000-0000-4000-8000-000000000009");
@@ -288,6 +293,21 @@ TEST_F(RecordHistory, AnswersWhatThePlainUnionAnswers) {
                          "vehicle_id, identity, created_at) VALUES ('4f000000-0000-4000-8000-00000000000") + n +
              "', " + n + ", 'f0000000-0000-4000-8000-00000000000" + n + "', '{}', '" + fx::kMaria + "', '" +
              fx::kUno + "', '{}', 'ontem')");
+  }
+  // Snapshots not opening with the customer, and repeated customer keys (a path reads the first).
+  const std::string maria = std::string(R"({"id":")") + fx::kMaria + R"("})";
+  const std::string joao = std::string(R"({"id":")") + fx::kJoao + R"("})";
+  const std::string snapshots[] = {
+      R"({"vehicle":{"id":"x"},"customer":)" + maria + "}",
+      R"({"customer":)" + maria + R"(,"customer":)" + joao + "}",
+      R"({"customer":)" + joao + R"(,"customer":)" + maria + "}",
+      R"({"customer":{"name":"Maria","id":")" + std::string(fx::kMaria) + R"("}})",
+  };
+  for (int n = 0; n < 4; ++n) {
+    db_.exec("INSERT INTO inspections (id, vehicle_id, inspected_at, snapshot, created_at) VALUES "
+             "('10000000-0000-4000-8000-00000000002" + std::to_string(n) + "', '" + fx::kUno +
+             "', '2026-02-21T07:00:00-03:00', '" + snapshots[n] + "', '2026-02-2" + std::to_string(n + 1) +
+             "T10:00:00.000Z')");
   }
   const std::vector<std::pair<std::string, std::string>> subjects = {
       {"customer", fx::kMaria}, {"customer", fx::kJoao}, {"vehicle", fx::kUno},
