@@ -285,16 +285,6 @@ std::expected<std::string, std::string> working_set(sqlite3* db, const FinanceRe
   return out;
 }
 
-// The events that wrote an entry on the record, as one set built once through the entries'
-// account, title and transfer indexes; the log is then walked newest first and stops at the
-// page's end. The same events as testing every event for such an entry, which visits the
-// whole ledger once per event.
-constexpr std::string_view kRecordHistory =
-    "SELECT e.id,e.entity_id,e.action,e.detail,e.employee_name,e.created_at FROM finance_events e WHERE "
-    "e.entity_id=?1 OR e.id IN (SELECT event_id FROM finance_entries WHERE account_id=?1 UNION ALL SELECT event_id "
-    "FROM finance_entries WHERE title_id=?1 UNION ALL SELECT event_id FROM finance_entries WHERE transfer_id=?1) "
-    "ORDER BY e.sequence DESC LIMIT 50 OFFSET ?2";
-
 }  // namespace
 
 std::expected<bridge::RawJson, std::string> load_finance(const FinanceRead& read, sqlite3* db) {
@@ -303,19 +293,6 @@ std::expected<bridge::RawJson, std::string> load_finance(const FinanceRead& read
   auto answer = TRY(working_set(db, read));
   TRY(transaction.commit());
   return bridge::RawJson{std::move(answer)};
-}
-
-std::expected<nlohmann::json, std::string> load_finance_history(const FinanceHistory& history, sqlite3* db) {
-  if (history.entity_id) TRY(parse_record_id(*history.entity_id));
-  if (history.offset > kLargestOffset) return std::unexpected(kInvalidHistoryPage);
-  const auto offset = static_cast<std::int64_t>(history.offset);
-  if (!history.entity_id) {
-    return db::query_rows_json(db,
-                               "SELECT e.id,e.entity_id,e.action,e.detail,e.employee_name,e.created_at FROM "
-                               "finance_events e ORDER BY e.sequence DESC LIMIT 50 OFFSET ?1",
-                               {offset});
-  }
-  return db::query_rows_json(db, kRecordHistory, {std::string_view(*history.entity_id), offset});
 }
 
 }  // namespace velno::finance

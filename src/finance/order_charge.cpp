@@ -188,7 +188,7 @@ std::expected<nlohmann::json, std::string> charge_service_order(sqlite3* db, con
   std::optional<nlohmann::json> live;
   NewCharge origin;
   if (from_estimate) {
-    source = TRY(resolve_finance_source(db, "estimate", json::json_str_field(order, "source_revision_id")));
+    source = TRY(order_finance_source(db, "estimate", json::json_str_field(order, "source_revision_id")));
     if (charge.authorization) {
       return std::unexpected(
           "Use o valor da revisão aprovada. Adicionais exigem nova autorização comercial em orçamento próprio.");

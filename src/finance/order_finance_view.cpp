@@ -17,6 +17,7 @@
 #include "db/rows.hpp"
 #include "db/statement.hpp"
 #include "finance/cancelled_estimate_titles.hpp"
+#include "finance/title_sources.hpp"
 #include "json/json_document.hpp"
 #include "json/json_fields.hpp"
 #include "json/record_reader.hpp"
@@ -24,14 +25,9 @@
 namespace velno::finance {
 namespace {
 
-using db::Int128;
 using db::Statement;
 using Json = nlohmann::json;
 
-constexpr auto kInvalidFinanceOrigin = "Origem financeira inválida.";
-constexpr auto kNoApprovedRevision = "Escolha revisão aprovada existente.";
-constexpr auto kReceiptNotFound = "Recebimento de compra não encontrado.";
-constexpr auto kReferenceTooLarge = "Custo de referência excede limite.";
 constexpr std::int64_t kMaxCents = 9'000'000'000'000;
 
 // The titles of one order, in title number order (?4: the rowids of its estimate's cancelled
@@ -199,66 +195,6 @@ std::expected<Json, std::string> order_finance_summary(sqlite3* db, std::string_
   return summary;
 }
 
-std::expected<Json, std::string> order_finance_source(sqlite3* db, std::string_view kind, std::string_view source_id) {
-  TRY(parse_record_id(source_id));
-  if (kind == "estimate") {
-    const auto rows = TRY(db::query_rows_json(
-        db,
-        "SELECT r.id AS revision_id,r.estimate_id,e.number,r.revision,r.customer_id,"
-        "json_extract(r.snapshot,'$.identity.customer.name') AS party_name,"
-        "json_extract(r.snapshot,'$.totals.total') AS reference_cents "
-        "FROM estimate_revisions r JOIN estimates e ON e.id=r.estimate_id WHERE r.id=?1 AND r.status='approved'",
-        source_id));
-    if (rows.empty()) return std::unexpected(kNoApprovedRevision);
-    const auto& row = rows[0];
-    char number[32];
-    std::snprintf(number, sizeof number, "%06lld", static_cast<long long>(json::json_i64_field(row, "number")));
-    return Json{{"key", source_id},
-                {"source_id", row["estimate_id"]},
-                {"revision_id", source_id},
-                {"source_kind", "estimate"},
-                {"direction", "receivable"},
-                {"party_kind", "customer"},
-                {"party_id", row["customer_id"]},
-                {"party_name", row["party_name"]},
-                {"reference_cents", row["reference_cents"]},
-                {"description", std::string("Orçamento ") + number + " / revisão " +
-                                    std::to_string(json::json_i64_field(row, "revision"))}};
-  }
-  if (kind == "purchase_receipt") {
-    const auto receipts = TRY(db::query_rows_json(
-        db,
-        "SELECT e.id,p.id AS purchase_id,p.number,p.supplier_id,p.supplier_name FROM inventory_events e "
-        "JOIN purchase_orders p ON p.id=e.entity_id WHERE e.id=?1 AND e.action='purchase_receive'",
-        source_id));
-    if (receipts.empty()) return std::unexpected(kReceiptNotFound);
-    const auto& receipt = receipts[0];
-    auto lines = TRY(db::query_rows_json(
-        db,
-        "SELECT m.id,m.purchase_item_id,i.description,i.unit_cost_cents,"
-        "m.quantity_milli+COALESCE((SELECT sum(quantity_milli) FROM inventory_movements WHERE reverses_id=m.id),0) "
-        "AS net_milli FROM inventory_movements m JOIN purchase_items i ON i.id=m.purchase_item_id "
-        "WHERE m.event_id=?1 AND m.kind='purchase' ORDER BY m.rowid",
-        source_id));
-    const Int128 total = receipt_lines_total_cents(lines);
-    if (total < 0 || total > kMaxCents) return std::unexpected(kReferenceTooLarge);
-    char number[32];
-    std::snprintf(number, sizeof number, "%06lld", static_cast<long long>(json::json_i64_field(receipt, "number")));
-    return Json{{"key", source_id},
-                {"source_id", source_id},
-                {"purchase_id", receipt["purchase_id"]},
-                {"source_kind", "purchase_receipt"},
-                {"direction", "payable"},
-                {"party_kind", "supplier"},
-                {"party_id", receipt["supplier_id"]},
-                {"party_name", receipt["supplier_name"]},
-                {"reference_cents", db::i128_to_json(total)},
-                {"items", std::move(lines)},
-                {"description", std::string("Compra ") + number + " / recebimento"}};
-  }
-  return std::unexpected(kInvalidFinanceOrigin);
-}
-
 std::expected<Json, std::string> pending_finance_sources(sqlite3* db) {
   Json sources = Json::array();
   const auto add_sources = [&](std::string_view sql, std::string_view kind) -> std::expected<void, std::string> {
@@ -278,15 +214,6 @@ std::expected<Json, std::string> pending_finance_sources(sqlite3* db) {
                   "AND t.source_kind<>'manual' AND t.cancelled_at IS NULL) ORDER BY e.sequence DESC",
                   "purchase_receipt"));
   return sources;
-}
-
-Int128 receipt_lines_total_cents(const Json& lines) {
-  Int128 total = 0;
-  for (const auto& line : lines) {
-    const Int128 product = Int128{json::json_i64_field(line, "net_milli")} * json::json_i64_field(line, "unit_cost_cents");
-    total += (product + 500) / 1000;
-  }
-  return total;
 }
 
 }  // namespace velno::finance

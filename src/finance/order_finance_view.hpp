@@ -1,7 +1,7 @@
 // The service-order finance view: the billing state of one order (the `finance` member of the
-// order document), what a finance source (an approved estimate revision or a purchase receipt)
-// resolves to, and the sources still waiting for a title. Reads only; every refusal is one
-// sentence and changes nothing. Runs inside the caller's transaction when it has one.
+// order document) and the sources (approved estimate revisions, purchase receipts) still
+// waiting for a title. Reads only; every refusal is one sentence and changes nothing. Runs
+// inside the caller's transaction when it has one.
 #pragma once
 
 #include <sqlite3.h>
@@ -11,8 +11,6 @@
 #include <string_view>
 
 #include <nlohmann/json.hpp>
-
-#include "db/sql_functions.hpp"
 
 namespace velno::finance {
 
@@ -34,20 +32,9 @@ std::expected<nlohmann::json, std::string> parse_commercial_json(const nlohmann:
 // The sentences of load_service_order_row and parse_commercial_json, or db_error_message's.
 std::expected<nlohmann::json, std::string> order_finance_summary(sqlite3* db, std::string_view order_id);
 
-// The source object of an approved estimate revision (kind "estimate") or of a purchase
-// receipt (kind "purchase_receipt"). "Identificador inválido.", "Origem financeira
-// inválida.", "Escolha revisão aprovada existente.", "Recebimento de compra não encontrado.",
-// "Custo de referência excede limite." or db_error_message's sentence.
-std::expected<nlohmann::json, std::string> order_finance_source(sqlite3* db, std::string_view kind,
-                                                                std::string_view source_id);
-
 // The approved revisions and purchase receipts that have no active title, newest first, each
 // as its source object (estimate sources only with a positive reference). The first refusal
 // of order_finance_source refuses the whole list.
 std::expected<nlohmann::json, std::string> pending_finance_sources(sqlite3* db);
-
-// The receipt total: each line's net_milli × unit_cost_cents rounded to cents on its own
-// ((product + 500) / 1000, truncated), summed.
-db::Int128 receipt_lines_total_cents(const nlohmann::json& lines);
 
 }  // namespace velno::finance

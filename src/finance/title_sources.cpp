@@ -38,17 +38,6 @@ std::expected<nlohmann::json, std::string> estimate_source(sqlite3* db, std::str
   };
 }
 
-// Each received line rounded to whole cents on its own, half a cent and more upwards, then added.
-db::Int128 receipt_lines_total_cents(const nlohmann::json& lines) {
-  db::Int128 total = 0;
-  for (const auto& line : lines) {
-    const db::Int128 product =
-        db::Int128{json::json_i64_field(line, "net_milli")} * json::json_i64_field(line, "unit_cost_cents");
-    total += (product + 500) / 1000;
-  }
-  return total;
-}
-
 std::expected<nlohmann::json, std::string> receipt_source(sqlite3* db, std::string_view event_id) {
   const auto rows = TRY(db::query_rows_json(
       db,
@@ -83,14 +72,24 @@ std::expected<nlohmann::json, std::string> receipt_source(sqlite3* db, std::stri
 
 }  // namespace
 
+db::Int128 receipt_lines_total_cents(const nlohmann::json& lines) {
+  db::Int128 total = 0;
+  for (const auto& line : lines) {
+    const db::Int128 product =
+        db::Int128{json::json_i64_field(line, "net_milli")} * json::json_i64_field(line, "unit_cost_cents");
+    total += (product + 500) / 1000;
+  }
+  return total;
+}
+
 std::string document_number(std::int64_t number) {
   char digits[24];
   std::snprintf(digits, sizeof digits, "%06lld", static_cast<long long>(number));
   return digits;
 }
 
-std::expected<nlohmann::json, std::string> resolve_finance_source(sqlite3* db, std::string_view kind,
-                                                                  std::string_view id) {
+std::expected<nlohmann::json, std::string> order_finance_source(sqlite3* db, std::string_view kind,
+                                                                std::string_view id) {
   if (kind == "estimate") {
     TRY(parse_record_id(id));
     return estimate_source(db, id);

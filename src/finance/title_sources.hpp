@@ -12,11 +12,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "db/sql_functions.hpp"
+
 namespace velno::finance {
 
 // A document number as titles and sources write it: at least six digits, zero-padded
 // (7 gives "000007", 1234567 stays "1234567").
 std::string document_number(std::int64_t number);
+
+// The receipt total: each line's net_milli × unit_cost_cents rounded to cents on its own
+// ((product + 500) / 1000, truncated: half a cent and more upwards), summed.
+db::Int128 receipt_lines_total_cents(const nlohmann::json& lines);
 
 // The source object of `kind` "estimate" (`id` an approved revision) or "purchase_receipt" (`id`
 // the inventory event of a receipt): `key`, `source_id`, `source_kind`, `direction`,
@@ -26,7 +32,7 @@ std::string document_number(std::int64_t number);
 // aprovada existente.", "Recebimento de compra não encontrado.", "Custo de referência excede limite.",
 // "Origem financeira inválida." for another kind; a read failure as db_error_message words it.
 // Reads only.
-std::expected<nlohmann::json, std::string> resolve_finance_source(sqlite3* db, std::string_view kind,
-                                                                  std::string_view id);
+std::expected<nlohmann::json, std::string> order_finance_source(sqlite3* db, std::string_view kind,
+                                                                std::string_view id);
 
 }  // namespace velno::finance

@@ -33,7 +33,7 @@ std::expected<std::string, std::string> active_name(sqlite3* db, std::string_vie
 // and, for an estimate, the amount.
 std::expected<Counterpart, std::string> sourced_counterpart(sqlite3* db, const Title& title) {
   if (!title.source_id) return std::unexpected("Escolha a origem.");
-  const auto source = TRY(resolve_finance_source(db, title.source_kind, *title.source_id));
+  const auto source = TRY(order_finance_source(db, title.source_kind, *title.source_id));
   const auto& party_id = source["party_id"];
   const bool same_party = title.party_id ? party_id.is_string() && party_id.get_ref<const std::string&>() == *title.party_id
                                          : party_id.is_null();

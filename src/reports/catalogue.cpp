@@ -45,6 +45,7 @@ struct KindText {
   bool current;
   std::string_view select;
   std::string_view source;
+  std::string_view with = "";  // common table expressions the select list and fragments read
   Fragments fragments;
   std::string_view columns;  // "key|label|format;…", the format "text" when left out
 };
@@ -253,13 +254,17 @@ const std::array<KindText, 10> kKinds{{
                "remaining_cents," VELNO_TITLE_STATUS " AS status,t.source_kind,COALESCE((SELECT 'OS '||printf('%06d',"
                "json_extract(l.commercial_snapshot,'$.number'))||' · ' FROM finance_order_links l WHERE "
                "l.title_id=t.id),'')||COALESCE(json_extract(t.source_snapshot,'$.description'),'Manual') AS "
-               "source_description,t.notes,(SELECT employee_name FROM finance_events WHERE entity_id=t.id AND "
-               "action IN('title_create','order_charge') ORDER BY sequence LIMIT 1) AS employee_name",
+               "source_description,t.notes,(SELECT employee_name FROM title_creators WHERE entity_id=t.id) AS "
+               "employee_name",
      .source = "(SELECT a.*,COALESCE((SELECT sum(amount_cents) FROM finance_entries WHERE title_id=a.id),0) AS "
                "paid_cents FROM finance_titles a) t",
+     // Who created each title: the first creating event naming it. finance_events has no index
+     // on entity_id, so the log is read once per statement (and only when a row or the employee
+     // filter asks), not once per title.
+     .with = "title_creators AS MATERIALIZED (SELECT entity_id,employee_id,employee_name,min(sequence) FROM "
+             "finance_events WHERE action IN('title_create','order_charge') GROUP BY entity_id)",
      .fragments = {.date = "t.due_date",
-                   .employee = "(SELECT employee_id FROM finance_events WHERE entity_id=t.id AND action "
-                               "IN('title_create','order_charge') ORDER BY sequence LIMIT 1)",
+                   .employee = "(SELECT employee_id FROM title_creators WHERE entity_id=t.id)",
                    .search = "CAST(t.number AS TEXT)||' '||t.description||' '||t.party_name||' '||t.category||' '||"
                              "t.notes",
                    .category = "t.category",
@@ -388,7 +393,13 @@ std::string row_source(const KindText& kind) {
       {f.status, "_status"},   {f.active, "_active"},     {f.late, "_late"},             {f.blocked, "_blocked"},
       {f.low, "_low"},         {f.open, "_open"},         {f.pending, "_pending"},
   };
-  std::string sql = "SELECT ";
+  std::string sql;
+  if (!kind.with.empty()) {
+    sql += "WITH ";
+    sql += kind.with;
+    sql += ' ';
+  }
+  sql += "SELECT ";
   sql += kind.select;
   for (const auto& [fragment, name] : derived) {
     sql += ',';

@@ -368,6 +368,45 @@ TEST_F(FinanceReads, GeneratedLedgersReadAsThePlainQueriesReadThem) {
   }
 }
 
+// A busy account (beyond two thousand entries) is read walking the ledger from its end. Its pages
+// are the plain query's, whether the ledger's rows follow the log's order (as every write leaves
+// them) or were written against it (then the read falls back to the plain set).
+TEST_F(FinanceReads, ABusyAccountsHistoryPagesAreThePlainOnes) {
+  const auto busy = new_record_id(), other = new_record_id(), title = new_record_id();
+  exec("INSERT INTO finance_accounts(id,name,kind,allow_negative) VALUES('" + busy + "','Maquininha','bank',1),('" +
+       other + "','Caixa','cash',1)");
+  // 3,500 events: every seventh names the busy account and writes nothing, every fifth writes on
+  // the other account, every eleventh names an unrelated record; the rest (2,400) adjust the busy
+  // account.
+  const auto write = [&](int from, int to, const std::string& order) {
+    exec("BEGIN;WITH RECURSIVE n(i) AS (SELECT " + std::to_string(from) + " UNION ALL SELECT i+1 FROM n WHERE i<" +
+         std::to_string(to) +
+         ") INSERT INTO finance_events(id,request_id,command,entity_id,action,detail,employee_id,employee_name) "
+         "SELECT printf('00000000-0000-4000-8000-%012d',i),printf('00000000-0000-4000-9000-%012d',i),'{}',CASE "
+         "WHEN i%7=0 THEN '" + busy + "' WHEN i%11=0 THEN '" + title + "' ELSE '" + other + "' END,'account_adjust',"
+         "'{}','" + kEmployee + "','Ana Souza' FROM n;"
+         "WITH RECURSIVE n(i) AS (SELECT " + std::to_string(from) + " UNION ALL SELECT i+1 FROM n WHERE i<" +
+         std::to_string(to) +
+         ") INSERT INTO finance_entries(id,account_id,kind,signed_cents,entry_date,notes,event_id) SELECT "
+         "printf('00000000-0000-4000-a000-%012d',i),CASE WHEN i%5=0 THEN '" + other + "' ELSE '" + busy + "' END,"
+         "'adjustment',100,'2024-05-05','Taxa do cartão',printf('00000000-0000-4000-8000-%012d',i) FROM n WHERE "
+         "i%7<>0 ORDER BY " + order + ";COMMIT");
+  };
+  write(1, 3500, "i");
+  const auto compare = [&](const char* what) {
+    for (const std::int64_t offset : {0, 50, 1234, 2150, 2880, 3000}) {
+      for (const auto& record : {busy, other}) {
+        EXPECT_EQ(history_rows(record, offset), reference_history(record, offset))
+            << what << " " << (record == busy ? "busy" : "other") << " offset " << offset;
+      }
+    }
+  };
+  compare("in the log's order");
+  // Then 100 events whose entries are written newest first, the ledger's end running back.
+  write(3501, 3600, "i DESC");
+  compare("against the log's order");
+}
+
 TEST_F(FinanceReads, AnEmptyDatabaseAnswersEmptyListsZeroFiguresAndToday) {
   const auto answer = load({});
   EXPECT_EQ(answer, (json{{"accounts", json::array()},

@@ -2,6 +2,7 @@
 // of an order, the titles and payments it lists (compared with the plain statements that gather
 // them in one pass each), finance sources and the sources still waiting for a title.
 #include "finance/order_finance_view.hpp"
+#include "finance/title_sources.hpp"
 
 #include "db/rows.hpp"
 #include "service_orders/order_fixture.hpp"
@@ -218,7 +219,11 @@ TEST_F(OrderFinanceView, SourcesAndTheSourcesWaitingForATitle) {
   EXPECT_EQ(finance::order_finance_source(db, "estimate", ids::kIssuedRevision).error(),
             "Escolha revisão aprovada existente.");
   EXPECT_EQ(finance::order_finance_source(db, "manual", ids::kRevision).error(), "Origem financeira inválida.");
-  EXPECT_EQ(finance::order_finance_source(db, "Estimate", "x").error(), "Identificador inválido.");
+  // Only an estimate's id must be a UUID; any other kind is refused as a kind first.
+  EXPECT_EQ(finance::order_finance_source(db, "estimate", "x").error(), "Identificador inválido.");
+  EXPECT_EQ(finance::order_finance_source(db, "Estimate", "x").error(), "Origem financeira inválida.");
+  EXPECT_EQ(finance::order_finance_source(db, "purchase_receipt", "x").error(),
+            "Recebimento de compra não encontrado.");
   EXPECT_EQ(finance::order_finance_source(db, "purchase_receipt", numbered_id(1, 1)).error(),
             "Recebimento de compra não encontrado.");
 }

@@ -294,6 +294,11 @@ class ShapedReports : public ::testing::Test {
     ASSERT_EQ(sqlite3_open(generated->database.c_str(), &db_), SQLITE_OK);
     ASSERT_TRUE(db::register_sql_functions(db_));
     add_estimate_edge_rows();
+    // Titles named again by later creating events, by someone else: the first one still names
+    // who created them.
+    exec("INSERT INTO finance_events(id,request_id,command,entity_id,action,detail,employee_id,employee_name) SELECT "
+         "'again-'||id,'again-'||request_id,command,entity_id,'title_create',detail,employee_id,'Outra pessoa' FROM "
+         "finance_events WHERE action='order_charge' ORDER BY sequence DESC LIMIT 40");
   }
   static void TearDownTestSuite() {
     sqlite3_close(db_);
