@@ -76,9 +76,8 @@ sql "INSERT INTO customers (id, name) VALUES ('c2', 'Depois')"
 start_copy restore VELNO_QA_MAINTENANCE_SOURCE="$set_folder" VELNO_QA_MAINTENANCE_DESTINATION="$work/seguranca"
 press_in_settings $((backup_button + 2))
 wait_for "velno-trace: command select_restore_backup" 10 || fail "the card did not call select_restore_backup"
-# The dialog puts the focus on its close button; the confirmation field follows it.
+# The dialog puts the focus on its first field, the confirmation.
 sleep 2
-xdotool key Tab
 xdotool type --delay 20 "RESTAURAR"
 xdotool key Return
 data_folder="$(dirname "$(database)")"
