@@ -162,10 +162,12 @@ std::expected<StockSums, DbError> stock_sums(sqlite3* db) {
   fresh->data_version = data_version;
   fresh->changes = changes;
   const auto release = [](void* sums) { delete static_cast<Kept*>(sums); };
-  if (sqlite3_set_clientdata(db, kKeptSums, fresh.get(), release) != SQLITE_OK) {
-    return StockSums(nullptr, std::make_unique<Sums>(std::move(fresh->sums)), {});
+  // SQLite owns the sums from here: a failure to keep them has already released them.
+  Kept* keeping = fresh.release();
+  if (sqlite3_set_clientdata(db, kKeptSums, keeping, release) != SQLITE_OK) {
+    return std::unexpected(db::other_error("stock sums: out of memory"));
   }
-  return StockSums(&fresh.release()->sums, {}, {});
+  return StockSums(&keeping->sums, {}, {});
 }
 
 }  // namespace velno::inventory
