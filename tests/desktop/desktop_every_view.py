@@ -5,9 +5,10 @@ answered and painted, each view is opened from the sidebar with the keyboard, an
 until the calls the view sends on opening are answered and neither the trace (files served,
 calls, answers) nor the screen changes any more. A view fails when a call is refused, the page's
 console reports an error (a script error, or a screen that failed to render), or it has not
-changed the screen and settled within 30 seconds (`--view-seconds`). Prints each view's time
-from the key to its last answer or change on screen; `--within-ms` also fails a view slower than
-that (for runs by hand on a large workshop: the tests themselves bound no time).
+changed the screen and settled within 30 seconds (`--view-seconds`, which also bounds the
+start-up). Prints each view's time from the key to its last answer or change on screen;
+`--within-ms` also fails a view slower than that (for runs by hand on a large workshop: the tests
+themselves bound no time).
 
     desktop_every_view.py EXECUTABLE IDENTIFIER SCREENSHOTS_PREFIX
         (--generate WORKSHOP_TOOL SCALE | --data-home DIR) [--within-ms N] [--view-seconds N]
@@ -194,8 +195,8 @@ def visit_views(exe, env, work, screen, pictures, seconds, report):
     picture = f"{pictures}start.png"
     try:
         copy.wait_for("velno-trace: page loaded velno://app/index.html", 60)
-        copy.wait_for("velno-trace: command load_personalization", 30)
-        settle(copy, screen, 0, 60)
+        copy.wait_for("velno-trace: command load_personalization", max(30, seconds))
+        settle(copy, screen, 0, max(60, seconds))
         window = xdotool("search", "--onlyvisible", "--name", f"^{TITLE}$")
         if len(window.split()) != 1:
             raise Failure(f"expected one window titled {TITLE}, found: {window!r}")
