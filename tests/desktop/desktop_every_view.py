@@ -12,6 +12,7 @@ themselves bound no time).
 
     desktop_every_view.py EXECUTABLE IDENTIFIER SCREENSHOTS_PREFIX
         (--generate WORKSHOP_TOOL SCALE | --data-home DIR) [--within-ms N] [--view-seconds N]
+        [--skip VIEW]...
 
 --generate makes the workshop in a temporary folder with the generator tool; --data-home runs on
 DIR/IDENTIFIER as it is (a real copy: the program writes into its database).
@@ -187,7 +188,7 @@ def xdotool(*arguments):
     return subprocess.run(["xdotool", *arguments], check=True, capture_output=True, text=True).stdout.strip()
 
 
-def visit_views(exe, env, work, screen, pictures, seconds, report):
+def visit_views(exe, env, work, screen, pictures, seconds, skipped, report):
     """Opens every view in turn in one copy, calling `report(view, milliseconds, calls)` for each.
     The sidebar keeps the focus on the button of the view it opened, so Tab reaches the next one;
     the page starts on the first view, which is opened last, back from the last one."""
@@ -202,17 +203,23 @@ def visit_views(exe, env, work, screen, pictures, seconds, report):
             raise Failure(f"expected one window titled {TITLE}, found: {window!r}")
         xdotool("windowfocus", "--sync", window)
         xdotool("key", "Tab")  # the first view's button
+        focused, previous = 1, "the start"
         for position in [*range(2, len(VIEWS) + 1), 1]:
             view, expected = VIEWS[position - 1]
+            if view in skipped:
+                continue
             picture = f"{pictures}{position:02d}.png"
-            xdotool("key", *(["Tab"] if position > 1 else ["shift+Tab"] * (len(VIEWS) - 1)))
+            xdotool("key", *(["Tab"] * (position - focused) if position > focused else ["shift+Tab"] * (focused - position)))
+            focused = position
             settle(copy, screen, time.monotonic(), 30)  # the focus drawn on the view's button
             before, pressed = screen.digest(), time.monotonic()
             xdotool("key", "Return")
             try:
                 calls, settled = settle(copy, screen, pressed, seconds, expected, before)
             except Failure as failure:
-                raise Failure(f"{view}: {failure}") from None
+                # A page still busy with the view before ignores the key.
+                raise Failure(f"{view} (after {previous}): {failure}") from None
+            previous = view
             errors = copy.errors(0)
             if errors:
                 raise Failure(f"errors on {view}: {errors}")
@@ -235,6 +242,7 @@ def main():
     source.add_argument("--data-home")
     parser.add_argument("--within-ms", type=float)
     parser.add_argument("--view-seconds", type=float, default=30, help="how long a view may take to settle")
+    parser.add_argument("--skip", action="append", default=[], help="a view not to open (by hand)")
     options = parser.parse_args()
 
     work = tempfile.mkdtemp(prefix="velno-every-view-")
@@ -258,7 +266,7 @@ def main():
                 slow.append(view)
 
         try:
-            visit_views(options.exe, env, work, screen, options.pictures, options.view_seconds, report)
+            visit_views(options.exe, env, work, screen, options.pictures, options.view_seconds, options.skip, report)
         except Failure as failure:
             keep_logs = True
             print(f"FAIL: {failure}")
