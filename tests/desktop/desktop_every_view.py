@@ -5,8 +5,8 @@ answered and painted, each view is opened from the sidebar with the keyboard, an
 until the calls the view sends on opening are answered and neither the trace (files served,
 calls, answers) nor the screen changes any more. A view fails when a call is refused, the page's
 console reports an error (a script error, or a screen that failed to render), or it has not
-changed the screen and settled within 30 seconds (`--view-seconds`, which also bounds the
-start-up). Prints each view's time from the key to its last answer or change on screen;
+changed the screen, settled and drawn the next key within 30 seconds (`--view-seconds`, which
+also bounds the start-up). Prints each view's time (see `visit_views`);
 `--within-ms` also fails a view slower than that (for runs by hand on a large workshop: the tests
 themselves bound no time).
 
@@ -188,10 +188,24 @@ def xdotool(*arguments):
     return subprocess.run(["xdotool", *arguments], check=True, capture_output=True, text=True).stdout.strip()
 
 
+def respond(screen, key, seconds):
+    """Presses `key`, which moves the keyboard focus, and answers how many seconds the page took to
+    draw it: a page still busy with a view draws nothing until it is done."""
+    before, pressed = screen.digest(), time.monotonic()
+    xdotool("key", key)
+    while time.monotonic() - pressed < seconds:
+        if screen.digest() != before:
+            return time.monotonic() - pressed
+        time.sleep(0.01)
+    raise Failure(f"the page did not answer {key} within {seconds} s")
+
+
 def visit_views(exe, env, work, screen, pictures, seconds, skipped, report):
     """Opens every view in turn in one copy, calling `report(view, milliseconds, calls)` for each.
     The sidebar keeps the focus on the button of the view it opened, so Tab reaches the next one;
-    the page starts on the first view, which is opened last, back from the last one."""
+    the page starts on the first view, which is opened last, back from the last one. A view's time
+    runs from its key until its calls are answered and the screen is still, plus the time the
+    page then takes to draw the focus moving on (a page still busy shows a still screen)."""
     copy = Copy(exe, env, os.path.join(work, "copy.log"))
     picture = f"{pictures}start.png"
     try:
@@ -202,29 +216,30 @@ def visit_views(exe, env, work, screen, pictures, seconds, skipped, report):
         if len(window.split()) != 1:
             raise Failure(f"expected one window titled {TITLE}, found: {window!r}")
         xdotool("windowfocus", "--sync", window)
-        xdotool("key", "Tab")  # the first view's button
-        focused, previous = 1, "the start"
+        respond(screen, "Tab", max(60, seconds))  # the first view's button
+        focused = 1
         for position in [*range(2, len(VIEWS) + 1), 1]:
             view, expected = VIEWS[position - 1]
             if view in skipped:
                 continue
             picture = f"{pictures}{position:02d}.png"
-            xdotool("key", *(["Tab"] * (position - focused) if position > focused else ["shift+Tab"] * (focused - position)))
-            focused = position
-            settle(copy, screen, time.monotonic(), 30)  # the focus drawn on the view's button
+            moves = ["Tab"] * (position - focused) if position > focused else ["shift+Tab"] * (focused - position)
+            if moves:
+                xdotool("key", *moves)
+                settle(copy, screen, time.monotonic(), 30)  # the focus drawn on the view's button
             before, pressed = screen.digest(), time.monotonic()
             xdotool("key", "Return")
             try:
                 calls, settled = settle(copy, screen, pressed, seconds, expected, before)
+                busy = respond(screen, "Tab", seconds)
             except Failure as failure:
-                # A page still busy with the view before ignores the key.
-                raise Failure(f"{view} (after {previous}): {failure}") from None
-            previous = view
+                raise Failure(f"{view}: {failure}") from None
+            focused = position + 1
             errors = copy.errors(0)
             if errors:
                 raise Failure(f"errors on {view}: {errors}")
             subprocess.run(["import", "-window", "root", picture], check=True)
-            report(view, (settled - pressed) * 1000, calls)
+            report(view, (settled - pressed + busy) * 1000, calls)
         copy.close(window)
     except Failure as failure:
         subprocess.run(["import", "-window", "root", picture], check=False)
