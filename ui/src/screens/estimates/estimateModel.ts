@@ -131,12 +131,23 @@ export interface ListFilters {
   until: string;
 }
 
+// A row's folded search text, folded once per answer row: folding every row again at each
+// keystroke of the search costs seconds on ten years of estimates.
+const searchTexts = new WeakMap<EstimateSummary, string>();
+function searchText(row: EstimateSummary): string {
+  let text = searchTexts.get(row);
+  if (text === undefined) {
+    text = normalizeSearch(`${sixDigits(row.number)} ${row.number} ${row.customer} ${row.vehicle} ${row.plate}`);
+    searchTexts.set(row, text);
+  }
+  return text;
+}
+
 /** The rows the list shows, in the list's order: the global search, the status and the issue dates. */
 export function shownRows(rows: readonly EstimateSummary[], filters: ListFilters): EstimateSummary[] {
   const wanted = normalizeSearch(filters.query);
   return rows.filter((row) => {
-    const text = `${sixDigits(row.number)} ${row.number} ${row.customer} ${row.vehicle} ${row.plate}`;
-    if (!normalizeSearch(text).includes(wanted)) return false;
+    if (wanted && !searchText(row).includes(wanted)) return false;
     if (filters.status !== "all" && row.status !== filters.status) return false;
     if (filters.from && row.issue_date < filters.from) return false;
     if (filters.until && row.issue_date > filters.until) return false;

@@ -189,10 +189,20 @@ export function filterOrders<Row extends FilterRow>(
       if (from && opened < from) return false;
       if (until && opened > until) return false;
     }
-    if (!needle) return true;
-    const haystack = [sixDigits(row.number), row.customer ?? "", row.vehicle ?? "", row.plate ?? ""].join(" ");
-    return normalizeSearch(haystack).includes(needle);
+    return !needle || searchText(row).includes(needle);
   });
+}
+
+// A row's folded search text, folded once per answer row: folding every row again at each
+// keystroke of the search costs seconds on ten years of orders.
+const searchTexts = new WeakMap<FilterRow, string>();
+function searchText(row: FilterRow): string {
+  let text = searchTexts.get(row);
+  if (text === undefined) {
+    text = normalizeSearch([sixDigits(row.number), row.customer ?? "", row.vehicle ?? "", row.plate ?? ""].join(" "));
+    searchTexts.set(row, text);
+  }
+  return text;
 }
 
 export type FollowUpMode = "ready" | "overdue";
