@@ -2,7 +2,7 @@
 // search and figures, the buttons a revision offers, the item list's edits and the damages an
 // inspection lends to it.
 import { toBigInt, type Scaled } from "../../lib/decimal";
-import { normalizeSearch } from "../../lib/text";
+import { foldedOnce, normalizeSearch } from "../../lib/text";
 import { mergedServices, type PersonalizationSettings } from "../personalization/personalization";
 import { builtinServices } from "../personalization/builtinCatalog";
 import { repairDescription, type PlacedDamage } from "../inspections/vehiclePanels";
@@ -131,17 +131,9 @@ export interface ListFilters {
   until: string;
 }
 
-// A row's folded search text, folded once per answer row: folding every row again at each
-// keystroke of the search costs seconds on ten years of estimates.
-const searchTexts = new WeakMap<EstimateSummary, string>();
-function searchText(row: EstimateSummary): string {
-  let text = searchTexts.get(row);
-  if (text === undefined) {
-    text = normalizeSearch(`${sixDigits(row.number)} ${row.number} ${row.customer} ${row.vehicle} ${row.plate}`);
-    searchTexts.set(row, text);
-  }
-  return text;
-}
+const searchText = foldedOnce<EstimateSummary>(
+  (row) => `${sixDigits(row.number)} ${row.number} ${row.customer} ${row.vehicle} ${row.plate}`,
+);
 
 /** The rows the list shows, in the list's order: the global search, the status and the issue dates. */
 export function shownRows(rows: readonly EstimateSummary[], filters: ListFilters): EstimateSummary[] {

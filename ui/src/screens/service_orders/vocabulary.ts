@@ -5,7 +5,7 @@
 import { z } from "zod";
 import { isCivilDate, localCivil, todayCivil } from "../../lib/dates";
 import { labelCatalog, type LabelTable } from "../../lib/labels";
-import { normalizeSearch } from "../../lib/text";
+import { foldedOnce, normalizeSearch } from "../../lib/text";
 
 export const orderStatusLabels: LabelTable = labelCatalog.order_status;
 export const taskStatusLabels: LabelTable = labelCatalog.task_status;
@@ -169,6 +169,10 @@ export interface OrderListRow {
 
 type FilterRow = Pick<OrderListRow, "number" | "created_at" | "customer" | "vehicle" | "plate" | "status">;
 
+const searchText = foldedOnce<FilterRow>((row) =>
+  [sixDigits(row.number), row.customer ?? "", row.vehicle ?? "", row.plate ?? ""].join(" "),
+);
+
 /**
  * The rows that pass the list's filters, in their incoming order: the status ("all" for any),
  * the local opening date between `from` and `until` (each empty for no bound) and the folded
@@ -191,18 +195,6 @@ export function filterOrders<Row extends FilterRow>(
     }
     return !needle || searchText(row).includes(needle);
   });
-}
-
-// A row's folded search text, folded once per answer row: folding every row again at each
-// keystroke of the search costs seconds on ten years of orders.
-const searchTexts = new WeakMap<FilterRow, string>();
-function searchText(row: FilterRow): string {
-  let text = searchTexts.get(row);
-  if (text === undefined) {
-    text = normalizeSearch([sixDigits(row.number), row.customer ?? "", row.vehicle ?? "", row.plate ?? ""].join(" "));
-    searchTexts.set(row, text);
-  }
-  return text;
 }
 
 export type FollowUpMode = "ready" | "overdue";
