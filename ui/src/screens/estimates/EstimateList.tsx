@@ -32,7 +32,7 @@ export function EstimateList({ rows, loaded, filters, onFilters, busy, canStart,
   const columns: Array<VirtualColumn<EstimateSummary>> = [
     {
       header: "Número / revisão",
-      width: "minmax(96px, 0.9fr)",
+      width: "minmax(80px, 110px)",
       cell: (row) => (
         <>
           <strong>#{sixDigits(row.number)}</strong>
@@ -40,10 +40,10 @@ export function EstimateList({ rows, loaded, filters, onFilters, busy, canStart,
         </>
       ),
     },
-    { header: "Cliente", width: "minmax(90px, 1.3fr)", cell: (row) => row.customer },
+    { header: "Cliente", width: "minmax(60px, 1.4fr)", cell: (row) => <span className="cell-text">{row.customer}</span> },
     {
       header: "Veículo",
-      width: "minmax(90px, 1.1fr)",
+      width: "minmax(60px, 1fr)",
       cell: (row) => (
         <>
           <strong>{row.plate}</strong>
@@ -51,21 +51,21 @@ export function EstimateList({ rows, loaded, filters, onFilters, busy, canStart,
         </>
       ),
     },
-    { header: "Emissão", width: "minmax(76px, 0.6fr)", cell: (row) => formatCivilDate(row.issue_date) },
+    { header: "Emissão", width: "minmax(92px, 112px)", cell: (row) => <span className="cell-text">{formatCivilDate(row.issue_date)}</span> },
     {
       header: "Validade",
-      width: "minmax(84px, 0.7fr)",
+      width: "minmax(92px, 112px)",
       cell: (row) => (
         <>
-          {formatCivilDate(row.valid_until)}
+          <span className="cell-text">{formatCivilDate(row.valid_until)}</span>
           {isExpired(row, today) ? <small className="estimates-expired">Prazo expirado</small> : null}
         </>
       ),
     },
-    { header: "Valor", width: "minmax(84px, 0.7fr)", cell: (row) => formatMoney(row.total) },
+    { header: "Valor", width: "minmax(84px, 0.8fr)", cell: (row) => <span className="cell-text">{formatMoney(row.total)}</span> },
     {
       header: "Situação",
-      width: "minmax(84px, 0.7fr)",
+      width: "minmax(96px, 110px)",
       cell: (row) => <span className={`status-badge estimates-status-${row.status}`}>{labelOf(revisionStatusLabels, row.status)}</span>,
     },
     {

@@ -56,27 +56,30 @@ export function OrderList({
   const { status: wanted, from, until } = filters;
   const shown = useMemo(() => filterOrders(rows, query, wanted, from, until), [rows, query, wanted, from, until]);
   const columns: Array<VirtualColumn<OrderListRow>> = [
-    { header: "OS", width: "minmax(64px, 0.6fr)", cell: (row) => <strong>{sixDigits(row.number)}</strong> },
-    { header: "Cliente", width: "minmax(90px, 1.3fr)", cell: (row) => row.customer ?? "" },
+    { header: "OS", width: "minmax(70px, 96px)", cell: (row) => <strong>{sixDigits(row.number)}</strong> },
+    { header: "Cliente", width: "minmax(56px, 1.4fr)", cell: (row) => <span className="cell-text">{row.customer ?? ""}</span> },
     {
       header: "Veículo / placa",
-      width: "minmax(90px, 1.2fr)",
+      width: "minmax(56px, 1fr)",
       cell: (row) => (
         <>
-          {row.vehicle ?? ""}
+          <span className="cell-text">{row.vehicle ?? ""}</span>
           <small className="so-small">{row.plate ?? ""}</small>
         </>
       ),
     },
-    { header: "Abertura", width: "minmax(76px, 0.7fr)", cell: (row) => displayDate(row.created_at) },
-    { header: "Responsável", width: "minmax(80px, 0.9fr)", cell: (row) => row.employee_name || "Não atribuído" },
-    { header: "Status", width: "minmax(96px, 0.9fr)", cell: (row) => <OrderStatusBadge status={row.status} /> },
-    { header: "Previsão", width: "minmax(76px, 0.7fr)", cell: (row) => displayDate(row.due_date) },
+    { header: "Abertura", width: "minmax(92px, 112px)", cell: (row) => <span className="cell-text">{displayDate(row.created_at)}</span> },
+    { header: "Responsável", width: "minmax(56px, 1fr)", cell: (row) => <span className="cell-text">{row.employee_name || "Não atribuído"}</span> },
+    { header: "Status", width: "minmax(96px, 120px)", cell: (row) => <OrderStatusBadge status={row.status} /> },
+    { header: "Previsão", width: "minmax(92px, 112px)", cell: (row) => <span className="cell-text">{displayDate(row.due_date)}</span> },
     {
       header: "Orçamento",
-      width: "minmax(84px, 0.8fr)",
-      cell: (row) =>
-        row.estimate_number === null ? "Avulsa" : `${sixDigits(row.estimate_number)} / R${row.estimate_revision ?? ""}`,
+      width: "minmax(74px, 0.8fr)",
+      cell: (row) => (
+        <span className="cell-text">
+          {row.estimate_number === null ? "Avulsa" : `${sixDigits(row.estimate_number)} / R${row.estimate_revision ?? ""}`}
+        </span>
+      ),
     },
     {
       header: <span className="sr-only">Ação</span>,
@@ -147,7 +150,7 @@ export function OrderList({
             description="Crie uma OS avulsa ou selecione uma revisão aprovada."
           />
         ) : (
-          <VirtualTable label="Ordens de Serviço" rows={shown} rowKey={rowKey} columns={columns} />
+          <VirtualTable label="Ordens de Serviço" className="so-list-table" rows={shown} rowKey={rowKey} columns={columns} />
         )}
       </section>
     </>
