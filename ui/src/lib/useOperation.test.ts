@@ -6,7 +6,11 @@ import { useOperation } from "./useOperation";
 function recorded() {
   const calls: string[] = [];
   const { result } = renderHook(() =>
-    useOperation({ setBusy: (busy) => calls.push(`busy ${busy}`), clear: () => calls.push("clear"), fail: (text) => calls.push(`fail ${text}`) }),
+    useOperation({
+      setBusy: (busy) => calls.push(`busy ${busy}`),
+      clear: [(text) => calls.push(`error "${text}"`), (text) => calls.push(`notice "${text}"`)],
+      fail: (text) => calls.push(`fail ${text}`),
+    }),
   );
   return { calls, run: () => result.current };
 }
@@ -22,12 +26,12 @@ describe("running one operation", () => {
     let secondRan = false;
     await act(() => run()(async () => void (secondRan = true)));
     expect(secondRan).toBe(false);
-    expect(calls).toEqual(["busy true", "clear"]);
+    expect(calls).toEqual(["busy true", 'error ""', 'notice ""']);
     await act(async () => {
       finish();
       await first;
     });
-    expect(calls).toEqual(["busy true", "clear", "busy false"]);
+    expect(calls).toEqual(["busy true", 'error ""', 'notice ""', "busy false"]);
   });
 
   it.each([
@@ -37,7 +41,7 @@ describe("running one operation", () => {
   ])("shows the text of %s and ends busy, ready for the next one", async (_kind, failure, text) => {
     const { calls, run } = recorded();
     await act(() => run()(() => Promise.reject(failure)));
-    expect(calls).toEqual(["busy true", "clear", `fail ${text}`, "busy false"]);
+    expect(calls).toEqual(["busy true", 'error ""', 'notice ""', `fail ${text}`, "busy false"]);
     let ran = false;
     await act(() => run()(async () => void (ran = true)));
     expect(ran).toBe(true);

@@ -6,8 +6,8 @@ import { errorText } from "./errors";
 export interface OperationHandlers {
   /** The screen's busy flag: true when an operation starts, false when it ends, even after the screen left. */
   setBusy: (busy: boolean) => void;
-  /** Clears the error text and the last success message before an operation starts. */
-  clear?: () => void;
+  /** The screen's message setters (error text, last success): each is set to "" before an operation starts. */
+  clear?: readonly ((text: string) => void)[];
   /** Shows the text of an operation's failure. */
   fail: (text: string) => void;
 }
@@ -24,7 +24,7 @@ export function useOperation(handlers: OperationHandlers): (work: () => Promise<
     if (running.current) return;
     running.current = true;
     latest.current.setBusy(true);
-    latest.current.clear?.();
+    for (const setMessage of latest.current.clear ?? []) setMessage("");
     try {
       await work();
     } catch (failure) {

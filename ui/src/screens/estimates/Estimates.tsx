@@ -166,14 +166,7 @@ export function Estimates({ query, onDirty, onBusy, open, workspace, preferences
     };
   }, [inspectionId]);
 
-  const run = useOperation({
-    setBusy,
-    clear: () => {
-      setError("");
-      setSuccess("");
-    },
-    fail: setError,
-  });
+  const run = useOperation({ setBusy, clear: [setError, setSuccess], fail: setError });
 
   /** After a change: the answered revision, the message, and the list read again. */
   const succeed = async (answer: EstimateDetail, message: string) => {

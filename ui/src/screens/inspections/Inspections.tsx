@@ -117,14 +117,7 @@ export function Inspections({ query, onDirty, onBusy, open, workspace, preferenc
     [],
   );
 
-  const run = useOperation({
-    setBusy,
-    clear: () => {
-      setError("");
-      setSuccess("");
-    },
-    fail: setError,
-  });
+  const run = useOperation({ setBusy, clear: [setError, setSuccess], fail: setError });
 
   // The employees and the list, whenever the shell hands over a workspace; answers arriving
   // after the view was left are dropped.

@@ -92,14 +92,7 @@ export function Reports({ query, onClearQuery, onBusy, onDirty, open, initialPre
   };
   const currentState = isCurrentState(request);
 
-  const runOperation = useOperation({
-    setBusy,
-    clear: () => {
-      setError("");
-      setMessage("");
-    },
-    fail: setError,
-  });
+  const runOperation = useOperation({ setBusy, clear: [setError, setMessage], fail: setError });
   const runExport = async (save: (read: ReportRead) => Promise<ExportResult | null>) => {
     if (!answer) return;
     await runOperation(async () => setMessage(exportMessage(await save({ ...request, query }))));

@@ -116,14 +116,7 @@ export function ServiceOrders({ query, onDirty, onBusy, open, workspace, initial
   const busy = working || financeBusy;
   useReportedState(dirty, busy, onDirty, onBusy);
 
-  const run = useOperation({
-    setBusy: setWorking,
-    clear: () => {
-      setError("");
-      setNotice("");
-    },
-    fail: setError,
-  });
+  const run = useOperation({ setBusy: setWorking, clear: [setError, setNotice], fail: setError });
 
   const reloadList = useCallback(async () => setRows(await serviceOrdersApi.list<OrderListRow[]>()), []);
 
