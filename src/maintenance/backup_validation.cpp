@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,7 @@
 #include "maintenance/database_verification.hpp"
 #include "maintenance/manifest_file.hpp"
 #include "maintenance/media_tree.hpp"
+#include "maintenance/parallel_files.hpp"
 #include "maintenance/safe_files.hpp"
 
 namespace velno::maintenance {
@@ -47,10 +49,27 @@ std::expected<fs::path, std::string> create_validation_folder(const fs::path& ro
 }
 
 // Removes a validation folder and everything in it; links inside are removed, never followed.
+// Removals wait on the disk one by one, so the files go on several threads, then the folders
+// deepest first. The first failure met is answered (a name already gone is not one).
 std::expected<void, std::string> remove_validation_folder(const fs::path& folder) {
+  std::vector<fs::path> files, folders{folder};
   std::error_code error;
-  fs::remove_all(folder, error);
+  for (fs::recursive_directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+    (entry->is_directory(error) && !entry->is_symlink(error) ? folders : files).push_back(entry->path());
+  }
   if (error) return std::unexpected(storage_error(error));
+  std::atomic<int> failure{0};
+  const auto note = [&failure](int code) {
+    int none = 0;
+    if (code != ENOENT) failure.compare_exchange_strong(none, code);
+  };
+  parallel_for(files.size(), kDiskWaitThreads, [&](std::size_t i) {
+    if (::unlink(files[i].c_str()) != 0) note(errno);
+  });
+  for (auto level = folders.rbegin(); level != folders.rend(); ++level) {
+    if (::rmdir(level->c_str()) != 0) note(errno);
+  }
+  if (failure != 0) return std::unexpected(storage_error(failure));
   return {};
 }
 
@@ -62,12 +81,13 @@ std::expected<void, std::string> prove_in_isolation(const fs::path& folder, cons
   if (TRY(verify_database_file(examined.get())) != manifest.state) {
     return std::unexpected("O estado SQLite não corresponde ao manifesto.");
   }
+  // The isolated copies are read back at once and removed: the disk need not keep them.
   const auto restored = TRY(create_copy_file(isolated / kDatabaseFileName));
-  TRY(copy_database(examined.get(), restored.get(), true));
+  TRY(copy_database(examined.get(), restored.get(), true, Durability::scratch));
   if (TRY(verify_database_file(restored.get())) != manifest.state) {
     return std::unexpected("A restauração isolada não preservou o banco.");
   }
-  TRY(verify_media_copy(folder / kMediaFolderName, isolated / kMediaFolderName, manifest.media));
+  TRY(verify_media_copy(folder / kMediaFolderName, isolated / kMediaFolderName, manifest.media, Durability::scratch));
   if (TRY(verify_referenced_photos(restored.get(), manifest.media)) != manifest.referenced_photos) {
     return std::unexpected("Referências de fotografias diferentes do manifesto.");
   }

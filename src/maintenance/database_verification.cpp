@@ -114,7 +114,8 @@ std::expected<Connection, std::string> open_database_read_only(const std::filesy
   if (rc != SQLITE_OK) return std::unexpected(sqlite_copy_error(raw));
   TRY(db::harden_connection(raw));
   if (sqlite3_busy_timeout(raw, kBusyTimeoutMs) != SQLITE_OK ||
-      sqlite3_exec(raw, "PRAGMA query_only=ON;PRAGMA trusted_schema=OFF;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      sqlite3_exec(raw, "PRAGMA query_only=ON;PRAGMA trusted_schema=OFF;", nullptr, nullptr, nullptr) != SQLITE_OK ||
+      !use_examination_cache(raw)) {
     return std::unexpected(sqlite_copy_error(raw));
   }
   return connection;
