@@ -30,9 +30,7 @@ std::expected<Connection, std::string> create_copy_file(const std::filesystem::p
   const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
   Connection connection(raw);
   if (rc != SQLITE_OK) return std::unexpected(sqlite_copy_error(raw));
-  if (sqlite3_busy_timeout(raw, kBusyTimeoutMs) != SQLITE_OK || !use_examination_cache(raw)) {
-    return std::unexpected(sqlite_copy_error(raw));
-  }
+  sqlite3_busy_timeout(raw, kBusyTimeoutMs);
   return connection;
 }
 

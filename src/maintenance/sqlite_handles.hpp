@@ -22,12 +22,4 @@ struct StatementHandle {
   ~StatementHandle() { sqlite3_finalize(statement); }
 };
 
-// The page cache of a connection that verifies a whole database: the integrity check, the
-// foreign-key check and the fingerprints each read every page, and with SQLite's default of
-// 2 MiB the later ones read everything from the file again; 128 MiB keeps most of a ten-year
-// workshop's indexes. Answers whether it was set.
-inline bool use_examination_cache(sqlite3* connection) {
-  return sqlite3_exec(connection, "PRAGMA cache_size=-131072", nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
 }  // namespace velno::maintenance
