@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <thread>
 
 #include "common/ids.hpp"
 #include "maintenance/database_copy.hpp"
@@ -73,22 +74,38 @@ std::expected<void, std::string> remove_validation_folder(const fs::path& folder
   return {};
 }
 
-// The checks after the validation folder exists (steps that use it); connections close on return.
-std::expected<void, std::string> prove_in_isolation(const fs::path& folder, const Manifest& manifest,
-                                                    const fs::path& isolated) {
-  const fs::path database = folder / kDatabaseFileName;
-  const auto examined = TRY(open_database_read_only(database));
+// The database steps of the isolated proof: the set's database verified read-only, restored
+// into `isolated` and the restore verified; answers the restored connection.
+std::expected<Connection, std::string> restore_database_in_isolation(const fs::path& folder, const Manifest& manifest,
+                                                                     const fs::path& isolated) {
+  const auto examined = TRY(open_database_read_only(folder / kDatabaseFileName));
   if (TRY(verify_database_file(examined.get())) != manifest.state) {
     return std::unexpected("O estado SQLite não corresponde ao manifesto.");
   }
   // The isolated copies are read back at once and removed: the disk need not keep them.
-  const auto restored = TRY(create_copy_file(isolated / kDatabaseFileName));
+  auto restored = TRY(create_copy_file(isolated / kDatabaseFileName));
   TRY(copy_database(examined.get(), restored.get(), true, Durability::scratch));
   if (TRY(verify_database_file(restored.get())) != manifest.state) {
     return std::unexpected("A restauração isolada não preservou o banco.");
   }
-  TRY(verify_media_copy(folder / kMediaFolderName, isolated / kMediaFolderName, manifest.media, Durability::scratch));
-  if (TRY(verify_referenced_photos(restored.get(), manifest.media)) != manifest.referenced_photos) {
+  return restored;
+}
+
+// The checks after the validation folder exists (steps that use it); connections close on return.
+// The photo copy needs nothing of the database steps, so it runs beside them on its own
+// thread; the answer is still the first failure in step order (database, photos, references).
+std::expected<void, std::string> prove_in_isolation(const fs::path& folder, const Manifest& manifest,
+                                                    const fs::path& isolated) {
+  std::expected<void, std::string> photos;
+  std::jthread copying([&] {
+    photos = verify_media_copy(folder / kMediaFolderName, isolated / kMediaFolderName, manifest.media,
+                               Durability::scratch);
+  });
+  auto restored = restore_database_in_isolation(folder, manifest, isolated);
+  copying.join();
+  if (!restored) return std::unexpected(std::move(restored.error()));
+  TRY(photos);
+  if (TRY(verify_referenced_photos(restored->get(), manifest.media)) != manifest.referenced_photos) {
     return std::unexpected("Referências de fotografias diferentes do manifesto.");
   }
   return {};
