@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <expected>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,6 +27,10 @@ class JsonRowWriter {
   // null), TEXT → string (ill-formed UTF-8 → U+FFFD), NULL → null; a BLOB answers an error
   // (no inventory column holds one), with `out` then partly written.
   std::expected<void, db::DbError> append(std::string& out, std::span<const std::string_view> extra_values = {}) const;
+
+  // The same, with each extra member's value written by `write_extra(out, index of its name)`.
+  using ExtraWriter = std::function<void(std::string& out, std::size_t extra)>;
+  std::expected<void, db::DbError> append_writing(std::string& out, const ExtraWriter& write_extra) const;
 
  private:
   struct Member {
