@@ -78,10 +78,4 @@ std::string_view column_text_view(sqlite3_stmt* statement, int column) {
                : std::string_view();
 }
 
-std::string integer_text(std::int64_t value) {
-  std::string text;
-  json::append_json_integer(text, value);
-  return text;
-}
-
 }  // namespace velno::inventory

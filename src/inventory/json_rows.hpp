@@ -44,7 +44,4 @@ class JsonRowWriter {
 // The text of column `column` of the current row, valid until the next step (empty for NULL).
 std::string_view column_text_view(sqlite3_stmt* statement, int column);
 
-// `value` as JSON integer text.
-std::string integer_text(std::int64_t value);
-
 }  // namespace velno::inventory

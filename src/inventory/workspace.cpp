@@ -49,9 +49,9 @@ std::expected<void, DbError> append_products(std::string& out, sqlite3* db, cons
     const auto id = column_text_view(statement.handle(), 0);
     const std::int64_t balance = sums.balance(id);
     const std::int64_t held = sums.reserved(id);
-    const std::string values[] = {integer_text(balance), integer_text(held), integer_text(balance - held)};
-    const std::string_view views[] = {values[0], values[1], values[2]};
-    TRY(writer.append(out, views));
+    const std::int64_t values[] = {balance, held, balance - held};
+    TRY(writer.append_writing(
+        out, [&values](std::string& text, std::size_t extra) { json::append_json_integer(text, values[extra]); }));
   }
   out += ']';
   return {};
