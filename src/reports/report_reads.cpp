@@ -7,7 +7,7 @@
 #include "db/statement.hpp"
 #include "reports/catalogue.hpp"
 #include "reports/engine.hpp"
-#include "reports/report_options.hpp"
+#include "reports/kept_reads.hpp"
 #include "reports/request.hpp"
 
 namespace velno::reports {
