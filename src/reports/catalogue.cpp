@@ -46,6 +46,9 @@ struct KindText {
   std::string_view select;
   std::string_view source;
   std::string_view with = "";  // common table expressions the select list and fragments read
+  // Whether the source reads `service_orders o` with no WHERE of its own, and its rows of the
+  // statuses active, overdue and blocked all belong to unfinished orders.
+  bool unfinished_bound = false;
   Fragments fragments;
   std::string_view columns;  // "key|label|format;…", the format "text" when left out
 };
@@ -102,6 +105,7 @@ const std::array<KindText, 10> kKinds{{
      .select = "o.id,o.number,o.created_at,json_extract(o.identity,'$.customer.name') AS customer,json_extract("
                "o.identity,'$.vehicle.plate') AS plate,o.employee_name,o.status,o.due_date,o.notes",
      .source = "service_orders o",
+     .unfinished_bound = true,
      .fragments = {.date = "o.created_at",
                    .employee = "o.employee_id",
                    .specialties = "(SELECT json_group_array(DISTINCT specialty) FROM service_order_tasks WHERE "
@@ -132,6 +136,7 @@ const std::array<KindText, 10> kKinds{{
      // Orders first: the period bounds them, and their tasks follow through the order index.
      .source = "service_orders o CROSS JOIN service_order_tasks t ON t.order_id=o.id LEFT JOIN "
                "service_order_task_production p ON p.task_id=t.id",
+     .unfinished_bound = true,
      .fragments = {.date = "o.created_at",
                    .employee = "t.employee_id",
                    .specialties = "json_array(t.specialty)",
@@ -387,6 +392,10 @@ const std::array<KindText, 10> kKinds{{
                 "aprovação registrada;order_label|Alguma OS vinculada à aprovação"},
 }};
 
+// The statuses an order may hold besides completed, delivered and cancelled (the schema allows
+// no other), as a list the orders' status index can take.
+constexpr auto kUnfinishedOrder = "o.status IN('draft','open','in_progress','waiting_parts')";
+
 std::vector<std::string_view> split(std::string_view text, char separator) {
   std::vector<std::string_view> parts;
   if (text.empty()) return parts;
@@ -451,6 +460,7 @@ std::expected<ReportDefinition, std::string> report_definition(std::string_view 
         .supports_category = text.category,
         .supports_current = text.current,
         .row_source = row_source(text),
+        .unfinished_row_source = text.unfinished_bound ? row_source(text) + " WHERE " + kUnfinishedOrder : "",
         .columns = {},
     };
     for (const auto piece : split(text.columns, ';')) {
