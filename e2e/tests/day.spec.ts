@@ -3,15 +3,19 @@
 // and a photograph; the estimate drafted from it, issued, approved, revised and approved again;
 // the service order opened from it; its task moved on the production board; a purchase received
 // and stock reserved and consumed for the order; the order completed, charged, paid in part and
-// in full, and delivered; the return booked on the agenda. One screenshot per step at 1360×900
-// is left in e2e/screenshots/day-NN-*.png.
-import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+// in full, and delivered; the return booked on the agenda; the dashboard and two reports read, a
+// CSV and a PDF saved; a complete backup made, a customer added after it, the backup chosen and
+// prepared for restore on a host restarted on the same data folder, that host closed to restore,
+// and the next start found holding the whole day without the later customer. The folder pickers
+// answer through their test variables, which a host reads once, hence a host per stage. One
+// screenshot per step at 1360×900 is left in e2e/screenshots/day-NN-*.png.
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { expect, test, type Locator, type Page } from "@playwright/test";
 import { value } from "./support/ipc";
-import { startTestHost, type TestHost } from "./support/testHost";
+import { startSavingTestHost, startTestHost, type TestHost } from "./support/testHost";
 
 const screenshotDir = fileURLToPath(new URL("../screenshots/", import.meta.url));
 const zone = "America/Sao_Paulo";
@@ -20,16 +24,21 @@ test.describe.configure({ timeout: 600_000 });
 // A step that cannot act fails within seconds instead of at the walk's end.
 test.use({ timezoneId: zone, viewport: { width: 1360, height: 900 }, actionTimeout: 15_000 });
 
+const root = mkdtempSync(path.join(os.tmpdir(), "velno-day-"));
+const data = path.join(root, "dados");
+const sets = path.join(root, "conjuntos");
+const safety = path.join(root, "seguranca");
 let host: TestHost;
-let folder: string;
-test.beforeAll(async () => {
+test.beforeAll(() => {
   mkdirSync(screenshotDir, { recursive: true });
-  folder = mkdtempSync(path.join(os.tmpdir(), "velno-day-"));
-  host = await startTestHost("day", { TZ: zone, VELNO_QA_SAVE_PATH: `${folder}/` });
+  for (const folder of [data, sets, safety]) mkdirSync(folder);
 });
-test.afterAll(() => {
-  host.stop();
-  rmSync(folder, { recursive: true, force: true });
+test.afterAll(async () => {
+  if (host) {
+    host.stop();
+    await host.ended;
+  }
+  rmSync(root, { recursive: true, force: true });
 });
 
 let step = 0;
@@ -78,7 +87,9 @@ async function pickFrom(page: Page, field: Locator, option: string) {
 const employee = "Ana Souza · Chefe de oficina";
 const plate = "DIA1A23";
 
-test("a workshop's day runs on screen from the first start to the delivered order and its return booked", async ({ page }) => {
+test("a workshop's day runs on screen from the first start to its backup restored after a restart", async ({ page }) => {
+  const saving = await startSavingTestHost("day", { TZ: zone, VELNO_QA_MAINTENANCE_DESTINATION: sets }, data);
+  host = saving;
   // First start: the wizard, walked to the end.
   await page.goto(host.url);
   await expect(heading(page)).toHaveText("Bem-vindo ao VELNO Vezivud");
@@ -419,10 +430,104 @@ test("a workshop's day runs on screen from the first start to the delivered orde
   await expect(page.getByRole("button", { name: /^Atendimento 1, Retorno da funilaria/ })).toBeVisible();
   await shot(page, "return-booked");
 
-  // The dashboard, two reports, a CSV and a PDF export, and a backup with its restore applied after
-  // a restart join this walk here once their screens are on the page.
+  // The dashboard on the overview: the day's receipts in the month's figures.
+  await go(page, "Visão geral");
+  const dashboard = page.getByRole("region", { name: "Indicadores reais da oficina" });
+  const figure = (label: string) => dashboard.getByRole("button", { name: new RegExp(`^${label}`) });
+  await expect(figure("Recebido líquido")).toContainText("R$ 440,00");
+  await expect(figure("Saldo das contas ativas")).toContainText("R$ 440,00");
+  await expect(figure("Recebíveis vencidos")).toContainText("R$ 0,00");
+  await figure("Recebido líquido").scrollIntoViewIfNeeded();
+  await shot(page, "dashboard");
+
+  // Two reports read, the first saved as CSV and the second as PDF.
+  await go(page, "Relatórios");
+  const reportKind = page.getByRole("combobox", { name: "Relatório", exact: true });
+  await expect(reportKind).toHaveValue("orders");
+  await expect(page.getByText("1 de 1 · página 1")).toBeVisible();
+  await expect(page.getByRole("table")).toContainText(plate);
+  await page.getByRole("button", { name: "Exportar CSV (todos os resultados)" }).click();
+  await expect(page.getByText(/^1 registros? exportados? em /)).toBeVisible();
+  await shot(page, "report-orders-csv");
+  const csvName = readdirSync(saving.saves).find((name) => name.endsWith(".csv"))!;
+  const csv = readFileSync(path.join(saving.saves, csvName));
+  expect([...csv.subarray(0, 3)]).toEqual([0xef, 0xbb, 0xbf]);
+  const lines = csv.subarray(3).toString("utf8").split("\r\n").filter(Boolean);
+  expect(lines[0]).toMatch(/^"OS";/);
+  expect(lines).toHaveLength(2);
+  expect(lines[1]).toContain(plate);
+
+  await reportKind.selectOption("cash");
+  await expect(page.getByRole("alert")).toHaveCount(0);
+  await expect(page.getByRole("table")).toContainText("Maria Lima");
+  await expect(page.getByRole("table")).toContainText("R$ 240,00");
+  await page.getByRole("button", { name: "Exportar PDF (todos os resultados)" }).click();
+  const pdfPath = path.join(saving.saves, "VELNO-Relatorio.pdf");
+  await expect(page.getByText(`exportados em ${pdfPath}`, { exact: false })).toBeVisible();
+  await page.getByRole("table").scrollIntoViewIfNeeded();
+  await shot(page, "report-cash-pdf");
+  const pdf = readFileSync(pdfPath).toString("latin1");
+  expect(pdf.startsWith("%PDF-")).toBe(true);
+  expect(pdf.trimEnd().endsWith("%%EOF")).toBe(true);
+
+  // A complete backup from "Minha oficina"; a customer added after it, which the restore undoes.
+  const safetyCard = page.getByRole("region", { name: "Segurança e recuperação" });
+  const openSafety = async () => {
+    await go(page, "Minha oficina");
+    await expect(safetyCard.getByText(/^VELNO Vezivud [\d.]+ · SQLite [\d.]+ · esquema 17$/)).toBeVisible();
+  };
+  await openSafety();
+  await safetyCard.getByRole("button", { name: "Criar backup completo" }).click();
+  await expect(safetyCard.getByText("Backup completo e restauração isolada validados.")).toBeVisible({ timeout: 60_000 });
+  await expect(safetyCard.getByText(/^Clientes: 1 · Veículos: 1 · Funcionários: 1 · /)).toBeVisible();
+  const setFolder = (await safetyCard.getByText(path.join(sets, "VELNO-Backup-")).textContent())!;
+  await shot(page, "backup-made");
+  await value(page, "save_customer", {
+    id: null, name: "Cliente depois do backup", document: "", phone: "", email: "", address: "", notes: "",
+  });
+
+  // A host restarted on the same data folder, whose source picker answers that backup: the
+  // restore is selected, prepared behind the typed word, and the host closed to apply it.
+  host.stop();
+  await host.ended;
+  host = await startTestHost("day", { TZ: zone, VELNO_QA_MAINTENANCE_SOURCE: setFolder, VELNO_QA_MAINTENANCE_DESTINATION: safety }, data);
+  await page.goto(host.url);
+  await expect(heading(page)).toHaveText("Visão geral");
+  await openSafety();
+  await safetyCard.getByRole("button", { name: "Selecionar backup para restaurar" }).click();
+  dialog = page.getByRole("dialog", { name: "Restaurar backup completo" });
+  await expect(dialog.getByText(setFolder)).toBeVisible({ timeout: 60_000 });
+  await expect(dialog.getByText(/^Clientes: 1 · Veículos: 1 · /)).toBeVisible();
+  await dialog.getByLabel("Digite RESTAURAR para confirmar").fill("RESTAURAR");
+  await dialog.getByRole("button", { name: "Preparar restauração" }).click();
+  await expect(dialog).toHaveCount(0, { timeout: 60_000 });
+  const prepared = safetyCard.getByRole("status").filter({ hasText: "Restauração preparada" });
+  await expect(prepared.getByText(path.join(safety, "VELNO-Backup-"))).toBeVisible();
+  await shot(page, "restore-prepared");
+  await prepared.getByRole("button", { name: "Fechar para restaurar" }).click();
+  await host.ended;
+
+  // The next start applies the restore: the day is whole, the later customer gone.
+  host = await startTestHost("day", { TZ: zone }, data);
+  await page.goto(host.url);
+  await expect(heading(page)).toHaveText("Visão geral");
+  expect((await value<{ pending: boolean }>(page, "maintenance_status")).pending).toBe(false);
+  await go(page, "Clientes");
+  await expect(page.getByRole("row").filter({ hasText: "Maria Lima" })).toBeVisible();
+  await expect(page.getByText("Cliente depois do backup")).toHaveCount(0);
+  await go(page, "Agenda operacional");
+  await page.getByRole("button", { name: "Próximo", exact: true }).click();
+  await expect(page.getByRole("button", { name: /^Atendimento 1, Retorno da funilaria/ })).toBeVisible();
+  await go(page, "Ordens de Serviço");
+  await expect(page.getByRole("row").filter({ hasText: plate })).toContainText("Entregue");
+  await shot(page, "restored");
+  const check = await value<{ integrity: string; foreign_key_violations: number; media_bytes: string }>(page, "check_local_data");
+  expect([check.integrity, check.foreign_key_violations]).toEqual(["ok", 0]);
+  expect(Number(check.media_bytes)).toBeGreaterThan(0); // the inspection's photograph came back with the data
 
   // Everything the day wrote, read back from the core.
+  const workspace = await value<{ customers: { name: string }[] }>(page, "load_workspace");
+  expect(workspace.customers.map((customer) => customer.name)).toEqual(["Maria Lima"]);
   const orders = await value<{ number: number; status: string }[]>(page, "list_service_orders");
   expect(orders.map((order) => [order.number, order.status])).toEqual([[1, "delivered"]]);
   const estimates = await value<{ revision: number; status: string }[]>(page, "list_estimates");

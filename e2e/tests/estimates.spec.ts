@@ -2,13 +2,12 @@
 // (its damages lent as items), labour and parts added, saved, issued and approved; a new
 // revision issued and refused; the proposal printed to a PDF file. Screenshots are left in
 // e2e/screenshots/.
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
-import os from "node:os";
+import { mkdirSync, readdirSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { expect, test, type Locator, type Page } from "@playwright/test";
 import { value } from "./support/ipc";
-import { startTestHost, type TestHost } from "./support/testHost";
+import { startSavingTestHost, type SavingTestHost } from "./support/testHost";
 import { openOverview } from "./support/screens";
 
 const screenshotDir = fileURLToPath(new URL("../screenshots/", import.meta.url));
@@ -17,17 +16,14 @@ const zone = "America/Sao_Paulo";
 test.describe.configure({ mode: "serial", timeout: 180_000 });
 test.use({ timezoneId: zone });
 
-let host: TestHost;
+let host: SavingTestHost;
 let folder: string;
 test.beforeAll(async () => {
   mkdirSync(screenshotDir, { recursive: true });
-  folder = mkdtempSync(path.join(os.tmpdir(), "velno-estimates-pdf-"));
-  host = await startTestHost("estimates-screen", { TZ: zone, VELNO_QA_SAVE_PATH: `${folder}/` });
+  host = await startSavingTestHost("estimates-screen", { TZ: zone });
+  folder = host.saves;
 });
-test.afterAll(() => {
-  host.stop();
-  rmSync(folder, { recursive: true, force: true });
-});
+test.afterAll(() => host.stop());
 
 const checklist = ["keys", "documents", "spare", "jack", "triangle", "hubcaps", "mirrors", "windshield", "glass",
   "headlights", "taillights", "tires", "accessories"].map((item_key) => ({ item_key, state: "regular", notes: "" }));

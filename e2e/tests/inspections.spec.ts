@@ -4,13 +4,12 @@
 // up, completion (read-only with the frozen identity) and the PDF saved where the save dialog's
 // test override points. A second host answers the save dialog as cancelled. Screenshots are
 // left in e2e/screenshots/. The file has test hosts of its own.
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
-import os from "node:os";
+import { mkdirSync, readdirSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { expect, test, type Page } from "@playwright/test";
 import { value } from "./support/ipc";
-import { startTestHost, type TestHost } from "./support/testHost";
+import { startTestHost, startSavingTestHost, type SavingTestHost } from "./support/testHost";
 import { openOverview, screenshotsAtBothSizes } from "./support/screens";
 
 const screenshotDir = fileURLToPath(new URL("../screenshots/", import.meta.url));
@@ -19,17 +18,14 @@ const zone = "America/Sao_Paulo";
 test.describe.configure({ mode: "serial", timeout: 180_000 });
 test.use({ timezoneId: zone });
 
-let host: TestHost;
+let host: SavingTestHost;
 let folder: string;
 test.beforeAll(async () => {
   mkdirSync(screenshotDir, { recursive: true });
-  folder = mkdtempSync(path.join(os.tmpdir(), "velno-inspection-pdf-"));
-  host = await startTestHost("inspections", { TZ: zone, VELNO_QA_SAVE_PATH: `${folder}/` });
+  host = await startSavingTestHost("inspections", { TZ: zone });
+  folder = host.saves;
 });
-test.afterAll(() => {
-  host.stop();
-  rmSync(folder, { recursive: true, force: true });
-});
+test.afterAll(() => host.stop());
 
 const sidebar = (page: Page) => page.getByRole("navigation", { name: "Navegação principal" });
 const tab = (page: Page, name: string) =>

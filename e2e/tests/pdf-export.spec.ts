@@ -6,7 +6,7 @@ import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { expect, test } from "@playwright/test";
-import { startTestHost, type TestHost } from "./support/testHost";
+import { startSavingTestHost, startTestHost, type TestHost } from "./support/testHost";
 
 // The sample page is a test page: the host serves it only when VELNO_QA_PAGE names it.
 const samplePage = "pdf-sample.html";
@@ -35,14 +35,15 @@ test.describe("PDF export", () => {
   });
 
   test("each export command saves the page's document under its proposed name", async ({ page }) => {
-    folder = mkdtempSync(path.join(os.tmpdir(), "velno-pdf-"));
-    host = await startTestHost("pdf", { VELNO_QA_PAGE: samplePage, VELNO_QA_SAVE_PATH: `${folder}/` });
+    const saving = await startSavingTestHost("pdf", { VELNO_QA_PAGE: samplePage });
+    host = saving;
+    const saves = saving.saves;
     await page.goto(`${host.url}/pdf-sample.html`);
     const answer = page.getByRole("status");
     for (const { button, file, pages } of saved) {
       await page.getByRole("button", { name: button, exact: true }).click();
-      await expect(answer).toHaveText(`Salvo em ${path.join(folder, file)}`);
-      const bytes = readFileSync(path.join(folder, file));
+      await expect(answer).toHaveText(`Salvo em ${path.join(saves, file)}`);
+      const bytes = readFileSync(path.join(saves, file));
       const text = bytes.toString("latin1");
       expect(text.startsWith("%PDF-")).toBe(true);
       expect(text.endsWith("%%EOF") || text.endsWith("%%EOF\n")).toBe(true);
@@ -50,7 +51,7 @@ test.describe("PDF export", () => {
       expect(text).toContain("/Subtype /Image"); // the WebP logo, placed as PNG
       expect(text).toContain("/BaseFont /Helvetica-Bold");
     }
-    expect(readdirSync(folder).sort()).toEqual(saved.map(({ file }) => file).sort());
+    expect(readdirSync(saves).sort()).toEqual(saved.map(({ file }) => file).sort());
   });
 
   test("a cancelled save dialog answers null and writes nothing", async ({ page }) => {

@@ -5,14 +5,13 @@
 // are saved where the save dialog's test override points; the PDF is rendered to PNG with
 // pdftoppm. Screenshots at both window sizes are left in e2e/screenshots/.
 import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
-import os from "node:os";
+import { mkdirSync, readdirSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { expect, test, type Page } from "@playwright/test";
 import { value } from "./support/ipc";
 import { openOverview, screenshotsAtBothSizes } from "./support/screens";
-import { startTestHost, type TestHost } from "./support/testHost";
+import { startSavingTestHost, type SavingTestHost } from "./support/testHost";
 
 const screenshotDir = fileURLToPath(new URL("../screenshots/", import.meta.url));
 const zone = "America/Sao_Paulo";
@@ -20,17 +19,14 @@ const zone = "America/Sao_Paulo";
 test.describe.configure({ mode: "serial", timeout: 180_000 });
 test.use({ timezoneId: zone, viewport: { width: 1360, height: 900 } });
 
-let host: TestHost;
+let host: SavingTestHost;
 let folder: string;
 test.beforeAll(async () => {
   mkdirSync(screenshotDir, { recursive: true });
-  folder = mkdtempSync(path.join(os.tmpdir(), "velno-reports-"));
-  host = await startTestHost("reports", { TZ: zone, VELNO_QA_SAVE_PATH: `${folder}/` });
+  host = await startSavingTestHost("reports", { TZ: zone });
+  folder = host.saves;
 });
-test.afterAll(() => {
-  host.stop();
-  rmSync(folder, { recursive: true, force: true });
-});
+test.afterAll(() => host.stop());
 
 const id = (serial: number) => `00000000-0000-4000-8000-${serial.toString().padStart(12, "0")}`;
 const idOf = (saved: unknown): string => (typeof saved === "string" ? saved : (saved as { id: string }).id);

@@ -2,13 +2,12 @@
 // task assigned, started, paused and completed, a material and a note added, the order completed
 // and delivered, both PDF versions saved, and a change refused once the order is closed. The host
 // and the browser share São Paulo's zone; screenshots are left in e2e/screenshots/.
-import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
-import os from "node:os";
+import { mkdirSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { expect, test, type Page } from "@playwright/test";
 import { core, value } from "./support/ipc";
-import { startTestHost, type TestHost } from "./support/testHost";
+import { startSavingTestHost, type SavingTestHost } from "./support/testHost";
 import { openOverview, screenshotsAtBothSizes } from "./support/screens";
 
 const screenshotDir = fileURLToPath(new URL("../screenshots/", import.meta.url));
@@ -17,17 +16,14 @@ const zone = "America/Sao_Paulo";
 test.describe.configure({ mode: "serial", timeout: 180_000 });
 test.use({ timezoneId: zone, viewport: { width: 1360, height: 900 } });
 
-let host: TestHost;
+let host: SavingTestHost;
 let folder: string;
 test.beforeAll(async () => {
   mkdirSync(screenshotDir, { recursive: true });
-  folder = mkdtempSync(path.join(os.tmpdir(), "velno-os-pdf-"));
-  host = await startTestHost("service-order-screens", { TZ: zone, VELNO_QA_SAVE_PATH: `${folder}/` });
+  host = await startSavingTestHost("service-order-screens", { TZ: zone });
+  folder = host.saves;
 });
-test.afterAll(() => {
-  host.stop();
-  rmSync(folder, { recursive: true, force: true });
-});
+test.afterAll(() => host.stop());
 
 const shots = (page: Page, name: string) => screenshotsAtBothSizes(page, screenshotDir, name);
 

@@ -50,6 +50,9 @@ AppWebView::AppWebView(app::CoreApplication& core, std::string bridge_key, bool 
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
   webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+  // The page's console goes to the program's output in a traced run, so that a test sees a
+  // script error or a screen that failed to render.
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, trace ? TRUE : FALSE);
 #ifdef NDEBUG
   webkit_settings_set_enable_developer_extras(settings, FALSE);
 #else
@@ -85,6 +88,7 @@ void AppWebView::serve_request(WebKitURISchemeRequest* request, gpointer self_po
     response.headers.emplace_back("Content-Security-Policy", std::move(*served.content_security_policy));
   }
   response.headers.emplace_back("Access-Control-Allow-Origin", std::string(context::kAppOrigin));
+  if (self->trace_) std::fprintf(stderr, "velno-trace: served %s\n", webkit_uri_scheme_request_get_path(request));
   finish_scheme_request(request, std::move(response));
 }
 

@@ -17,8 +17,9 @@ namespace velno::shell {
 
 class AppWebView {
  public:
-  // `core` must outlive the web view. `trace` writes one line per loaded page, call and answer
-  // to standard error (test runs only).
+  // `core` must outlive the web view. `trace` writes one line per loaded page, served file,
+  // call and answer to standard error, and the page's console to the program's output (test
+  // runs only).
   AppWebView(app::CoreApplication& core, std::string bridge_key, bool trace,
              const platform::EnvironmentLookup& test_overrides);
   AppWebView(const AppWebView&) = delete;

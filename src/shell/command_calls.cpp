@@ -77,10 +77,11 @@ void CommandCalls::answer(WebKitURISchemeRequest* request, WebKitWebView* view) 
   g_object_ref(request);
   core_.dispatch(local, name, std::move(*arguments), [request, trace = trace_, name](bridge::Answer answer) {
     run_on_main([request, trace, name, answer = std::move(answer)]() mutable {
-      finish_scheme_request(request, answer.resolved ? json_response(200, std::move(answer.text))
-                                                     : json_response(400, answer.rejection_json()));
+      const bool resolved = answer.resolved;
+      finish_scheme_request(request, resolved ? json_response(200, std::move(answer.text))
+                                              : json_response(400, answer.rejection_json()));
       g_object_unref(request);
-      if (trace) std::fprintf(stderr, "velno-trace: answered %s\n", name.c_str());
+      if (trace) std::fprintf(stderr, "velno-trace: answered %s%s\n", name.c_str(), resolved ? "" : " (refused)");
     });
   });
 }

@@ -15,7 +15,8 @@ namespace velno::shell {
 
 class CommandCalls {
  public:
-  // `core` must outlive this. `trace` writes one line per call and per answer to standard error.
+  // `core` must outlive this. `trace` writes one line per call and per answer (a refusal marked
+  // "(refused)") to standard error.
   CommandCalls(app::CoreApplication& core, std::string bridge_key, bool trace);
 
   // True for a request addressed to the calls' path.

@@ -1,5 +1,6 @@
 // A browser test host of its own on an empty data folder, for specs that must start as a new
-// installation whatever other specs did to the shared host.
+// installation whatever other specs did to the shared host; and one whose save dialog answers
+// into a folder of its own, for specs that export files.
 import { spawn, type ChildProcess } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import os from "node:os";
@@ -42,4 +43,35 @@ export function startTestHost(prefix: string, environment: Record<string, string
     child.on("error", reject);
     child.on("exit", (code) => reject(new Error(`test host ended with ${code}: ${output}`)));
   });
+}
+
+export interface SavingTestHost extends TestHost {
+  /** Where the save dialog puts every file, under the name the page proposes. */
+  saves: string;
+}
+
+/**
+ * `startTestHost` whose save dialog answers with a file in a new empty folder, `saves`, which
+ * `stop` removes with the host's own data folder.
+ */
+export async function startSavingTestHost(
+  prefix: string,
+  environment: Record<string, string> = {},
+  data?: string,
+): Promise<SavingTestHost> {
+  const saves = mkdtempSync(path.join(os.tmpdir(), `velno-${prefix}-saves-`));
+  try {
+    const host = await startTestHost(prefix, { ...environment, VELNO_QA_SAVE_PATH: `${saves}/` }, data);
+    return {
+      ...host,
+      saves,
+      stop: () => {
+        host.stop();
+        rmSync(saves, { recursive: true, force: true });
+      },
+    };
+  } catch (failure) {
+    rmSync(saves, { recursive: true, force: true });
+    throw failure;
+  }
 }
