@@ -77,12 +77,12 @@ struct KindText {
 #define VELNO_FIRST_ISSUES                                                                       \
   "(SELECT er.estimate_id,CAST(substr(min(x.first_key),25) AS INTEGER) AS sequence FROM (SELECT "  \
   "ee.revision_id,strftime('%Y-%m-%dT%H:%M:%fZ',ee.created_at)||printf('%020d',ee.sequence) AS "   \
-  "first_key FROM estimate_events ee NOT INDEXED WHERE ee.revision_id IN(SELECT c.id FROM estimate_revisions c " \
-  "WHERE c.estimate_id IN(SELECT er.estimate_id FROM estimate_events ee NOT INDEXED JOIN estimate_revisions er " \
-  "ON er.id=ee.revision_id WHERE " VELNO_WELL_FORMED_ISSUE " AND julianday(ee.created_at)>="      \
-  "julianday(?1) AND julianday(ee.created_at)<julianday(?2))) AND " VELNO_WELL_FORMED_ISSUE ") x " \
-  "JOIN estimate_revisions er ON er.id=x.revision_id GROUP BY er.estimate_id HAVING "              \
-  "substr(min(x.first_key),1,24)>=?1 AND substr(min(x.first_key),1,24)<?2)"
+  "first_key FROM estimate_events ee NOT INDEXED WHERE ee.revision_id IN(SELECT c.id FROM "        \
+  "estimate_revisions c WHERE c.estimate_id IN(SELECT er.estimate_id FROM estimate_events ee NOT " \
+  "INDEXED JOIN estimate_revisions er ON er.id=ee.revision_id WHERE " VELNO_WELL_FORMED_ISSUE      \
+  " AND julianday(ee.created_at)>=julianday(?1) AND julianday(ee.created_at)<julianday(?2))) AND " \
+  VELNO_WELL_FORMED_ISSUE ") x JOIN estimate_revisions er ON er.id=x.revision_id GROUP BY "        \
+  "er.estimate_id HAVING substr(min(x.first_key),1,24)>=?1 AND substr(min(x.first_key),1,24)<?2)"
 // Both tests read indexes: revisions by (estimate_id, revision), orders by source revision.
 #define VELNO_APPROVAL_TEST \
   "EXISTS(SELECT 1 FROM estimate_revisions ar WHERE ar.estimate_id=e.id AND ar.status='approved')"
