@@ -113,6 +113,19 @@ bool run_sql(sqlite3* db, const std::string& sql, const std::vector<std::string>
   return rc == SQLITE_DONE;
 }
 
+// BEGIN IMMEDIATE, each statement with its parameters, COMMIT; a failure rolls back.
+bool run_transaction(sqlite3* db, const std::vector<std::pair<std::string, std::vector<std::string>>>& statements,
+                     std::string& error) {
+  if (!run_sql(db, "BEGIN IMMEDIATE", {}, nullptr, error)) return false;
+  for (const auto& [sql, parameters] : statements) {
+    if (!run_sql(db, sql, parameters, nullptr, error)) {
+      run_sql(db, "ROLLBACK", {}, nullptr, error);
+      return false;
+    }
+  }
+  return run_sql(db, "COMMIT", {}, nullptr, error);
+}
+
 }  // namespace
 
 std::string Goal::text(const std::string& unit) const {
@@ -160,15 +173,14 @@ std::string Bench::scalar(const std::string& sql, std::vector<std::string> param
 
 Work Bench::bare_transaction(std::vector<std::pair<std::string, std::vector<std::string>>> statements) {
   return [this, statements = std::move(statements)](std::string& error) {
-    sqlite3* db = workshop_.plain();
-    if (!run_sql(db, "BEGIN IMMEDIATE", {}, nullptr, error)) return false;
-    for (const auto& [sql, parameters] : statements) {
-      if (!run_sql(db, sql, parameters, nullptr, error)) {
-        run_sql(db, "ROLLBACK", {}, nullptr, error);
-        return false;
-      }
-    }
-    return run_sql(db, "COMMIT", {}, nullptr, error);
+    return run_transaction(workshop_.plain(), statements, error);
+  };
+}
+
+Work Bench::bare_transaction_on_application(std::vector<std::pair<std::string, std::vector<std::string>>> statements) {
+  return [this, statements = std::move(statements)](std::string& error) {
+    return workshop_.caller().with_connection(
+        [&statements](sqlite3* db, std::string& failure) { return run_transaction(db, statements, failure); }, error);
   };
 }
 

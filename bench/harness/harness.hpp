@@ -9,11 +9,12 @@
 //     // SQLite alone (json_object / json_group_array on a plain connection, no application code).
 //     bench.read("inventory/load", Goal::within_ms(50), "load_inventory", R"({"input":{}})",
 //                "SELECT json_group_array(json_object('id', id, 'sku', sku)) FROM inventory_products");
-//     // A change: the command against a bare transaction writing the same rows
-//     // (timed(bench.bare_transaction({...}))); anything else with bench.add({...}): each side is
-//     // a Sample, made with timed(work), program_time(argv) for a plain program (cp, sha256sum,
-//     // vipsthumbnail, convert) or program_peak_memory(argv) for a child's peak memory in MiB
-//     // (child_command(mode, args) runs code of ours in a child, see VELNO_BENCH_CHILD).
+//     // A change: the command against a bare transaction writing the same rows on the
+//     // application's connection (timed(bench.bare_transaction_on_application({...}))); anything
+//     // else with bench.add({...}): each side is a Sample, made with timed(work),
+//     // program_time(argv) for a plain program (cp, sha256sum, vipsthumbnail, convert) or
+//     // program_peak_memory(argv) for a child's peak memory in MiB (child_command(mode, args)
+//     // runs code of ours in a child, see VELNO_BENCH_CHILD).
 //   }
 //
 // `bench.workshop()` holds the generated workshop (ids worth measuring are found with
@@ -113,6 +114,13 @@ class Bench {
   // A bare transaction on the plain connection: BEGIN IMMEDIATE, each statement with its
   // parameters, COMMIT (the connection keeps the application's synchronous setting, FULL).
   Work bare_transaction(std::vector<std::pair<std::string, std::vector<std::string>>> statements);
+
+  // The same bare transaction on the application's own connection (under its lock): the
+  // baseline of a change command. A write on the plain connection makes the application's
+  // connection find the file changed by another connection on the next command, so that it
+  // drops its page cache and its mapping of the file and reads every page again; the
+  // application's single connection never meets that, and neither should its measure.
+  Work bare_transaction_on_application(std::vector<std::pair<std::string, std::vector<std::string>>> statements);
 
   // Runs every measure whose name contains `filter` (all when empty), prints the table and
   // writes `results` (JSON). Answers whether every measure ran.

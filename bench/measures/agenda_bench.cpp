@@ -114,7 +114,7 @@ VELNO_BENCHMARKS(register_benchmarks_of_the_agenda) {
              .baseline = timed([&bench, employee, customer, vehicle, resource, first](std::string& error) {
                const auto start = first + hours(2 * ++serial);
                const std::string id = bench.scalar("SELECT lower(hex(randomblob(16)))");
-               return bench.bare_transaction({
+               return bench.bare_transaction_on_application({
                    {"INSERT INTO appointments(id,number,title,customer_id,vehicle_id,customer_name,vehicle_label,"
                     "specialty,specialty_label,starts_at,ends_at,start_offset_minutes,end_offset_minutes,priority) "
                     "SELECT ?1,(SELECT max(number)+1 FROM appointments),'Revisão de base',c.id,v.id,c.name,v.plate,"

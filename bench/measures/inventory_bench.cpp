@@ -74,6 +74,8 @@ VELNO_BENCHMARKS(register_benchmarks_of_inventory) {
   static std::int64_t version = 0;
   static int serial = 0;
   version = std::stoll(bench.scalar("SELECT version FROM inventory_products WHERE id = ?1", {busy}));
+  // The screen has read the working set before it sends a change, as the page does.
+  bench.workshop().caller().call("load_inventory", R"({"input":{}})");
   bench.add({.name = "inventory/change_inventory_movement",
              .goal = Goal::ratio_at_most(2),
              .measured = timed([&bench, busy, employee](std::string& error) {

@@ -2,17 +2,32 @@
 // 256 MiB of further photo files) backed up into another folder by create_complete_backup,
 // beside `cp -r` of the same database and photo folder followed by `sha256sum` of every copied
 // file; then a set of it selected (validated) and prepared for restore, beside the copies and
-// hashes those steps make. The full
+// hashes those steps make; the data check of the slice beside SQLite's own checks and
+// `sha256sum` of its photos; the status and, with a prepared restore planted in the slice,
+// closing for recovery and cancelling, each beside the plain file work it does. The full
 // workshop is not used: its set, the set's isolated validation copy and the harness's working
 // copy together need more disk than the shared machine has, and its photo folder holds more
 // than the 200,000 objects a set may hold.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <iterator>
 #include <random>
 
+#include <nlohmann/json.hpp>
+
 #include "harness/harness.hpp"
+#include "common/clock.hpp"
+#include "common/ids.hpp"
 #include "maintenance/backup_validation.hpp"
+#include "maintenance/commands.hpp"
 #include "maintenance/complete_backup.hpp"
+#include "maintenance/local_data_check.hpp"
 #include "maintenance/prepare_restore.hpp"
+#include "maintenance/restore_files.hpp"
+#include "maintenance/restore_marker.hpp"
 #include "workshop/generator.hpp"
 
 namespace velno::bench {
@@ -29,6 +44,7 @@ struct Slice {
   fs::path root, data, destination, baseline;
   std::unique_ptr<db::Database> database;
   fs::path set;  // a set of the slice, made once for the restore measures
+  std::optional<maintenance::BackupSummary> set_summary;
 };
 
 // Generated on first use, inside the harness's working copy (removed after the run).
@@ -82,7 +98,43 @@ Slice* slice_with_set(Bench& bench, std::string& error) {
     return nullptr;
   }
   slice->set = summary->directory;
+  slice->set_summary = *summary;
   return slice;
+}
+
+// Plants in the slice's data folder the pending marker of a restore of its set, as preparing
+// would write it (the staged copy itself is not needed by the commands measured with it).
+bool plant_pending_marker(Slice& slice, std::string& error) {
+  auto guard = db::acquire_database(*slice.database);
+  const auto live = maintenance::read_maintenance_identity(guard->connection());
+  if (!live) {
+    error = live.error();
+    return false;
+  }
+  const auto& set = *slice.set_summary;
+  const maintenance::RestorePlan plan{.format_version = 1,
+                                      .token = new_record_id(),
+                                      .identifier = std::string(kIdentifier),
+                                      .installation_id = live->installation_id,
+                                      .previous_token = live->restore_token,
+                                      .created_at = generated_at_now(),
+                                      .safety_backup = set.directory,
+                                      .safety_manifest_sha256 = set.manifest_sha256,
+                                      .before = set.manifest.state,
+                                      .before_media = set.manifest.media,
+                                      .after = set.manifest.state,
+                                      .after_media = set.manifest.media,
+                                      .staged_database = set.manifest.database};
+  const auto written = maintenance::write_restore_plan_file(slice.data / maintenance::kRestorePendingMarker, plan);
+  if (!written) error = written.error();
+  return written.has_value();
+}
+
+// Moves a planted marker out of the way, as cancelling does, so that later measures see none.
+bool drop_pending_marker(Slice& slice, std::string& error) {
+  const auto archived = maintenance::archive_pending_marker(slice.data, "bench");
+  if (!archived) error = archived.error();
+  return archived.has_value();
 }
 
 // `cp` of the files under `from` into `to`, then `sha256sum` of every copied file.
@@ -194,6 +246,118 @@ VELNO_BENCHMARKS(register_benchmarks_of_maintenance) {
             return program_time(std::move(commands))(error);
           },
       .runs = 3,
+  });
+  // The status reads one row and looks for the pending marker: a bounded read.
+  bench.read("maintenance/maintenance_status", Goal::within_ms(50), "maintenance_status", "",
+             "SELECT json_object('app_version', '', 'database_path', '', 'identifier', '', 'installation_id', "
+             "installation_id, 'pending', json('false'), 'schema_version', 17, 'sqlite_version', sqlite_version()) "
+             "FROM app_maintenance WHERE id=1");
+  // The data check verifies the live database (integrity, foreign keys, every table's
+  // fingerprint) and hashes every photo; the baseline runs SQLite's two checks on a plain
+  // connection and `sha256sum` over the photo folder. The fingerprints have no plain
+  // counterpart: the figure is reported beside it without a goal.
+  bench.add({
+      .name = "maintenance/check_local_data (slice) vs integrity + foreign keys + sha256sum of the photos",
+      .goal = Goal::report_only(),
+      .measured =
+          [&bench](std::string& error) -> std::optional<double> {
+            Slice* slice = slice_of(bench, error);
+            if (!slice) return std::nullopt;
+            return timed([slice](std::string& failure) {
+              auto guard = db::acquire_database(*slice->database);
+              const auto report = maintenance::check_local_data(*guard);
+              if (!report) failure = report.error();
+              return report.has_value();
+            })(error);
+          },
+      .baseline =
+          [&bench](std::string& error) -> std::optional<double> {
+            Slice* slice = slice_of(bench, error);
+            if (!slice) return std::nullopt;
+            const auto checks = timed([slice](std::string& failure) {
+              sqlite3* plain = nullptr;
+              const std::string path = (slice->data / "vezivud.sqlite3").string();
+              bool ran = sqlite3_open_v2(path.c_str(), &plain, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+              for (const char* pragma : {"PRAGMA integrity_check", "PRAGMA foreign_key_check"}) {
+                sqlite3_stmt* statement = nullptr;
+                ran = ran && sqlite3_prepare_v2(plain, pragma, -1, &statement, nullptr) == SQLITE_OK;
+                while (ran && sqlite3_step(statement) == SQLITE_ROW) {}
+                sqlite3_finalize(statement);
+              }
+              if (!ran) failure = sqlite3_errmsg(plain);
+              sqlite3_close_v2(plain);
+              return ran;
+            })(error);
+            const auto hashes = program_time(
+                {{"sh", "-c", "find \"$0\" -type f -exec sha256sum {} + > /dev/null", (slice->data / "inspection-media").string()}})(
+                error);
+            if (!checks || !hashes) return std::nullopt;
+            return *checks + *hashes;
+          },
+      .runs = 3,
+  });
+  // With a restore prepared: closing for recovery looks for the marker under the lock (the
+  // baseline: one lstat of it); cancelling reads and checks the plan, then archives it (the
+  // baseline: the same file read and parsed as JSON, renamed and its folder flushed).
+  bench.add({
+      .name = "maintenance/close_for_recovery (restore prepared) vs lstat of the marker",
+      .goal = Goal::within_ms(50),
+      .measured =
+          [&bench](std::string& error) -> std::optional<double> {
+            Slice* slice = slice_with_set(bench, error);
+            if (!slice || !plant_pending_marker(*slice, error)) return std::nullopt;
+            const auto ms = timed([slice](std::string& failure) {
+              const auto closed = maintenance::close_for_recovery(nullptr, *slice->database);
+              if (!closed) failure = closed.error();
+              return closed.has_value();
+            })(error);
+            if (!drop_pending_marker(*slice, error)) return std::nullopt;
+            return ms;
+          },
+      .baseline =
+          [&bench](std::string& error) -> std::optional<double> {
+            Slice* slice = slice_with_set(bench, error);
+            if (!slice || !plant_pending_marker(*slice, error)) return std::nullopt;
+            const auto ms = timed([slice](std::string&) {
+              struct stat status {};
+              return ::lstat((slice->data / maintenance::kRestorePendingMarker).c_str(), &status) == 0;
+            })(error);
+            if (!drop_pending_marker(*slice, error)) return std::nullopt;
+            return ms;
+          },
+  });
+  bench.add({
+      .name = "maintenance/cancel_restore_preparation vs reading, parsing and renaming the marker",
+      .goal = Goal::ratio_at_most(2),
+      .measured =
+          [&bench](std::string& error) -> std::optional<double> {
+            Slice* slice = slice_with_set(bench, error);
+            if (!slice || !plant_pending_marker(*slice, error)) return std::nullopt;
+            return timed([slice](std::string& failure) {
+              auto guard = db::acquire_database(*slice->database);
+              const auto cancelled = maintenance::cancel_pending_restore(*guard, kIdentifier);
+              if (!cancelled) failure = cancelled.error();
+              return cancelled.has_value();
+            })(error);
+          },
+      .baseline =
+          [&bench](std::string& error) -> std::optional<double> {
+            Slice* slice = slice_with_set(bench, error);
+            if (!slice || !plant_pending_marker(*slice, error)) return std::nullopt;
+            return timed([slice](std::string& failure) {
+              const fs::path marker = slice->data / maintenance::kRestorePendingMarker;
+              std::ifstream file(marker, std::ios::binary);
+              const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+              const auto plan = nlohmann::json::parse(text, nullptr, false);
+              const fs::path archived = slice->data / (".restore-bench-" + new_record_id() + ".json");
+              const int folder = ::open(slice->data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+              const bool done = !plan.is_discarded() && ::rename(marker.c_str(), archived.c_str()) == 0 &&
+                                folder >= 0 && ::fsync(folder) == 0;
+              if (folder >= 0) ::close(folder);
+              if (!done) failure = "the marker could not be read, parsed and renamed";
+              return done;
+            })(error);
+          },
   });
 }
 

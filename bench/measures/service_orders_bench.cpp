@@ -162,7 +162,7 @@ VELNO_BENCHMARKS(register_benchmarks_of_service_orders) {
              .baseline = timed([&bench, edit](std::string& error) {
                if (edit->version == 0) edit->version = std::stoll(bench.scalar("SELECT version FROM service_orders WHERE id=?1", {edit->order}));
                const auto serial = std::to_string(++edit->serial);
-               const bool written = bench.bare_transaction({
+               const bool written = bench.bare_transaction_on_application({
                    {"UPDATE service_order_tasks SET notes=?2 WHERE id=?1", {edit->task, "Edição de base " + serial}},
                    {"INSERT INTO service_order_events (id,order_id,request_id,command,action,detail,employee_id,"
                     "employee_name) VALUES (?1,?2,?3,'{}','task',json_object('after',json_object('notes',?4)),?5,'Medida')",

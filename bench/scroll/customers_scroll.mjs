@@ -15,10 +15,22 @@ const browser = await chromium.launch({
   args: ["--headless", "--no-sandbox", "--disable-gpu"],
 });
 const page = await browser.newPage({ viewport: { width: 1360, height: 900 } });
+const personalization = page.waitForResponse((response) => response.url().endsWith("/ipc/load_personalization"), { timeout: 120_000 });
 await page.goto(url);
-await page.getByRole("button", { name: "Salvar e sair" }).click({ timeout: 60_000 }).catch(() => {});
+await personalization;
+// The set-up wizard of a new installation covers the page, and may show a moment after the
+// overview: leave it whenever it shows, until the overview stands alone.
+const leave = page.getByRole("button", { name: /^(Fazer depois|Salvar e sair)$/ }).first();
+const overview = page.getByRole("heading", { level: 1, name: "Visão geral" });
+for (let tries = 0; ; tries++) {
+  if (await leave.isVisible()) await leave.click();
+  else if (await overview.isVisible()) break;
+  if (tries === 600) throw new Error("the overview never showed");
+  await page.waitForTimeout(100);
+}
 await page.getByRole("navigation", { name: "Navegação principal" }).getByRole("button", { name: /^Clientes/ }).click();
-await page.getByRole("table", { name: "Clientes" }).waitFor();
+// The list renders only the rows in view: wait for them rather than for the table's frame.
+await page.waitForFunction(() => document.querySelectorAll("[role=row]").length > 10, null, { timeout: 120_000 });
 
 // Scrolls the window by `pixels` in 300 animation frames; answers the frames' intervals, sorted.
 const scrollFrames = (target, pixels) =>

@@ -9,6 +9,7 @@
 #include "app/command_table.hpp"
 #include "app/managed_states.hpp"
 #include "db/database.hpp"
+#include "db/lock.hpp"
 
 namespace velno::workshop {
 
@@ -32,6 +33,16 @@ CommandAnswer CommandCaller::call(std::string_view command, std::string argument
   std::unique_lock lock(mutex);
   answered.wait(lock, [&] { return answer.has_value(); });
   return std::move(*answer);
+}
+
+bool CommandCaller::with_connection(const std::function<bool(sqlite3*, std::string&)>& work, std::string& error) {
+  const auto database = states_->find<db::Database>();
+  auto guard = db::lock_database(*database);
+  if (!guard) {
+    error = guard.error();
+    return false;
+  }
+  return work(guard->connection(), error);
 }
 
 }  // namespace velno::workshop

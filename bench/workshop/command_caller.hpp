@@ -3,7 +3,10 @@
 // benchmarks call commands exactly as the page does.
 #pragma once
 
+#include <sqlite3.h>
+
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +29,10 @@ class CommandCaller {
   // Dispatches `command` with the arguments object `arguments` (empty for none) and waits for
   // its one answer, also from an asynchronous command.
   CommandAnswer call(std::string_view command, std::string arguments = "");
+
+  // Runs `work` on the application's own connection, under the database lock as a command
+  // would; answers false (with `error` set) when the lock is refused or `work` fails.
+  bool with_connection(const std::function<bool(sqlite3*, std::string&)>& work, std::string& error);
 
  private:
   std::shared_ptr<bridge::StateRegistry> states_;

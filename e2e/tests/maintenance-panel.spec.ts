@@ -117,7 +117,8 @@ test("a chosen set is prepared behind the typed word, holds the page on the view
 
   // The shell refuses to leave the view while the restore is prepared.
   await page.getByRole("navigation", { name: "Navegação principal" }).getByRole("button", { name: /^Clientes/ }).click();
-  await expect(page.getByText("Restauração preparada. Cancele ou feche e reabra antes de navegar.")).toBeVisible();
+  // The refusal is drawn at the top of the work area, far above the card: it is brought into view.
+  await expect(page.getByText("Restauração preparada. Cancele ou feche e reabra antes de navegar.")).toBeInViewport();
   await expect(page.getByRole("heading", { level: 1, name: "Minha oficina" })).toBeVisible();
   await screenshotsAtBothSizes(page, screenshotDir, "maintenance-prepared");
   expect((await core<{ pending: boolean }>(page, "maintenance_status")).value.pending).toBe(true);

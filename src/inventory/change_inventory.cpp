@@ -8,6 +8,7 @@
 #include "inventory/actions.hpp"
 #include "inventory/reads.hpp"
 #include "inventory/reservations.hpp"
+#include "inventory/stock_sums.hpp"
 #include "json/json_text.hpp"
 
 namespace velno::inventory {
@@ -23,7 +24,9 @@ std::expected<std::string, std::string> active_employee(sqlite3* db, std::string
   return statement.text(0);
 }
 
+// Runs before the action writes anything: the stock sums its answer needs are kept from here.
 std::expected<void, std::string> start_detail(const InventoryCommand& command, db::ChangeContext& context) {
+  TRY(keep_stock_sums_before_writing(context.db));
   context.detail = nlohmann::json::object({{"payload", command.payload}});
   return {};
 }

@@ -30,6 +30,10 @@ JsonRowWriter::JsonRowWriter(sqlite3_stmt* statement, std::vector<std::string> e
 
 std::expected<void, db::DbError> JsonRowWriter::append(std::string& out,
                                                        std::span<const std::string_view> extra_values) const {
+  return append_writing(out, [extra_values](std::string& text, std::size_t extra) { text += extra_values[extra]; });
+}
+
+std::expected<void, db::DbError> JsonRowWriter::append_writing(std::string& out, const ExtraWriter& write_extra) const {
   out += '{';
   bool first = true;
   for (const auto& member : members_) {
@@ -37,7 +41,7 @@ std::expected<void, db::DbError> JsonRowWriter::append(std::string& out,
     first = false;
     out += member.key;
     if (member.column < 0) {
-      out += extra_values[static_cast<std::size_t>(-1 - member.column)];
+      write_extra(out, static_cast<std::size_t>(-1 - member.column));
       continue;
     }
     switch (sqlite3_column_type(statement_, member.column)) {
@@ -72,12 +76,6 @@ std::string_view column_text_view(sqlite3_stmt* statement, int column) {
   const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
   return bytes ? std::string_view(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)))
                : std::string_view();
-}
-
-std::string integer_text(std::int64_t value) {
-  std::string text;
-  json::append_json_integer(text, value);
-  return text;
 }
 
 }  // namespace velno::inventory

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <expected>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,6 +28,10 @@ class JsonRowWriter {
   // (no inventory column holds one), with `out` then partly written.
   std::expected<void, db::DbError> append(std::string& out, std::span<const std::string_view> extra_values = {}) const;
 
+  // The same, with each extra member's value written by `write_extra(out, index of its name)`.
+  using ExtraWriter = std::function<void(std::string& out, std::size_t extra)>;
+  std::expected<void, db::DbError> append_writing(std::string& out, const ExtraWriter& write_extra) const;
+
  private:
   struct Member {
     std::string key;  // "\"name\":"
@@ -38,8 +43,5 @@ class JsonRowWriter {
 
 // The text of column `column` of the current row, valid until the next step (empty for NULL).
 std::string_view column_text_view(sqlite3_stmt* statement, int column);
-
-// `value` as JSON integer text.
-std::string integer_text(std::int64_t value);
 
 }  // namespace velno::inventory

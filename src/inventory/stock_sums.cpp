@@ -134,10 +134,12 @@ std::int64_t StockSums::received(std::string_view purchase_item_id) const {
   return sum_of(base_->received_by_line, purchase_item_id) + sum_of(recent_.received_by_line, purchase_item_id);
 }
 
-std::expected<StockSums, DbError> stock_sums(sqlite3* db) {
+namespace {
+
+// The sums as the transaction sees them; `writing` tells whether it may hold rows of its own.
+std::expected<StockSums, DbError> sums_seen(sqlite3* db, bool writing) {
   const std::int64_t data_version = TRY(scalar(db, "PRAGMA data_version"));
   const std::int64_t changes = sqlite3_total_changes64(db);
-  const bool writing = sqlite3_txn_state(db, "main") == SQLITE_TXN_WRITE;
   auto* kept = static_cast<Kept*>(sqlite3_get_clientdata(db, kKeptSums));
   if (kept && kept->data_version == data_version && kept->changes == changes) return StockSums(&kept->sums, {}, {});
 
@@ -168,6 +170,17 @@ std::expected<StockSums, DbError> stock_sums(sqlite3* db) {
     return std::unexpected(db::other_error("stock sums: out of memory"));
   }
   return StockSums(&keeping->sums, {}, {});
+}
+
+}  // namespace
+
+std::expected<StockSums, DbError> stock_sums(sqlite3* db) {
+  return sums_seen(db, sqlite3_txn_state(db, "main") == SQLITE_TXN_WRITE);
+}
+
+std::expected<void, DbError> keep_stock_sums_before_writing(sqlite3* db) {
+  TRY(sums_seen(db, false));
+  return {};
 }
 
 }  // namespace velno::inventory

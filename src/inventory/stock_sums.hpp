@@ -58,4 +58,9 @@ class StockSums {
 // memory with the connection and are left as they were on a failure, which answers the DbError.
 std::expected<StockSums, db::DbError> stock_sums(sqlite3* db);
 
+// Brings the kept sums up to date inside a write transaction that has written nothing yet (its
+// rows are all committed ones), so that the reads after its writes add only those writes
+// rather than summing ten years again. On a failure the kept sums stay as they were.
+std::expected<void, db::DbError> keep_stock_sums_before_writing(sqlite3* db);
+
 }  // namespace velno::inventory

@@ -8,12 +8,13 @@
 // shaped so that a read costs what its page costs, not what ten years of stock cost:
 //  - balances, reserved and received quantities are kept with the connection and brought up to
 //    date from the rows added since (stock_sums.hpp), not summed per product and per line;
+//  - the lines of purchase orders past draft, which cannot change, are kept as text
+//    (purchase_lines.hpp);
 //  - a page is chosen first by the cheapest query that yields the same rows in the same order,
 //    and only its rows are read with their joins. Without a search text every movement and
 //    every reservation matches (the joined rows always exist: their references are foreign keys),
 //    so the count is a plain count; with one, the rows' texts are matched once, in one pass
 //    that counts and picks the page.
-#include <unordered_map>
 
 #include "common/expected.hpp"
 #include "common/text.hpp"
@@ -21,6 +22,7 @@
 #include "db/statement.hpp"
 #include "inventory/json_rows.hpp"
 #include "inventory/paging.hpp"
+#include "inventory/purchase_lines.hpp"
 #include "inventory/reads.hpp"
 #include "inventory/stock_sums.hpp"
 #include "json/json_text.hpp"
@@ -47,57 +49,9 @@ std::expected<void, DbError> append_products(std::string& out, sqlite3* db, cons
     const auto id = column_text_view(statement.handle(), 0);
     const std::int64_t balance = sums.balance(id);
     const std::int64_t held = sums.reserved(id);
-    const std::string values[] = {integer_text(balance), integer_text(held), integer_text(balance - held)};
-    const std::string_view views[] = {values[0], values[1], values[2]};
-    TRY(writer.append(out, views));
-  }
-  out += ']';
-  return {};
-}
-
-// The lines of one purchase order, written as a JSON array, and their value.
-struct OrderLines {
-  std::string text = "[";
-  db::Int128 total = 0;
-};
-
-// Every purchase order, highest number first, with its lines in the order written and the sum
-// of their values (a JSON number within ±(2^53−1), a decimal string beyond).
-std::expected<void, DbError> append_purchases(std::string& out, sqlite3* db, const StockSums& sums) {
-  std::unordered_map<std::string, OrderLines, TextHash, std::equal_to<>> lines;
-  {
-    auto items = TRY(Statement::prepare(
-        db, "SELECT *,(quantity_milli*unit_cost_cents+500)/1000 AS total_cents FROM purchase_items ORDER BY rowid"));
-    sqlite3_stmt* row = items.handle();
-    const JsonRowWriter writer(row, {"received_milli"});
-    constexpr int kPurchaseColumn = 1;  // id, purchase_id, product_id, …
-    const int total_column = sqlite3_column_count(row) - 1;
-    while (TRY(items.step())) {
-      const auto purchase = column_text_view(row, kPurchaseColumn);
-      auto found = lines.find(purchase);
-      if (found == lines.end()) found = lines.emplace(std::string(purchase), OrderLines{}).first;
-      auto& order = found->second;
-      if (order.text.size() > 1) order.text += ',';
-      const std::string received = integer_text(sums.received(column_text_view(row, 0)));
-      const std::string_view values[] = {received};
-      TRY(writer.append(order.text, values));
-      order.total += sqlite3_column_int64(row, total_column);
-    }
-  }
-  for (auto& [id, order] : lines) order.text += ']';
-  auto orders = TRY(Statement::prepare(db, "SELECT * FROM purchase_orders ORDER BY number DESC"));
-  const JsonRowWriter writer(orders.handle(), {"items", "total_cents"});
-  const OrderLines none{.text = "[]"};
-  out += '[';
-  bool first = true;
-  while (TRY(orders.step())) {
-    if (!first) out += ',';
-    first = false;
-    const auto found = lines.find(column_text_view(orders.handle(), 0));
-    const OrderLines& order = found == lines.end() ? none : found->second;
-    const std::string total = db::i128_to_json(order.total).dump();
-    const std::string_view values[] = {order.text, total};
-    TRY(writer.append(out, values));
+    const std::int64_t values[] = {balance, held, balance - held};
+    TRY(writer.append_writing(
+        out, [&values](std::string& text, std::size_t extra) { json::append_json_integer(text, values[extra]); }));
   }
   out += ']';
   return {};

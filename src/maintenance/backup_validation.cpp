@@ -4,16 +4,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <thread>
 
 #include "common/ids.hpp"
 #include "maintenance/database_copy.hpp"
 #include "maintenance/database_verification.hpp"
 #include "maintenance/manifest_file.hpp"
 #include "maintenance/media_tree.hpp"
+#include "maintenance/parallel_files.hpp"
 #include "maintenance/safe_files.hpp"
 
 namespace velno::maintenance {
@@ -47,28 +50,62 @@ std::expected<fs::path, std::string> create_validation_folder(const fs::path& ro
 }
 
 // Removes a validation folder and everything in it; links inside are removed, never followed.
+// Removals wait on the disk one by one, so the files go on several threads, then the folders
+// deepest first. The first failure met is answered (a name already gone is not one).
 std::expected<void, std::string> remove_validation_folder(const fs::path& folder) {
+  std::vector<fs::path> files, folders{folder};
   std::error_code error;
-  fs::remove_all(folder, error);
+  for (fs::recursive_directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+    (entry->is_directory(error) && !entry->is_symlink(error) ? folders : files).push_back(entry->path());
+  }
   if (error) return std::unexpected(storage_error(error));
+  std::atomic<int> failure{0};
+  const auto note = [&failure](int code) {
+    int none = 0;
+    if (code != ENOENT) failure.compare_exchange_strong(none, code);
+  };
+  parallel_for(files.size(), kDiskWaitThreads, [&](std::size_t i) {
+    if (::unlink(files[i].c_str()) != 0) note(errno);
+  });
+  for (auto level = folders.rbegin(); level != folders.rend(); ++level) {
+    if (::rmdir(level->c_str()) != 0) note(errno);
+  }
+  if (failure != 0) return std::unexpected(storage_error(failure));
   return {};
 }
 
-// The checks after the validation folder exists (steps that use it); connections close on return.
-std::expected<void, std::string> prove_in_isolation(const fs::path& folder, const Manifest& manifest,
-                                                    const fs::path& isolated) {
-  const fs::path database = folder / kDatabaseFileName;
-  const auto examined = TRY(open_database_read_only(database));
+// The database steps of the isolated proof: the set's database verified read-only, restored
+// into `isolated` and the restore verified; answers the restored connection.
+std::expected<Connection, std::string> restore_database_in_isolation(const fs::path& folder, const Manifest& manifest,
+                                                                     const fs::path& isolated) {
+  const auto examined = TRY(open_database_read_only(folder / kDatabaseFileName));
   if (TRY(verify_database_file(examined.get())) != manifest.state) {
     return std::unexpected("O estado SQLite não corresponde ao manifesto.");
   }
-  const auto restored = TRY(create_copy_file(isolated / kDatabaseFileName));
-  TRY(copy_database(examined.get(), restored.get(), true));
+  // The isolated copies are read back at once and removed: the disk need not keep them.
+  auto restored = TRY(create_copy_file(isolated / kDatabaseFileName));
+  TRY(copy_database(examined.get(), restored.get(), true, Durability::scratch));
   if (TRY(verify_database_file(restored.get())) != manifest.state) {
     return std::unexpected("A restauração isolada não preservou o banco.");
   }
-  TRY(verify_media_copy(folder / kMediaFolderName, isolated / kMediaFolderName, manifest.media));
-  if (TRY(verify_referenced_photos(restored.get(), manifest.media)) != manifest.referenced_photos) {
+  return restored;
+}
+
+// The checks after the validation folder exists (steps that use it); connections close on return.
+// The photo copy needs nothing of the database steps, so it runs beside them on its own
+// thread; the answer is still the first failure in step order (database, photos, references).
+std::expected<void, std::string> prove_in_isolation(const fs::path& folder, const Manifest& manifest,
+                                                    const fs::path& isolated) {
+  std::expected<void, std::string> photos;
+  std::jthread copying([&] {
+    photos = verify_media_copy(folder / kMediaFolderName, isolated / kMediaFolderName, manifest.media,
+                               Durability::scratch);
+  });
+  auto restored = restore_database_in_isolation(folder, manifest, isolated);
+  copying.join();
+  if (!restored) return std::unexpected(std::move(restored.error()));
+  TRY(photos);
+  if (TRY(verify_referenced_photos(restored->get(), manifest.media)) != manifest.referenced_photos) {
     return std::unexpected("Referências de fotografias diferentes do manifesto.");
   }
   return {};

@@ -35,10 +35,11 @@ std::expected<Connection, std::string> create_copy_file(const std::filesystem::p
 }
 
 std::expected<void, std::string> copy_database(sqlite3* source, sqlite3* destination, bool to_rollback_journal,
-                                               const CopyPacing& pacing) {
+                                               Durability durability, const CopyPacing& pacing) {
   TRY(db::harden_connection(destination));
+  const char* synchronous = durability == Durability::flushed ? "PRAGMA synchronous=FULL;" : "PRAGMA synchronous=OFF;";
   if (sqlite3_busy_timeout(destination, kBusyTimeoutMs) != SQLITE_OK ||
-      sqlite3_exec(destination, "PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      sqlite3_exec(destination, synchronous, nullptr, nullptr, nullptr) != SQLITE_OK) {
     return std::unexpected(sqlite_copy_error(destination));
   }
   sqlite3_backup* backup = sqlite3_backup_init(destination, "main", source, "main");

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "maintenance/safe_files.hpp"
 #include "maintenance/sqlite_handles.hpp"
 
 namespace velno::maintenance {
@@ -33,9 +34,11 @@ struct CopyPacing {
 // Copies `source`'s main database into `destination`'s, 256 pages per step, waiting out runs
 // of busy or locked steps of up to 10 s in 20 ms pauses ("SQLite ocupado. …" beyond), then
 // with `to_rollback_journal` switches the destination to journal mode DELETE (anything but
-// "delete": "Não foi possível fechar uma cópia SQLite independente de WAL."). The source is
-// only read; after a failure the destination holds a partial copy.
+// "delete": "Não foi possível fechar uma cópia SQLite independente de WAL."). The destination
+// writes with synchronous FULL, or OFF for a scratch copy. The source is only read; after a
+// failure the destination holds a partial copy.
 std::expected<void, std::string> copy_database(sqlite3* source, sqlite3* destination, bool to_rollback_journal,
+                                               Durability durability = Durability::flushed,
                                                const CopyPacing& pacing = {});
 
 }  // namespace velno::maintenance

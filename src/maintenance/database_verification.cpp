@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include "common/embedded_file.hpp"
 #include "db/database.hpp"
@@ -90,6 +92,36 @@ std::expected<bool, std::string> header_says_wal(const std::filesystem::path& pa
   return got == static_cast<ssize_t>(header.size()) && (header[18] == 2 || header[19] == 2);
 }
 
+// The integrity check, the foreign-key check and the fingerprints each read every page; with
+// SQLite's default page cache of 2 MiB each reads the file again and rebuilds every page it
+// meets. For the verification the connection keeps up to 128 MiB (most of a ten-year
+// workshop's indexes), then gets its own setting back. A larger cache during a page copy slows
+// the copy, hence not for the whole life of the connection.
+class ExaminationCache {
+ public:
+  explicit ExaminationCache(sqlite3* connection) : connection_(connection) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(connection, "PRAGMA cache_size", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
+      previous_ = sqlite3_column_int(statement, 0);
+    }
+    sqlite3_finalize(statement);
+    if (previous_) sqlite3_exec(connection, "PRAGMA cache_size=-131072", nullptr, nullptr, nullptr);
+  }
+  ~ExaminationCache() {
+    if (previous_) {
+      const std::string restore = "PRAGMA cache_size=" + std::to_string(*previous_);
+      sqlite3_exec(connection_, restore.c_str(), nullptr, nullptr, nullptr);
+    }
+  }
+  ExaminationCache(const ExaminationCache&) = delete;
+  ExaminationCache& operator=(const ExaminationCache&) = delete;
+
+ private:
+  sqlite3* connection_;
+  std::optional<int> previous_;
+};
+
 }  // namespace
 
 std::expected<int, std::string> read_pragma_integer(sqlite3* connection, const char* pragma) {
@@ -121,6 +153,7 @@ std::expected<Connection, std::string> open_database_read_only(const std::filesy
 }
 
 std::expected<SqlState, std::string> verify_database_file(sqlite3* connection) {
+  const ExaminationCache cache(connection);
   const int version = TRY(read_pragma_integer(connection, "PRAGMA user_version"));
   if (version < 1 || version > db::kSchemaVersion) return std::unexpected(kSchemaUnsupported);
   TRY(compare_with_reference(connection, version));

@@ -6,15 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <optional>
-#include <thread>
 #include <unordered_set>
 #include <vector>
 
 #include "common/ids.hpp"
 #include "common/text.hpp"
+#include "maintenance/parallel_files.hpp"
 #include "maintenance/safe_files.hpp"
 #include "maintenance/sqlite_handles.hpp"
 
@@ -27,19 +26,6 @@ namespace {
 constexpr auto kInvalidMediaFolder = "Pasta de fotografias inválida.";
 constexpr auto kNameNotRepresentable = "Nome de mídia não representável.";
 constexpr std::size_t kCopyChunk = 1 << 20;
-
-// Runs work(i) for i in [0, count) on a few threads; each index runs exactly once.
-template <class Work>
-void parallel_for(std::size_t count, Work work) {
-  const std::size_t threads = std::min<std::size_t>(count, std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
-  std::atomic<std::size_t> next{0};
-  const auto run = [&] {
-    for (std::size_t i = next++; i < count; i = next++) work(i);
-  };
-  std::vector<std::jthread> pool;
-  for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(run);
-  run();
-}
 
 struct FileToHash {
   fs::path full;
@@ -78,11 +64,12 @@ struct Walk {
   }
 };
 
-// The entries of `files`, hashed in parallel; the first failure in list order is answered.
+// The entries of `files`, made on `threads` threads; the first failure in list order is answered.
 template <class Entry>
-std::expected<std::vector<FileEntry>, std::string> hash_all(const std::vector<FileToHash>& files, Entry entry) {
+std::expected<std::vector<FileEntry>, std::string> hash_all(const std::vector<FileToHash>& files, std::size_t threads,
+                                                            Entry entry) {
   std::vector<std::optional<std::expected<FileEntry, std::string>>> results(files.size());
-  parallel_for(files.size(), [&](std::size_t i) { results[i] = entry(i); });
+  parallel_for(files.size(), threads, [&](std::size_t i) { results[i] = entry(i); });
   std::vector<FileEntry> entries;
   entries.reserve(files.size());
   for (auto& result : results) {
@@ -92,9 +79,9 @@ std::expected<std::vector<FileEntry>, std::string> hash_all(const std::vector<Fi
   return entries;
 }
 
-// Copies an opened source file to the new file `target`, flushed. The storage sentence on
-// failure; a partly written target stays.
-std::expected<void, std::string> copy_file_bytes(int source, const fs::path& target) {
+// Copies an opened source file to the new file `target`, flushed when `durability` asks. The
+// storage sentence on failure; a partly written target stays.
+std::expected<void, std::string> copy_file_bytes(int source, const fs::path& target, Durability durability) {
   if (::lseek(source, 0, SEEK_SET) != 0) return std::unexpected(storage_error(errno));
   const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (out < 0) return std::unexpected(storage_error(errno));
@@ -108,7 +95,7 @@ std::expected<void, std::string> copy_file_bytes(int source, const fs::path& tar
     }
     if (done == 0) break;
   }
-  if (failure == 0 && ::fsync(out) != 0) failure = errno;
+  if (failure == 0 && durability == Durability::flushed && ::fsync(out) != 0) failure = errno;
   if (::close(out) != 0 && failure == 0) failure = errno;
   if (failure != 0) return std::unexpected(storage_error(failure));
   return {};
@@ -127,7 +114,7 @@ std::expected<MediaTree, std::string> scan_media_tree(const fs::path& root) {
   Walk walk;
   const auto walked = walk.folder(root, "", 0);
   // Files met before a failure of the walk are hashed first: their failure comes earlier.
-  auto files = TRY(hash_all(walk.files, [&](std::size_t i) {
+  auto files = TRY(hash_all(walk.files, hashing_threads(), [&](std::size_t i) {
     return require_regular_file(walk.files[i].full, walk.files[i].relative);
   }));
   TRY(walked);
@@ -137,7 +124,7 @@ std::expected<MediaTree, std::string> scan_media_tree(const fs::path& root) {
 }
 
 std::expected<void, std::string> verify_media_copy(const fs::path& source, const fs::path& destination,
-                                                   const MediaTree& expected) {
+                                                   const MediaTree& expected, Durability durability) {
   if (!expected.present) return {};
   if (::mkdir(destination.c_str(), 0700) != 0) return std::unexpected(storage_error(errno));
   for (const auto& folder : expected.directories) {
@@ -155,16 +142,19 @@ std::expected<void, std::string> verify_media_copy(const fs::path& source, const
     const auto file = TRY(RegularFile::open(files[i].full));
     FileEntry found{wanted.path, file.size(), TRY(hash_open_file(file.descriptor()))};
     if (found != wanted) return std::unexpected(kPhotoChanged);
-    TRY(copy_file_bytes(file.descriptor(), destination / files[i].relative));
+    TRY(copy_file_bytes(file.descriptor(), destination / files[i].relative, durability));
     return found;
   };
-  TRY(hash_all(files, copy_one));
-  // Deepest folders first, so that each folder's entries are on the disk before its parent's.
-  for (auto folder = expected.directories.rbegin(); folder != expected.directories.rend(); ++folder) {
-    flush_folder(destination / *folder);
+  // A flushed copy mostly waits on the disk's flushes, so more of them are in flight at once.
+  TRY(hash_all(files, durability == Durability::flushed ? kDiskWaitThreads : hashing_threads(), copy_one));
+  if (durability == Durability::flushed) {
+    // Deepest folders first, so that each folder's entries are on the disk before its parent's.
+    for (auto folder = expected.directories.rbegin(); folder != expected.directories.rend(); ++folder) {
+      flush_folder(destination / *folder);
+    }
+    flush_folder(destination);
+    flush_folder(destination.parent_path());
   }
-  flush_folder(destination);
-  flush_folder(destination.parent_path());
   if (TRY(scan_media_tree(destination)) != expected) return std::unexpected(kCopyDiffers);
   return {};
 }

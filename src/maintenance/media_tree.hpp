@@ -11,6 +11,7 @@
 #include <string>
 
 #include "maintenance/manifest_records.hpp"
+#include "maintenance/safe_files.hpp"
 
 namespace velno::maintenance {
 
@@ -31,11 +32,13 @@ std::expected<MediaTree, std::string> scan_media_tree(const std::filesystem::pat
 
 // Copies `source` into the new folder `destination` (its parent must exist, it must not) as
 // `expected` lists it: each source file is proved equal to its entry before it is copied,
-// each copy is flushed, folders are flushed bottom-up, and the copy is rescanned and compared
-// with `expected`. An absent tree creates nothing. Nothing is removed on failure.
+// each copy is flushed and folders are flushed bottom-up (a scratch copy skips the flushes),
+// and the copy is rescanned and compared with `expected`. An absent tree creates nothing.
+// Nothing is removed on failure.
 std::expected<void, std::string> verify_media_copy(const std::filesystem::path& source,
                                                    const std::filesystem::path& destination,
-                                                   const MediaTree& expected);
+                                                   const MediaTree& expected,
+                                                   Durability durability = Durability::flushed);
 
 // Every row of inspection_photos (removed ones included) must have a UUID id and its
 // "<id>.jpg" and "<id>.thumb.jpg" directly in the tree; answers the number of rows.

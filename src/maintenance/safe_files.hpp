@@ -97,6 +97,10 @@ std::expected<void, std::string> write_new_file_whole(const std::filesystem::pat
 std::expected<void, std::string> rename_without_replace(const std::filesystem::path& from,
                                                         const std::filesystem::path& to);
 
+// Whether a copy is flushed to the disk (what is kept) or left to the system's own writing (a
+// scratch copy that is read back at once and removed, whose flush would prove nothing more).
+enum class Durability { flushed, scratch };
+
 // Forces a folder's entries to the disk after an entry in it was created or renamed; a file
 // system that refuses to flush folders is not a failure.
 void flush_folder(const std::filesystem::path& folder);

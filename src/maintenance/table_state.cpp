@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cstring>
 
 #include "common/text.hpp"
@@ -16,6 +17,7 @@ namespace {
 
 constexpr auto kNoColumns = "Tabela sem colunas conhecidas no backup.";
 constexpr auto kInvalidText = "Texto SQLite inválido.";
+constexpr std::size_t kDigestBlock = 1 << 16;
 
 std::string quote_identifier(std::string_view name) {
   std::string quoted = "\"";
@@ -26,11 +28,20 @@ std::string quote_identifier(std::string_view name) {
   return quoted + '"';
 }
 
-// The text's bytes as a JSON string, escaping only quote, backslash and the control bytes.
-void append_text_bytes(std::string& out, std::string_view text) {
+// The text's bytes as a JSON string, escaping only quote, backslash and the control bytes;
+// false when the text is not valid UTF-8. Runs of bytes that need no escape are appended
+// whole, and only texts holding a byte above 0x7F are decoded.
+bool append_text_bytes(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
+  std::size_t first_wide = text.size();
   out += '"';
-  for (unsigned char c : text) {
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80 && first_wide == text.size()) first_wide = i;
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text.data() + run, i - run);
+    run = i + 1;
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -39,17 +50,23 @@ void append_text_bytes(std::string& out, std::string_view text) {
       case 0x0A: out += "\\n"; break;
       case 0x0C: out += "\\f"; break;
       case 0x0D: out += "\\r"; break;
-      default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out += kHex[c >> 4];
-          out += kHex[c & 0x0f];
-        } else {
-          out += static_cast<char>(c);
-        }
+      default: {
+        const char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0x0f]};
+        out.append(escape, sizeof escape);
+      }
     }
   }
+  out.append(text.data() + run, text.size() - run);
   out += '"';
+  // Bytes before the first one above 0x7F are whole characters, so the rest decides.
+  return first_wide == text.size() || is_valid_utf8(text.substr(first_wide));
+}
+
+template <class Number>
+void append_number(std::string& out, Number value) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
 }
 
 }  // namespace
@@ -69,28 +86,29 @@ bool append_row_line(std::string& out, sqlite3_stmt* statement) {
     if (i > 0) out += ',';
     switch (sqlite3_column_type(statement, i)) {
       case SQLITE_NULL: out += "null"; break;
-      case SQLITE_INTEGER: out += std::to_string(sqlite3_column_int64(statement, i)); break;
+      case SQLITE_INTEGER: append_number(out, sqlite3_column_int64(statement, i)); break;
       case SQLITE_FLOAT:
         out += "{\"real_bits\":";
-        out += std::to_string(std::bit_cast<std::uint64_t>(sqlite3_column_double(statement, i)));
+        append_number(out, std::bit_cast<std::uint64_t>(sqlite3_column_double(statement, i)));
         out += '}';
         break;
       case SQLITE_TEXT: {
         const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
         const std::string_view text(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, i)));
-        if (!is_valid_utf8(text)) return false;
         out += "{\"text\":";
-        append_text_bytes(out, text);
+        if (!append_text_bytes(out, text)) return false;
         out += '}';
         break;
       }
       default: {
         const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(statement, i));
-        const int size = sqlite3_column_bytes(statement, i);
+        const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, i));
         out += "{\"blob\":\"";
-        for (int b = 0; b < size; ++b) {
-          out += kHex[bytes[b] >> 4];
-          out += kHex[bytes[b] & 0x0f];
+        const std::size_t at = out.size();
+        out.resize(at + 2 * size);
+        for (std::size_t b = 0; b < size; ++b) {
+          out[at + 2 * b] = kHex[bytes[b] >> 4];
+          out[at + 2 * b + 1] = kHex[bytes[b] & 0x0f];
         }
         out += "\"}";
       }
@@ -142,19 +160,25 @@ std::expected<TableState, std::string> table_state(sqlite3* connection, std::str
   if (sqlite3_prepare_v2(connection, sql.c_str(), -1, &rows.statement, nullptr) != SQLITE_OK) {
     return std::unexpected(sqlite_copy_error(connection));
   }
+  // Lines are gathered into blocks of about kDigestBlock bytes before they are fed to the
+  // digest: the digest input stays the lines one after the other.
   Sha256 hash;
   std::uint64_t count = 0;
-  std::string line;
+  std::string block;
+  block.reserve(kDigestBlock + 4096);
   while (true) {
     const int rc = sqlite3_step(rows.statement);
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) return std::unexpected(sqlite_copy_error(connection));
-    line.clear();
-    if (!append_row_line(line, rows.statement)) return std::unexpected(kInvalidText);
-    line += '\n';
-    hash.update(line);
+    if (!append_row_line(block, rows.statement)) return std::unexpected(kInvalidText);
+    block += '\n';
     ++count;
+    if (block.size() >= kDigestBlock) {
+      hash.update(block);
+      block.clear();
+    }
   }
+  hash.update(block);
   return TableState{std::move(columns), count, hash.hex_digest()};
 }
 

@@ -3,9 +3,9 @@
 // neutral defaults below.
 //
 // Where a correlated subquery would run once per row over a table without an index for it (the
-// latest approval decision of a revision, the first issue event of an estimate, the approval and
-// order tests of a cohort), the fragment joins a set aggregated once instead; the rows are the
-// same (the report tests compare every kind with the plain statements).
+// latest approval decision of a revision, the first issue event of an estimate), the fragment
+// joins a set aggregated once instead, bounded by the period where the kind always takes one;
+// the rows are the same (the report tests compare every kind with the plain statements).
 #include "reports/catalogue.hpp"
 
 #include <array>
@@ -46,6 +46,9 @@ struct KindText {
   std::string_view select;
   std::string_view source;
   std::string_view with = "";  // common table expressions the select list and fragments read
+  // Whether the source reads `service_orders o` with no WHERE of its own, and its rows of the
+  // statuses active, overdue and blocked all belong to unfinished orders.
+  bool unfinished_bound = false;
   Fragments fragments;
   std::string_view columns;  // "key|label|format;…", the format "text" when left out
 };
@@ -61,17 +64,31 @@ struct KindText {
   "'paid' WHEN t.due_date<?11 THEN 'overdue' WHEN t.paid_cents>0 THEN 'partial' ELSE 'open' END"
 
 // --- conversions: one cohort row per estimate, its first well-formed issue event -------------
-// The first issue event of every estimate, ranked once over all events.
+#define VELNO_WELL_FORMED_ISSUE                                                                  \
+  "ee.action='issued' AND julianday(ee.created_at) IS NOT NULL AND length(ee.created_at)>=20 AND " \
+  "substr(ee.created_at,11,1)='T' AND (substr(ee.created_at,-1)='Z' OR (substr(ee.created_at,-6,1) " \
+  "IN('+','-') AND substr(ee.created_at,-3,1)=':'))"
+// The first issue event (earliest instant, then lowest sequence) of each estimate whose first
+// issue lies in the period; the kind always takes one. Only estimates issued at least once in the
+// period can qualify, so only their events are ranked. The instant's UTC text in stored form
+// orders as the instant does, so the least key "instant, zero-padded sequence" names the first
+// event without ranking every event. NOT INDEXED: an automatic index over all events would cost
+// more than the one pass.
 #define VELNO_FIRST_ISSUES                                                                       \
-  "(SELECT estimate_id,sequence,revision_id,created_at FROM (SELECT er.estimate_id,ee.sequence,"  \
-  "ee.revision_id,ee.created_at,row_number() OVER (PARTITION BY er.estimate_id ORDER BY "         \
-  "julianday(ee.created_at),ee.sequence) AS rank FROM estimate_events ee JOIN estimate_revisions " \
-  "er ON er.id=ee.revision_id WHERE ee.action='issued' AND julianday(ee.created_at) IS NOT NULL " \
-  "AND length(ee.created_at)>=20 AND substr(ee.created_at,11,1)='T' AND "                         \
-  "(substr(ee.created_at,-1)='Z' OR (substr(ee.created_at,-6,1) IN('+','-') AND "                 \
-  "substr(ee.created_at,-3,1)=':'))) WHERE rank=1)"
-#define VELNO_APPROVAL_TEST "(ap.estimate_id IS NOT NULL)"
-#define VELNO_ORDER_TEST "(so.estimate_id IS NOT NULL)"
+  "(SELECT er.estimate_id,CAST(substr(min(x.first_key),25) AS INTEGER) AS sequence FROM (SELECT "  \
+  "ee.revision_id,strftime('%Y-%m-%dT%H:%M:%fZ',ee.created_at)||printf('%020d',ee.sequence) AS "   \
+  "first_key FROM estimate_events ee NOT INDEXED WHERE ee.revision_id IN(SELECT c.id FROM "        \
+  "estimate_revisions c WHERE c.estimate_id IN(SELECT er.estimate_id FROM estimate_events ee NOT " \
+  "INDEXED JOIN estimate_revisions er ON er.id=ee.revision_id WHERE " VELNO_WELL_FORMED_ISSUE      \
+  " AND julianday(ee.created_at)>=julianday(?1) AND julianday(ee.created_at)<julianday(?2))) AND " \
+  VELNO_WELL_FORMED_ISSUE ") x JOIN estimate_revisions er ON er.id=x.revision_id GROUP BY "        \
+  "er.estimate_id HAVING substr(min(x.first_key),1,24)>=?1 AND substr(min(x.first_key),1,24)<?2)"
+// Both tests read indexes: revisions by (estimate_id, revision), orders by source revision.
+#define VELNO_APPROVAL_TEST \
+  "EXISTS(SELECT 1 FROM estimate_revisions ar WHERE ar.estimate_id=e.id AND ar.status='approved')"
+#define VELNO_ORDER_TEST                                                                          \
+  "EXISTS(SELECT 1 FROM service_orders o JOIN estimate_revisions ar ON ar.id=o.source_revision_id " \
+  "WHERE ar.estimate_id=e.id AND ar.status='approved')"
 
 const std::array<KindText, 10> kKinds{{
     {.kind = "orders",
@@ -88,6 +105,7 @@ const std::array<KindText, 10> kKinds{{
      .select = "o.id,o.number,o.created_at,json_extract(o.identity,'$.customer.name') AS customer,json_extract("
                "o.identity,'$.vehicle.plate') AS plate,o.employee_name,o.status,o.due_date,o.notes",
      .source = "service_orders o",
+     .unfinished_bound = true,
      .fragments = {.date = "o.created_at",
                    .employee = "o.employee_id",
                    .specialties = "(SELECT json_group_array(DISTINCT specialty) FROM service_order_tasks WHERE "
@@ -118,6 +136,7 @@ const std::array<KindText, 10> kKinds{{
      // Orders first: the period bounds them, and their tasks follow through the order index.
      .source = "service_orders o CROSS JOIN service_order_tasks t ON t.order_id=o.id LEFT JOIN "
                "service_order_task_production p ON p.task_id=t.id",
+     .unfinished_bound = true,
      .fragments = {.date = "o.created_at",
                    .employee = "t.employee_id",
                    .specialties = "json_array(t.specialty)",
@@ -323,13 +342,16 @@ const std::array<KindText, 10> kKinds{{
                "json_extract(r.snapshot,'$.identity.vehicle.plate') AS plate,d.occurred_at AS approval_at,"
                "d.employee_name,json_extract(r.snapshot,'$.totals.total') AS amount_cents",
      // The latest approved revision of each estimate, with its latest recorded approval (latest
-     // recording instant, then lowest id), both ranked once over their tables.
-     .source = "estimate_revisions r JOIN (SELECT estimate_id,max(revision) AS revision FROM estimate_revisions "
-               "WHERE status='approved' GROUP BY estimate_id) m ON m.estimate_id=r.estimate_id AND "
-               "m.revision=r.revision JOIN estimates e ON e.id=r.estimate_id LEFT JOIN (SELECT * FROM (SELECT "
-               "revision_id,occurred_at,employee_id,employee_name,row_number() OVER (PARTITION BY revision_id ORDER "
-               "BY recorded_at DESC,id) AS rank FROM estimate_decisions WHERE action='approved') WHERE rank=1) d ON "
-               "d.revision_id=r.id WHERE r.status='approved'",
+     // recording instant, then lowest id). A revision shows only when that approval's date lies
+     // in the period, and the kind always takes one, so only revisions with an approval in the
+     // period are ranked; the later-revision test reads the index on (estimate_id, revision).
+     .source = "(SELECT * FROM (SELECT revision_id,occurred_at,employee_id,employee_name,row_number() OVER "
+               "(PARTITION BY revision_id ORDER BY recorded_at DESC,id) AS rank FROM estimate_decisions WHERE "
+               "action='approved' AND revision_id IN(SELECT revision_id FROM estimate_decisions WHERE "
+               "action='approved' AND substr(occurred_at,1,10)>=?1 AND substr(occurred_at,1,10)<=?2)) WHERE "
+               "rank=1) d CROSS JOIN estimate_revisions r ON r.id=d.revision_id JOIN estimates e ON "
+               "e.id=r.estimate_id WHERE r.status='approved' AND NOT EXISTS(SELECT 1 FROM estimate_revisions n "
+               "WHERE n.estimate_id=r.estimate_id AND n.status='approved' AND n.revision>r.revision)",
      .fragments = {.date = "substr(d.occurred_at,1,10)",
                    .employee = "d.employee_id",
                    .specialties = "(SELECT json_group_array(DISTINCT category) FROM estimate_items WHERE "
@@ -359,12 +381,8 @@ const std::array<KindText, 10> kKinds{{
                "vehicle.plate'),'') AS plate,(" VELNO_APPROVAL_TEST ") AS has_approval,(" VELNO_ORDER_TEST
                ") AS has_order,CASE WHEN " VELNO_APPROVAL_TEST " THEN 'Sim' ELSE 'Não' END AS approved_label,CASE "
                "WHEN " VELNO_ORDER_TEST " THEN 'Sim' ELSE 'Não' END AS order_label",
-     // The approval and order tests read sets of estimates gathered once.
-     .source = "estimates e JOIN " VELNO_FIRST_ISSUES " ev ON ev.estimate_id=e.id JOIN estimate_revisions r ON "
-               "r.id=ev.revision_id LEFT JOIN (SELECT DISTINCT estimate_id FROM estimate_revisions WHERE "
-               "status='approved') ap ON ap.estimate_id=e.id LEFT JOIN (SELECT DISTINCT ar.estimate_id FROM "
-               "service_orders o JOIN estimate_revisions ar ON ar.id=o.source_revision_id WHERE ar.status='approved') "
-               "so ON so.estimate_id=e.id",
+     .source = VELNO_FIRST_ISSUES " f CROSS JOIN estimate_events ev ON ev.sequence=f.sequence JOIN estimates e ON "
+               "e.id=f.estimate_id JOIN estimate_revisions r ON r.id=ev.revision_id",
      .fragments = {.date = "strftime('%Y-%m-%dT%H:%M:%fZ',ev.created_at)",
                    .search = "CAST(e.number AS TEXT)||' '||COALESCE(json_extract(r.snapshot,'$.identity.customer."
                              "name'),'')||' '||COALESCE(json_extract(r.snapshot,'$.identity.vehicle.plate'),'')",
@@ -373,6 +391,10 @@ const std::array<KindText, 10> kKinds{{
                 "de emissão|timestamp;customer|Cliente na emissão;plate|Placa na emissão;approved_label|Alguma "
                 "aprovação registrada;order_label|Alguma OS vinculada à aprovação"},
 }};
+
+// The statuses an order may hold besides completed, delivered and cancelled (the schema allows
+// no other), as a list the orders' status index can take.
+constexpr auto kUnfinishedOrder = "o.status IN('draft','open','in_progress','waiting_parts')";
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
   std::vector<std::string_view> parts;
@@ -438,6 +460,7 @@ std::expected<ReportDefinition, std::string> report_definition(std::string_view 
         .supports_category = text.category,
         .supports_current = text.current,
         .row_source = row_source(text),
+        .unfinished_row_source = text.unfinished_bound ? row_source(text) + " WHERE " + kUnfinishedOrder : "",
         .columns = {},
     };
     for (const auto piece : split(text.columns, ';')) {

@@ -36,6 +36,10 @@ struct ReportDefinition {
   bool supports_current = false;
   // "SELECT <select list>,<fragment> AS _date,… AS _pending FROM <source>".
   std::string row_source;
+  // The row source kept to unfinished orders (through the orders' status index) for the statuses
+  // `active`, `overdue` and `blocked`, which no finished order's row meets; empty when the kind
+  // has none.
+  std::string unfinished_row_source;
   std::vector<ReportColumn> columns;
 };
 

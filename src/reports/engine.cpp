@@ -39,14 +39,19 @@ SummaryExpressions summary_expressions(std::string_view kind) {
   return {};
 }
 
+// The conversion cohort's own figures, read with the summary.
+constexpr std::string_view kCohortColumns[] = {"emitted", "approved", "converted"};
+constexpr auto kCohortSums =
+    ",count(*) AS emitted,COALESCE(sum(r.has_approval),0) AS approved,COALESCE(sum(r.has_order),0) AS converted";
+
 std::string summary_sql(std::string_view kind, const std::string& filtered) {
   const auto e = summary_expressions(kind);
   return "SELECT count(*) AS count,velno_sum128(r._amount) AS amount_cents,velno_sum128(" + std::string(e.income) +
          ") AS income_cents,velno_sum128(" + std::string(e.expense) + ") AS expense_cents,velno_sum128(" +
          std::string(e.original) + ") AS original_cents,velno_sum128(" + std::string(e.receivable) +
          ") AS receivable_cents,velno_sum128(" + std::string(e.payable) +
-         ") AS payable_cents,COALESCE(sum(CASE WHEN r._amount IS NULL THEN 1 ELSE 0 END),0) AS unknown_amounts FROM " +
-         filtered;
+         ") AS payable_cents,COALESCE(sum(CASE WHEN r._amount IS NULL THEN 1 ELSE 0 END),0) AS unknown_amounts" +
+         (kind == "conversions" ? kCohortSums : "") + " FROM " + filtered;
 }
 
 // The page's keys are chosen over the lean filtered rows first, and the row source's columns
@@ -85,14 +90,16 @@ json basis_points(const json& numerator, std::int64_t emitted) {
   return db::i128_to_json(count * 10000 / emitted);
 }
 
-std::expected<json, std::string> conversion_value(sqlite3* db, const std::string& filtered,
-                                                  std::span<const db::SqlValue> parameters) {
-  const auto rows = TRY(db::query_rows_json(
-      db, "SELECT count(*) emitted,COALESCE(sum(has_approval),0) approved,COALESCE(sum(has_order),0) converted FROM " +
-              filtered,
-      parameters));
-  if (rows.empty()) return std::unexpected(kCohortUnavailable);
-  const auto& cohort = rows[0];
+// The cohort's figures from the summary row, which reads them in the same pass (see
+// summary_sql); the row keeps only its own members.
+std::expected<json, std::string> conversion_value(sqlite3* db, json& summary) {
+  json cohort = json::object();
+  for (const auto key : kCohortColumns) {
+    const auto found = summary.find(key);
+    if (found == summary.end()) return std::unexpected(kCohortUnavailable);
+    cohort[key] = std::move(*found);
+    summary.erase(found);
+  }
   if (!cohort["emitted"].is_number_integer()) return std::unexpected(kInvalidBase);
   const auto emitted = cohort["emitted"].get<std::int64_t>();
   return json{{"emitted", cohort["emitted"]},
@@ -112,9 +119,11 @@ std::expected<json, std::string> report_summary(sqlite3* db, const ReportRead& r
   auto parameters = query.parameters(request);
   const auto& filtered = query.filtered_source;
 
-  const auto summary_rows = TRY(db::query_rows_json(db, summary_sql(definition.kind, filtered), parameters));
+  auto summary_rows = TRY(db::query_rows_json(db, summary_sql(definition.kind, filtered), parameters));
   if (summary_rows.empty()) return std::unexpected(kSummaryUnavailable);
-  const json& summary = summary_rows[0];
+  json& summary = summary_rows[0];
+  json conversion = nullptr;
+  if (definition.kind == "conversions") conversion = TRY(conversion_value(db, summary));
   if (!summary["count"].is_number_integer()) return std::unexpected(kInvalidCount);
 
   const auto limit = static_cast<std::int64_t>(request.limit == 0 ? kDefaultLimit : request.limit);
@@ -136,8 +145,6 @@ std::expected<json, std::string> report_summary(sqlite3* db, const ReportRead& r
                 " GROUP BY r.unit ORDER BY r.unit",
         parameters));
   }
-  json conversion = nullptr;
-  if (definition.kind == "conversions") conversion = TRY(conversion_value(db, filtered, parameters));
   json undated = 0;
   if (definition.kind == "approved") undated = TRY(count_undated_approvals(db));
 

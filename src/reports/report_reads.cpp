@@ -7,6 +7,7 @@
 #include "db/statement.hpp"
 #include "reports/catalogue.hpp"
 #include "reports/engine.hpp"
+#include "reports/kept_reads.hpp"
 #include "reports/request.hpp"
 
 namespace velno::reports {
@@ -21,21 +22,6 @@ constexpr auto kRowsUnavailable = "Linhas indisponíveis.";
 constexpr auto kSnapshotIncomplete = "Snapshot incompleto. Nenhum PDF foi preparado.";
 constexpr auto kSnapshotInvalid = "Snapshot inválido.";
 constexpr auto kSnapshotTooLarge = "PDF excede 8 MB de dados. Reduza os filtros ou utilize CSV.";
-
-std::expected<json, std::string> report_options(sqlite3* db, std::string_view kind) {
-  json options = json::object();
-  options["employees"] = TRY(db::query_rows_json(db, "SELECT id,name,archived_at FROM employees ORDER BY name COLLATE NOCASE"));
-  options["accounts"] =
-      TRY(db::query_rows_json(db, "SELECT id,name,archived_at FROM finance_accounts ORDER BY name COLLATE NOCASE"));
-  options["categories"] = TRY(db::query_rows_json(
-      db, kind == "stock"
-              ? "SELECT DISTINCT category FROM inventory_products WHERE category<>'' ORDER BY category COLLATE NOCASE"
-              : "SELECT DISTINCT category FROM finance_titles ORDER BY category COLLATE NOCASE"));
-  options["specialties"] = TRY(db::query_rows_json(
-      db, "SELECT code FROM workshop_specialties UNION SELECT specialty FROM service_order_tasks UNION SELECT specialty "
-          "FROM appointments UNION SELECT category FROM estimate_items ORDER BY 1"));
-  return options;
-}
 
 }  // namespace
 

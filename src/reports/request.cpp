@@ -104,7 +104,9 @@ std::expected<ReportQuery, std::string> validate_report_filters(const ReportRead
   }
   query.pattern = db::like_pattern(r.query);
   query.today = std::string(today);
-  query.filtered_source = "(" + d.row_source + ") r WHERE (" + std::string(period_condition(r, d.basis)) +
+  const bool unfinished_only = r.status == "active" || r.status == "overdue" || r.status == "blocked";
+  const auto& source = unfinished_only && !d.unfinished_row_source.empty() ? d.unfinished_row_source : d.row_source;
+  query.filtered_source = "(" + source + ") r WHERE (" + std::string(period_condition(r, d.basis)) +
                           ") AND (?3 IS NULL OR r._employee=?3) AND (?4='' OR EXISTS(SELECT 1 FROM "
                           "json_each(r._specialties) WHERE value=?4)) AND (?5='' OR r._status=?5 OR (?5='active' AND "
                           "r._active=1) OR (?5='overdue' AND r._late=1) OR (?5='blocked' AND r._blocked=1) OR "

@@ -1,18 +1,21 @@
 // Whole-database estimate counts (see shared_counts.hpp). Both read sets gathered once rather
-// than a correlated test per revision on columns without an index.
+// than a correlated test per revision on columns without an index, and are kept with the
+// connection between changes.
 #include "reports/shared_counts.hpp"
 
 #include "common/expected.hpp"
-#include "db/statement.hpp"
+#include "reports/kept_reads.hpp"
+#include "reports/engine.hpp"
 
 namespace velno::reports {
 
 namespace {
 
+// The one count of `sql` (a literal, see kept_rows).
 std::expected<std::int64_t, std::string> count(sqlite3* db, std::string_view sql) {
-  auto statement = TRY(db::Statement::prepare(db, sql));
-  TRY(statement.step());
-  return statement.integer(0);
+  const auto rows = TRY(kept_rows(db, sql));
+  if (rows.empty() || rows[0].empty() || !rows[0].begin()->is_number_integer()) return std::unexpected(kInvalidCount);
+  return rows[0].begin()->get<std::int64_t>();
 }
 
 }  // namespace

@@ -314,5 +314,83 @@ TEST_F(InventoryReadsReference, KeptBalancesFollowEveryChange) {
   expect_default_workspace("after a middle movement was removed");
 }
 
+// The lines of orders past draft are kept with the connection as text; receipts, reversals,
+// drafts edited and confirmed, here or on another connection, and a confirmation rolled back
+// after a read inside it must all still read as the reference queries.
+TEST_F(InventoryReadsReference, KeptPurchaseLinesFollowEveryChange) {
+  generate();
+  expect_default_workspace("first read");
+  const auto product = scalar("SELECT id FROM inventory_products ORDER BY rowid LIMIT 1");
+  const auto supplier = scalar("SELECT id FROM suppliers ORDER BY rowid LIMIT 1");
+  const auto lines = [&](std::int64_t quantity) {
+    return json{{"supplier_id", supplier}, {"due_date", ""}, {"notes", "Rascunho"},
+                {"items", json::array({{{"product_id", product}, {"quantity_milli", quantity},
+                                        {"unit_cost_cents", 333}}})}};
+  };
+
+  // Receiving the rest of a partly received order, then reversing that receipt.
+  const auto partial = scalar("SELECT id FROM purchase_orders WHERE status='partial' ORDER BY number LIMIT 1");
+  json rest = json::array();
+  for (const auto& line : rows("SELECT i.id,i.quantity_milli-(SELECT sum(quantity_milli) FROM inventory_movements m "
+                               "WHERE m.purchase_item_id=i.id) AS left FROM purchase_items i WHERE purchase_id=?1",
+                               {partial})) {
+    if (line["left"].get<std::int64_t>() > 0) rest.push_back({{"item_id", line["id"]}, {"quantity_milli", line["left"]}});
+  }
+  ASSERT_FALSE(rest.empty());
+  const auto received = change("purchase_receive", partial, version_of("purchase_orders", partial),
+                               {{"notes", "Resto"}, {"items", rest}});
+  ASSERT_TRUE(received.is_object()) << received;
+  EXPECT_EQ(received["workspace"].dump(), reference_workspace("", std::nullopt, 0, 50).dump());
+  expect_default_workspace("after the rest was received");
+  const auto receipt = scalar("SELECT id FROM inventory_movements WHERE kind='purchase' ORDER BY rowid DESC LIMIT 1");
+  const auto owner = scalar("SELECT product_id FROM inventory_movements WHERE id='" + receipt + "'");
+  const auto reversed = change("movement_reverse", receipt, version_of("inventory_products", owner),
+                               {{"notes", "Estorno"}, {"purchase_expected_version", version_of("purchase_orders", partial)}});
+  ASSERT_TRUE(reversed.is_object()) << reversed;
+  expect_default_workspace("after a receipt was reversed");
+
+  // A draft read, edited, read, confirmed and read again.
+  const auto draft = change("purchase_save", std::nullopt, std::nullopt, lines(1000))["changed_id"].get<std::string>();
+  expect_default_workspace("after a draft was saved");
+  ASSERT_TRUE(change("purchase_save", draft, 1, lines(2000)).is_object());
+  expect_default_workspace("after the draft was edited");
+  ASSERT_TRUE(change("purchase_status", draft, 2, {{"status", "ordered"}, {"notes", "Confirmada"}}).is_object());
+  expect_default_workspace("after the draft was confirmed");
+
+  // A draft confirmed inside a transaction that reads and rolls back, then edited elsewhere.
+  const auto second = change("purchase_save", std::nullopt, std::nullopt, lines(3000))["changed_id"].get<std::string>();
+  {
+    auto guard = db::lock_database(*database_);
+    ASSERT_TRUE(guard);
+    sqlite3* db = guard->connection();
+    ASSERT_EQ(sqlite3_exec(db, ("BEGIN IMMEDIATE;UPDATE purchase_orders SET status='ordered' WHERE id='" + second + "'")
+                                   .c_str(), nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    std::string inside;
+    ASSERT_TRUE(inventory::read_inventory_workspace(inside, db, {}));
+    ASSERT_EQ(sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  {
+    RawDb other(folder_.path() / "vezivud.sqlite3");
+    other.exec("UPDATE purchase_items SET quantity_milli=4000,unit_cost_cents=777 WHERE purchase_id='" + second + "'");
+  }
+  expect_default_workspace("after a rolled-back confirmation and an edit elsewhere");
+
+  // Another connection confirms an order and receives part of it.
+  {
+    RawDb other(folder_.path() / "vezivud.sqlite3");
+    const auto line = scalar("SELECT id FROM purchase_items WHERE purchase_id='" + second + "'");
+    const auto event = request_id(990001);
+    other.exec("BEGIN IMMEDIATE;UPDATE purchase_orders SET status='ordered',version=version+1 WHERE id='" + second +
+               "';INSERT INTO inventory_events(id,request_id,command,entity_id,action,detail,employee_id,employee_name)"
+               " VALUES('" + event + "','" + event + "','{}','" + second + "','purchase_receive','{}','" + kEmployee +
+               "','Outra conexão');INSERT INTO inventory_movements(id,product_id,quantity_milli,kind,purchase_item_id,"
+               "event_id,notes) VALUES('m-" + event + "','" + product + "',1500,'purchase','" + line + "','" + event +
+               "','Recebida fora');UPDATE purchase_orders SET status='partial',version=version+1 WHERE id='" + second +
+               "';COMMIT;");
+  }
+  expect_default_workspace("after another connection received");
+}
+
 }  // namespace
 }  // namespace velno::test

@@ -91,7 +91,7 @@ TEST(DatabaseCopy, WaitsOutTenSecondsOfBusyStepsAndNoMore) {
     const auto target = scratch.path() / ("copy-" + std::to_string(ends_after.count()));
     const auto copy = create_copy_file(target);
     ASSERT_TRUE(copy);
-    const auto copied = copy_database(busy.source.handle(), copy->get(), true, pacing);
+    const auto copied = copy_database(busy.source.handle(), copy->get(), true, maintenance::Durability::flushed, pacing);
     if (expect_copied) {
       EXPECT_TRUE(copied) << copied.error();
     } else {

@@ -81,6 +81,10 @@ TEST_F(MediaTrees, CopyIsProvedAgainstTheTreeTakenBefore) {
   ASSERT_TRUE(verify_media_copy(root(), scratch.path() / "copy", tree));
   EXPECT_EQ(*scan_media_tree(scratch.path() / "copy"), tree);
 
+  // A scratch copy (no flushes) proves itself the same way.
+  ASSERT_TRUE(verify_media_copy(root(), scratch.path() / "scratch", tree, maintenance::Durability::scratch));
+  EXPECT_EQ(*scan_media_tree(scratch.path() / "scratch"), tree);
+
   EXPECT_TRUE(verify_media_copy(root(), scratch.path() / "none", MediaTree{}));
   EXPECT_FALSE(fs::exists(scratch.path() / "none"));
 

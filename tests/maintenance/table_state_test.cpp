@@ -65,8 +65,25 @@ TEST_F(TableStates, EncodesEachStorageClassApart) {
   EXPECT_EQ(empty.sha256, kEmptySha);
   EXPECT_EQ(empty.columns, (std::vector<std::string>{"x", "y"}));
 
-  db.exec("INSERT INTO vals VALUES(CAST(x'61ff' AS TEXT))");
-  EXPECT_EQ(refusal("vals"), "Texto SQLite inválido.");
+  // Invalid bytes after a plain prefix, an encoded surrogate, a truncated sequence.
+  for (const char* bytes : {"x'61ff'", "x'61626364c3a7eda080'", "x'c3'"}) {
+    db.exec(std::string("DELETE FROM vals; INSERT INTO vals VALUES(CAST(") + bytes + " AS TEXT))");
+    EXPECT_EQ(refusal("vals"), "Texto SQLite inválido.") << bytes;
+  }
+}
+
+// Row lines reach the digest in blocks: a table whose lines run over several blocks hashes as
+// its lines one after the other.
+TEST_F(TableStates, HashesLongTablesAsTheirLinesInOrder) {
+  db.exec("CREATE TABLE many(n, t); WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < 30000) "
+          "INSERT INTO many SELECT n, 'linha ' || n FROM k");
+  std::string lines;
+  for (int n = 1; n <= 30000; ++n) {
+    lines += "[" + std::to_string(n) + ",{\"text\":\"linha " + std::to_string(n) + "\"}]\n";
+  }
+  const auto many = state("many");
+  EXPECT_EQ(many.rows, 30000u);
+  EXPECT_EQ(many.sha256, maintenance::sha256_hex(lines));
 }
 
 TEST_F(TableStates, FollowsRowidOrderAndHashesTheRowidOnlyThroughAnAlias) {

@@ -181,5 +181,19 @@ TEST_F(Rows, OptionsListEveryRegisterEntryAndTheKindsCategories) {
   EXPECT_TRUE(options["specialties"].is_array());
 }
 
+// The lists are kept between pages: a change through this connection (a command) or through
+// another one shows on the next page.
+TEST_F(Rows, OptionsFollowEveryChange) {
+  const auto specialties = [&] { return ok("load_report", cash_request())["options"]["specialties"]; };
+  EXPECT_EQ(specialties(), json::array());
+  ok("save_specialties", {{"codes", {"paint"}}});
+  EXPECT_EQ(specialties(), json::parse(R"([{"code":"paint"}])"));
+  EXPECT_EQ(specialties(), json::parse(R"([{"code":"paint"}])"));
+  db_.exec("DELETE FROM workshop_specialties");
+  EXPECT_EQ(specialties(), json::array());
+  add_employee(db_, "e2", "Bruno Lima");
+  EXPECT_EQ(ok("load_report", cash_request())["options"]["employees"].size(), 2u);
+}
+
 }  // namespace
 }  // namespace velno::test

@@ -333,6 +333,25 @@ class ShapedReports : public ::testing::Test {
     exec("INSERT INTO estimate_events(revision_id,action,detail,created_at) VALUES('edge-revision','issued','{}',"
          "'2026-01-02 10:00:00.000Z')");
     exec("UPDATE estimate_revisions SET status='approved' WHERE id='edge-revision'");  // approved, no decision
+
+    // Approvals of the period later recorded again with a date before it: the latest one counts.
+    copy_decisions("old-", "'2016-02-01T10:00'", "strftime('%Y-%m-%dT%H:%M:%fZ',recorded_at,'+1 day')", 30);
+    // Estimates issued in the period that already had a well-formed issue long before it; issues
+    // written with an offset on both sides of the period's first local midnight; and a second
+    // revision issued at the very instant of the first issue (the lower sequence stays first).
+    exec("INSERT INTO estimate_events(revision_id,action,detail,created_at) SELECT revision_id,'issued','{}',"
+         "'2016-01-01T10:00:00.000Z' FROM estimate_events WHERE action='issued' AND created_at>='2025-06' ORDER BY "
+         "sequence LIMIT 4");
+    exec("INSERT INTO estimate_events(revision_id,action,detail,created_at) SELECT revision_id,'issued','{}',"
+         "'2025-03-01T23:59:59.999-03:00' FROM estimate_events WHERE action='issued' AND created_at>='2025-07' ORDER "
+         "BY sequence LIMIT 3");
+    exec("INSERT INTO estimate_events(revision_id,action,detail,created_at) SELECT revision_id,'issued','{}',"
+         "'2025-03-02T00:00:00-03:00' FROM estimate_events WHERE action='issued' AND created_at>='2025-08' ORDER BY "
+         "sequence LIMIT 3");
+    exec("INSERT INTO estimate_events(revision_id,action,detail,created_at) SELECT r2.id,'issued','{}',ev.created_at "
+         "FROM estimate_events ev JOIN estimate_revisions r1 ON r1.id=ev.revision_id JOIN estimate_revisions r2 ON "
+         "r2.estimate_id=r1.estimate_id AND r2.revision=r1.revision+1 WHERE ev.action='issued' AND "
+         "ev.created_at>='2025-09' ORDER BY ev.sequence LIMIT 4");
   }
 
   static void exec(const std::string& sql) {

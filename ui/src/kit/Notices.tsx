@@ -46,9 +46,24 @@ export function ErrorBox({
   );
 }
 
-export function SuccessBox({ children, onDismiss, className }: { children: ReactNode; onDismiss?: () => void; className?: string }) {
+/** `reveal` as on ErrorBox: the notice scrolls into view when it appears or its text changes. */
+export function SuccessBox({
+  children,
+  onDismiss,
+  className,
+  reveal = false,
+}: {
+  children: ReactNode;
+  onDismiss?: () => void;
+  className?: string;
+  reveal?: boolean;
+}) {
+  const box = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    if (reveal) box.current?.scrollIntoView?.({ block: "nearest" });
+  }, [reveal, children]);
   return (
-    <div className={cn("success-box", className)} role="status">
+    <div ref={box} className={cn("success-box", className)} role="status">
       <CheckCircle2 size={17} aria-hidden="true" />
       <span className="notice-text">{children}</span>
       {onDismiss ? (

@@ -25,6 +25,7 @@ vi.mock("../screens/inspections/Inspections", () => ({
 
 let core: FakeCore | null = null;
 afterEach(() => {
+  Reflect.deleteProperty(Element.prototype, "scrollIntoView");
   core?.uninstall();
   core = null;
   inspectionScreen.props = null;
@@ -230,7 +231,12 @@ describe("navigation guard", () => {
     await waitFor(() => expect(lastGuardReport()).toEqual({ dirty: false, busy: false }));
   });
 
-  it("refuses to leave while an operation runs, even with unsaved edits", async () => {
+  it("refuses to leave while an operation runs, even with unsaved edits, bringing each refusal into view", async () => {
+    const revealed = vi.fn(function (this: Element) {
+      return this.textContent;
+    });
+    // jsdom has no scrolling: the page's own call is what is looked at.
+    Element.prototype.scrollIntoView = revealed;
     const { user } = await onInspections();
     inspectionScreen.props!.onDirty(true);
     inspectionScreen.props!.onBusy(true);
@@ -238,6 +244,9 @@ describe("navigation guard", () => {
     expect(await screen.findByText("Aguarde a operação terminar antes de navegar.")).toBeVisible();
     expect(screen.queryByRole("dialog")).toBeNull();
     expect(heading()).toHaveTextContent("Vistorias");
+    // The same refusal again, after the user scrolled away: shown anew where it can be seen.
+    await user.click(sidebarEntry("Financeiro"));
+    await waitFor(() => expect(revealed.mock.results.filter((result) => String(result.value).includes("Aguarde a operação"))).toHaveLength(2));
   });
 
   it("holds the discard while an operation that started during the question runs", async () => {

@@ -27,7 +27,7 @@ import { WorkspaceErrorBox } from "./WorkspaceErrorBox";
 export function App() {
   const desktop = isDesktop();
   const navigation = useNavigation();
-  const { view, search, notice, pendingView, dirty, busy } = navigation.state;
+  const { view, search, notice, noticeCount, pendingView, dirty, busy } = navigation.state;
   const workspace = useWorkspace();
   const personalization = usePersonalization(workspace.workspace, navigation.home);
   const registers = useRegisters({ workspace, notify: navigation.setNotice, onShowArchived: navigation.setShowArchived });
@@ -128,7 +128,13 @@ export function App() {
                     onRetry={() => void workspace.load()}
                   />
                 ) : null}
-                {notice ? <SuccessBox onDismiss={navigation.clearNotice}>{notice}</SuccessBox> : null}
+                {/* Drawn anew for every notice, a repeated refusal too, and brought into view: the
+                    user may be far down the page, at the control that was refused. */}
+                {notice ? (
+                  <SuccessBox key={noticeCount} reveal onDismiss={navigation.clearNotice}>
+                    {notice}
+                  </SuccessBox>
+                ) : null}
                 <div className={isComposedView(view) ? "view-content" : "screen-content"}>
                   <ViewContent
                     navigation={navigation}

@@ -24,6 +24,7 @@ describe("navigationReducer", () => {
       busy: true,
       dirty: true,
       notice: busyNotice,
+      noticeCount: working.noticeCount + 1,
     });
     expect(navigationReducer({ ...working, dirty: true }, { type: "navigate", target: "finance", fromSidebar: false }).pendingView).toBe(
       "finance",

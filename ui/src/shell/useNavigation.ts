@@ -12,6 +12,8 @@ export interface NavigationState {
   targets: StartTargets;
   search: string;
   notice: string;
+  /** Counts the notices given: each one, a repeated refusal too, is brought into view anew. */
+  noticeCount: number;
   /** The customer and vehicle registers list archived records instead of active ones. */
   showArchived: boolean;
   /** The view asked for while the screen was dirty; its presence opens the leave question. */
@@ -42,6 +44,7 @@ export const initialNavigation: NavigationState = {
   targets: initialStartTargets,
   search: "",
   notice: "",
+  noticeCount: 0,
   showArchived: false,
   pendingView: null,
   dirty: false,
@@ -71,7 +74,7 @@ export function navigationReducer(state: NavigationState, action: NavigationActi
         case "ignore":
           return state;
         case "refuse":
-          return { ...state, targets, notice: decision.notice };
+          return { ...state, targets, notice: decision.notice, noticeCount: state.noticeCount + 1 };
         case "ask":
           return { ...state, targets: handed, pendingView: target };
         case "proceed":
@@ -104,7 +107,7 @@ export function navigationReducer(state: NavigationState, action: NavigationActi
     case "search":
       return { ...state, search: boundedSearch(action.text) };
     case "notice":
-      return { ...state, notice: action.text };
+      return { ...state, notice: action.text, noticeCount: state.noticeCount + (action.text ? 1 : 0) };
     case "showArchived":
       return { ...state, showArchived: action.value };
     case "initialOrderOpened":

@@ -7,6 +7,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { Button, ErrorBox, Notice, SuccessBox } from "../../kit";
 import { nowLocalInput } from "../../lib/dates";
 import { errorText } from "../../lib/errors";
+import { useOperation } from "../../lib/useOperation";
 import { labelOf, revisionStatusLabels } from "../../lib/labels";
 import type { ScreenProps } from "../../shell/screenContract";
 import { useReportedState } from "../agenda/useReportedState";
@@ -83,7 +84,6 @@ export function Estimates({ query, onDirty, onBusy, open, workspace, preferences
   const [dialog, setDialog] = useState<DialogKind | null>(null);
   const [decision, setDecision] = useState<DecisionForm>(() => emptyDecision(nowLocalInput()));
   const [damagesOpen, setDamagesOpen] = useState(false);
-  const busyRef = useRef(false);
   const listReads = useRef(0);
   const mounted = useRef(true);
   useEffect(() => {
@@ -166,22 +166,7 @@ export function Estimates({ query, onDirty, onBusy, open, workspace, preferences
     };
   }, [inspectionId]);
 
-  /** Runs one operation: ignored while another runs; a thrown error goes to the error box. */
-  const run = async (work: () => Promise<void>) => {
-    if (busyRef.current) return;
-    busyRef.current = true;
-    setBusy(true);
-    setError("");
-    setSuccess("");
-    try {
-      await work();
-    } catch (failure) {
-      if (mounted.current) setError(errorText(failure));
-    } finally {
-      busyRef.current = false;
-      if (mounted.current) setBusy(false);
-    }
-  };
+  const run = useOperation({ setBusy, clear: [setError, setSuccess], fail: setError });
 
   /** After a change: the answered revision, the message, and the list read again. */
   const succeed = async (answer: EstimateDetail, message: string) => {

@@ -163,7 +163,7 @@ export function OrderFinancePanel<Order extends ChargedOrder>({
                 <tr>
                   <th>Data efetiva / registro</th>
                   <th>Operação</th>
-                  <th>Valor</th>
+                  <th className="money">Valor</th>
                   <th>Forma / referência</th>
                   <th>Responsável / observação</th>
                 </tr>
@@ -181,7 +181,7 @@ export function OrderFinancePanel<Order extends ChargedOrder>({
                       {payment.kind === "payment" ? "Recebimento" : "Estorno"}
                       {payment.reverses_id ? <small>{`Original: ${payment.reverses_id}`}</small> : null}
                     </td>
-                    <td>{formatMoney(payment.amount_cents)}</td>
+                    <td className="money">{formatMoney(payment.amount_cents)}</td>
                     <td>
                       {payment.method ? labelOf(paymentMethodLabels, payment.method) : "Não informada (legado)"}
                       {payment.reference ? <small>{payment.reference}</small> : null}

@@ -6,6 +6,7 @@ import { ArrowLeft, CarFront, Download, Save } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { AppDialog, Button, ErrorBox, Field, SuccessBox } from "../../kit";
 import { errorText } from "../../lib/errors";
+import { useOperation } from "../../lib/useOperation";
 import type { ScreenProps } from "../../shell/screenContract";
 import { useReportedState } from "../agenda/useReportedState";
 import { EmployeeForm } from "../employees/EmployeeForm";
@@ -78,7 +79,6 @@ export function Inspections({ query, onDirty, onBusy, open, workspace, preferenc
   const [newPhotoRegion, setNewPhotoRegion] = useState("Frente");
   const [newPhotoDamage, setNewPhotoDamage] = useState("");
   const [employeeFormOpen, setEmployeeFormOpen] = useState(false);
-  const running = useRef(false);
 
   useReportedState(dirty || busy, busy, onDirty, onBusy);
 
@@ -117,22 +117,7 @@ export function Inspections({ query, onDirty, onBusy, open, workspace, preferenc
     [],
   );
 
-  /** Runs one operation: busy while it runs, messages cleared first, a failure's text shown. */
-  const run = useCallback(async (operation: () => Promise<void>) => {
-    if (running.current) return;
-    running.current = true;
-    setBusy(true);
-    setError("");
-    setSuccess("");
-    try {
-      await operation();
-    } catch (failure) {
-      setError(errorText(failure));
-    } finally {
-      running.current = false;
-      setBusy(false);
-    }
-  }, []);
+  const run = useOperation({ setBusy, clear: [setError, setSuccess], fail: setError });
 
   // The employees and the list, whenever the shell hands over a workspace; answers arriving
   // after the view was left are dropped.

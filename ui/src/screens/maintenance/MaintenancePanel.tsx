@@ -6,6 +6,7 @@ import { Archive, ShieldCheck } from "lucide-react";
 import { useCallback, useEffect, useReducer, useRef } from "react";
 import { Button } from "../../kit";
 import { errorText } from "../../lib/errors";
+import { useOperation } from "../../lib/useOperation";
 import { maintenanceApi } from "./api";
 import {
   formatDateTime,
@@ -34,7 +35,6 @@ export interface MaintenancePanelProps {
 export function MaintenancePanel({ canUse, onBusy, onPending }: MaintenancePanelProps) {
   const [state, dispatch] = useReducer(panelReducer, initialPanel);
   const mounted = useRef(true);
-  const running = useRef(false);
   useEffect(() => {
     mounted.current = true;
     return () => {
@@ -66,24 +66,13 @@ export function MaintenancePanel({ canUse, onBusy, onPending }: MaintenancePanel
   }, [canUse, onPending]);
 
   // One action at a time; its end clears the shell's busy flag even after the panel left.
-  const run = useCallback(
-    async (work: () => Promise<void>) => {
-      if (running.current) return;
-      running.current = true;
-      apply({ type: "start" });
-      onBusy(true);
-      try {
-        await work();
-      } catch (failure) {
-        apply({ type: "refused", error: errorText(failure) });
-      } finally {
-        running.current = false;
-        apply({ type: "end" });
-        onBusy(false);
-      }
+  const run = useOperation({
+    setBusy: (busy) => {
+      apply({ type: busy ? "start" : "end" });
+      onBusy(busy);
     },
-    [apply, onBusy],
-  );
+    fail: (error) => apply({ type: "refused", error }),
+  });
 
   const backup = () =>
     run(async () => apply({ type: "backedUp", summary: await maintenanceApi.backup<BackupSummary>() }));

@@ -2,7 +2,7 @@
 // move menu and, on an open task, the block and responsible buttons.
 import { useDraggable } from "@dnd-kit/core";
 import { AlertTriangle, GripVertical } from "lucide-react";
-import { memo } from "react";
+import { createContext, memo, useContext } from "react";
 import { Button, cn } from "../../kit";
 import { labelOf } from "../../lib/labels";
 import {
@@ -21,6 +21,7 @@ import {
   taskStatusLabels,
   type BoardCard,
   type Scheme,
+  type TaskCard,
 } from "./boardModel";
 import type { OperationAction } from "./moves";
 
@@ -28,8 +29,6 @@ export interface BoardCardProps {
   card: BoardCard;
   scheme: Scheme;
   today: string;
-  /** An operation runs or its dialog is open. */
-  operating: boolean;
   onOpenOrder: (id: string) => void;
   onOperation: (card: BoardCard, action: OperationAction | "move", target: string | null) => void;
 }
@@ -39,9 +38,14 @@ const urgentPriorities = new Set(["high", "urgent"]);
 /** The grip a card's focus returns to after its dialog closes. */
 export const gripSelector = (cardId: string) => `[data-grip="${CSS.escape(cardId)}"]`;
 
+/**
+ * True while an operation runs or its dialog is open. Only the controls it locks read it, so
+ * that opening and closing an operation leaves the rest of hundreds of cards alone.
+ */
+export const BoardOperating = createContext(false);
+
 /** Drawn again only when its own props change: typing in the dialog leaves hundreds of cards alone. */
-export const BoardCardView = memo(function BoardCardView({ card, scheme, today, operating, onOpenOrder, onOperation }: BoardCardProps) {
-  const locked = isLocked(card, operating);
+export const BoardCardView = memo(function BoardCardView({ card, scheme, today, onOpenOrder, onOperation }: BoardCardProps) {
   const targets = allowedTargets(card, scheme);
   const task = isTaskCard(card) ? card : null;
   const order = cardOrder(card);
@@ -55,18 +59,9 @@ export const BoardCardView = memo(function BoardCardView({ card, scheme, today, 
       aria-label={task ? `Tarefa ${task.description}, OS ${number}` : `OS ${number}`}
     >
       <div className="board-card-head">
-        <Grip id={card.id} name={`Mover ${task ? "tarefa" : "OS"} ${number}`} locked={locked} />
+        <Grip card={card} name={`Mover ${task ? "tarefa" : "OS"} ${number}`} />
         <strong className="board-card-number">OS {number}</strong>
-        <Button
-          type="button"
-          variant="ghost"
-          size="sm"
-          className="board-open"
-          disabled={operating}
-          onClick={() => onOpenOrder(order.id)}
-        >
-          Abrir ficha
-        </Button>
+        <OpenOrder id={order.id} onOpenOrder={onOpenOrder} />
       </div>
       {task ? <h4 className="board-card-title">{task.description}</h4> : null}
       <p className="board-card-vehicle">
@@ -96,53 +91,84 @@ export const BoardCardView = memo(function BoardCardView({ card, scheme, today, 
         <OrderCounters card={card} />
       )}
       {targets.length > 0 ? (
-        <select
-          className="board-move"
-          aria-label={`Mover para ${card.id}`}
-          value=""
-          disabled={operating}
-          onChange={(event) => {
-            if (event.target.value) onOperation(card, "move", event.target.value);
-          }}
-        >
-          <option value="">Escolher destino…</option>
-          {targets.map((target) => (
-            <option key={target} value={target}>
-              {targetLabel(card, scheme, target)}
-            </option>
-          ))}
-        </select>
+        <MoveMenu card={card} targets={targets.map((target) => [target, targetLabel(card, scheme, target)])} onOperation={onOperation} />
       ) : null}
-      {task && !locked ? (
-        <div className="board-card-actions">
-          {task.block_reason !== null ? (
-            <Button type="button" variant="outline" size="sm" onClick={() => onOperation(card, "task_unblock", null)}>
-              Liberar bloqueio
-            </Button>
-          ) : (
-            <Button type="button" variant="outline" size="sm" onClick={() => onOperation(card, "task_block", null)}>
-              Bloquear
-            </Button>
-          )}
-          <Button type="button" variant="outline" size="sm" onClick={() => onOperation(card, "task_edit", null)}>
-            Responsável / prazo
-          </Button>
-        </div>
-      ) : null}
+      {task ? <TaskActions card={task} onOperation={onOperation} /> : null}
     </article>
   );
 });
+
+/** One element for every grip: React passes over it when a grip is drawn again. */
+const gripIcon = <GripVertical size={16} aria-hidden="true" />;
 
 /**
  * The drag handle, and the dragged node. Only it listens to the drag context, which changes as
  * the columns register: hundreds of cards are not drawn again for it.
  */
-function Grip({ id, name, locked }: { id: string; name: string; locked: boolean }) {
-  const { attributes, listeners, setNodeRef } = useDraggable({ id, disabled: locked });
+function Grip({ card, name }: { card: BoardCard; name: string }) {
+  const locked = isLocked(card, useContext(BoardOperating));
+  const { attributes, listeners, setNodeRef } = useDraggable({ id: card.id, disabled: locked });
   return (
-    <button type="button" ref={setNodeRef} className="board-grip" data-grip={id} aria-label={name} disabled={locked} {...attributes} {...listeners}>
-      <GripVertical size={16} aria-hidden="true" />
+    <button type="button" ref={setNodeRef} className="board-grip" data-grip={card.id} aria-label={name} disabled={locked} {...attributes} {...listeners}>
+      {gripIcon}
     </button>
+  );
+}
+
+function OpenOrder({ id, onOpenOrder }: { id: string; onOpenOrder: BoardCardProps["onOpenOrder"] }) {
+  const operating = useContext(BoardOperating);
+  return (
+    <Button type="button" variant="ghost" size="sm" className="board-open" disabled={operating} onClick={() => onOpenOrder(id)}>
+      Abrir ficha
+    </Button>
+  );
+}
+
+function MoveMenu({ card, targets, onOperation }: {
+  card: BoardCard;
+  targets: [key: string, label: string][];
+  onOperation: BoardCardProps["onOperation"];
+}) {
+  const operating = useContext(BoardOperating);
+  return (
+    <select
+      className="board-move"
+      aria-label={`Mover para ${card.id}`}
+      value=""
+      disabled={operating}
+      onChange={(event) => {
+        if (event.target.value) onOperation(card, "move", event.target.value);
+      }}
+    >
+      <option value="">Escolher destino…</option>
+      {targets.map(([target, label]) => (
+        <option key={target} value={target}>
+          {label}
+        </option>
+      ))}
+    </select>
+  );
+}
+
+/** "Bloquear" or "Liberar bloqueio", and "Responsável / prazo": none on a locked card. */
+function TaskActions({ card, onOperation }: { card: TaskCard; onOperation: BoardCardProps["onOperation"] }) {
+  const locked = isLocked(card, useContext(BoardOperating));
+  if (locked) return null;
+  return (
+    <div className="board-card-actions">
+      {card.block_reason !== null ? (
+        <Button type="button" variant="outline" size="sm" onClick={() => onOperation(card, "task_unblock", null)}>
+          Liberar bloqueio
+        </Button>
+      ) : (
+        <Button type="button" variant="outline" size="sm" onClick={() => onOperation(card, "task_block", null)}>
+          Bloquear
+        </Button>
+      )}
+      <Button type="button" variant="outline" size="sm" onClick={() => onOperation(card, "task_edit", null)}>
+        Responsável / prazo
+      </Button>
+    </div>
   );
 }
 

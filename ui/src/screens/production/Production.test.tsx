@@ -162,6 +162,31 @@ describe("an operation", () => {
     expect(await screen.findByText("Movimentação confirmada no SQLite e no histórico da OS.")).toBeInTheDocument();
   });
 
+  it("keeps the board in place through the reload after a move, hidden until its answer, the other cards untouched", async () => {
+    const other: TaskCard = { ...task, id: "t2", description: "Polir capô", order: { ...task.order, id: "o2", number: 43 } };
+    board.load.mockResolvedValueOnce(answerWith([task, other]));
+    renderBoard();
+    const user = userEvent.setup();
+    const kept = await screen.findByRole("article", { name: /^Tarefa Polir capô/ });
+    await user.selectOptions(await moveMenu(), "Secagem");
+    const dialog = await screen.findByRole("dialog");
+    await user.selectOptions(within(dialog).getByLabelText("Funcionário que registra"), "Ana Souza");
+    let answerReload: (value: BoardAnswer) => void = () => {};
+    board.load.mockReturnValueOnce(new Promise((resolve) => (answerReload = resolve)));
+    await user.click(within(dialog).getByRole("button", { name: "Confirmar e registrar" }));
+
+    await waitFor(() => expect(board.load).toHaveBeenCalledTimes(2));
+    const shown = document.querySelector('[aria-label="Quadro de produção"]');
+    expect(shown).not.toBeVisible();
+    expect(screen.getByText("Movimentação confirmada no SQLite e no histórico da OS.")).toBeInTheDocument();
+    const moved = { ...task, stage_code: "drying", order: { ...task.order, version: 8 } };
+    await act(async () => answerReload({ ...answerWith([structuredClone(other)]), columns: { painting: [structuredClone(other)], drying: [moved] } }));
+
+    expect(screen.getByRole("region", { name: "Quadro de produção" })).toBe(shown);
+    expect(screen.getByRole("article", { name: /^Tarefa Polir capô/ })).toBe(kept);
+    expect(within(screen.getByRole("region", { name: /^Secagem · / })).getByRole("article", { name: /^Tarefa Pintar porta/ })).toBeInTheDocument();
+  });
+
   it("closes on the core's version conflict, reloads and shows it on the board", async () => {
     board.change.mockRejectedValueOnce("A OS foi alterada. Reabra a ficha antes de salvar.");
     renderBoard();

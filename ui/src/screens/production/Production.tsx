@@ -23,7 +23,7 @@ import type { ScreenProps } from "../../shell/screenContract";
 import { useReportedState } from "../agenda/useReportedState";
 import { registryApi } from "../registers/api";
 import { productionApi } from "./api";
-import { BoardCardView, DraggedCard, gripSelector, type BoardCardProps } from "./BoardCardView";
+import { BoardCardView, BoardOperating, DraggedCard, gripSelector, type BoardCardProps } from "./BoardCardView";
 import { BoardColumn } from "./BoardColumn";
 import { BoardFilters } from "./BoardFilters";
 import { defaultFilter, startingFilter, withControl, withView, type BoardFilter, type FilterPatch } from "./boardFilter";
@@ -31,6 +31,7 @@ import {
   allowedTargets,
   columnPaging,
   compactColumn,
+  keepDrawnCards,
   moveAction,
   pageBack,
   pageForward,
@@ -76,6 +77,13 @@ const announcements: Announcements = {
   onDragEnd: ({ over }) => (over ? "Destino escolhido. Confirme a operação no formulário." : "Movimentação cancelada."),
   onDragCancel: () => "Movimentação cancelada.",
 };
+
+// Kept as one object each: the drag context derives its state from them, and a new object on
+// every render would draw every card's grip again.
+const accessibility = { screenReaderInstructions: { draggable: instructions }, announcements };
+const measuring = { droppable: { strategy: MeasuringStrategy.Always } };
+const pointerOptions = { activationConstraint: { distance: 8 } };
+const keyboardOptions = { coordinateGetter: nextColumnCoordinates };
 
 function useNarrowWindow(): boolean {
   const query = "(max-width: 1100px)";
@@ -172,7 +180,7 @@ export function Production({ query, onClearQuery, onDirty, onBusy, open, initial
     return productionApi.load<BoardAnswer>({ ...request, today: todayCivil() }).then(
       (loaded) => {
         if (!current()) return;
-        setAnswer(loaded);
+        setAnswer((drawn) => keepDrawnCards(drawn, loaded));
         setError("");
         setLoading(false);
       },
@@ -282,10 +290,7 @@ export function Production({ query, onClearQuery, onDirty, onBusy, open, initial
     }
   };
 
-  const sensors = useSensors(
-    useSensor(PointerSensor, { activationConstraint: { distance: 8 } }),
-    useSensor(KeyboardSensor, { coordinateGetter: nextColumnCoordinates }),
-  );
+  const sensors = useSensors(useSensor(PointerSensor, pointerOptions), useSensor(KeyboardSensor, keyboardOptions));
   const draggedTargets = dragged && !operating ? allowedTargets(dragged, scheme) : [];
 
   const onDragStart = ({ active }: DragStartEvent) => setDragged(findCard(answer, String(active.id)));
@@ -301,14 +306,15 @@ export function Production({ query, onClearQuery, onDirty, onBusy, open, initial
   const latestOperation = useRef(cardOperation);
   latestOperation.current = cardOperation;
   const onOperation = useCallback<BoardCardProps["onOperation"]>((...args) => latestOperation.current(...args), []);
-  const onOpenOrder = useCallback((id: string) => open({ kind: "service_order", id }), [open]);
+  const latestOpen = useRef(open);
+  latestOpen.current = open;
+  const onOpenOrder = useCallback((id: string) => latestOpen.current({ kind: "service_order", id }), []);
   const renderCard = (card: BoardCard) => (
     <BoardCardView
       key={card.id}
       card={card}
       scheme={scheme}
       today={filter.today}
-      operating={operating}
       onOpenOrder={onOpenOrder}
       onOperation={onOperation}
     />
@@ -383,40 +389,49 @@ export function Production({ query, onClearQuery, onDirty, onBusy, open, initial
         <EmptyState icon={ListTodo} title={emptyTitle} description="Cadastre e organize os serviços pela ficha de OS." />
       ) : null}
 
-      {answer && !loading ? (
+      {/* Kept mounted while a load runs, only hidden: a reload after a move then draws again
+          just the cards that changed instead of building the whole board anew. */}
+      {answer ? (
         <DndContext
           sensors={sensors}
-          accessibility={{ screenReaderInstructions: { draggable: instructions }, announcements }}
-          measuring={{ droppable: { strategy: MeasuringStrategy.Always } }}
+          accessibility={accessibility}
+          measuring={measuring}
           onDragStart={onDragStart}
           onDragEnd={onDragEnd}
           onDragCancel={() => setDragged(null)}
         >
-          <div className={narrow ? "production-board production-board-compact" : "production-board"} aria-label="Quadro de produção" role="region">
-            {columns.map((key) => {
-              const cards = answer.columns[key] ?? [];
-              const count = counts[key] ?? 0;
-              return (
-                <BoardColumn
-                  key={key}
-                  columnKey={key}
-                  label={labelOf(labels, key)}
-                  count={count}
-                  cards={cards}
-                  lanes={filter.view === "tasks" && grouped}
-                  accepts={draggedTargets.includes(key)}
-                  paging={columnPaging(filter, key, count, cards.length)}
-                  pagingDisabled={busy}
-                  renderCard={renderCard}
-                  onPreviousPage={(offset) => setFilter((current) => pageBack(current, key, offset))}
-                  onNextPage={() => {
-                    if (filter.limit_per_column < 1000) setMessage("");
-                    setFilter((current) => pageForward(current, key));
-                  }}
-                />
-              );
-            })}
-          </div>
+          <BoardOperating.Provider value={operating}>
+            <div
+              className={narrow ? "production-board production-board-compact" : "production-board"}
+              aria-label="Quadro de produção"
+              role="region"
+              hidden={loading}
+            >
+              {columns.map((key) => {
+                const cards = answer.columns[key] ?? [];
+                const count = counts[key] ?? 0;
+                return (
+                  <BoardColumn
+                    key={key}
+                    columnKey={key}
+                    label={labelOf(labels, key)}
+                    count={count}
+                    cards={cards}
+                    lanes={filter.view === "tasks" && grouped}
+                    accepts={draggedTargets.includes(key)}
+                    paging={columnPaging(filter, key, count, cards.length)}
+                    pagingDisabled={busy}
+                    renderCard={renderCard}
+                    onPreviousPage={(offset) => setFilter((current) => pageBack(current, key, offset))}
+                    onNextPage={() => {
+                      if (filter.limit_per_column < 1000) setMessage("");
+                      setFilter((current) => pageForward(current, key));
+                    }}
+                  />
+                );
+              })}
+            </div>
+          </BoardOperating.Provider>
           <DragOverlay dropAnimation={null}>{dragged ? <DraggedCard card={dragged} /> : null}</DragOverlay>
         </DndContext>
       ) : null}

@@ -6,11 +6,14 @@ import {
   compactColumn,
   dueLine,
   isLocked,
+  keepDrawnCards,
   moveAction,
   pageBack,
   pageForward,
   specialtyLanes,
   visibleColumns,
+  type BoardAnswer,
+  type BoardCard,
   type OrderCard,
   type TaskCard,
 } from "./boardModel";
@@ -158,5 +161,39 @@ describe("allowed targets", () => {
     expect(isLocked(taskCard({ status: "cancelled" }), false)).toBe(true);
     expect(isLocked(taskCard({}, { status: "delivered" }), false)).toBe(true);
     expect(isLocked(orderCard({ status: "completed" }), false)).toBe(true);
+  });
+});
+
+describe("a reloaded board", () => {
+  const answer = (columns: Record<string, BoardCard[]>): BoardAnswer => ({
+    total: 0, counts: {}, columns, available: { orders: 0, tasks: 0, specialties: [] }, limit_per_column: 50, column_offsets: {},
+  });
+
+  it("keeps the drawn object of every card that did not change, wherever it now stands", () => {
+    const still = orderCard({ id: "o1" });
+    const moved = orderCard({ id: "o2", status: "open", version: 1 });
+    const lane = orderCard({ id: "o3", specialties: ["brakes", "paint"] });
+    const task = taskCard({ id: "t1" });
+    const drawn = answer({ open: [moved, still], in_progress: [lane], pending: [task] });
+    const next = keepDrawnCards(
+      drawn,
+      answer({
+        open: [structuredClone(still)],
+        in_progress: [orderCard({ id: "o2", status: "in_progress", version: 2 }), orderCard({ id: "o3", specialties: ["brakes"] })],
+        paused: [taskCard({ id: "t1" }, { version: 4 })],
+        completed: [orderCard({ id: "o9" })],
+      }),
+    );
+    expect(next.columns.open![0]).toBe(still);
+    expect(next.columns.in_progress![0]).not.toBe(moved);
+    expect(next.columns.in_progress![0]).toMatchObject({ status: "in_progress", version: 2 });
+    expect(next.columns.in_progress![1]).not.toBe(lane);
+    expect(next.columns.paused![0]).not.toBe(task);
+    expect(next.columns.completed![0]).toMatchObject({ id: "o9" });
+  });
+
+  it("takes the first answer as it came", () => {
+    const first = answer({ open: [orderCard()] });
+    expect(keepDrawnCards(null, first)).toBe(first);
   });
 });

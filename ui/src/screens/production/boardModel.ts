@@ -215,3 +215,31 @@ export function targetLabel(card: BoardCard, scheme: Scheme, target: string): st
   if (scheme === "stage" && isTaskCard(card)) return labelOf(stageLabels, target);
   return labelOf(isTaskCard(card) ? taskStatusLabels : orderStatusLabels, target);
 }
+
+/** Equality of two values read from JSON: texts, numbers, booleans, null, arrays and plain objects. */
+function sameJson(a: unknown, b: unknown): boolean {
+  if (a === b) return true;
+  if (typeof a !== "object" || typeof b !== "object" || a === null || b === null) return false;
+  if (Array.isArray(a) !== Array.isArray(b)) return false;
+  const keys = Object.keys(a);
+  if (keys.length !== Object.keys(b).length) return false;
+  return keys.every((key) => Object.hasOwn(b, key) && sameJson((a as Record<string, unknown>)[key], (b as Record<string, unknown>)[key]));
+}
+
+/**
+ * The new answer with every card that did not change kept as the object already drawn: the
+ * memoised cards then draw again only where a move or another change touched them.
+ */
+export function keepDrawnCards(drawn: BoardAnswer | null, next: BoardAnswer): BoardAnswer {
+  if (!drawn) return next;
+  const previous = new Map<string, BoardCard>();
+  for (const cards of Object.values(drawn.columns)) for (const card of cards) previous.set(card.id, card);
+  const columns: Record<string, BoardCard[]> = {};
+  for (const [key, cards] of Object.entries(next.columns)) {
+    columns[key] = cards.map((card) => {
+      const kept = previous.get(card.id);
+      return kept && sameJson(kept, card) ? kept : card;
+    });
+  }
+  return { ...next, columns };
+}

@@ -6,6 +6,7 @@ import { useEffect, useRef, useState } from "react";
 import { Button, ErrorBox, Notice, TableScroll } from "../../kit";
 import { errorText } from "../../lib/errors";
 import { formatCell } from "../../lib/formatCell";
+import { useOperation } from "../../lib/useOperation";
 import { defaultReportRead, labelOf, reportKindLabels, specialtyLabels, statusLabel, type ReportRead } from "../../lib/labels";
 import type { ScreenProps } from "../../shell/screenContract";
 import { useReportedState } from "../agenda/useReportedState";
@@ -43,7 +44,6 @@ export function Reports({ query, onClearQuery, onBusy, onDirty, open, initialPre
   const [busy, setBusy] = useState(false);
   const [refresh, setRefresh] = useState(0);
   const sequence = useRef(0);
-  const exporting = useRef(false);
   useReportedState(false, busy, onDirty, onBusy);
 
   // A new preset from the dashboard starts a new request.
@@ -92,20 +92,10 @@ export function Reports({ query, onClearQuery, onBusy, onDirty, open, initialPre
   };
   const currentState = isCurrentState(request);
 
+  const runOperation = useOperation({ setBusy, clear: [setError, setMessage], fail: setError });
   const runExport = async (save: (read: ReportRead) => Promise<ExportResult | null>) => {
-    if (exporting.current || !answer) return;
-    exporting.current = true;
-    setBusy(true);
-    setError("");
-    setMessage("");
-    try {
-      setMessage(exportMessage(await save({ ...request, query })));
-    } catch (failure) {
-      setError(errorText(failure));
-    } finally {
-      exporting.current = false;
-      setBusy(false);
-    }
+    if (!answer) return;
+    await runOperation(async () => setMessage(exportMessage(await save({ ...request, query }))));
   };
 
   return (

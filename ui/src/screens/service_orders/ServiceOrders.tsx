@@ -1,9 +1,10 @@
 // "Ordens de Serviço": the order list with its creation dialog and, with an order open, the
 // order record. Every change goes through `change_service_order` from the record's operator and
 // the record is replaced with the document the core answers.
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useState } from "react";
 import { Button, ErrorBox, SuccessBox } from "../../kit";
 import { errorText } from "../../lib/errors";
+import { useOperation } from "../../lib/useOperation";
 import { ChangeSender, newRequestId } from "../../lib/requests";
 import type { ScreenProps } from "../../shell/screenContract";
 import { estimatesApi } from "../estimates/api";
@@ -95,7 +96,6 @@ export function ServiceOrders({ query, onDirty, onBusy, open, workspace, initial
   const [financeDirty, setFinanceDirty] = useState(false);
   const [financeBusy, setFinanceBusy] = useState(false);
   const [pdfOptions, setPdfOptions] = useState<PdfOptions>({ internal: false, signatures: true });
-  const running = useRef(false);
   const sender = useMemo(
     () =>
       new ChangeSender<OrderChange, OrderDocument>((change) =>
@@ -116,22 +116,7 @@ export function ServiceOrders({ query, onDirty, onBusy, open, workspace, initial
   const busy = working || financeBusy;
   useReportedState(dirty, busy, onDirty, onBusy);
 
-  /** Runs one operation: busy meanwhile, its failure shown as the error text. */
-  const run = useCallback(async (operation: () => Promise<void>) => {
-    if (running.current) return;
-    running.current = true;
-    setWorking(true);
-    setError("");
-    setNotice("");
-    try {
-      await operation();
-    } catch (failure) {
-      setError(errorText(failure));
-    } finally {
-      running.current = false;
-      setWorking(false);
-    }
-  }, []);
+  const run = useOperation({ setBusy: setWorking, clear: [setError, setNotice], fail: setError });
 
   const reloadList = useCallback(async () => setRows(await serviceOrdersApi.list<OrderListRow[]>()), []);
 
