@@ -2,7 +2,7 @@
 // estimate's latest revision.
 import { FilePlus2, FileText, RefreshCw } from "lucide-react";
 import { useMemo } from "react";
-import { Button, EmptyState, VirtualTable, type VirtualColumn } from "../../kit";
+import { Button, EmptyState, openColumn, VirtualTable, type VirtualColumn } from "../../kit";
 import { formatCivilDate, todayCivil } from "../../lib/dates";
 import { formatMoney } from "../../lib/decimal";
 import { labelOf, revisionStatusLabels } from "../../lib/labels";
@@ -68,23 +68,7 @@ export function EstimateList({ rows, loaded, filters, onFilters, busy, canStart,
       width: "minmax(96px, 110px)",
       cell: (row) => <span className={`status-badge estimates-status-${row.status}`}>{labelOf(revisionStatusLabels, row.status)}</span>,
     },
-    {
-      header: <span className="sr-only">Ação</span>,
-      width: "minmax(68px, 84px)",
-      className: "table-action",
-      cell: (row) => (
-        <Button
-          type="button"
-          variant="outline"
-          size="sm"
-          aria-label={`Abrir orçamento ${row.number}`}
-          disabled={busy}
-          onClick={() => onOpen(row.id)}
-        >
-          Abrir
-        </Button>
-      ),
-    },
+    openColumn((row) => `Abrir orçamento ${row.number}`, (row) => onOpen(row.id), busy),
   ];
   const figure = (value: string | number) => (loaded ? String(value) : "—");
   return (

@@ -1,7 +1,7 @@
 // The list face of the service orders: toolbar, counters over every order, filters and the table.
 import { ClipboardList, Plus } from "lucide-react";
 import { useMemo } from "react";
-import { Button, EmptyState, Notice, VirtualTable, type VirtualColumn } from "../../kit";
+import { Button, EmptyState, Notice, openColumn, VirtualTable, type VirtualColumn } from "../../kit";
 import { LabelOptions } from "./OrderDialog";
 import { displayDate } from "./orderDocument";
 import { OrderStatusBadge } from "./OrderStatusBadge";
@@ -81,23 +81,7 @@ export function OrderList({
         </span>
       ),
     },
-    {
-      header: <span className="sr-only">Ação</span>,
-      width: "minmax(68px, 84px)",
-      className: "table-action",
-      cell: (row) => (
-        <Button
-          type="button"
-          variant="outline"
-          size="sm"
-          aria-label={`Abrir OS ${sixDigits(row.number)}`}
-          disabled={busy}
-          onClick={() => onOpen(row.id)}
-        >
-          Abrir
-        </Button>
-      ),
-    },
+    openColumn((row) => `Abrir OS ${sixDigits(row.number)}`, (row) => onOpen(row.id), busy),
   ];
   return (
     <>
