@@ -14,6 +14,7 @@
 // page scrolls away from it.
 import { defaultRangeExtractor, useWindowVirtualizer, type Range } from "@tanstack/react-virtual";
 import { memo, useCallback, useLayoutEffect, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
+import { Button } from "./Button";
 import { cn } from "./cn";
 
 export interface VirtualColumn<Row> {
@@ -22,6 +23,20 @@ export interface VirtualColumn<Row> {
   width: string;
   className?: string;
   cell: (row: Row) => ReactNode;
+}
+
+/** The last column of a list: an "Abrir" button named for its row, read out as "Ação". */
+export function openColumn<Row>(name: (row: Row) => string, onOpen: (row: Row) => void, disabled: boolean): VirtualColumn<Row> {
+  return {
+    header: <span className="sr-only">Ação</span>,
+    width: "minmax(68px, 84px)",
+    className: "table-action",
+    cell: (row) => (
+      <Button type="button" variant="outline" size="sm" aria-label={name(row)} disabled={disabled} onClick={() => onOpen(row)}>
+        Abrir
+      </Button>
+    ),
+  };
 }
 
 export interface VirtualTableProps<Row> {

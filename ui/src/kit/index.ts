@@ -9,4 +9,4 @@ export { EmptyState, type EmptyStateProps } from "./EmptyState";
 export { ScreenErrorBoundary } from "./ScreenErrorBoundary";
 export { Notice, ErrorBox, SuccessBox, Loader } from "./Notices";
 export { TableScroll, ActionHeader, CountPill, Plate, PersonCell } from "./Table";
-export { VirtualTable, type VirtualColumn, type VirtualTableProps } from "./VirtualTable";
+export { openColumn, VirtualTable, type VirtualColumn, type VirtualTableProps } from "./VirtualTable";

@@ -9,6 +9,22 @@ export function normalizeSearch(text: string): string {
   return text.normalize("NFD").replace(/[\u0300-\u036f]/g, "").toLocaleLowerCase("pt-BR");
 }
 
+/**
+ * `textOf` folded for searching once per row object: lists of ten years' rows are filtered at each
+ * keystroke, and folding every row again each time costs seconds. A new answer brings new rows.
+ */
+export function foldedOnce<Row extends object>(textOf: (row: Row) => string): (row: Row) => string {
+  const folded = new WeakMap<Row, string>();
+  return (row) => {
+    let text = folded.get(row);
+    if (text === undefined) {
+      text = normalizeSearch(textOf(row));
+      folded.set(row, text);
+    }
+    return text;
+  };
+}
+
 const titleRequired = "Informe o título.";
 
 /** An appointment title: trimmed, 1 to 160 characters. */

@@ -1,11 +1,14 @@
 // List mode of the estimates screen: the four figures, the filters and the table of every
 // estimate's latest revision.
 import { FilePlus2, FileText, RefreshCw } from "lucide-react";
-import { Button, EmptyState, TableScroll } from "../../kit";
+import { useMemo } from "react";
+import { Button, EmptyState, openColumn, VirtualTable, type VirtualColumn } from "../../kit";
 import { formatCivilDate, todayCivil } from "../../lib/dates";
 import { formatMoney } from "../../lib/decimal";
 import { labelOf, revisionStatusLabels } from "../../lib/labels";
 import { isExpired, listFigures, shownRows, sixDigits, type EstimateSummary, type ListFilters } from "./estimateModel";
+
+const rowKey = (row: EstimateSummary) => row.id;
 
 export interface EstimateListProps {
   rows: EstimateSummary[];
@@ -20,9 +23,53 @@ export interface EstimateListProps {
 }
 
 export function EstimateList({ rows, loaded, filters, onFilters, busy, canStart, onNew, onReload, onOpen }: EstimateListProps) {
-  const figures = listFigures(rows);
-  const shown = shownRows(rows, filters);
+  const { query, status, from, until } = filters;
+  // Ten years of estimates run to six figures: the figures and the filtered rows are worked out
+  // once per answer or filter, not at every render (a busy flag or a notice renders again).
+  const figures = useMemo(() => listFigures(rows), [rows]);
+  const shown = useMemo(() => shownRows(rows, { query, status, from, until }), [rows, query, status, from, until]);
   const today = todayCivil();
+  const columns: Array<VirtualColumn<EstimateSummary>> = [
+    {
+      header: "Número / revisão",
+      width: "minmax(80px, 110px)",
+      cell: (row) => (
+        <>
+          <strong>#{sixDigits(row.number)}</strong>
+          <small>Revisão {row.revision}</small>
+        </>
+      ),
+    },
+    { header: "Cliente", width: "minmax(60px, 1.4fr)", cell: (row) => <span className="cell-text">{row.customer}</span> },
+    {
+      header: "Veículo",
+      width: "minmax(60px, 1fr)",
+      cell: (row) => (
+        <>
+          <strong>{row.plate}</strong>
+          <small>{row.vehicle}</small>
+        </>
+      ),
+    },
+    { header: "Emissão", width: "minmax(92px, 112px)", cell: (row) => <span className="cell-text">{formatCivilDate(row.issue_date)}</span> },
+    {
+      header: "Validade",
+      width: "minmax(92px, 112px)",
+      cell: (row) => (
+        <>
+          <span className="cell-text">{formatCivilDate(row.valid_until)}</span>
+          {isExpired(row, today) ? <small className="estimates-expired">Prazo expirado</small> : null}
+        </>
+      ),
+    },
+    { header: "Valor", width: "minmax(84px, 0.8fr)", cell: (row) => <span className="cell-text">{formatMoney(row.total)}</span> },
+    {
+      header: "Situação",
+      width: "minmax(96px, 110px)",
+      cell: (row) => <span className={`status-badge estimates-status-${row.status}`}>{labelOf(revisionStatusLabels, row.status)}</span>,
+    },
+    openColumn((row) => `Abrir orçamento ${row.number}`, (row) => onOpen(row.id), busy),
+  ];
   const figure = (value: string | number) => (loaded ? String(value) : "—");
   return (
     <>
@@ -89,58 +136,7 @@ export function EstimateList({ rows, loaded, filters, onFilters, busy, canStart,
             <EmptyState icon={FileText} title="Aguardando dados locais" description="Abra o aplicativo Windows para consultar o SQLite." />
           )
         ) : (
-          <TableScroll label="Orçamentos" className="estimates-table">
-            <thead>
-              <tr>
-                <th>Número / revisão</th>
-                <th>Cliente</th>
-                <th>Veículo</th>
-                <th>Emissão</th>
-                <th>Validade</th>
-                <th>Valor</th>
-                <th>Situação</th>
-                <th className="table-action">
-                  <span className="sr-only">Ação</span>
-                </th>
-              </tr>
-            </thead>
-            <tbody>
-              {shown.map((row) => (
-                <tr key={row.id}>
-                  <td>
-                    <strong>#{sixDigits(row.number)}</strong>
-                    <small>Revisão {row.revision}</small>
-                  </td>
-                  <td>{row.customer}</td>
-                  <td>
-                    <strong>{row.plate}</strong>
-                    <small>{row.vehicle}</small>
-                  </td>
-                  <td>{formatCivilDate(row.issue_date)}</td>
-                  <td>
-                    {formatCivilDate(row.valid_until)}
-                    {isExpired(row, today) ? <small className="estimates-expired">Prazo expirado</small> : null}
-                  </td>
-                  <td>{formatMoney(row.total)}</td>
-                  <td>
-                    <span className={`status-badge estimates-status-${row.status}`}>{labelOf(revisionStatusLabels, row.status)}</span>
-                  </td>
-                  <td className="table-action">
-                    <Button
-                      type="button"
-                      variant="outline"
-                      size="sm"
-                      aria-label={`Abrir orçamento ${row.number}`}
-                      disabled={busy}
-                      onClick={() => onOpen(row.id)}
-                    >
-                      Abrir
-                    </Button>
-                  </td>
-                </tr>
-              ))}
-            </tbody>
-          </TableScroll>
+          <VirtualTable label="Orçamentos" className="estimates-table" rows={shown} rowKey={rowKey} columns={columns} />
         )}
       </section>
     </>

@@ -2,7 +2,7 @@
 // search and figures, the buttons a revision offers, the item list's edits and the damages an
 // inspection lends to it.
 import { toBigInt, type Scaled } from "../../lib/decimal";
-import { normalizeSearch } from "../../lib/text";
+import { foldedOnce, normalizeSearch } from "../../lib/text";
 import { mergedServices, type PersonalizationSettings } from "../personalization/personalization";
 import { builtinServices } from "../personalization/builtinCatalog";
 import { repairDescription, type PlacedDamage } from "../inspections/vehiclePanels";
@@ -131,12 +131,15 @@ export interface ListFilters {
   until: string;
 }
 
+const searchText = foldedOnce<EstimateSummary>(
+  (row) => `${sixDigits(row.number)} ${row.number} ${row.customer} ${row.vehicle} ${row.plate}`,
+);
+
 /** The rows the list shows, in the list's order: the global search, the status and the issue dates. */
 export function shownRows(rows: readonly EstimateSummary[], filters: ListFilters): EstimateSummary[] {
   const wanted = normalizeSearch(filters.query);
   return rows.filter((row) => {
-    const text = `${sixDigits(row.number)} ${row.number} ${row.customer} ${row.vehicle} ${row.plate}`;
-    if (!normalizeSearch(text).includes(wanted)) return false;
+    if (wanted && !searchText(row).includes(wanted)) return false;
     if (filters.status !== "all" && row.status !== filters.status) return false;
     if (filters.from && row.issue_date < filters.from) return false;
     if (filters.until && row.issue_date > filters.until) return false;

@@ -6,7 +6,7 @@ import { formatMoney, parseMoney, toBigInt, toWireNumber } from "../../lib/decim
 import type { ChangeEnvelope } from "../../lib/envelope";
 import { titleStatus } from "../../lib/labels";
 import { newRequestId } from "../../lib/requests";
-import { normalizeSearch } from "../../lib/text";
+import { foldedOnce, normalizeSearch } from "../../lib/text";
 import { buildPaymentFields } from "./orderFinance";
 
 type Money = number | string;
@@ -307,7 +307,12 @@ export interface TitleFilter {
   today: string;
 }
 
+const titleSearchText = foldedOnce<FinanceTitle>((title) =>
+  [title.number, title.description, title.party_name, title.category].join(" "),
+);
+
 export function filterTitles(titles: readonly FinanceTitle[], filter: TitleFilter): FinanceTitle[] {
+  const wanted = normalizeSearch(filter.query.trim());
   return titles.filter(
     (title) =>
       title.direction === filter.direction &&
@@ -315,7 +320,7 @@ export function filterTitles(titles: readonly FinanceTitle[], filter: TitleFilte
       (!filter.from || title.due_date >= filter.from) &&
       (!filter.until || title.due_date <= filter.until) &&
       (!filter.situation || situation(title, filter.today) === filter.situation) &&
-      contains([title.number, title.description, title.party_name, title.category].join(" "), filter.query),
+      (!wanted || titleSearchText(title).includes(wanted)),
   );
 }
 

@@ -1,7 +1,7 @@
 // The list mode of the inspections screen: counters over every inspection, the status filter and
 // the table of the rows that pass the search and the filters.
 import { ArrowLeft, ClipboardCheck, Plus } from "lucide-react";
-import { Button, EmptyState, VirtualTable, type VirtualColumn } from "../../kit";
+import { Button, EmptyState, openColumn, VirtualTable, type VirtualColumn } from "../../kit";
 import { inspectionNumber, inspectionStatusLabels, localDateTime, type InspectionSummary } from "./inspectionModel";
 import { StatusBadge } from "./StatusBadge";
 
@@ -61,23 +61,7 @@ export function InspectionList(props: InspectionListProps) {
       width: "minmax(80px, 0.8fr)",
       cell: (row) => <span className="cell-text">{row.responsible || "Não informado"}</span>,
     },
-    {
-      header: <span className="sr-only">Ação</span>,
-      width: "minmax(68px, 84px)",
-      className: "table-action",
-      cell: (row) => (
-        <Button
-          type="button"
-          variant="outline"
-          size="sm"
-          aria-label={`Abrir vistoria ${row.number}`}
-          disabled={busy}
-          onClick={() => props.onOpen(row)}
-        >
-          Abrir
-        </Button>
-      ),
-    },
+    openColumn((row) => `Abrir vistoria ${row.number}`, props.onOpen, busy),
   ];
 
   return (

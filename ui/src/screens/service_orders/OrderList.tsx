@@ -1,6 +1,7 @@
 // The list face of the service orders: toolbar, counters over every order, filters and the table.
 import { ClipboardList, Plus } from "lucide-react";
-import { ActionHeader, Button, EmptyState, Notice, TableScroll } from "../../kit";
+import { useMemo } from "react";
+import { Button, EmptyState, Notice, openColumn, VirtualTable, type VirtualColumn } from "../../kit";
 import { LabelOptions } from "./OrderDialog";
 import { displayDate } from "./orderDocument";
 import { OrderStatusBadge } from "./OrderStatusBadge";
@@ -21,6 +22,15 @@ const counters: ReadonlyArray<{ label: string; status: string | null }> = [
   { label: "Entregues", status: "delivered" },
 ];
 
+const rowKey = (row: OrderListRow) => row.id;
+
+/** How many rows hold each status, in one pass. */
+function statusCounts(rows: readonly OrderListRow[]): Map<string, number> {
+  const counts = new Map<string, number>();
+  for (const row of rows) counts.set(row.status, (counts.get(row.status) ?? 0) + 1);
+  return counts;
+}
+
 export function OrderList({
   rows,
   loaded,
@@ -40,7 +50,39 @@ export function OrderList({
   onCreate: () => void;
   onOpen: (id: string) => void;
 }) {
-  const shown = filterOrders(rows, query, filters.status, filters.from, filters.until);
+  // Ten years of orders run to six figures: the counts and the filtered rows are worked out once
+  // per answer or filter, not at every render (a busy flag or a notice renders again).
+  const counts = useMemo(() => statusCounts(rows), [rows]);
+  const { status: wanted, from, until } = filters;
+  const shown = useMemo(() => filterOrders(rows, query, wanted, from, until), [rows, query, wanted, from, until]);
+  const columns: Array<VirtualColumn<OrderListRow>> = [
+    { header: "OS", width: "minmax(70px, 96px)", cell: (row) => <strong>{sixDigits(row.number)}</strong> },
+    { header: "Cliente", width: "minmax(56px, 1.4fr)", cell: (row) => <span className="cell-text">{row.customer ?? ""}</span> },
+    {
+      header: "Veículo / placa",
+      width: "minmax(56px, 1fr)",
+      cell: (row) => (
+        <>
+          <span className="cell-text">{row.vehicle ?? ""}</span>
+          <small className="so-small">{row.plate ?? ""}</small>
+        </>
+      ),
+    },
+    { header: "Abertura", width: "minmax(92px, 112px)", cell: (row) => <span className="cell-text">{displayDate(row.created_at)}</span> },
+    { header: "Responsável", width: "minmax(56px, 1fr)", cell: (row) => <span className="cell-text">{row.employee_name || "Não atribuído"}</span> },
+    { header: "Status", width: "minmax(96px, 120px)", cell: (row) => <OrderStatusBadge status={row.status} /> },
+    { header: "Previsão", width: "minmax(92px, 112px)", cell: (row) => <span className="cell-text">{displayDate(row.due_date)}</span> },
+    {
+      header: "Orçamento",
+      width: "minmax(74px, 0.8fr)",
+      cell: (row) => (
+        <span className="cell-text">
+          {row.estimate_number === null ? "Avulsa" : `${sixDigits(row.estimate_number)} / R${row.estimate_revision ?? ""}`}
+        </span>
+      ),
+    },
+    openColumn((row) => `Abrir OS ${sixDigits(row.number)}`, (row) => onOpen(row.id), busy),
+  ];
   return (
     <>
       <div className="inventory-toolbar">
@@ -59,7 +101,7 @@ export function OrderList({
         {counters.map(({ label, status }) => (
           <div key={label} className="inventory-metric">
             <span>{label}</span>
-            <strong>{loaded ? rows.filter((row) => status === null || row.status === status).length : "—"}</strong>
+            <strong>{loaded ? (status === null ? rows.length : (counts.get(status) ?? 0)) : "—"}</strong>
           </div>
         ))}
       </div>
@@ -92,58 +134,7 @@ export function OrderList({
             description="Crie uma OS avulsa ou selecione uma revisão aprovada."
           />
         ) : (
-          <TableScroll label="Ordens de Serviço">
-            <thead>
-              <tr>
-                <th>OS</th>
-                <th>Cliente</th>
-                <th>Veículo / placa</th>
-                <th>Abertura</th>
-                <th>Responsável</th>
-                <th>Status</th>
-                <th>Previsão</th>
-                <th>Orçamento</th>
-                <ActionHeader />
-              </tr>
-            </thead>
-            <tbody>
-              {shown.map((row) => (
-                <tr key={row.id}>
-                  <td>
-                    <strong>{sixDigits(row.number)}</strong>
-                  </td>
-                  <td>{row.customer ?? ""}</td>
-                  <td>
-                    {row.vehicle ?? ""}
-                    <small className="so-small">{row.plate ?? ""}</small>
-                  </td>
-                  <td>{displayDate(row.created_at)}</td>
-                  <td>{row.employee_name || "Não atribuído"}</td>
-                  <td>
-                    <OrderStatusBadge status={row.status} />
-                  </td>
-                  <td>{displayDate(row.due_date)}</td>
-                  <td>
-                    {row.estimate_number === null
-                      ? "Avulsa"
-                      : `${sixDigits(row.estimate_number)} / R${row.estimate_revision ?? ""}`}
-                  </td>
-                  <td className="table-action">
-                    <Button
-                      type="button"
-                      variant="outline"
-                      size="sm"
-                      aria-label={`Abrir OS ${sixDigits(row.number)}`}
-                      disabled={busy}
-                      onClick={() => onOpen(row.id)}
-                    >
-                      Abrir
-                    </Button>
-                  </td>
-                </tr>
-              ))}
-            </tbody>
-          </TableScroll>
+          <VirtualTable label="Ordens de Serviço" className="so-list-table" rows={shown} rowKey={rowKey} columns={columns} />
         )}
       </section>
     </>

@@ -5,7 +5,7 @@
 import { z } from "zod";
 import { isCivilDate, localCivil, todayCivil } from "../../lib/dates";
 import { labelCatalog, type LabelTable } from "../../lib/labels";
-import { normalizeSearch } from "../../lib/text";
+import { foldedOnce, normalizeSearch } from "../../lib/text";
 
 export const orderStatusLabels: LabelTable = labelCatalog.order_status;
 export const taskStatusLabels: LabelTable = labelCatalog.task_status;
@@ -169,6 +169,10 @@ export interface OrderListRow {
 
 type FilterRow = Pick<OrderListRow, "number" | "created_at" | "customer" | "vehicle" | "plate" | "status">;
 
+const searchText = foldedOnce<FilterRow>((row) =>
+  [sixDigits(row.number), row.customer ?? "", row.vehicle ?? "", row.plate ?? ""].join(" "),
+);
+
 /**
  * The rows that pass the list's filters, in their incoming order: the status ("all" for any),
  * the local opening date between `from` and `until` (each empty for no bound) and the folded
@@ -189,9 +193,7 @@ export function filterOrders<Row extends FilterRow>(
       if (from && opened < from) return false;
       if (until && opened > until) return false;
     }
-    if (!needle) return true;
-    const haystack = [sixDigits(row.number), row.customer ?? "", row.vehicle ?? "", row.plate ?? ""].join(" ");
-    return normalizeSearch(haystack).includes(needle);
+    return !needle || searchText(row).includes(needle);
   });
 }
 
