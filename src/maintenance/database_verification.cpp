@@ -100,12 +100,8 @@ std::expected<bool, std::string> header_says_wal(const std::filesystem::path& pa
 class ExaminationCache {
  public:
   explicit ExaminationCache(sqlite3* connection) : connection_(connection) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(connection, "PRAGMA cache_size", -1, &statement, nullptr) == SQLITE_OK &&
-        sqlite3_step(statement) == SQLITE_ROW) {
-      previous_ = sqlite3_column_int(statement, 0);
-    }
-    sqlite3_finalize(statement);
+    // Without the connection's own setting to give back, the cache stays as it is.
+    if (const auto previous = read_pragma_integer(connection, "PRAGMA cache_size")) previous_ = *previous;
     if (previous_) sqlite3_exec(connection, "PRAGMA cache_size=-131072", nullptr, nullptr, nullptr);
   }
   ~ExaminationCache() {
