@@ -87,6 +87,7 @@ export function Agenda({ query, onDirty, onBusy, open, workspace, initialDay, pr
   const [resourcesDirty, setResourcesDirty] = useState(false);
   const [resourcesBusy, setResourcesBusy] = useState(false);
   const [reloads, setReloads] = useState(0);
+  const [firstReadEnded, setFirstReadEnded] = useState(false);
   const [now, setNow] = useState(() => Date.now());
   const readCount = useRef(0);
   const sendingRef = useRef(false);
@@ -122,11 +123,6 @@ export function Agenda({ query, onDirty, onBusy, open, workspace, initialDay, pr
     [],
   );
 
-  useEffect(() => {
-    registryApi.employees<Employee[]>().then(setEmployees, (failure) => setError(errorText(failure)));
-    void loadOrders();
-  }, [loadOrders]);
-
   // The agenda of the period shown; only the latest read's answer is used.
   useEffect(() => {
     const count = ++readCount.current;
@@ -135,19 +131,31 @@ export function Agenda({ query, onDirty, onBusy, open, workspace, initialDay, pr
       request = agendaRead({ view, referenceDay, listEnd, filters, query, page });
     } catch (failure) {
       setError(errorText(failure));
+      setFirstReadEnded(true);
       return;
     }
-    agendaApi.load<AgendaAnswer>(request).then(
-      (loaded) => {
-        if (count !== readCount.current) return;
-        setAnswer(loaded);
-        setError("");
-      },
-      (failure) => {
-        if (count === readCount.current) setError(errorText(failure));
-      },
-    );
+    agendaApi
+      .load<AgendaAnswer>(request)
+      .then(
+        (loaded) => {
+          if (count !== readCount.current) return;
+          setAnswer(loaded);
+          setError("");
+        },
+        (failure) => {
+          if (count === readCount.current) setError(errorText(failure));
+        },
+      )
+      .finally(() => setFirstReadEnded(true));
   }, [view, referenceDay, listEnd, filters, query, page, reloads]);
+
+  // Read once the agenda's first read has ended: the core answers one call at a time, and the
+  // whole order list takes far longer on a large workshop.
+  useEffect(() => {
+    if (!firstReadEnded) return;
+    registryApi.employees<Employee[]>().then(setEmployees, (failure) => setError(errorText(failure)));
+    void loadOrders();
+  }, [firstReadEnded, loadOrders]);
 
   // Changing what is shown starts again at the first page.
   useEffect(() => setPage(0), [view, referenceDay, listEnd, filters, query]);
@@ -219,9 +227,12 @@ export function Agenda({ query, onDirty, onBusy, open, workspace, initialDay, pr
     if (view === "list" && day > listEnd) setListEnd(day);
   };
 
+  // The registers run to tens of thousands of records: filtered once per workspace, not per render.
+  const customers = useMemo(() => activeCustomers(workspace), [workspace]);
+  const vehicles = useMemo(() => activeVehicles(workspace), [workspace]);
   const choices: FormChoices = {
-    customers: activeCustomers(workspace),
-    vehicles: activeVehicles(workspace),
+    customers,
+    vehicles,
     employees: activeEmployees,
     orders: orders ?? [],
     resources: answer?.resources ?? [],

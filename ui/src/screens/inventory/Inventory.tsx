@@ -2,7 +2,7 @@
 // panel, one confirmation dialog per change (with the retry of an unconfirmed one) and the
 // history of a record.
 import { PackageSearch, RefreshCw } from "lucide-react";
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { Button, EmptyState, ErrorBox, Notice, SuccessBox } from "../../kit";
 import type { ChangeEnvelope } from "../../lib/envelope";
 import { errorText } from "../../lib/errors";
@@ -100,24 +100,34 @@ export function Inventory({ query, onDirty, onBusy, open, initialArchived, initi
   const requestRef = useRef<LoadRequest>(request);
   requestRef.current = request;
 
-  /** One load of the working set with the employees and the orders; false when it did not apply. */
+  /** One load of the working set with the employees and the orders; false when it did not apply.
+   * The working set is shown as soon as it arrives: the whole order list takes far longer on a
+   * large workshop. A failure of any of the three still leaves the list empty with its text. */
   const load = useCallback(async (read: LoadRequest, clear: boolean): Promise<boolean> => {
     const count = ++loads.current;
     if (clear) setWorking(null);
+    let failed = false;
+    const current = () => count === loads.current;
+    const set = inventoryApi.load<Workspace>(read).then((answer) => {
+      if (current() && !failed) setWorking(answer);
+    });
+    const staff = registryApi.employees<Employee[]>().then((answer) => {
+      if (current()) setEmployees(answer);
+    });
+    const list = serviceOrdersApi.list<OrderSummary[]>().then((answer) => {
+      if (current()) setOrders(answer);
+    });
     try {
-      const [set, staff, list] = await Promise.all([
-        inventoryApi.load<Workspace>(read),
-        registryApi.employees<Employee[]>(),
-        serviceOrdersApi.list<OrderSummary[]>(),
-      ]);
-      if (count !== loads.current) return false;
-      setWorking(set);
-      setEmployees(staff);
-      setOrders(list);
+      await Promise.all([set, staff, list]);
+      if (!current()) return false;
       setError("");
       return true;
     } catch (failure) {
-      if (count === loads.current) setError(errorText(failure));
+      failed = true;
+      if (current()) {
+        setWorking(null);
+        setError(errorText(failure));
+      }
       return false;
     }
   }, []);
@@ -141,8 +151,11 @@ export function Inventory({ query, onDirty, onBusy, open, initialArchived, initi
     setSelectedPurchase(initialPurchaseId);
   }, [initialPurchaseId]);
 
-  const filters = { query, showArchived, belowMinimum, purchaseStatus };
-  const kept = working ? keptRows(working, tab, filters) : [];
+  // Worked out once per answer and filter, not at every render: the lists run to thousands of rows.
+  const kept = useMemo(
+    () => (working ? keptRows(working, tab, { query, showArchived, belowMinimum, purchaseStatus }) : []),
+    [working, tab, query, showArchived, belowMinimum, purchaseStatus],
+  );
   const total = working ? tabTotal(working, tab, kept) : 0;
 
   // A working set whose list ends before the page: the last page.
@@ -242,7 +255,7 @@ export function Inventory({ query, onDirty, onBusy, open, initialArchived, initi
     onOpenOrder: (id) => open({ kind: "service_order", id }),
     locked: sending,
   };
-  const numbers = figures(working);
+  const numbers = useMemo(() => figures(working), [working]);
   const purchase = working && selectedPurchase ? working.purchases.find((row) => row.id === selectedPurchase) : undefined;
   const rows = pagedByCore(tab) ? kept : pageRows(kept, page);
   const newRecord: Partial<Record<Tab, { text: string; dialog: Dialog }>> = {
