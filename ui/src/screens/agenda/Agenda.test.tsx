@@ -15,13 +15,13 @@ const agenda = vi.hoisted(() => ({
   resourceChange: vi.fn(),
   resourceHistory: vi.fn(),
 }));
-const others = vi.hoisted(() => ({
-  employees: vi.fn(() => Promise.resolve([{ id: "e1", name: "Ana Souza", archived_at: null }])),
-  orders: vi.fn(() => Promise.resolve([])),
-}));
 vi.mock("./api", () => ({ agendaApi: agenda }));
-vi.mock("../registers/api", () => ({ registryApi: { employees: others.employees } }));
-vi.mock("../service_orders/api", () => ({ serviceOrdersApi: { list: others.orders } }));
+vi.mock("../registers/api", () => ({
+  registryApi: {
+    employees: () => Promise.resolve([{ id: "e1", name: "Ana Souza", archived_at: null }]),
+  },
+}));
+vi.mock("../service_orders/api", () => ({ serviceOrdersApi: { list: () => Promise.resolve([]) } }));
 
 const appointment: AppointmentRow = {
   id: "a1",
@@ -78,10 +78,7 @@ function renderAgenda() {
 
 /** Opens the note form of the appointment, with the acting employee chosen and a note typed. */
 async function writeNote(user: ReturnType<typeof userEvent.setup>) {
-  // The employees are read once the agenda's own read has ended.
-  const actor = await screen.findByLabelText("Funcionário que registra");
-  await within(actor).findByRole("option", { name: "Ana Souza" });
-  await user.selectOptions(actor, "e1");
+  await user.selectOptions(await screen.findByLabelText("Funcionário que registra"), "e1");
   await user.click(await screen.findByRole("button", { name: /^Atendimento 7, Revisão de freios/ }));
   await user.click(screen.getByRole("button", { name: "Adicionar observação" }));
   const dialog = await screen.findByRole("dialog");
@@ -128,22 +125,5 @@ describe("the agenda screen's pending change", () => {
     await screen.findByText("Atendimento registrado no SQLite local.");
     const [first, second] = agenda.change.mock.calls.map(([envelope]) => envelope as { request_id: string });
     expect(second!.request_id).not.toBe(first!.request_id);
-  });
-});
-
-describe("the agenda screen's opening", () => {
-  it("reads the employees and the service orders only once its own read has ended", async () => {
-    vi.clearAllMocks();
-    let answerRead: (value: AgendaAnswer) => void = () => {};
-    agenda.load.mockReturnValueOnce(new Promise<AgendaAnswer>((resolve) => (answerRead = resolve)));
-    renderAgenda();
-    await waitFor(() => expect(agenda.load).toHaveBeenCalledTimes(1));
-    expect(others.employees).not.toHaveBeenCalled();
-    expect(others.orders).not.toHaveBeenCalled();
-
-    answerRead(answer);
-    await screen.findByText(/^1 atendimentos no período/);
-    await waitFor(() => expect(others.orders).toHaveBeenCalledTimes(1));
-    expect(others.employees).toHaveBeenCalledTimes(1);
   });
 });

@@ -87,7 +87,6 @@ export function Agenda({ query, onDirty, onBusy, open, workspace, initialDay, pr
   const [resourcesDirty, setResourcesDirty] = useState(false);
   const [resourcesBusy, setResourcesBusy] = useState(false);
   const [reloads, setReloads] = useState(0);
-  const [firstReadEnded, setFirstReadEnded] = useState(false);
   const [now, setNow] = useState(() => Date.now());
   const readCount = useRef(0);
   const sendingRef = useRef(false);
@@ -123,6 +122,11 @@ export function Agenda({ query, onDirty, onBusy, open, workspace, initialDay, pr
     [],
   );
 
+  useEffect(() => {
+    registryApi.employees<Employee[]>().then(setEmployees, (failure) => setError(errorText(failure)));
+    void loadOrders();
+  }, [loadOrders]);
+
   // The agenda of the period shown; only the latest read's answer is used.
   useEffect(() => {
     const count = ++readCount.current;
@@ -131,31 +135,19 @@ export function Agenda({ query, onDirty, onBusy, open, workspace, initialDay, pr
       request = agendaRead({ view, referenceDay, listEnd, filters, query, page });
     } catch (failure) {
       setError(errorText(failure));
-      setFirstReadEnded(true);
       return;
     }
-    agendaApi
-      .load<AgendaAnswer>(request)
-      .then(
-        (loaded) => {
-          if (count !== readCount.current) return;
-          setAnswer(loaded);
-          setError("");
-        },
-        (failure) => {
-          if (count === readCount.current) setError(errorText(failure));
-        },
-      )
-      .finally(() => setFirstReadEnded(true));
+    agendaApi.load<AgendaAnswer>(request).then(
+      (loaded) => {
+        if (count !== readCount.current) return;
+        setAnswer(loaded);
+        setError("");
+      },
+      (failure) => {
+        if (count === readCount.current) setError(errorText(failure));
+      },
+    );
   }, [view, referenceDay, listEnd, filters, query, page, reloads]);
-
-  // Read once the agenda's first read has ended: the core answers one call at a time, and the
-  // whole order list takes far longer on a large workshop.
-  useEffect(() => {
-    if (!firstReadEnded) return;
-    registryApi.employees<Employee[]>().then(setEmployees, (failure) => setError(errorText(failure)));
-    void loadOrders();
-  }, [firstReadEnded, loadOrders]);
 
   // Changing what is shown starts again at the first page.
   useEffect(() => setPage(0), [view, referenceDay, listEnd, filters, query]);

@@ -15,8 +15,7 @@ vi.mock("./api", () => ({ financeApi: api }));
 vi.mock("../registers/api", () => ({
   registryApi: { employees: () => Promise.resolve([{ id: "e1", name: "Ana Souza", archived_at: null }]) },
 }));
-const inventory = vi.hoisted(() => ({ load: vi.fn(() => Promise.resolve({ suppliers: [] })) }));
-vi.mock("../inventory/api", () => ({ inventoryApi: inventory }));
+vi.mock("../inventory/api", () => ({ inventoryApi: { load: () => Promise.resolve({ suppliers: [] }) } }));
 
 const answer = (name: string): FinanceAnswer => ({
   accounts: [
@@ -75,17 +74,6 @@ describe("Finance", () => {
     await new Promise((resolve) => setTimeout(resolve, 20));
     expect(screen.queryByText("Cofre antigo")).not.toBeInTheDocument();
     expect(api.load).toHaveBeenLastCalledWith({ from: "", until: "", account_id: null, query: "cofre", offset: 0, limit: 50 });
-  });
-
-  it("reads the inventory's suppliers only once the first finance read has ended", async () => {
-    inventory.load.mockClear();
-    let first: (value: FinanceAnswer) => void = () => {};
-    api.load.mockReturnValueOnce(new Promise((resolve) => (first = resolve)));
-    show();
-    await waitFor(() => expect(api.load).toHaveBeenCalledTimes(1));
-    expect(inventory.load).not.toHaveBeenCalled();
-    first(answer("Cofre"));
-    await waitFor(() => expect(inventory.load).toHaveBeenCalledTimes(1));
   });
 
   it("resends a lost command with its request id and builds a new one after a sentence", async () => {

@@ -75,7 +75,6 @@ export function Finance({ query, onDirty, onBusy, open, workspace, initialTab, i
   const [notice, setNotice] = useState("");
   const [initialTitle, setInitialTitle] = useState(initialTitleId);
   const [reloads, setReloads] = useState(0);
-  const [firstLoadEnded, setFirstLoadEnded] = useState(false);
   const loadCount = useRef(0);
   const historyCount = useRef(0);
   const sending = useRef(false);
@@ -85,27 +84,7 @@ export function Finance({ query, onDirty, onBusy, open, workspace, initialTab, i
   useEffect(() => setTab(initialTab), [initialTab]);
   useEffect(() => setInitialTitle(initialTitleId), [initialTitleId]);
 
-  // The latest load wins; an answer to an earlier one is dropped.
   useEffect(() => {
-    const count = ++loadCount.current;
-    const read: FinanceRead = { from, until, account_id: accountFilter || null, query, offset: entriesOffset, limit: pageSize };
-    financeApi
-      .load<FinanceAnswer>(read)
-      .then(
-        (answer) => {
-          if (count === loadCount.current) setData(answer);
-        },
-        (failure) => {
-          if (count === loadCount.current) setError(errorText(failure));
-        },
-      )
-      .finally(() => setFirstLoadEnded(true));
-  }, [from, until, accountFilter, query, entriesOffset, reloads]);
-
-  // Sent once the first `load_finance` has ended: the core answers one call at a time, and the
-  // inventory's answer, read only for its suppliers, takes far longer on a large workshop.
-  useEffect(() => {
-    if (!firstLoadEnded) return;
     registryApi.employees<Employee[] | null>().then(
       (list) => setEmployees((list ?? []).filter((employee) => !employee.archived_at)),
       (failure) => setError(errorText(failure)),
@@ -117,7 +96,21 @@ export function Finance({ query, onDirty, onBusy, open, workspace, initialTab, i
         ),
       (failure) => setError(errorText(failure)),
     );
-  }, [firstLoadEnded]);
+  }, []);
+
+  // The latest load wins; an answer to an earlier one is dropped.
+  useEffect(() => {
+    const count = ++loadCount.current;
+    const read: FinanceRead = { from, until, account_id: accountFilter || null, query, offset: entriesOffset, limit: pageSize };
+    financeApi.load<FinanceAnswer>(read).then(
+      (answer) => {
+        if (count === loadCount.current) setData(answer);
+      },
+      (failure) => {
+        if (count === loadCount.current) setError(errorText(failure));
+      },
+    );
+  }, [from, until, accountFilter, query, entriesOffset, reloads]);
 
   // A new filter starts the lists again at their first page.
   useEffect(() => {

@@ -13,8 +13,7 @@ vi.mock("./api", () => ({ inventoryApi: inventory }));
 vi.mock("../registers/api", () => ({
   registryApi: { employees: () => Promise.resolve([{ id: "e1", name: "Ana Souza", archived_at: null }]) },
 }));
-const orders = vi.hoisted(() => ({ list: vi.fn(() => Promise.resolve([])), get: vi.fn() }));
-vi.mock("../service_orders/api", () => ({ serviceOrdersApi: orders }));
+vi.mock("../service_orders/api", () => ({ serviceOrdersApi: { list: () => Promise.resolve([]), get: vi.fn() } }));
 
 const product: Product = {
   id: "0a000000-0000-4000-8000-000000000001",
@@ -164,16 +163,5 @@ describe("the inventory screen", () => {
     await user.click(screen.getByRole("tab", { name: "Produtos" }));
     await waitFor(() => expect(inventory.load).toHaveBeenLastCalledWith(expect.objectContaining({ offset: 0 })));
     await screen.findByText("Página 1 · 1 registros");
-  });
-
-  it("shows the working set before the service orders answer, and empties it when they fail", async () => {
-    let fail: (reason: string) => void = () => {};
-    orders.list.mockReturnValueOnce(new Promise((_, reject) => (fail = reject)));
-    inventory.load.mockResolvedValue(workspace());
-    renderInventory();
-    expect(await screen.findByText("Filtro de óleo")).toBeInTheDocument();
-    fail("Banco local indisponível. Reinicie o aplicativo.");
-    expect(await screen.findByText("Banco local indisponível. Reinicie o aplicativo.")).toBeInTheDocument();
-    expect(screen.queryByText("Filtro de óleo")).not.toBeInTheDocument();
   });
 });

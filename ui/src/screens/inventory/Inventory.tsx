@@ -100,34 +100,24 @@ export function Inventory({ query, onDirty, onBusy, open, initialArchived, initi
   const requestRef = useRef<LoadRequest>(request);
   requestRef.current = request;
 
-  /** One load of the working set with the employees and the orders; false when it did not apply.
-   * The working set is shown as soon as it arrives: the whole order list takes far longer on a
-   * large workshop. A failure of any of the three still leaves the list empty with its text. */
+  /** One load of the working set with the employees and the orders; false when it did not apply. */
   const load = useCallback(async (read: LoadRequest, clear: boolean): Promise<boolean> => {
     const count = ++loads.current;
     if (clear) setWorking(null);
-    let failed = false;
-    const current = () => count === loads.current;
-    const set = inventoryApi.load<Workspace>(read).then((answer) => {
-      if (current() && !failed) setWorking(answer);
-    });
-    const staff = registryApi.employees<Employee[]>().then((answer) => {
-      if (current()) setEmployees(answer);
-    });
-    const list = serviceOrdersApi.list<OrderSummary[]>().then((answer) => {
-      if (current()) setOrders(answer);
-    });
     try {
-      await Promise.all([set, staff, list]);
-      if (!current()) return false;
+      const [set, staff, list] = await Promise.all([
+        inventoryApi.load<Workspace>(read),
+        registryApi.employees<Employee[]>(),
+        serviceOrdersApi.list<OrderSummary[]>(),
+      ]);
+      if (count !== loads.current) return false;
+      setWorking(set);
+      setEmployees(staff);
+      setOrders(list);
       setError("");
       return true;
     } catch (failure) {
-      failed = true;
-      if (current()) {
-        setWorking(null);
-        setError(errorText(failure));
-      }
+      if (count === loads.current) setError(errorText(failure));
       return false;
     }
   }, []);
