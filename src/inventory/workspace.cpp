@@ -26,6 +26,7 @@
 #include "inventory/reads.hpp"
 #include "inventory/stock_sums.hpp"
 #include "json/json_text.hpp"
+#include "platform/large_buffer.hpp"
 
 namespace velno::inventory {
 namespace {
@@ -147,7 +148,9 @@ std::expected<void, DbError> append_events(std::string& out, sqlite3* db) {
 }
 
 // A guess of the answer's size from the lengths of its lists, so that tens of megabytes are not
-// copied again and again as the text grows.
+// copied again and again as the text grows. The text is written into fresh memory on every
+// call; its huge pages make that cost a fault per 2 MiB rather than per 4 KiB (most of the
+// read's time otherwise).
 std::expected<std::size_t, DbError> estimated_size(sqlite3* db) {
   auto counts = TRY(Statement::prepare(db,
                                        "SELECT (SELECT count(*) FROM inventory_products),(SELECT count(*) FROM "
@@ -164,6 +167,7 @@ std::expected<void, DbError> write_workspace(std::string& out, sqlite3* db, cons
   const std::string pattern = db::like_pattern(read.query);
   const bool searching = pattern != "%%";
   out.reserve(out.size() + TRY(estimated_size(db)));
+  platform::advise_huge_pages(out.data(), out.capacity());
   const auto sums = TRY(stock_sums(db));
   out += '{';
   TRY(append_events(out, db));
