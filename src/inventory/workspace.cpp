@@ -13,17 +13,22 @@
 //  - a page is chosen first by the cheapest query that yields the same rows in the same order,
 //    and only its rows are read with their joins. Without a search text every movement and
 //    every reservation matches (the joined rows always exist: their references are foreign keys),
-//    so the count is a plain count; with one, the rows' texts are matched once, in one pass
-//    that counts and picks the page.
+//    so the count is a plain count; with one, the folded search texts kept with the connection
+//    (movement_search.hpp, reservation_search.hpp) are matched in memory. Inside a transaction
+//    that writes, whose rows may yet roll back, the rows' texts are matched in SQL instead, in
+//    one pass that counts and picks the page.
 
 #include "common/expected.hpp"
 #include "common/text.hpp"
+#include "db/kept_with_connection.hpp"
 #include "db/sql_functions.hpp"
 #include "db/statement.hpp"
 #include "inventory/json_rows.hpp"
+#include "inventory/movement_search.hpp"
 #include "inventory/paging.hpp"
 #include "inventory/purchase_lines.hpp"
 #include "inventory/reads.hpp"
+#include "inventory/reservation_search.hpp"
 #include "inventory/stock_sums.hpp"
 #include "json/json_text.hpp"
 #include "platform/large_buffer.hpp"
@@ -69,10 +74,17 @@ constexpr std::string_view kMovementColumns =
     "m.*,p.sku,p.name AS product_name,p.unit,o.number AS order_number,pi.purchase_id,e.employee_name,"
     "EXISTS(SELECT 1 FROM inventory_movements rev WHERE rev.reverses_id=m.id) AS reversed";
 
-std::expected<void, DbError> append_movements(std::string& out, sqlite3* db, std::string_view pattern, const Page& page,
-                                              bool searching) {
+constexpr db::KeptSlot<MovementSearch> kMovementSearch{"velno.inventory.movement_search"};
+constexpr db::KeptSlot<ReservationSearch> kReservationSearch{"velno.inventory.reservation_search"};
+
+std::expected<void, DbError> append_movements(std::string& out, sqlite3* db, std::string_view pattern,
+                                              std::string_view needle, const Page& page, bool searching) {
   PageKeys picked;
-  if (searching) {
+  if (searching && !db::in_write_transaction(db)) {
+    MovementSearch& search = *TRY(db::kept_with_connection(db, kMovementSearch));
+    TRY(search.bring_up_to_date(db));
+    picked = TRY(search.pick(db, needle, page));
+  } else if (searching) {
     picked = TRY(count_and_pick(
         db, sql_text({"SELECT m.rowid FROM ", kMovementSource, " WHERE ", kMovementMatch, " ORDER BY m.rowid DESC"}),
         {pattern}, page));
@@ -106,10 +118,14 @@ constexpr std::string_view kReservationColumns =
 // exactly one row per reservation), and only the page's are summed through the view, one by one
 // (an equality on the view's id reaches its grouping; a list of ids would sum them all).
 std::expected<void, DbError> list_reservation_balances(std::string& out, sqlite3* db, std::string_view pattern,
-                                                 const std::optional<std::string>& order, const Page& page,
-                                                 bool searching) {
+                                                 std::string_view needle, const std::optional<std::string>& order,
+                                                 const Page& page, bool searching) {
   PageKeys picked;
-  if (searching) {
+  if (searching && !db::in_write_transaction(db)) {
+    ReservationSearch& search = *TRY(db::kept_with_connection(db, kReservationSearch));
+    TRY(search.bring_up_to_date(db));
+    picked = TRY(search.pick(db, needle, order, page));
+  } else if (searching) {
     picked = TRY(count_and_pick(db,
                                 sql_text({"SELECT b.id FROM inventory_reservations b", kReservationJoins, " WHERE ",
                                      kReservationMatch, " ORDER BY b.created_at DESC,b.id DESC"}),
@@ -165,6 +181,7 @@ std::expected<std::size_t, DbError> estimated_size(sqlite3* db) {
 std::expected<void, DbError> write_workspace(std::string& out, sqlite3* db, const InventoryRead& read,
                                              const Page& page) {
   const std::string pattern = db::like_pattern(read.query);
+  const std::string needle = db::normalize_search_text(trim_unicode_whitespace(read.query));
   const bool searching = pattern != "%%";
   out.reserve(out.size() + TRY(estimated_size(db)));
   platform::advise_huge_pages(out.data(), out.capacity());
@@ -172,13 +189,13 @@ std::expected<void, DbError> write_workspace(std::string& out, sqlite3* db, cons
   out += '{';
   TRY(append_events(out, db));
   out += ',';
-  TRY(append_movements(out, db, pattern, page, searching));
+  TRY(append_movements(out, db, pattern, needle, page, searching));
   out += ",\"products\":";
   TRY(append_products(out, db, sums));
   out += ",\"purchases\":";
   TRY(append_purchases(out, db, sums));
   out += ',';
-  TRY(list_reservation_balances(out, db, pattern, read.reservation_order_id, page, searching));
+  TRY(list_reservation_balances(out, db, pattern, needle, read.reservation_order_id, page, searching));
   out += ",\"suppliers\":";
   TRY(append_rows(out, db, "SELECT * FROM suppliers ORDER BY name COLLATE NOCASE,id"));
   out += '}';

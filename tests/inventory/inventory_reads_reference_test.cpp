@@ -314,6 +314,79 @@ TEST_F(InventoryReadsReference, KeptBalancesFollowEveryChange) {
   expect_default_workspace("after a middle movement was removed");
 }
 
+// The search texts of movements and reservations are kept with the connection between reads;
+// whatever is written in between, here or on another connection, searches must still equal the
+// reference queries.
+TEST_F(InventoryReadsReference, KeptSearchTextsFollowEveryChange) {
+  generate();
+  const std::vector<std::string> queries = {"pastilha", "ana souza", "1", "dianteira", "óleo do", "renomeado", "externa",
+                                            "desfeita", "refeita", "teste ana", "zzz"};
+  const auto expect_searches = [&](const std::string& when) {
+    for (const auto& query : queries) {
+      for (const auto& order : {std::optional<std::string>(), std::optional<std::string>(kOpenOrder)}) {
+        const auto input = json{{"query", query}, {"reservation_order_id", order ? json(*order) : json(nullptr)}};
+        ASSERT_EQ(call("load_inventory", json{{"input", input}}.dump()),
+                  "ok:" + reference_workspace(query, order, 0, 50).dump())
+            << when << ": " << input;
+      }
+    }
+  };
+  expect_searches("first searches");
+  const auto product = scalar("SELECT id FROM inventory_products ORDER BY rowid LIMIT 1");
+  const auto other = scalar("SELECT id FROM inventory_products ORDER BY rowid LIMIT 1 OFFSET 1");
+
+  // Through the command: a movement, a reservation of a material, a product renamed; a
+  // material described anew by its own area.
+  stock(product, 4000);
+  reserve(product, 500);
+  expect_searches("after a movement and a reservation");
+  const auto renamed =
+      change("product_save", product, version_of("inventory_products", product),
+             {{"sku", "SKU-R"}, {"name", "Produto renomeado"},
+              {"unit", scalar("SELECT unit FROM inventory_products WHERE id='" + product + "'")}, {"minimum_milli", 0}});
+  ASSERT_TRUE(renamed.is_object()) << renamed;
+  exec(std::string("UPDATE service_order_materials SET description='Óleo do câmbio' WHERE id='") + kUnitMaterial + "'");
+  expect_searches("after a product was renamed and a material described anew");
+
+  // Another connection's movement.
+  append_elsewhere(other, 2500, 1);
+  expect_searches("after another connection's movement");
+
+  // A movement searched inside the transaction that writes it and rolls back; its rowid then
+  // taken by another movement of the same id.
+  {
+    auto guard = db::lock_database(*database_);
+    ASSERT_TRUE(guard);
+    sqlite3* db = guard->connection();
+    ASSERT_EQ(sqlite3_exec(db,
+                           ("BEGIN IMMEDIATE;INSERT INTO inventory_events(id,request_id,command,entity_id,action,detail,"
+                            "employee_id,employee_name) VALUES('ev-rolled','ev-rolled','{}','" + product +
+                            "','movement_create','{}','" + kEmployee + "','Ana Souza');"
+                            "INSERT INTO inventory_movements(id,product_id,quantity_milli,kind,event_id,notes) VALUES("
+                            "'m-rolled','" + product + "',123000,'in','ev-rolled','Desfeita')")
+                               .c_str(),
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    inventory::InventoryRead read;
+    read.query = "desfeita";
+    std::string inside;
+    ASSERT_TRUE(inventory::read_inventory_workspace(inside, db, read));
+    EXPECT_NE(inside.find("\"movements_total\":1,"), std::string::npos);
+    ASSERT_EQ(sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  expect_searches("after a rolled-back movement");
+  exec("BEGIN IMMEDIATE;INSERT INTO inventory_events(id,request_id,command,entity_id,action,detail,employee_id,"
+       "employee_name) VALUES('ev-again','ev-again','{}','" + product + "','movement_create','{}','" + kEmployee +
+       "','Ana Souza');INSERT INTO inventory_movements(id,product_id,quantity_milli,kind,event_id,notes) VALUES("
+       "'m-rolled','" + product + "',1000,'in','ev-again','Refeita');COMMIT");
+  expect_searches("after the rolled-back movement's rowid was taken again");
+
+  // A table that did not only grow (possible only around the schema's guards) is read again.
+  exec("DROP TRIGGER inventory_movement_delete");
+  exec("DELETE FROM inventory_movements WHERE rowid=(SELECT max(rowid) FROM inventory_movements)");
+  expect_searches("after the last movement was removed");
+}
+
 // The lines of orders past draft are kept with the connection as text; receipts, reversals,
 // drafts edited and confirmed, here or on another connection, and a confirmation rolled back
 // after a read inside it must all still read as the reference queries.
