@@ -127,6 +127,16 @@ std::expected<void, db::DbError> MovementSearch::add_rows_after(sqlite3* db, std
 }
 
 std::expected<void, db::DbError> MovementSearch::bring_up_to_date(sqlite3* db) {
+  const auto now = TRY(db::current_generation(db));
+  if (now == generation_) return {};
+  generation_ = {};
+  TRY(add_new_rows(db));
+  TRY(products_.read_texts(db));
+  generation_ = now;
+  return {};
+}
+
+std::expected<void, db::DbError> MovementSearch::add_new_rows(sqlite3* db) {
   if (movements_.empty()) return read_every_row(db);
   // Movements are never updated or deleted, and new ones take rowids above the last: while the
   // last one read is still there, everything read is, and only the rows after it are new.
@@ -141,9 +151,8 @@ std::expected<void, db::DbError> MovementSearch::bring_up_to_date(sqlite3* db) {
   return {};
 }
 
-std::expected<PageKeys, db::DbError> MovementSearch::pick(sqlite3* db, std::string_view needle,
-                                                          const Page& page) const {
-  const auto products = TRY(products_.folded_texts(db));
+PageKeys MovementSearch::pick(std::string_view needle, const Page& page) const {
+  const auto& products = products_.texts();
   const auto add_key = [this](std::size_t i, PageKeys& picked) {
     if (picked.keys.size() > 1) picked.keys += ',';
     json::append_json_integer(picked.keys, movements_[i].rowid);

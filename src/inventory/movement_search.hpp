@@ -7,7 +7,7 @@
 // event that wrote it, joined by single spaces. Everything but the product's texts is fixed
 // once the movement is written (movements and events are append-only, an order's number never
 // changes), so those parts are folded once, the repeated ones (notes, names) once per distinct
-// text; the products' texts are read and folded at each search. Folding part by part gives the
+// text; the products' texts are read and folded again whenever anything was written. Folding part by part gives the
 // fold of the whole: the single spaces between the parts neither combine with a neighbour nor
 // change how a neighbour lowers. The match is that of LIKE '%needle%' with the needle escaped:
 // the folded needle as a substring; a needle without a space lies within one part.
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "db/db_error.hpp"
+#include "db/kept_with_connection.hpp"
 #include "inventory/paging.hpp"
 #include "inventory/search_texts.hpp"
 
@@ -29,15 +30,16 @@ namespace velno::inventory {
 
 class MovementSearch {
  public:
-  // Adds the movements written since the last call (every one the first time), as committed
-  // rows. Reads only; must not run inside a transaction that writes (its rows may roll back).
-  // When the table did not only grow, everything is read again. On a failure the kept texts
-  // are left as they were and the DbError answered.
+  // Unless nothing was written on any connection since the last call (the connection's
+  // generation), adds the movements written since (every one the first time) and reads the
+  // products' texts again. Reads only; must not run inside a transaction that writes (its rows
+  // may roll back). When the table did not only grow, everything is read again. On a failure
+  // the DbError is answered and the next call reads again.
   std::expected<void, db::DbError> bring_up_to_date(sqlite3* db);
 
   // The movements whose search text holds `needle` (already folded, not empty), newest first:
-  // their number and the rowids of the page. Reads the products' texts; reads only.
-  std::expected<PageKeys, db::DbError> pick(sqlite3* db, std::string_view needle, const Page& page) const;
+  // their number and the rowids of the page.
+  PageKeys pick(std::string_view needle, const Page& page) const;
 
  private:
   struct Movement {
@@ -48,11 +50,14 @@ class MovementSearch {
     std::uint32_t employee;  // into employees_
   };
 
+  // Adds the movements written since the last call.
+  std::expected<void, db::DbError> add_new_rows(sqlite3* db);
   // Reads every movement into this object, which holds none.
   std::expected<void, db::DbError> read_every_row(sqlite3* db);
   // Reads the movements past `after` (a rowid) into this object.
   std::expected<void, db::DbError> add_rows_after(sqlite3* db, std::int64_t after);
 
+  db::Generation generation_;        // when last brought up to date
   std::vector<Movement> movements_;  // ascending rowid
   std::string last_id_;              // the id of the last movement read
   ProductSlots products_;

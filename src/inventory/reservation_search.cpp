@@ -46,6 +46,33 @@ std::expected<void, db::DbError> ReservationSearch::add_rows_after(sqlite3* db, 
 }
 
 std::expected<void, db::DbError> ReservationSearch::bring_up_to_date(sqlite3* db) {
+  const auto now = TRY(db::current_generation(db));
+  if (now == generation_) return {};
+  generation_ = {};
+  TRY(add_new_rows(db));
+  TRY(products_.read_texts(db));
+  TRY(read_descriptions(db));
+  generation_ = now;
+  return {};
+}
+
+std::expected<void, db::DbError> ReservationSearch::read_descriptions(sqlite3* db) {
+  std::vector<std::string> descriptions(reservations_.size());
+  auto materials = TRY(db::Statement::prepare(db,
+                                              "SELECT b.rowid,mat.description FROM inventory_reservations b JOIN "
+                                              "service_order_materials mat ON mat.id=b.material_id"));
+  while (TRY(materials.step())) {
+    const auto at = std::ranges::lower_bound(reservations_, materials.integer(0), {}, &Reservation::rowid);
+    if (at != reservations_.end() && at->rowid == materials.integer(0)) {
+      descriptions[static_cast<std::size_t>(at - reservations_.begin())] =
+          db::normalize_search_text(column_text_view(materials.handle(), 1));
+    }
+  }
+  descriptions_ = std::move(descriptions);
+  return {};
+}
+
+std::expected<void, db::DbError> ReservationSearch::add_new_rows(sqlite3* db) {
   if (reservations_.empty()) return add_rows_after(db, 0);
   // Reservations are never updated or deleted (see MovementSearch::bring_up_to_date).
   auto last = TRY(db::Statement::prepare(db, "SELECT id FROM inventory_reservations WHERE rowid=?1",
@@ -59,27 +86,16 @@ std::expected<void, db::DbError> ReservationSearch::bring_up_to_date(sqlite3* db
   return {};
 }
 
-std::expected<PageKeys, db::DbError> ReservationSearch::pick(sqlite3* db, std::string_view needle,
-                                                             const std::optional<std::string>& order,
-                                                             const Page& page) const {
+PageKeys ReservationSearch::pick(std::string_view needle, const std::optional<std::string>& order,
+                                 const Page& page) const {
   std::optional<std::uint32_t> wanted;
   if (order) {
     const auto found = order_ids_.index.find(*order);
     if (found == order_ids_.index.end()) return pick_page(0, page, {}, {});
     wanted = found->second;
   }
-  const auto products = TRY(products_.folded_texts(db));
-  std::vector<std::string> descriptions(reservations_.size());
-  auto materials = TRY(db::Statement::prepare(db,
-                                              "SELECT b.rowid,mat.description FROM inventory_reservations b JOIN "
-                                              "service_order_materials mat ON mat.id=b.material_id"));
-  while (TRY(materials.step())) {
-    const auto at = std::ranges::lower_bound(reservations_, materials.integer(0), {}, &Reservation::rowid);
-    if (at != reservations_.end() && at->rowid == materials.integer(0)) {
-      descriptions[static_cast<std::size_t>(at - reservations_.begin())] =
-          db::normalize_search_text(column_text_view(materials.handle(), 1));
-    }
-  }
+  const auto& products = products_.texts();
+  const auto& descriptions = descriptions_;
 
   const bool within_one_part = needle.find(' ') == std::string_view::npos;
   std::vector<char> product, number, notes, employee, description;

@@ -5,7 +5,8 @@
 // its product's sku and name, its service order's number, the notes and the employee's name of
 // its first entry, and its material's description (empty without one). Reservations and their
 // entries never change and an order's number never does, so those parts are folded once; the
-// products' texts and the materials' descriptions, which may change, are read at each search.
+// products' texts and the materials' descriptions, which may change, are read again whenever
+// anything was written.
 // The match is the same as the movements' (movement_search.hpp).
 #pragma once
 
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "db/db_error.hpp"
+#include "db/kept_with_connection.hpp"
 #include "inventory/paging.hpp"
 #include "inventory/search_texts.hpp"
 
@@ -31,9 +33,7 @@ class ReservationSearch {
 
   // The reservations of `order` (all when none) whose search text holds `needle` (folded, not
   // empty), newest `created_at` first, then `id` descending: their number and the page's ids.
-  // Reads the products' texts and the materials' descriptions; reads only.
-  std::expected<PageKeys, db::DbError> pick(sqlite3* db, std::string_view needle,
-                                            const std::optional<std::string>& order, const Page& page) const;
+  PageKeys pick(std::string_view needle, const std::optional<std::string>& order, const Page& page) const;
 
  private:
   struct Reservation {
@@ -47,9 +47,13 @@ class ReservationSearch {
     std::uint32_t employee;  // into employees_
   };
 
+  std::expected<void, db::DbError> add_new_rows(sqlite3* db);
   std::expected<void, db::DbError> add_rows_after(sqlite3* db, std::int64_t after);
+  std::expected<void, db::DbError> read_descriptions(sqlite3* db);
 
+  db::Generation generation_;               // when last brought up to date
   std::vector<Reservation> reservations_;  // ascending rowid
+  std::vector<std::string> descriptions_;  // by position in reservations_, folded
   std::vector<std::uint32_t> listed_;       // into reservations_, by created_at then id, ascending
   ProductSlots products_;
   DistinctTexts order_ids_;

@@ -24,14 +24,15 @@ std::uint32_t ProductSlots::slot(std::int64_t product_rowid) {
   return slots_.try_emplace(product_rowid, static_cast<std::uint32_t>(slots_.size())).first->second;
 }
 
-std::expected<std::vector<std::string>, db::DbError> ProductSlots::folded_texts(sqlite3* db) const {
+std::expected<void, db::DbError> ProductSlots::read_texts(sqlite3* db) {
   std::vector<std::string> texts(slots_.size());
   auto rows = TRY(db::Statement::prepare(db, "SELECT rowid,sku||' '||name FROM inventory_products"));
   while (TRY(rows.step())) {
     const auto slot = slots_.find(rows.integer(0));
     if (slot != slots_.end()) texts[slot->second] = db::normalize_search_text(column_text_view(rows.handle(), 1));
   }
-  return texts;
+  texts_ = std::move(texts);
+  return {};
 }
 
 PageKeys pick_page(std::size_t count, const Page& page, const std::function<bool(std::size_t)>& matches,

@@ -29,15 +29,19 @@ struct DistinctTexts {
 };
 
 // The products that kept rows refer to, each by a slot (its rowid never changes; its sku and
-// name may, so they are read at each search).
+// name may, so they are read again after anything was written).
 class ProductSlots {
  public:
   std::uint32_t slot(std::int64_t product_rowid);
-  // velno_search of "sku name" of each slotted product, by slot. Reads only.
-  std::expected<std::vector<std::string>, db::DbError> folded_texts(sqlite3* db) const;
+  // Reads velno_search of "sku name" of each slotted product. Reads only; on a failure the
+  // texts are left as they were.
+  std::expected<void, db::DbError> read_texts(sqlite3* db);
+  // The texts last read, by slot.
+  const std::vector<std::string>& texts() const { return texts_; }
 
  private:
   std::unordered_map<std::int64_t, std::uint32_t> slots_;
+  std::vector<std::string> texts_;
 };
 
 // Counts the rows for which `matches(i)` holds, i from `count` − 1 down to 0 (the list's order),
