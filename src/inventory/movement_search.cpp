@@ -127,22 +127,15 @@ std::expected<void, db::DbError> MovementSearch::add_rows_after(sqlite3* db, std
 }
 
 std::expected<void, db::DbError> MovementSearch::bring_up_to_date(sqlite3* db) {
-  const auto now = TRY(db::current_generation(db));
-  if (now == generation_) return {};
-  generation_ = {};
-  TRY(add_new_rows(db));
-  TRY(products_.read_texts(db));
-  generation_ = now;
-  return {};
+  return refresh_after_writes(db, generation_, [&]() -> std::expected<void, db::DbError> {
+    TRY(add_new_rows(db));
+    return products_.read_texts(db);
+  });
 }
 
 std::expected<void, db::DbError> MovementSearch::add_new_rows(sqlite3* db) {
   if (movements_.empty()) return read_every_row(db);
-  // Movements are never updated or deleted, and new ones take rowids above the last: while the
-  // last one read is still there, everything read is, and only the rows after it are new.
-  auto last = TRY(db::Statement::prepare(db, "SELECT id FROM inventory_movements WHERE rowid=?1",
-                                         {movements_.back().rowid}));
-  if (TRY(last.step()) && column_text_view(last.handle(), 0) == last_id_) {
+  if (TRY(only_grew(db, "SELECT id FROM inventory_movements WHERE rowid=?1", movements_.back().rowid, last_id_))) {
     return add_rows_after(db, movements_.back().rowid);
   }
   MovementSearch fresh;

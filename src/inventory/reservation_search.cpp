@@ -46,14 +46,11 @@ std::expected<void, db::DbError> ReservationSearch::add_rows_after(sqlite3* db, 
 }
 
 std::expected<void, db::DbError> ReservationSearch::bring_up_to_date(sqlite3* db) {
-  const auto now = TRY(db::current_generation(db));
-  if (now == generation_) return {};
-  generation_ = {};
-  TRY(add_new_rows(db));
-  TRY(products_.read_texts(db));
-  TRY(read_descriptions(db));
-  generation_ = now;
-  return {};
+  return refresh_after_writes(db, generation_, [&]() -> std::expected<void, db::DbError> {
+    TRY(add_new_rows(db));
+    TRY(products_.read_texts(db));
+    return read_descriptions(db);
+  });
 }
 
 std::expected<void, db::DbError> ReservationSearch::read_descriptions(sqlite3* db) {
@@ -74,10 +71,8 @@ std::expected<void, db::DbError> ReservationSearch::read_descriptions(sqlite3* d
 
 std::expected<void, db::DbError> ReservationSearch::add_new_rows(sqlite3* db) {
   if (reservations_.empty()) return add_rows_after(db, 0);
-  // Reservations are never updated or deleted (see MovementSearch::bring_up_to_date).
-  auto last = TRY(db::Statement::prepare(db, "SELECT id FROM inventory_reservations WHERE rowid=?1",
-                                         {reservations_.back().rowid}));
-  if (TRY(last.step()) && column_text_view(last.handle(), 0) == reservations_.back().id) {
+  if (TRY(only_grew(db, "SELECT id FROM inventory_reservations WHERE rowid=?1", reservations_.back().rowid,
+                    reservations_.back().id))) {
     return add_rows_after(db, reservations_.back().rowid);
   }
   ReservationSearch fresh;

@@ -35,6 +35,22 @@ std::expected<void, db::DbError> ProductSlots::read_texts(sqlite3* db) {
   return {};
 }
 
+std::expected<void, db::DbError> refresh_after_writes(sqlite3* db, db::Generation& generation,
+                                                      const std::function<std::expected<void, db::DbError>()>& refresh) {
+  const auto now = TRY(db::current_generation(db));
+  if (now == generation) return {};
+  generation = {};
+  TRY(refresh());
+  generation = now;
+  return {};
+}
+
+std::expected<bool, db::DbError> only_grew(sqlite3* db, std::string_view select_id, std::int64_t last_rowid,
+                                           std::string_view last_id) {
+  auto last = TRY(db::Statement::prepare(db, select_id, {last_rowid}));
+  return TRY(last.step()) && last.text_view(0) == last_id;
+}
+
 PageKeys pick_page(std::size_t count, const Page& page, const std::function<bool(std::size_t)>& matches,
                    const std::function<void(std::size_t, PageKeys&)>& add_key) {
   PageKeys picked;

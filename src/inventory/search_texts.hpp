@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "db/db_error.hpp"
+#include "db/kept_with_connection.hpp"
 #include "inventory/paging.hpp"
 
 namespace velno::inventory {
@@ -43,6 +44,18 @@ class ProductSlots {
   std::unordered_map<std::int64_t, std::uint32_t> slots_;
   std::vector<std::string> texts_;
 };
+
+// Runs `refresh` unless nothing was written on any connection since `generation`, which then
+// becomes the connection's generation; after a failed refresh it is unset, so the next call
+// runs it again.
+std::expected<void, db::DbError> refresh_after_writes(sqlite3* db, db::Generation& generation,
+                                                      const std::function<std::expected<void, db::DbError>()>& refresh);
+
+// Whether a table whose rows are never updated or deleted, and whose new rows take rowids above
+// the last, still holds its row `last_rowid` with the id `last_id` (`select_id` selects the id
+// at rowid ?1): then every row read before is still there, and only the rows after it are new.
+std::expected<bool, db::DbError> only_grew(sqlite3* db, std::string_view select_id, std::int64_t last_rowid,
+                                           std::string_view last_id);
 
 // Counts the rows for which `matches(i)` holds, i from `count` − 1 down to 0 (the list's order),
 // keeping the page's keys, which `add_key(i, picked)` adds.

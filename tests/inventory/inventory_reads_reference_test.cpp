@@ -197,6 +197,34 @@ class InventoryReadsReference : public InventoryFixture {
                "','" + product + "'," + std::to_string(quantity) + ",'in','" + event + "','Entrada externa');"
                "COMMIT;");
   }
+  // A movement of the product written and read (`read`) inside a transaction that then rolls
+  // back: the working set read inside it.
+  std::string read_inside_rolled_back_movement(const std::string& product, const inventory::InventoryRead& read) {
+    auto guard = db::lock_database(*database_);
+    EXPECT_TRUE(guard);
+    sqlite3* db = guard->connection();
+    EXPECT_EQ(sqlite3_exec(db,
+                           ("BEGIN IMMEDIATE;INSERT INTO inventory_events(id,request_id,command,entity_id,action,detail,"
+                            "employee_id,employee_name) VALUES('ev-rolled','ev-rolled','{}','" + product +
+                            "','movement_create','{}','" + kEmployee + "','Ana Souza');"
+                            "INSERT INTO inventory_movements(id,product_id,quantity_milli,kind,event_id,notes) VALUES("
+                            "'m-rolled','" + product + "',123000,'in','ev-rolled','Desfeita')")
+                               .c_str(),
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    std::string inside;
+    EXPECT_TRUE(inventory::read_inventory_workspace(inside, db, read));
+    EXPECT_EQ(sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    return inside;
+  }
+
+  // The rolled-back movement's rowid taken by another movement of the same id.
+  void take_rolled_back_rowid(const std::string& product) {
+    exec("BEGIN IMMEDIATE;INSERT INTO inventory_events(id,request_id,command,entity_id,action,detail,employee_id,"
+         "employee_name) VALUES('ev-again','ev-again','{}','" + product + "','movement_create','{}','" + kEmployee +
+         "','Ana Souza');INSERT INTO inventory_movements(id,product_id,quantity_milli,kind,event_id,notes) VALUES("
+         "'m-rolled','" + product + "',1000,'in','ev-again','Refeita');COMMIT");
+  }
 };
 
 TEST_F(InventoryReadsReference, TheWorkingSetEqualsTheReferenceQueries) {
@@ -278,28 +306,8 @@ TEST_F(InventoryReadsReference, KeptBalancesFollowEveryChange) {
 
   // Rows written inside a transaction that rolls back are counted in its own reads only; their
   // rowid is then taken by another row, even one of the same id.
-  {
-    auto guard = db::lock_database(*database_);
-    ASSERT_TRUE(guard);
-    sqlite3* db = guard->connection();
-    ASSERT_EQ(sqlite3_exec(db,
-                           ("BEGIN IMMEDIATE;INSERT INTO inventory_events(id,request_id,command,entity_id,action,detail,"
-                            "employee_id,employee_name) VALUES('ev-rolled','ev-rolled','{}','" + product +
-                            "','movement_create','{}','" + kEmployee + "','Ana Souza');"
-                            "INSERT INTO inventory_movements(id,product_id,quantity_milli,kind,event_id,notes) VALUES("
-                            "'m-rolled','" + product + "',123000,'in','ev-rolled','Desfeita')")
-                               .c_str(),
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    std::string inside;
-    ASSERT_TRUE(inventory::read_inventory_workspace(inside, db, {}));
-    EXPECT_NE(inside.find("\"Desfeita\""), std::string::npos);
-    ASSERT_EQ(sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
-  }
-  exec("BEGIN IMMEDIATE;INSERT INTO inventory_events(id,request_id,command,entity_id,action,detail,employee_id,"
-       "employee_name) VALUES('ev-again','ev-again','{}','" + product + "','movement_create','{}','" + kEmployee +
-       "','Ana Souza');INSERT INTO inventory_movements(id,product_id,quantity_milli,kind,event_id,notes) VALUES("
-       "'m-rolled','" + product + "',1000,'in','ev-again','Refeita');COMMIT");
+  EXPECT_NE(read_inside_rolled_back_movement(product, {}).find("\"Desfeita\""), std::string::npos);
+  take_rolled_back_rowid(product);
   expect_default_workspace("after a rolled-back movement");
 
   // Tables that did not only grow (possible only around the schema's guards) are summed again:
@@ -354,31 +362,11 @@ TEST_F(InventoryReadsReference, KeptSearchTextsFollowEveryChange) {
 
   // A movement searched inside the transaction that writes it and rolls back; its rowid then
   // taken by another movement of the same id.
-  {
-    auto guard = db::lock_database(*database_);
-    ASSERT_TRUE(guard);
-    sqlite3* db = guard->connection();
-    ASSERT_EQ(sqlite3_exec(db,
-                           ("BEGIN IMMEDIATE;INSERT INTO inventory_events(id,request_id,command,entity_id,action,detail,"
-                            "employee_id,employee_name) VALUES('ev-rolled','ev-rolled','{}','" + product +
-                            "','movement_create','{}','" + kEmployee + "','Ana Souza');"
-                            "INSERT INTO inventory_movements(id,product_id,quantity_milli,kind,event_id,notes) VALUES("
-                            "'m-rolled','" + product + "',123000,'in','ev-rolled','Desfeita')")
-                               .c_str(),
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    inventory::InventoryRead read;
-    read.query = "desfeita";
-    std::string inside;
-    ASSERT_TRUE(inventory::read_inventory_workspace(inside, db, read));
-    EXPECT_NE(inside.find("\"movements_total\":1,"), std::string::npos);
-    ASSERT_EQ(sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
-  }
+  inventory::InventoryRead read;
+  read.query = "desfeita";
+  EXPECT_NE(read_inside_rolled_back_movement(product, read).find("\"movements_total\":1,"), std::string::npos);
   expect_searches("after a rolled-back movement");
-  exec("BEGIN IMMEDIATE;INSERT INTO inventory_events(id,request_id,command,entity_id,action,detail,employee_id,"
-       "employee_name) VALUES('ev-again','ev-again','{}','" + product + "','movement_create','{}','" + kEmployee +
-       "','Ana Souza');INSERT INTO inventory_movements(id,product_id,quantity_milli,kind,event_id,notes) VALUES("
-       "'m-rolled','" + product + "',1000,'in','ev-again','Refeita');COMMIT");
+  take_rolled_back_rowid(product);
   expect_searches("after the rolled-back movement's rowid was taken again");
 
   // A table that did not only grow (possible only around the schema's guards) is read again.
