@@ -172,14 +172,18 @@ Outcome write_damages(sqlite3* db, const InspectionInput& input, const History& 
     if (taken) return std::unexpected(kDamageElsewhere);
 
     const auto before = std::ranges::find(stored, damage.id, &Damage::id);
-    TRY(run(upsert, {damage.id, history.id, damage.region, damage.kind, damage.description, damage.notes,
-                     damage.body_panel_code, damage.severity}));
+    const bool changed = before == stored.end() || damage_to_value(damage) != damage_to_value(*before);
+    // A damage sent back as stored is not written again: the row would not change.
+    if (changed) {
+      TRY(run(upsert, {damage.id, history.id, damage.region, damage.kind, damage.description, damage.notes,
+                       damage.body_panel_code, damage.severity}));
+    }
     const std::optional<std::string> no_value;
     const auto& panel_before = before == stored.end() ? no_value : before->body_panel_code;
     const auto& severity_before = before == stored.end() ? no_value : before->severity;
     if (before == stored.end()) {
       TRY(history.append("damage_added", damage_record_detail(damage)));
-    } else if (damage_to_value(damage) != damage_to_value(*before)) {
+    } else if (changed) {
       TRY(history.append("damage_updated", damage_updated_detail(damage, *before)));
     }
     if (damage.body_panel_code != panel_before) {

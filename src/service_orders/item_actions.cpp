@@ -118,22 +118,28 @@ ActionResult apply_task(const ActionCall& call) {
   call.detail["after"]["employee_name"] = name;
   call.detail["before"] = stored ? stored->before : json(nullptr);
 
-  TRY(db::execute(
-      call.db,
-      "INSERT INTO service_order_tasks(id,order_id,description,specialty,employee_id,employee_name,priority,status,"
-      "due_date,notes,started_at,completed_at) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,"
-      "CASE WHEN ?8='in_progress' THEN strftime('%Y-%m-%dT%H:%M:%fZ','now') END,"
-      "CASE WHEN ?8='completed' THEN strftime('%Y-%m-%dT%H:%M:%fZ','now') END) "
-      "ON CONFLICT(id) DO UPDATE SET description=excluded.description,specialty=excluded.specialty,"
-      "employee_id=excluded.employee_id,employee_name=excluded.employee_name,priority=excluded.priority,"
-      "status=excluded.status,due_date=excluded.due_date,notes=excluded.notes,"
-      "started_at=CASE WHEN excluded.status='in_progress' "
-      "THEN COALESCE(service_order_tasks.started_at,strftime('%Y-%m-%dT%H:%M:%fZ','now')) "
-      "ELSE service_order_tasks.started_at END,"
-      "completed_at=CASE WHEN excluded.status='completed' THEN strftime('%Y-%m-%dT%H:%M:%fZ','now') "
-      "ELSE service_order_tasks.completed_at END",
-      {task.id, call.change.id, task.description, task.specialty, task.employee_id, name, task.priority, task.status,
-       task.due_date, task.notes}));
+  // A stored task is updated and a new one inserted: an upsert would also run the insert's
+  // triggers and checks on every edit.
+  const std::initializer_list<db::SqlValue> values{task.id,       call.change.id, task.description, task.specialty,
+                                                   task.employee_id, name,        task.priority,    task.status,
+                                                   task.due_date, task.notes};
+  if (stored) {
+    TRY(db::execute(call.db,
+                    "UPDATE service_order_tasks SET description=?3,specialty=?4,employee_id=?5,employee_name=?6,"
+                    "priority=?7,status=?8,due_date=?9,notes=?10,"
+                    "started_at=CASE WHEN ?8='in_progress' THEN COALESCE(started_at,strftime('%Y-%m-%dT%H:%M:%fZ','now')) "
+                    "ELSE started_at END,"
+                    "completed_at=CASE WHEN ?8='completed' THEN strftime('%Y-%m-%dT%H:%M:%fZ','now') ELSE completed_at END "
+                    "WHERE id=?1 AND order_id=?2",
+                    values));
+  } else {
+    TRY(db::execute(call.db,
+                    "INSERT INTO service_order_tasks(id,order_id,description,specialty,employee_id,employee_name,"
+                    "priority,status,due_date,notes,started_at,completed_at) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,"
+                    "CASE WHEN ?8='in_progress' THEN strftime('%Y-%m-%dT%H:%M:%fZ','now') END,"
+                    "CASE WHEN ?8='completed' THEN strftime('%Y-%m-%dT%H:%M:%fZ','now') END)",
+                    values));
+  }
   return {};
 }
 
