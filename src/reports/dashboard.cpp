@@ -7,6 +7,7 @@
 #include "db/rows.hpp"
 #include "db/sql_functions.hpp"
 #include "db/statement.hpp"
+#include "reports/catalogue.hpp"
 #include "reports/engine.hpp"
 #include "reports/request.hpp"
 
@@ -53,6 +54,34 @@ struct Request {
   bool today_only = false;
 };
 
+// The current open and overdue balances of either direction (the requests "titles" with status
+// open_balance or overdue and a direction, current) in one pass over the titles: each title's
+// paid sum is read once rather than once per request. Each figure counts or sums the rows its
+// request's status and direction select, over the same unfiltered current titles, and answers
+// what that request's `total` and `summary.amount_cents` would.
+std::expected<json, std::string> open_title_figures(sqlite3* db, std::string_view today) {
+  ReportRead request;
+  request.kind = "titles";
+  request.current = true;
+  request.from = request.until = std::string(today);
+  const auto definition = TRY(report_definition(request.kind));
+  const auto query = TRY(validate_report_filters(request, definition, today));
+  std::string sql = "SELECT ";
+  for (const std::string_view direction : {"receivable", "payable"}) {
+    for (const std::string_view status : {"open_balance", "overdue"}) {
+      const auto selected = "r._direction='" + std::string(direction) + "' AND " +
+                            status_test(status, "'" + std::string(status) + "'");
+      const auto name = std::string(direction) + "_" + std::string(status);
+      sql += "count(CASE WHEN " + selected + " THEN 1 END) AS " + name + "_count,velno_sum128(CASE WHEN " + selected +
+             " THEN r._amount END) AS " + name + "_cents,";
+    }
+  }
+  sql.back() = ' ';
+  auto rows = TRY(db::query_rows_json(db, sql + "FROM " + query.filtered_source, query.parameters(request)));
+  if (rows.empty()) return std::unexpected(kSummaryUnavailable);
+  return std::move(rows[0]);
+}
+
 }  // namespace
 
 std::expected<json, std::string> load_operations_dashboard(const DashboardRead& input, sqlite3* db) {
@@ -80,10 +109,7 @@ std::expected<json, std::string> load_operations_dashboard(const DashboardRead& 
   const auto blocked = TRY(run({"tasks", "blocked"}));
   const auto low = TRY(run({"stock", "low_stock"}));
   const auto purchases = TRY(run({"purchases", "pending_purchase"}));
-  const auto receivable = TRY(run({"titles", "open_balance", "receivable"}));
-  const auto payable = TRY(run({"titles", "open_balance", "payable"}));
-  const auto receivable_late = TRY(run({"titles", "overdue", "receivable"}));
-  const auto payable_late = TRY(run({"titles", "overdue", "payable"}));
+  const auto titles = TRY(open_title_figures(db, today));
   const auto cash = TRY(run({"cash", "", "", false}));
   const auto approved = TRY(run({"approved", "", "", false}));
   const auto titled = TRY(run({"titles", "", "receivable", false}));
@@ -115,14 +141,14 @@ std::expected<json, std::string> load_operations_dashboard(const DashboardRead& 
                  {"blocked_tasks", member(blocked, "total")},
                  {"low_products", member(low, "total")},
                  {"pending_purchases", member(purchases, "total")},
-                 {"receivable_late", member(receivable_late, "total")},
-                 {"payable_late", member(payable_late, "total")},
+                 {"receivable_late", member(titles, "receivable_overdue_count")},
+                 {"payable_late", member(titles, "payable_overdue_count")},
                  {"agenda_today", member(agenda, "total")}};
   json money{{"balance_cents", member(balance.at(0), "balance")},
-             {"receivable_cents", summary_of(receivable, "amount_cents")},
-             {"payable_cents", summary_of(payable, "amount_cents")},
-             {"receivable_late_cents", summary_of(receivable_late, "amount_cents")},
-             {"payable_late_cents", summary_of(payable_late, "amount_cents")},
+             {"receivable_cents", member(titles, "receivable_open_balance_cents")},
+             {"payable_cents", member(titles, "payable_open_balance_cents")},
+             {"receivable_late_cents", member(titles, "receivable_overdue_cents")},
+             {"payable_late_cents", member(titles, "payable_overdue_cents")},
              {"income_cents", db::i128_to_string(income)},
              {"expense_cents", db::i128_to_string(expense)},
              {"net_cents", db::i128_to_string(income - expense)},

@@ -47,24 +47,11 @@ std::string search_condition(std::string_view pattern) {
   return "velno_search(r._search) LIKE ?6 ESCAPE '\\'";
 }
 
-// The status test: the row's own status, or for a derived value also its flag.
-std::string status_condition(std::string_view status) {
-  static constexpr std::pair<std::string_view, std::string_view> kDerived[] = {
-      {"active", "_active"}, {"overdue", "_late"},      {"blocked", "_blocked"},
-      {"low_stock", "_low"}, {"open_balance", "_open"}, {"pending_purchase", "_pending"},
-  };
-  if (status.empty()) return "?5=''";
-  for (const auto& [value, flag] : kDerived) {
-    if (status == value) return "(r._status=?5 OR r." + std::string(flag) + "=1)";
-  }
-  return "r._status=?5";
-}
-
 std::string filter_conditions(const ReportRead& r, std::string_view pattern) {
   std::string sql;
   sql += r.employee_id ? " AND r._employee=?3" : " AND ?3 IS NULL";
   sql += r.specialty.empty() ? " AND ?4=''" : " AND EXISTS(SELECT 1 FROM json_each(r._specialties) WHERE value=?4)";
-  sql += " AND " + status_condition(r.status);
+  sql += " AND " + (r.status.empty() ? std::string("?5=''") : status_test(r.status, "?5"));
   sql += " AND " + search_condition(pattern);
   sql += r.category.empty() ? " AND ?7=''" : " AND r._category=?7";
   sql += r.account_id ? " AND r._account=?8" : " AND ?8 IS NULL";
@@ -82,6 +69,18 @@ std::string_view period_condition(const ReportRead& r, PeriodBasis basis) {
 }
 
 }  // namespace
+
+std::string status_test(std::string_view status, std::string_view compared) {
+  static constexpr std::pair<std::string_view, std::string_view> kDerived[] = {
+      {"active", "_active"}, {"overdue", "_late"},      {"blocked", "_blocked"},
+      {"low_stock", "_low"}, {"open_balance", "_open"}, {"pending_purchase", "_pending"},
+  };
+  const std::string own = "r._status=" + std::string(compared);
+  for (const auto& [value, flag] : kDerived) {
+    if (status == value) return "(" + own + " OR r." + std::string(flag) + "=1)";
+  }
+  return own;
+}
 
 std::expected<ReportPeriod, std::string> parse_report_period(std::string_view from, std::string_view until) {
   const auto first = parse_civil_date(from);

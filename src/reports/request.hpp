@@ -65,6 +65,12 @@ std::expected<ReportQuery, std::string> validate_report_filters(const ReportRead
                                                                 const ReportDefinition& definition,
                                                                 std::string_view today);
 
+// The test a filtered row passes for the non-empty `status`, whose SQL value is `compared` (a
+// parameter or a literal): the row's own status equals it, or for a derived status (active,
+// overdue, blocked, low_stock, open_balance, pending_purchase) also the row's flag is 1, just
+// as the full status filter reduces for that value.
+std::string status_test(std::string_view status, std::string_view compared);
+
 // The request echoed member by member, as received.
 nlohmann::json report_read_to_value(const ReportRead& request);
 
