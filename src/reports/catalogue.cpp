@@ -46,6 +46,10 @@ struct KindText {
   std::string_view select;
   std::string_view source;
   std::string_view with = "";  // common table expressions the select list and fragments read
+  // The source in a join order the planner may choose, for reading a page's rows by id: a source
+  // that forces its scan order for the period's ranges would walk them again for a few ids.
+  // Empty when `source` serves.
+  std::string_view keyed_source = "";
   // Whether the source reads `service_orders o` with no WHERE of its own, and its rows of the
   // statuses active, overdue and blocked all belong to unfinished orders.
   bool unfinished_bound = false;
@@ -136,6 +140,8 @@ const std::array<KindText, 10> kKinds{{
      // Orders first: the period bounds them, and their tasks follow through the order index.
      .source = "service_orders o CROSS JOIN service_order_tasks t ON t.order_id=o.id LEFT JOIN "
                "service_order_task_production p ON p.task_id=t.id",
+     .keyed_source = "service_order_tasks t JOIN service_orders o ON o.id=t.order_id LEFT JOIN "
+                     "service_order_task_production p ON p.task_id=t.id",
      .unfinished_bound = true,
      .fragments = {.date = "o.created_at",
                    .employee = "t.employee_id",
@@ -224,6 +230,8 @@ const std::array<KindText, 10> kKinds{{
      // (product_id, created_at).
      .source = "inventory_products p CROSS JOIN inventory_movements m ON m.product_id=p.id JOIN inventory_events e "
                "ON e.id=m.event_id LEFT JOIN service_orders o ON o.id=m.order_id",
+     .keyed_source = "inventory_movements m JOIN inventory_products p ON p.id=m.product_id JOIN inventory_events e ON "
+                     "e.id=m.event_id LEFT JOIN service_orders o ON o.id=m.order_id",
      .fragments = {.date = "m.created_at",
                    .employee = "e.employee_id",
                    .search = "p.sku||' '||p.name||' '||e.employee_name||' '||m.notes",
@@ -314,6 +322,8 @@ const std::array<KindText, 10> kKinds{{
      // (account_id, entry_date).
      .source = "finance_accounts a CROSS JOIN finance_entries e ON e.account_id=a.id JOIN finance_events f ON "
                "f.id=e.event_id LEFT JOIN finance_titles t ON t.id=e.title_id",
+     .keyed_source = "finance_entries e JOIN finance_accounts a ON a.id=e.account_id JOIN finance_events f ON "
+                     "f.id=e.event_id LEFT JOIN finance_titles t ON t.id=e.title_id",
      .fragments = {.date = "e.entry_date",
                    .employee = "f.employee_id",
                    .search = "a.name||' '||COALESCE(t.description,'')||' '||COALESCE(t.party_name,'')||' '||"
@@ -407,7 +417,7 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
   }
 }
 
-std::string row_source(const KindText& kind) {
+std::string row_source(const KindText& kind, std::string_view source) {
   const Fragments& f = kind.fragments;
   const std::pair<std::string_view, std::string_view> derived[] = {
       {f.date, "_date"},       {f.employee, "_employee"}, {f.specialties, "_specialties"}, {f.search, "_search"},
@@ -430,7 +440,7 @@ std::string row_source(const KindText& kind) {
     sql += name;
   }
   sql += " FROM ";
-  sql += kind.source;
+  sql += source;
   return sql;
 }
 
@@ -459,8 +469,9 @@ std::expected<ReportDefinition, std::string> report_definition(std::string_view 
         .supports_specialty = text.specialty,
         .supports_category = text.category,
         .supports_current = text.current,
-        .row_source = row_source(text),
-        .unfinished_row_source = text.unfinished_bound ? row_source(text) + " WHERE " + kUnfinishedOrder : "",
+        .row_source = row_source(text, text.source),
+        .unfinished_row_source = text.unfinished_bound ? row_source(text, text.source) + " WHERE " + kUnfinishedOrder : "",
+        .keyed_row_source = row_source(text, text.keyed_source.empty() ? text.source : text.keyed_source),
         .columns = {},
     };
     for (const auto piece : split(text.columns, ';')) {

@@ -55,10 +55,11 @@ std::string summary_sql(std::string_view kind, const std::string& filtered) {
 }
 
 // The page's keys are chosen over the lean filtered rows first, and the row source's columns
-// (some of them subqueries) are computed for those rows only; the rows and their order are
-// those of "SELECT r.* FROM F ORDER BY r._date DESC,r.id DESC LIMIT ?12 OFFSET ?13".
-std::string page_sql(const std::string& filtered) {
-  return "SELECT r.* FROM " + filtered + " AND r.id IN(SELECT r.id FROM " + filtered +
+// (some of them subqueries) are computed for those rows only, read by id through the keyed
+// source; the rows and their order are those of
+// "SELECT r.* FROM F ORDER BY r._date DESC,r.id DESC LIMIT ?12 OFFSET ?13".
+std::string page_sql(const ReportQuery& query) {
+  return "SELECT r.* FROM " + query.keyed_filtered_source + " AND r.id IN(SELECT r.id FROM " + query.filtered_source +
          " ORDER BY r._date DESC,r.id DESC LIMIT ?12 OFFSET ?13) ORDER BY r._date DESC,r.id DESC";
 }
 
@@ -133,7 +134,7 @@ std::expected<json, std::string> report_summary(sqlite3* db, const ReportRead& r
   page_parameters.emplace_back(offset);
   json rows = json::array();
   if (reading == Reading::everything) {
-    rows = TRY(db::query_rows_json(db, page_sql(filtered), page_parameters));
+    rows = TRY(db::query_rows_json(db, page_sql(query), page_parameters));
     money_cells_to_text(rows, definition);
   }
 

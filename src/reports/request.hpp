@@ -49,6 +49,8 @@ std::expected<std::int64_t, std::string> report_period_days(std::string_view fro
 // texts of its eleven parameters (?1 … ?11), kept alive for binding.
 struct ReportQuery {
   std::string filtered_source;
+  // The same filtered rows over the definition's keyed row source, for reading a page by id.
+  std::string keyed_filtered_source;
   std::string lower;   // ?1
   std::string upper;   // ?2
   std::string pattern; // ?6
