@@ -9,6 +9,7 @@
 #include "db/statement.hpp"
 #include "reports/catalogue.hpp"
 #include "reports/engine.hpp"
+#include "reports/money_text.hpp"
 #include "reports/request.hpp"
 
 namespace velno::reports {
@@ -19,25 +20,12 @@ using nlohmann::json;
 
 constexpr auto kInvalidFinanceTotal = "Total financeiro inválido.";
 
-__extension__ typedef unsigned __int128 UInt128;
-
 // A signed 128-bit decimal text: an optional sign, then digits only, within range.
 std::expected<db::Int128, std::string> read_money_text(const json& value) {
   if (!value.is_string()) return std::unexpected(kInvalidFinanceTotal);
-  const auto& text = value.get_ref<const std::string&>();
-  std::size_t at = 0;
-  const bool negative = !text.empty() && text[0] == '-';
-  if (!text.empty() && (text[0] == '-' || text[0] == '+')) at = 1;
-  if (at == text.size()) return std::unexpected(kInvalidFinanceTotal);
-  UInt128 magnitude = 0;
-  constexpr UInt128 kMax = static_cast<UInt128>(1) << 127;
-  for (; at < text.size(); ++at) {
-    if (text[at] < '0' || text[at] > '9') return std::unexpected(kInvalidFinanceTotal);
-    magnitude = magnitude * 10 + static_cast<unsigned>(text[at] - '0');
-    if (magnitude > kMax) return std::unexpected(kInvalidFinanceTotal);
-  }
-  if (!negative && magnitude == kMax) return std::unexpected(kInvalidFinanceTotal);
-  return negative ? static_cast<db::Int128>(0 - magnitude) : static_cast<db::Int128>(magnitude);
+  const auto figure = parse_i128_text(value.get_ref<const std::string&>());
+  if (!figure) return std::unexpected(kInvalidFinanceTotal);
+  return *figure;
 }
 
 // A member of an answer object, null when missing.

@@ -490,6 +490,14 @@ TEST_F(ShapedReports, EveryKindAnswersThePlainRowsPageAndSummary) {
       EXPECT_EQ((*answer)["rows"], as_sent(page, *definition));
       EXPECT_EQ((*answer)["total"], expected.size());
       EXPECT_EQ((*answer)["summary"], rows(plain_summary(plain.kind, plain_filtered_source), parameters).at(0));
+      json unit_totals = json::array();
+      if (plain.kind == "movements" || plain.kind == "stock") {
+        unit_totals = rows("SELECT r.unit,velno_sum128(r." +
+                               std::string(plain.kind == "movements" ? "quantity_milli" : "balance_milli") +
+                               ") AS quantity_milli FROM " + plain_filtered_source + " GROUP BY r.unit ORDER BY r.unit",
+                           parameters);
+      }
+      EXPECT_EQ((*answer)["unit_totals"], unit_totals);
     }
     EXPECT_GT(answered_rows, 0u) << plain.kind << ": the fixtures must give rows to compare";
   }
