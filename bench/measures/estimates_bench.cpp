@@ -167,7 +167,7 @@ VELNO_BENCHMARKS(register_benchmarks_of_estimates) {
                (*input)["expected_version"] = detail["version"];
                return true;
              }),
-             .baseline = timed(bench.bare_transaction(statements))});
+             .baseline = timed(bench.bare_transaction_on_application(statements))});
 }
 
 }  // namespace velno::bench

@@ -118,7 +118,7 @@ void add_payment(Bench& bench, const std::string& name, const std::string& emplo
              .baseline = [=, &bench](std::string& error) -> std::optional<double> {
                const auto at = local_now();
                const auto entry = new_record_id(), event = new_record_id();
-               auto work = bench.bare_transaction(
+               auto work = bench.bare_transaction_on_application(
                    {{"INSERT INTO finance_entries(id,account_id,title_id,kind,signed_cents,amount_cents,entry_date,notes,"
                      "event_id) VALUES(?1,?2,?3,'payment',1,1,?4,'Parcela recebida',?5)",
                      {entry, account, title, at.substr(0, 10), event}},
@@ -173,7 +173,7 @@ VELNO_BENCHMARKS(register_benchmarks_of_finance) {
                                     }),
              .baseline = [=, &bench](std::string& error) -> std::optional<double> {
                const auto event = new_record_id();
-               auto work = bench.bare_transaction(
+               auto work = bench.bare_transaction_on_application(
                    {{"INSERT INTO finance_entries(id,account_id,kind,signed_cents,entry_date,notes,event_id) "
                      "VALUES(?1,?2,'adjustment',1,?3,'Conferência de caixa',?4)",
                      {new_record_id(), busy, local_today(), event}},

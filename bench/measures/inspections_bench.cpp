@@ -163,7 +163,7 @@ VELNO_BENCHMARKS(register_benchmarks_of_inspections) {
                *draft = Json::parse(saved.text);
                return true;
              }),
-             .baseline = timed(bench.bare_transaction(rows))});
+             .baseline = timed(bench.bare_transaction_on_application(rows))});
 }
 
 }  // namespace velno::bench

@@ -91,7 +91,7 @@ VELNO_BENCHMARKS(register_benchmarks_of_inventory) {
              }),
              .baseline = timed([&bench, busy, employee](std::string& error) {
                const auto event = "6b1f0000-0000-4000-8000-" + std::to_string(200000000000 + ++serial);
-               const bool written = bench.bare_transaction(
+               const bool written = bench.bare_transaction_on_application(
                    {{"INSERT INTO inventory_movements(id,product_id,quantity_milli,kind,event_id,notes) "
                      "VALUES(lower(hex(randomblob(16))),?1,1000,'in',?2,'Entrada de base')",
                      {busy, event}},

@@ -54,7 +54,7 @@ VELNO_BENCHMARKS(register_benchmarks_of_registers) {
                    return answer.resolved;
                  }),
              .baseline = timed([&bench](std::string& error) {
-               return bench.bare_transaction(
+               return bench.bare_transaction_on_application(
                    {{"INSERT INTO customers (id, name, phone, created_at, updated_at) VALUES (lower(hex(randomblob(16))), "
                      "?1, '(11) 91234-5678', strftime('%Y-%m-%dT%H:%M:%fZ','now'), strftime('%Y-%m-%dT%H:%M:%fZ','now'))",
                      {"Cliente de Base " + std::to_string(++serial)}}})(error);

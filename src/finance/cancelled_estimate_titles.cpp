@@ -1,11 +1,12 @@
 // The cancelled estimate titles kept with the connection (see cancelled_estimate_titles.hpp).
 #include "finance/cancelled_estimate_titles.hpp"
 
-#include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
 #include "common/expected.hpp"
+#include "db/kept_with_connection.hpp"
 #include "db/statement.hpp"
 
 namespace velno::finance {
@@ -14,8 +15,6 @@ namespace {
 using db::DbError;
 using db::Statement;
 
-constexpr auto kKeptTitles = "velno.finance.cancelled_estimate_titles";
-
 struct LogHead {
   std::int64_t sequence = 0;
   std::string id;
@@ -23,9 +22,11 @@ struct LogHead {
 };
 
 struct KeptTitles {
-  LogHead head;
+  std::optional<LogHead> head;  // none before the first gathering
   std::unordered_map<std::string, std::vector<std::int64_t>> by_estimate;
 };
+
+constexpr db::KeptSlot<KeptTitles> kKeptTitles{"velno.finance.cancelled_estimate_titles"};
 
 std::expected<LogHead, DbError> log_head(sqlite3* db) {
   auto row = TRY(Statement::prepare(db, "SELECT sequence,id FROM finance_events ORDER BY sequence DESC LIMIT 1"));
@@ -35,14 +36,14 @@ std::expected<LogHead, DbError> log_head(sqlite3* db) {
 
 // Estimate titles are receivables (the schema checks it at insert and freezes it), so the
 // due-date index filters the cancelled ones before any row is read.
-std::expected<std::unique_ptr<KeptTitles>, DbError> gather(sqlite3* db, LogHead head) {
-  auto kept = std::make_unique<KeptTitles>();
-  kept->head = std::move(head);
+std::expected<KeptTitles, DbError> gather(sqlite3* db, LogHead head) {
+  KeptTitles kept;
+  kept.head = std::move(head);
   auto rows = TRY(Statement::prepare(db,
                                      "SELECT rowid,source_id FROM finance_titles INDEXED BY finance_titles_due "
                                      "WHERE direction='receivable' AND cancelled_at IS NOT NULL "
                                      "AND source_kind='estimate' ORDER BY rowid"));
-  while (TRY(rows.step())) kept->by_estimate[rows.text(1)].push_back(rows.integer(0));
+  while (TRY(rows.step())) kept.by_estimate[rows.text(1)].push_back(rows.integer(0));
   return kept;
 }
 
@@ -50,16 +51,8 @@ std::expected<std::unique_ptr<KeptTitles>, DbError> gather(sqlite3* db, LogHead 
 
 std::expected<std::vector<std::int64_t>, DbError> cancelled_estimate_titles(sqlite3* db, std::string_view estimate_id) {
   auto head = TRY(log_head(db));
-  auto* kept = static_cast<KeptTitles*>(sqlite3_get_clientdata(db, kKeptTitles));
-  if (!kept || kept->head != head) {
-    auto* fresh = TRY(gather(db, std::move(head))).release();
-    // On a failure SQLite has already released the new set.
-    const auto release = [](void* titles) { delete static_cast<KeptTitles*>(titles); };
-    if (sqlite3_set_clientdata(db, kKeptTitles, fresh, release) != SQLITE_OK) {
-      return std::unexpected(db::other_error("cancelled titles: out of memory"));
-    }
-    kept = fresh;
-  }
+  auto* kept = TRY(db::kept_with_connection(db, kKeptTitles));
+  if (kept->head != head) *kept = TRY(gather(db, std::move(head)));
   const auto found = kept->by_estimate.find(std::string(estimate_id));
   return found == kept->by_estimate.end() ? std::vector<std::int64_t>{} : found->second;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/expected.hpp"
+#include "db/kept_with_connection.hpp"
 #include "db/sql_functions.hpp"
 #include "db/statement.hpp"
 #include "inventory/json_rows.hpp"
@@ -16,8 +17,6 @@ namespace {
 
 using db::DbError;
 using db::Statement;
-
-constexpr auto kKeptLines = "velno.inventory.frozen_purchase_lines";
 
 // One order's lines as a JSON array without their received quantities: `text` with a gap at
 // each `gaps` offset where that line's `received_milli` value goes.
@@ -32,17 +31,7 @@ struct LinesText {
 };
 
 using KeptLines = std::unordered_map<std::string, LinesText, TextHash, std::equal_to<>>;
-
-// The kept lines of this connection, created empty on first use; null when SQLite cannot
-// keep them (they are then read every time).
-KeptLines* kept_lines(sqlite3* db) {
-  if (auto* kept = static_cast<KeptLines*>(sqlite3_get_clientdata(db, kKeptLines))) return kept;
-  auto* fresh = new KeptLines();
-  const auto release = [](void* lines) { delete static_cast<KeptLines*>(lines); };
-  // SQLite owns the map from here: a failure to keep it has already released it.
-  if (sqlite3_set_clientdata(db, kKeptLines, fresh, release) != SQLITE_OK) return nullptr;
-  return fresh;
-}
+constexpr db::KeptSlot<KeptLines> kKeptLines{"velno.inventory.frozen_purchase_lines"};
 
 std::expected<LinesText, DbError> read_lines(Statement& lines, std::string_view purchase_id) {
   lines.reset();
@@ -76,9 +65,9 @@ void append_items(std::string& out, const LinesText& lines, const StockSums& sum
 }  // namespace
 
 std::expected<void, DbError> append_purchases(std::string& out, sqlite3* db, const StockSums& sums) {
-  KeptLines* kept = kept_lines(db);
+  KeptLines& kept = *TRY(db::kept_with_connection(db, kKeptLines));
   // Rows read inside a write may yet be rolled back (an order confirmed there may stay a draft).
-  const bool may_keep = kept && sqlite3_txn_state(db, "main") != SQLITE_TXN_WRITE;
+  const bool may_keep = !db::in_write_transaction(db);
   auto lines = TRY(Statement::prepare(db,
                                       "SELECT *,(quantity_milli*unit_cost_cents+500)/1000 AS total_cents FROM "
                                       "purchase_items WHERE purchase_id=?1 ORDER BY rowid"));
@@ -98,14 +87,14 @@ std::expected<void, DbError> append_purchases(std::string& out, sqlite3* db, con
     const auto id = column_text_view(order, 0);
     const bool frozen = column_text_view(order, status_column) != "draft";
     const LinesText* found = nullptr;
-    if (frozen && kept) {
-      if (const auto at = kept->find(id); at != kept->end()) found = &at->second;
+    if (frozen) {
+      if (const auto at = kept.find(id); at != kept.end()) found = &at->second;
     }
     LinesText read;
     if (!found) {
       read = TRY(read_lines(lines, id));
       if (frozen && may_keep) {
-        found = &kept->emplace(std::string(id), std::move(read)).first->second;
+        found = &kept.emplace(std::string(id), std::move(read)).first->second;
       } else {
         found = &read;
       }

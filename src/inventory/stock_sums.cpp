@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "common/expected.hpp"
+#include "db/kept_with_connection.hpp"
 #include "db/statement.hpp"
 
 namespace velno::inventory {
@@ -11,8 +12,6 @@ namespace {
 
 using db::DbError;
 using db::Statement;
-
-constexpr auto kKeptSums = "velno.inventory.stock_sums";
 
 // How far a growing table has been summed: its last row then (rowid and id) and its row count.
 struct Position {
@@ -22,12 +21,13 @@ struct Position {
 };
 
 struct Kept {
-  std::int64_t data_version = 0;
-  std::int64_t changes = 0;  // the connection's change counter when the sums were brought up to date
+  db::Generation generation;  // when the sums were brought up to date; the default before the first sum
   Position movements;
   Position entries;
   Sums sums;
 };
+
+constexpr db::KeptSlot<Kept> kKeptSums{"velno.inventory.stock_sums"};
 
 // A growing table as these sums read it: its rows past ?1 in rowid order, the rowid first.
 struct GrowingTable {
@@ -109,9 +109,10 @@ std::expected<bool, DbError> add_new_rows(sqlite3* db, Kept& positions, Sums& su
   return true;
 }
 
-std::expected<std::unique_ptr<Kept>, DbError> sum_everything(sqlite3* db) {
-  auto kept = std::make_unique<Kept>();
-  if (!TRY(add_new_rows(db, *kept, kept->sums))) {
+// Every row summed from the start.
+std::expected<Kept, DbError> sum_everything(sqlite3* db) {
+  Kept kept;
+  if (!TRY(add_new_rows(db, kept, kept.sums))) {
     return std::unexpected(db::other_error("inventory sums: a table changed while it was read"));
   }
   return kept;
@@ -138,44 +139,34 @@ namespace {
 
 // The sums as the transaction sees them; `writing` tells whether it may hold rows of its own.
 std::expected<StockSums, DbError> sums_seen(sqlite3* db, bool writing) {
-  const std::int64_t data_version = TRY(scalar(db, "PRAGMA data_version"));
-  const std::int64_t changes = sqlite3_total_changes64(db);
-  auto* kept = static_cast<Kept*>(sqlite3_get_clientdata(db, kKeptSums));
-  if (kept && kept->data_version == data_version && kept->changes == changes) return StockSums(&kept->sums, {}, {});
+  const auto now = TRY(db::current_generation(db));
+  Kept& kept = *TRY(db::kept_with_connection(db, kKeptSums));
+  if (kept.generation == now) return StockSums(&kept.sums, {}, {});
 
-  if (kept) {
-    Kept moved = {.data_version = data_version, .changes = changes, .movements = kept->movements,
-                  .entries = kept->entries, .sums = {}};
-    if (TRY(add_new_rows(db, moved, moved.sums))) {
-      if (writing) return StockSums(&kept->sums, {}, std::move(moved.sums));
-      merge_into(kept->sums.balance_by_product, moved.sums.balance_by_product);
-      merge_into(kept->sums.received_by_line, moved.sums.received_by_line);
-      merge_into(kept->sums.reserved_by_product, moved.sums.reserved_by_product);
-      kept->data_version = data_version;
-      kept->changes = changes;
-      kept->movements = std::move(moved.movements);
-      kept->entries = std::move(moved.entries);
-      return StockSums(&kept->sums, {}, {});
-    }
+  const bool summed = kept.generation != db::Generation{};
+  Kept moved = {.generation = now, .movements = kept.movements, .entries = kept.entries, .sums = {}};
+  if (summed && TRY(add_new_rows(db, moved, moved.sums))) {
+    if (writing) return StockSums(&kept.sums, {}, std::move(moved.sums));
+    merge_into(kept.sums.balance_by_product, moved.sums.balance_by_product);
+    merge_into(kept.sums.received_by_line, moved.sums.received_by_line);
+    merge_into(kept.sums.reserved_by_product, moved.sums.reserved_by_product);
+    kept.generation = now;
+    kept.movements = std::move(moved.movements);
+    kept.entries = std::move(moved.entries);
+    return StockSums(&kept.sums, {}, {});
   }
 
   auto fresh = TRY(sum_everything(db));
-  if (writing) return StockSums(nullptr, std::make_unique<Sums>(std::move(fresh->sums)), {});
-  fresh->data_version = data_version;
-  fresh->changes = changes;
-  const auto release = [](void* sums) { delete static_cast<Kept*>(sums); };
-  // SQLite owns the sums from here: a failure to keep them has already released them.
-  Kept* keeping = fresh.release();
-  if (sqlite3_set_clientdata(db, kKeptSums, keeping, release) != SQLITE_OK) {
-    return std::unexpected(db::other_error("stock sums: out of memory"));
-  }
-  return StockSums(&keeping->sums, {}, {});
+  if (writing) return StockSums(nullptr, std::make_unique<Sums>(std::move(fresh.sums)), {});
+  fresh.generation = now;
+  kept = std::move(fresh);
+  return StockSums(&kept.sums, {}, {});
 }
 
 }  // namespace
 
 std::expected<StockSums, DbError> stock_sums(sqlite3* db) {
-  return sums_seen(db, sqlite3_txn_state(db, "main") == SQLITE_TXN_WRITE);
+  return sums_seen(db, db::in_write_transaction(db));
 }
 
 std::expected<void, DbError> keep_stock_sums_before_writing(sqlite3* db) {

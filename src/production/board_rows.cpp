@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "common/expected.hpp"
+#include "db/kept_with_connection.hpp"
 
 namespace velno::production {
 namespace {
@@ -57,7 +58,7 @@ struct ClosedOrder {
   std::int64_t number = 0, version = 0;
 };
 using KeptClosedOrders = std::unordered_map<std::int64_t, ClosedOrder>;
-constexpr auto kKeptClosedOrders = "velno.production.closed_orders";
+constexpr db::KeptSlot<KeptClosedOrders> kKeptClosedOrders{"velno.production.closed_orders"};
 
 BoardOrder board_order(const ClosedOrder& kept) {
   return {.id = kept.id,
@@ -76,16 +77,8 @@ BoardOrder board_order(const ClosedOrder& kept) {
 
 // Appends every delivered and cancelled order (without identity members) to `orders`.
 std::expected<void, DbError> append_closed_orders(sqlite3* db, std::vector<BoardOrder>& orders) {
-  auto* kept = static_cast<KeptClosedOrders*>(sqlite3_get_clientdata(db, kKeptClosedOrders));
-  if (!kept) {
-    kept = new KeptClosedOrders;
-    // On a failure SQLite has already released it.
-    const auto release = [](void* closed) { delete static_cast<KeptClosedOrders*>(closed); };
-    if (sqlite3_set_clientdata(db, kKeptClosedOrders, kept, release) != SQLITE_OK) {
-      return std::unexpected(db::other_error("closed orders: out of memory"));
-    }
-  }
-  const bool writing = sqlite3_txn_state(db, "main") == SQLITE_TXN_WRITE;
+  auto* kept = TRY(db::kept_with_connection(db, kKeptClosedOrders));
+  const bool writing = db::in_write_transaction(db);
   auto rowids = TRY(Statement::prepare(db, "SELECT rowid FROM service_orders WHERE status IN ('delivered','cancelled')"));
   auto row = TRY(Statement::prepare(db, std::string(kOrderColumns) + " FROM service_orders o WHERE o.rowid=?1"));
   while (TRY(rowids.step())) {

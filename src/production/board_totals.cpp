@@ -2,10 +2,10 @@
 #include "production/board_totals.hpp"
 
 #include <map>
-#include <memory>
 #include <optional>
 
 #include "common/expected.hpp"
+#include "db/kept_with_connection.hpp"
 #include "db/statement.hpp"
 #include "json/json_document.hpp"
 
@@ -15,11 +15,8 @@ namespace {
 using db::DbError;
 using db::Statement;
 
-constexpr auto kKeptTotals = "velno.production.board_totals";
-
 struct KeptTotals {
-  std::int64_t data_version = 0;
-  std::int64_t changes = 0;  // the connection's change counter when the totals were brought up to date
+  db::Generation generation;  // when the totals were brought up to date; the default before the first count
   std::int64_t last_order_rowid = 0;
   std::int64_t last_task_rowid = 0;
   std::int64_t last_event_sequence = 0;
@@ -27,6 +24,8 @@ struct KeptTotals {
   std::int64_t tasks = 0;
   std::map<std::string, std::int64_t, std::less<>> specialties;  // tasks per specialty
 };
+
+constexpr db::KeptSlot<KeptTotals> kKeptTotals{"velno.production.board_totals"};
 
 std::expected<std::int64_t, DbError> scalar(sqlite3* db, std::string_view sql,
                                             std::initializer_list<db::SqlValue> values = {}) {
@@ -116,31 +115,26 @@ std::expected<std::optional<KeptTotals>, DbError> bring_forward(sqlite3* db, con
   return kept;
 }
 
+BoardTotals answer(const KeptTotals& kept) {
+  BoardTotals totals{kept.orders, kept.tasks, {}};
+  totals.specialties.reserve(kept.specialties.size());
+  for (const auto& entry : kept.specialties) totals.specialties.push_back(entry.first);
+  return totals;
+}
+
 std::expected<BoardTotals, DbError> totals(sqlite3* db) {
-  const std::int64_t data_version = TRY(scalar(db, "PRAGMA data_version"));
-  const std::int64_t changes = sqlite3_total_changes64(db);
-  auto* kept = static_cast<KeptTotals*>(sqlite3_get_clientdata(db, kKeptTotals));
-  std::unique_ptr<KeptTotals> unkept;
-  const bool current = kept && kept->data_version == data_version && kept->changes == changes;
-  if (!current) {
+  const auto now = TRY(db::current_generation(db));
+  KeptTotals& kept = *TRY(db::kept_with_connection(db, kKeptTotals));
+  if (kept.generation != now) {
     std::optional<KeptTotals> updated;
-    if (kept && kept->data_version == data_version) updated = TRY(bring_forward(db, *kept));
+    if (kept.generation.data_version == now.data_version) updated = TRY(bring_forward(db, kept));
     if (!updated) updated = TRY(recount(db));
-    updated->data_version = data_version;
-    updated->changes = changes;
-    auto owned = std::make_unique<KeptTotals>(std::move(*updated));
-    const auto release = [](void* totals) { delete static_cast<KeptTotals*>(totals); };
-    if (sqlite3_set_clientdata(db, kKeptTotals, owned.get(), release) == SQLITE_OK) {
-      kept = owned.release();
-    } else {
-      unkept = std::move(owned);  // answered this once without being kept
-      kept = unkept.get();
-    }
+    // Counted inside a write, which may yet roll back: answered, not kept.
+    if (db::in_write_transaction(db)) return answer(*updated);
+    updated->generation = now;
+    kept = std::move(*updated);
   }
-  BoardTotals answer{kept->orders, kept->tasks, {}};
-  answer.specialties.reserve(kept->specialties.size());
-  for (const auto& entry : kept->specialties) answer.specialties.push_back(entry.first);
-  return answer;
+  return answer(kept);
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 // tasks are those past the last rowid seen; a task's specialty changes only through the
 // "task" action, whose event row records the specialty before and after. Nothing changed on
 // the connection (its change counter) answers at once; a commit by another connection, or
-// anything the event log cannot account for, recounts everything.
+// anything the event log cannot account for, recounts everything. Totals counted inside a
+// writing transaction, which may yet roll back, are answered and not kept.
 #pragma once
 
 #include <sqlite3.h>

@@ -2,45 +2,32 @@
 #include "reports/kept_reads.hpp"
 
 #include <map>
-#include <memory>
 
 #include "common/expected.hpp"
+#include "db/kept_with_connection.hpp"
 #include "db/rows.hpp"
-#include "db/statement.hpp"
 
 namespace velno::reports {
 namespace {
 
 using nlohmann::json;
 
-constexpr auto kKeptReads = "velno.reports.kept_reads";
-
 struct KeptReads {
-  std::int64_t data_version = -1;
-  std::int64_t changes = -1;  // the connection's change counter when the rows were read
+  db::Generation generation;  // when the rows were read
   std::map<std::string_view, json> rows;  // by statement
 };
 
+constexpr db::KeptSlot<KeptReads> kKeptReads{"velno.reports.kept_reads"};
+
 // The kept rows, emptied when something changed since they were read; none when they may not be
-// kept (a writing transaction) or the connection would not keep them.
+// kept (a writing transaction).
 std::expected<KeptReads*, std::string> current_reads(sqlite3* db) {
-  if (sqlite3_txn_state(db, "main") == SQLITE_TXN_WRITE) return nullptr;
-  auto version = TRY(db::Statement::prepare(db, "PRAGMA data_version"));
-  TRY(version.step());
-  const std::int64_t data_version = version.integer(0);
-  const std::int64_t changes = sqlite3_total_changes64(db);
-  auto* kept = static_cast<KeptReads*>(sqlite3_get_clientdata(db, kKeptReads));
-  if (!kept) {
-    auto owned = std::make_unique<KeptReads>();
-    const auto release = [](void* reads) { delete static_cast<KeptReads*>(reads); };
-    // SQLite owns the rows from here; a failure to keep them has already released them.
-    if (sqlite3_set_clientdata(db, kKeptReads, owned.get(), release) != SQLITE_OK) return nullptr;
-    kept = owned.release();
-  }
-  if (kept->data_version != data_version || kept->changes != changes) {
+  if (db::in_write_transaction(db)) return nullptr;
+  const auto now = TRY(db::current_generation(db));
+  auto* kept = TRY(db::kept_with_connection(db, kKeptReads));
+  if (kept->generation != now) {
     kept->rows.clear();
-    kept->data_version = data_version;
-    kept->changes = changes;
+    kept->generation = now;
   }
   return kept;
 }

@@ -10,11 +10,11 @@
 #include "service_orders/order_reads.hpp"
 
 #include <array>
-#include <memory>
 #include <optional>
 #include <unordered_map>
 
 #include "common/expected.hpp"
+#include "db/kept_with_connection.hpp"
 #include "db/statement.hpp"
 #include "service_orders/json_writer.hpp"
 
@@ -23,8 +23,6 @@ namespace {
 
 using db::DbError;
 using db::Statement;
-
-constexpr auto kKeptMembers = "velno.service_orders.list_members";
 
 // The frozen members of one order as JSON texts, one after the other: customer, estimate_number,
 // estimate_revision, plate, vehicle.
@@ -40,6 +38,7 @@ struct FrozenMembers {
 
 // Order number (unique and frozen) to its members.
 using KeptMembers = std::unordered_map<std::int64_t, FrozenMembers>;
+constexpr db::KeptSlot<KeptMembers> kKeptMembers{"velno.service_orders.list_members"};
 
 constexpr auto kFrozenColumns =
     "SELECT number,json_quote(json_extract(identity,'$.customer.name')),json_quote(json_extract(source_snapshot,"
@@ -56,21 +55,11 @@ void keep(KeptMembers& kept, const Statement& row) {
   kept.insert_or_assign(row.integer(0), std::move(members));
 }
 
-KeptMembers& kept_members(sqlite3* db) {
-  if (auto* kept = static_cast<KeptMembers*>(sqlite3_get_clientdata(db, kKeptMembers))) return *kept;
-  auto owned = std::make_unique<KeptMembers>();
-  const auto release = [](void* members) { delete static_cast<KeptMembers*>(members); };
-  if (sqlite3_set_clientdata(db, kKeptMembers, owned.get(), release) == SQLITE_OK) return *owned.release();
-  static thread_local KeptMembers unkept;  // the connection would not keep them: read them every time
-  unkept.clear();
-  return unkept;
-}
-
 }  // namespace
 
 std::expected<bridge::RawJson, std::string> list_service_orders(sqlite3* db) {
   auto transaction = TRY(db::Transaction::begin(db, db::Transaction::Kind::deferred));
-  auto& kept = kept_members(db);
+  auto& kept = *TRY(db::kept_with_connection(db, kKeptMembers));
   if (kept.empty()) {  // the first read: every order's members in one pass
     auto frozen = TRY(Statement::prepare(db, kFrozenColumns));
     while (TRY(frozen.step())) keep(kept, frozen);

@@ -2,6 +2,16 @@
 # $copy is the copy's process, $log its output and $picture where a failure's screenshot goes;
 # start_copy and stop_copy also use $exe, $title, $work and $here, and set $main.
 
+# Every script runs its copies in a fresh work folder of its own, removed at the end with the
+# copy still running, if any; the data and runtime folders are the copies' own.
+work="$(mktemp -d)"
+copy=""
+trap '[ -n "$copy" ] && kill "$copy" 2>/dev/null; rm -rf "$work"' EXIT
+mkdir -m 700 "$work/run"
+export XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" VELNO_QA_TRACE=1
+title="VELNO Vezivud"
+log=/dev/null
+
 fail() {
   echo "FAIL: $*"
   import -window root "$picture" 2>/dev/null && echo "screen at the failure: $picture"

@@ -15,16 +15,8 @@
 set -uo pipefail
 exe="$1" picture="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
-work="$(mktemp -d)"
-copy=""
-trap '[ -n "$copy" ] && kill "$copy" 2>/dev/null; rm -rf "$work"' EXIT
-mkdir -m 700 "$work/run"
-export XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" VELNO_QA_TRACE=1
-title="VELNO Vezivud"
-sidebar_buttons=13  # the thirteen views; "Minha oficina" is the last button
-log=/dev/null
-
 source "$here/copy_support.sh"
+sidebar_buttons=13  # the thirteen views; "Minha oficina" is the last button
 visible_windows() { xdotool search --onlyvisible --name "^$title\$" 2>/dev/null; }
 # The visible windows titled like the main one, other than it: the close dialogs.
 dialogs() { visible_windows | grep -vx "$main"; }

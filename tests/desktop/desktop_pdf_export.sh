@@ -12,19 +12,12 @@
 set -uo pipefail
 exe="$1" picture="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
-work="$(mktemp -d)"
-copy=""
-trap '[ -n "$copy" ] && kill "$copy" 2>/dev/null; rm -rf "$work"' EXIT
-mkdir -m 700 "$work/run"
+source "$here/copy_support.sh"
 mkdir "$work/saved" "$work/chosen"
-export XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" VELNO_QA_TRACE=1 VELNO_QA_MESSAGE_ANSWER=cancel
+export VELNO_QA_MESSAGE_ANSWER=cancel
 export VELNO_QA_PAGE=pdf-sample.html
 # The file chooser keeps its settings through dconf, which has no session bus here.
 export GSETTINGS_BACKEND=memory
-title="VELNO Vezivud"
-log=/dev/null
-
-source "$here/copy_support.sh"
 # Waits up to $2 seconds for the file $1.
 wait_for_file() {
   for _ in $(seq $(($2 * 10))); do

@@ -14,18 +14,11 @@
 set -uo pipefail
 exe="$1" picture="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
-work="$(mktemp -d)"
-copy=""
-trap '[ -n "$copy" ] && kill "$copy" 2>/dev/null; rm -rf "$work"' EXIT
-mkdir -m 700 "$work/run"
+source "$here/copy_support.sh"
 mkdir "$work/conjuntos" "$work/seguranca"
-export XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" VELNO_QA_TRACE=1 VELNO_QA_MESSAGE_ANSWER=cancel
-title="VELNO Vezivud"
+export VELNO_QA_MESSAGE_ANSWER=cancel
 settings_button=13      # "Minha oficina", the sidebar's last view
 backup_button=19       # controls from "Minha oficina" to "Criar backup completo"
-log=/dev/null
-
-source "$here/copy_support.sh"
 
 # Runs SQL on the data folder's database; prints what a query answers, one row a line.
 database() { find "$work/data" -name vezivud.sqlite3 -print -quit; }

@@ -8,15 +8,8 @@ set -uo pipefail
 exe="$1" picture="$2" view_button="$3"
 shift 3
 here="$(cd "$(dirname "$0")" && pwd)"
-work="$(mktemp -d)"
-copy=""
-trap '[ -n "$copy" ] && kill "$copy" 2>/dev/null; rm -rf "$work"' EXIT
-mkdir -m 700 "$work/run"
-export XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" VELNO_QA_TRACE=1 VELNO_QA_MESSAGE_ANSWER=cancel
-title="VELNO Vezivud"
-log=/dev/null
-
 source "$here/copy_support.sh"
+export VELNO_QA_MESSAGE_ANSWER=cancel
 
 # The wizard of a fresh installation: "Salvar e sair" is the control just before its title.
 start_copy wizard

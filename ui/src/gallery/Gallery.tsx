@@ -9,6 +9,7 @@ import {
   EmptyState,
   ErrorBox,
   Field,
+  LabelOptions,
   Loader,
   Notice,
   PersonCell,
@@ -106,11 +107,7 @@ export function Gallery() {
             <Field label="Situação">
               {(id) => (
                 <select id={id} defaultValue="open">
-                  {Object.entries(labelCatalog.order_status).map(([code, label]) => (
-                    <option key={code} value={code}>
-                      {label}
-                    </option>
-                  ))}
+                  <LabelOptions labels={labelCatalog.order_status} />
                 </select>
               )}
             </Field>

@@ -3,6 +3,7 @@ export { cn } from "./cn";
 export { Button, type ButtonProps } from "./Button";
 export { AppDialog, type AppDialogProps } from "./AppDialog";
 export { Field, type FieldProps } from "./Field";
+export { LabelOptions } from "./LabelOptions";
 export { LocalTimeField, type LocalTimeFieldProps } from "./LocalTimeField";
 export { SearchSelect, type SearchSelectProps, type SelectOption } from "./SearchSelect";
 export { EmptyState, type EmptyStateProps } from "./EmptyState";

@@ -3,7 +3,7 @@
 // service orders' deadlines and the workshop's physical units.
 import { CalendarPlus, RefreshCw } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { Button, ErrorBox, Notice, SuccessBox } from "../../kit";
+import { Button, ErrorBox, LabelOptions, Notice, SuccessBox } from "../../kit";
 import { addDays, todayCivil } from "../../lib/dates";
 import type { ChangeEnvelope } from "../../lib/envelope";
 import { errorText } from "../../lib/errors";
@@ -356,11 +356,7 @@ export function Agenda({ query, onDirty, onBusy, open, workspace, initialDay, pr
             <span>Filtrar situação</span>
             <select value={filters.status} onChange={(event) => setFilters({ ...filters, status: event.target.value })}>
               <option value="">Todas</option>
-              {Object.entries(appointmentStatusLabels).map(([code, label]) => (
-                <option key={code} value={code}>
-                  {label}
-                </option>
-              ))}
+              <LabelOptions labels={appointmentStatusLabels} />
             </select>
           </label>
           <label className="inventory-field">

@@ -1,7 +1,7 @@
 // The appointment form dialog: a new appointment or its rescheduling (`save`), a status change
 // or a note. It only edits the fields; the screen builds and sends the command.
 import type { ReactNode } from "react";
-import { AppDialog, Button, Field, LocalTimeField, SearchSelect } from "../../kit";
+import { AppDialog, Button, Field, LabelOptions, LocalTimeField, SearchSelect } from "../../kit";
 import { appointmentStatusLabels, labelOf, priorityLabels } from "../../lib/labels";
 import type { Customer, Vehicle } from "../registers/workspace";
 import { customLabelMaximum, type AppointmentDraft } from "./appointmentForm";
@@ -197,11 +197,7 @@ function SaveFields({
       <Field label="Prioridade" required>
         {(id) => (
           <select id={id} value={draft.priority} disabled={disabled} onChange={(event) => onDraft({ priority: event.target.value })}>
-            {Object.entries(priorityLabels).map(([code, label]) => (
-              <option key={code} value={code}>
-                {label}
-              </option>
-            ))}
+            <LabelOptions labels={priorityLabels} />
           </select>
         )}
       </Field>

@@ -1,7 +1,7 @@
 // "Recursos físicos da oficina": the workshop's units with their future bookings; creating,
 // editing, archiving and restoring a unit under a chosen employee; a unit's event history.
 import { useEffect, useMemo, useRef, useState } from "react";
-import { AppDialog, Button, ErrorBox, Field, Notice, SuccessBox, TableScroll } from "../../kit";
+import { AppDialog, Button, ErrorBox, Field, LabelOptions, Notice, SuccessBox, TableScroll } from "../../kit";
 import { formatTimestamp } from "../../lib/dates";
 import { errorText } from "../../lib/errors";
 import { labelOf } from "../../lib/labels";
@@ -274,11 +274,7 @@ export function ResourcesDialog({
                 <Field label="Tipo de recurso físico" required>
                   {(id) => (
                     <select id={id} value={form.kind} disabled={formDisabled} onChange={(event) => setForm({ ...form, kind: event.target.value })}>
-                      {Object.entries(resourceKindLabels).map(([kind, label]) => (
-                        <option key={kind} value={kind}>
-                          {label}
-                        </option>
-                      ))}
+                      <LabelOptions labels={resourceKindLabels} />
                     </select>
                   )}
                 </Field>

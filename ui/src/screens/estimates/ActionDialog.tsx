@@ -1,6 +1,6 @@
 // The estimate screen's confirmation dialog: leaving unsaved edits, copying a revision, issuing
 // it, and the customer's decisions with the form that records who, when and how.
-import { AppDialog, Button, ErrorBox, Field, Notice, SearchSelect } from "../../kit";
+import { AppDialog, Button, ErrorBox, Field, LabelOptions, Notice, SearchSelect } from "../../kit";
 import { decisionChannelLabels, labelOf, revisionStatusLabels } from "../../lib/labels";
 import { employeeLabel, type Employee, type EstimateAction } from "./estimateModel";
 
@@ -105,11 +105,7 @@ export function ActionDialog({ kind, decision, onDecision, employees, busy, erro
           <Field label="Meio de confirmação">
             {(id) => (
               <select id={id} value={decision.channel} disabled={busy} onChange={(event) => onDecision({ channel: event.target.value })}>
-                {Object.entries(decisionChannelLabels).map(([code, label]) => (
-                  <option key={code} value={code}>
-                    {label}
-                  </option>
-                ))}
+                <LabelOptions labels={decisionChannelLabels} />
               </select>
             )}
           </Field>

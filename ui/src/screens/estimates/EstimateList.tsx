@@ -2,7 +2,7 @@
 // estimate's latest revision.
 import { FilePlus2, FileText, RefreshCw } from "lucide-react";
 import { useMemo } from "react";
-import { Button, EmptyState, openColumn, VirtualTable, type VirtualColumn } from "../../kit";
+import { Button, EmptyState, LabelOptions, openColumn, type VirtualColumn, VirtualTable } from "../../kit";
 import { formatCivilDate, todayCivil } from "../../lib/dates";
 import { formatMoney } from "../../lib/decimal";
 import { labelOf, revisionStatusLabels } from "../../lib/labels";
@@ -109,11 +109,7 @@ export function EstimateList({ rows, loaded, filters, onFilters, busy, canStart,
             <span>Situação do orçamento</span>
             <select value={filters.status} onChange={(event) => onFilters({ ...filters, status: event.target.value })}>
               <option value="all">Todas</option>
-              {Object.entries(revisionStatusLabels).map(([code, label]) => (
-                <option key={code} value={code}>
-                  {label}
-                </option>
-              ))}
+              <LabelOptions labels={revisionStatusLabels} />
             </select>
           </label>
           <label className="inventory-field">

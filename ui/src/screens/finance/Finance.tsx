@@ -2,7 +2,7 @@
 // finance history, each operation in its own dialog and sent as one `change_finance` command.
 // A command whose answer was lost is kept and sent again with the same request id.
 import { useCallback, useEffect, useRef, useState } from "react";
-import { AppDialog, Button, ErrorBox, Notice, SuccessBox, TableScroll } from "../../kit";
+import { AppDialog, Button, ErrorBox, LabelOptions, Notice, SuccessBox, TableScroll } from "../../kit";
 import { formatCivilDate, formatTimestamp } from "../../lib/dates";
 import { formatMoney, toBigInt } from "../../lib/decimal";
 import type { ChangeEnvelope } from "../../lib/envelope";
@@ -534,11 +534,7 @@ export function Finance({ query, onDirty, onBusy, open, workspace, initialTab, i
                 Situação
                 <select value={situationFilter} onChange={(event) => setSituationFilter(event.target.value)}>
                   <option value="">Todas</option>
-                  {Object.entries(titleStatusLabels).map(([code, label]) => (
-                    <option key={code} value={code}>
-                      {label}
-                    </option>
-                  ))}
+                  <LabelOptions labels={titleStatusLabels} />
                 </select>
               </label>
             ) : null}

@@ -2,7 +2,7 @@
 // made on its titles, and the one action of charging the order (creating its receivable title or
 // linking an existing one). An envelope whose answer was lost is held and sent again unchanged.
 import { useRef, useState } from "react";
-import { AppDialog, Button, ErrorBox, Field, LocalTimeField } from "../../kit";
+import { AppDialog, Button, ErrorBox, Field, LabelOptions, LocalTimeField } from "../../kit";
 import { formatCivilDate, formatTimestamp, missingLocalTime } from "../../lib/dates";
 import { formatMoney } from "../../lib/decimal";
 import type { ChangeEnvelope } from "../../lib/envelope";
@@ -262,11 +262,7 @@ export function OrderFinancePanel<Order extends ChargedOrder>({
               <Field label="Meio da autorização" required>
                 {(id) => (
                   <select id={id} value={form.channel} disabled={locked} onChange={(event) => patch({ channel: event.target.value })}>
-                    {Object.entries(authorizationChannelLabels).map(([code, label]) => (
-                      <option key={code} value={code}>
-                        {label}
-                      </option>
-                    ))}
+                    <LabelOptions labels={authorizationChannelLabels} />
                   </select>
                 )}
               </Field>

@@ -1,5 +1,6 @@
 // The "Checklist" tab: the inspection's template items grouped by category, each with its state
 // and an optional note.
+import { LabelOptions } from "../../kit";
 import type { TemplateItem } from "../personalization/builtinCatalog";
 import { checklistStateLabels, type ChecklistAnswer } from "./inspectionModel";
 
@@ -46,11 +47,7 @@ export function ChecklistTab({ items, answers, disabled, onChange }: ChecklistTa
                   disabled={disabled}
                   onChange={(event) => change(item.key, { state: event.target.value })}
                 >
-                  {Object.entries(checklistStateLabels).map(([state, label]) => (
-                    <option key={state} value={state}>
-                      {label}
-                    </option>
-                  ))}
+                  <LabelOptions labels={checklistStateLabels} />
                 </select>
                 <input
                   aria-label={`Observação: ${item.label}`}

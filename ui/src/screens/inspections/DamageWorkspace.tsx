@@ -2,7 +2,7 @@
 // damage editor with its photo links, and the removal confirmation. It changes only the draft.
 import { Images, Pencil, Plus, Trash2, ZoomIn } from "lucide-react";
 import { useState } from "react";
-import { AppDialog, Button, Field } from "../../kit";
+import { AppDialog, Button, Field, LabelOptions } from "../../kit";
 import { errorText } from "../../lib/errors";
 import { applyDamage, newDamage, photoLabel, removeDamage, type DraftLists } from "./damageEdits";
 import { damageKinds, inspectionRegions, type DamageEntry, type PhotoEntry } from "./inspectionModel";
@@ -207,11 +207,7 @@ export function DamageWorkspace({ damages, photos, readOnly, busy, onChange, onS
                     onChange={(event) => editField({ severity: event.target.value || null })}
                   >
                     <option value="">Não informada</option>
-                    {Object.entries(severityLabels).map(([code, label]) => (
-                      <option key={code} value={code}>
-                        {label}
-                      </option>
-                    ))}
+                    <LabelOptions labels={severityLabels} />
                   </select>
                 )}
               </Field>

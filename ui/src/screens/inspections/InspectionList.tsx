@@ -1,7 +1,7 @@
 // The list mode of the inspections screen: counters over every inspection, the status filter and
 // the table of the rows that pass the search and the filters.
 import { ArrowLeft, ClipboardCheck, Plus } from "lucide-react";
-import { Button, EmptyState, openColumn, VirtualTable, type VirtualColumn } from "../../kit";
+import { Button, EmptyState, LabelOptions, openColumn, type VirtualColumn, VirtualTable } from "../../kit";
 import { inspectionNumber, inspectionStatusLabels, localDateTime, type InspectionSummary } from "./inspectionModel";
 import { StatusBadge } from "./StatusBadge";
 
@@ -100,11 +100,7 @@ export function InspectionList(props: InspectionListProps) {
               onChange={(event) => props.onStatusFilter(event.target.value)}
             >
               <option value="all">Todos os status</option>
-              {Object.entries(inspectionStatusLabels).map(([code, label]) => (
-                <option key={code} value={code}>
-                  {label}
-                </option>
-              ))}
+              <LabelOptions labels={inspectionStatusLabels} />
             </select>
           </label>
           {props.onBackToVehicle && (

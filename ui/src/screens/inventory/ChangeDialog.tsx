@@ -1,7 +1,7 @@
 // The one confirmation dialog of every inventory change: the recording employee, the fields of
 // the dialog's kind, the error or the unconfirmed notice, and the buttons.
 import type { FormEvent, ReactNode } from "react";
-import { AppDialog, Button, ErrorBox, Notice } from "../../kit";
+import { AppDialog, Button, ErrorBox, LabelOptions, Notice } from "../../kit";
 import { toBigInt } from "../../lib/decimal";
 import {
   closedStatuses,
@@ -68,18 +68,6 @@ function Input({ label: text, children, wide = false }: { label: ReactNode; chil
       <span>{text}</span>
       {children}
     </label>
-  );
-}
-
-function Options({ table }: { table: Readonly<Record<string, string>> }) {
-  return (
-    <>
-      {Object.entries(table).map(([value, text]) => (
-        <option key={value} value={value}>
-          {text}
-        </option>
-      ))}
-    </>
   );
 }
 
@@ -163,12 +151,12 @@ function KindFields(props: ChangeDialogProps & { text: (name: keyof Fields) => B
           </Input>
           <Input label="Unidade (definitiva)">
             <select disabled={dialog.record !== null} {...text("unit")}>
-              <Options table={unitLabels} />
+              <LabelOptions labels={unitLabels} />
             </select>
           </Input>
           <Input label="Tipo de produto">
             <select {...text("product_type")}>
-              <Options table={productTypeLabels} />
+              <LabelOptions labels={productTypeLabels} />
             </select>
           </Input>
           <Input label="Categoria do produto">

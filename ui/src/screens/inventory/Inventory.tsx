@@ -3,7 +3,7 @@
 // history of a record.
 import { PackageSearch, RefreshCw } from "lucide-react";
 import { useCallback, useEffect, useRef, useState } from "react";
-import { Button, EmptyState, ErrorBox, Notice, SuccessBox } from "../../kit";
+import { Button, EmptyState, ErrorBox, LabelOptions, Notice, SuccessBox } from "../../kit";
 import type { ChangeEnvelope } from "../../lib/envelope";
 import { errorText } from "../../lib/errors";
 import type { ScreenProps } from "../../shell/screenContract";
@@ -428,11 +428,7 @@ function Filters(props: FiltersProps) {
           <span>Situação</span>
           <select value={props.purchaseStatus} onChange={(event) => props.onPurchaseStatus(event.target.value)}>
             <option value="">Todas</option>
-            {Object.entries(purchaseStatusLabels).map(([value, text]) => (
-              <option key={value} value={value}>
-                {text}
-              </option>
-            ))}
+            <LabelOptions labels={purchaseStatusLabels} />
           </select>
         </label>
       ) : null}

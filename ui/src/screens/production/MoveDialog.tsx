@@ -1,7 +1,7 @@
 // The confirmation of a board operation: who records it, the fields its action needs, the note,
 // and, after an unanswered sending, only the resend of the same command.
 import type { FormEvent } from "react";
-import { AppDialog, Button, ErrorBox, Field } from "../../kit";
+import { AppDialog, Button, ErrorBox, Field, LabelOptions } from "../../kit";
 import { blockLabels, isTaskCard, priorityLabels } from "./boardModel";
 import { summaryLine, type DialogFields, type Operation } from "./moves";
 
@@ -93,11 +93,7 @@ export function MoveDialog(props: MoveDialogProps) {
             <Field label="Prioridade">
               {(id) => (
                 <select id={id} value={fields.priority} disabled={frozen} onChange={(event) => onFields({ priority: event.target.value })}>
-                  {Object.entries(priorityLabels).map(([code, label]) => (
-                    <option key={code} value={code}>
-                      {label}
-                    </option>
-                  ))}
+                  <LabelOptions labels={priorityLabels} />
                 </select>
               )}
             </Field>
@@ -108,11 +104,7 @@ export function MoveDialog(props: MoveDialogProps) {
             <Field label="Motivo do bloqueio">
               {(id) => (
                 <select id={id} value={fields.reason} disabled={frozen} onChange={(event) => onFields({ reason: event.target.value })}>
-                  {Object.entries(blockLabels).map(([code, label]) => (
-                    <option key={code} value={code}>
-                      {label}
-                    </option>
-                  ))}
+                  <LabelOptions labels={blockLabels} />
                 </select>
               )}
             </Field>

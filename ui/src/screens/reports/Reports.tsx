@@ -3,7 +3,7 @@
 // CSV or PDF. Everything shown comes from the core, which checks every request again.
 import { Download, FileText, RefreshCw } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
-import { Button, ErrorBox, Notice, TableScroll } from "../../kit";
+import { Button, ErrorBox, LabelOptions, Notice, TableScroll } from "../../kit";
 import { errorText } from "../../lib/errors";
 import { formatCell } from "../../lib/formatCell";
 import { useOperation } from "../../lib/useOperation";
@@ -112,11 +112,7 @@ export function Reports({ query, onClearQuery, onBusy, onDirty, open, initialPre
                 setMessage("");
               }}
             >
-              {Object.entries(reportKindLabels).map(([kind, label]) => (
-                <option key={kind} value={kind}>
-                  {label}
-                </option>
-              ))}
+              <LabelOptions labels={reportKindLabels} />
             </select>
           </label>
           <label className="inventory-field reports-date">

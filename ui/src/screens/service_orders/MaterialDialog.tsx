@@ -1,7 +1,7 @@
 // "Peça ou material operacional": a material of the order, its quantity typed in units and sent
 // in thousandths, its unit from the list or typed by hand ("Personalizada").
-import { Field } from "../../kit";
-import { LabelOptions, OrderDialog } from "./OrderDialog";
+import { Field, LabelOptions } from "../../kit";
+import { OrderDialog } from "./OrderDialog";
 import { isListedUnit, materialUnitOptions } from "./orderDocument";
 import { materialStatusLabels, type OrderMaterialPayload } from "./vocabulary";
 

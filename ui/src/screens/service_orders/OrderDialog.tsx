@@ -2,7 +2,6 @@
 // saving is off, the error text and the buttons. Also the selects the dialogs share.
 import type { ReactNode } from "react";
 import { AppDialog, Button, Field } from "../../kit";
-import type { LabelTable } from "../../lib/labels";
 import { employeeOptions, type Employee } from "./orderDocument";
 
 export const operatorHint = "Selecione o funcionário que registra a operação no cabeçalho da ficha.";
@@ -68,19 +67,6 @@ export function OrderDialog({
         </div>
       </form>
     </AppDialog>
-  );
-}
-
-/** One `<option>` per entry of a label table, in the table's order. */
-export function LabelOptions({ labels, codes }: { labels: LabelTable; codes?: readonly string[] }) {
-  return (
-    <>
-      {(codes ?? Object.keys(labels)).map((code) => (
-        <option key={code} value={code}>
-          {labels[code] ?? code}
-        </option>
-      ))}
-    </>
   );
 }
 

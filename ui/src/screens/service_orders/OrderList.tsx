@@ -1,8 +1,7 @@
 // The list face of the service orders: toolbar, counters over every order, filters and the table.
 import { ClipboardList, Plus } from "lucide-react";
 import { useMemo } from "react";
-import { Button, EmptyState, Notice, openColumn, VirtualTable, type VirtualColumn } from "../../kit";
-import { LabelOptions } from "./OrderDialog";
+import { Button, EmptyState, LabelOptions, Notice, openColumn, type VirtualColumn, VirtualTable } from "../../kit";
 import { displayDate } from "./orderDocument";
 import { OrderStatusBadge } from "./OrderStatusBadge";
 import { filterOrders, orderStatusLabels, sixDigits, type OrderListRow } from "./vocabulary";

@@ -1,8 +1,8 @@
 // "Tarefa da OS": a new task or the edit of one, with the statuses its starting status allows.
-import { Field } from "../../kit";
+import { Field, LabelOptions } from "../../kit";
 import { specialtyLabels } from "../../lib/labels";
 import type { Employee } from "./orderDocument";
-import { EmployeeField, LabelOptions, OrderDialog } from "./OrderDialog";
+import { EmployeeField, OrderDialog } from "./OrderDialog";
 import { priorityLabels, taskStatusLabels, taskTransitions, type OrderTaskPayload } from "./vocabulary";
 
 export interface TaskDraft {

@@ -1,0 +1,52 @@
+// Values read from the database kept in memory with the connection, and the connection's
+// generation, which tells when such a value may no longer be true.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <expected>
+
+#include "db/db_error.hpp"
+
+namespace velno::db {
+
+// What the database looked like to a connection: a value read when the connection answered
+// one generation is still true while it answers the same one.
+struct Generation {
+  std::int64_t data_version = -1;  // PRAGMA data_version: moves when another connection commits
+  std::int64_t changes = -1;       // sqlite3_total_changes64: moves when this connection writes
+  bool operator==(const Generation&) const = default;
+};
+
+// The connection's generation now. A write rolled back still leaves it moved, so nothing kept
+// before the write is taken as true after it. Reads only; the engine's failure as a DbError.
+std::expected<Generation, DbError> current_generation(sqlite3* db);
+
+// Whether a write transaction is open on the connection. What it reads may yet be rolled back:
+// answer it, never keep it.
+bool in_write_transaction(sqlite3* db);
+
+// Names one kind of value kept with a connection, and its type. One constant per kind; the
+// name (e.g. "velno.inventory.stock_sums") must be unique in the application.
+template <class T>
+struct KeptSlot {
+  const char* name;
+};
+
+namespace detail {
+std::expected<void*, DbError> kept_value(sqlite3* db, const char* name, void* (*make)(), void (*release)(void*));
+}  // namespace detail
+
+// The value kept under `slot` on `db`: made (value-initialised) on first use, the same one on
+// every later call, released when the connection closes. What it holds and when it is stale
+// is the caller's. Out of memory is a DbError and keeps nothing.
+template <class T>
+std::expected<T*, DbError> kept_with_connection(sqlite3* db, KeptSlot<T> slot) {
+  const auto kept = detail::kept_value(
+      db, slot.name, []() -> void* { return new T(); }, [](void* value) { delete static_cast<T*>(value); });
+  if (!kept) return std::unexpected(kept.error());
+  return static_cast<T*>(*kept);
+}
+
+}  // namespace velno::db
