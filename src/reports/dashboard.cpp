@@ -11,6 +11,7 @@
 #include "reports/engine.hpp"
 #include "reports/money_text.hpp"
 #include "reports/request.hpp"
+#include "reports/title_paid.hpp"
 
 namespace velno::reports {
 
@@ -65,6 +66,7 @@ std::expected<json, std::string> open_title_figures(sqlite3* db, std::string_vie
     }
   }
   sql.back() = ' ';
+  TRY(prepare_title_paid(db));
   auto rows = TRY(db::query_rows_json(db, sql + "FROM " + query.filtered_source, query.parameters(request)));
   if (rows.empty()) return std::unexpected(kSummaryUnavailable);
   return std::move(rows[0]);
