@@ -283,7 +283,7 @@ const std::array<KindText, 10> kKinds{{
                "l.title_id=t.id),'')||COALESCE(json_extract(t.source_snapshot,'$.description'),'Manual') AS "
                "source_description,t.notes,(SELECT employee_name FROM title_creators WHERE entity_id=t.id) AS "
                "employee_name",
-     // The paid amounts are kept with the connection (title_paid.hpp): the engine prepares them
+     // The paid amounts are kept with the connection (entry_sums.hpp): the engine prepares them
      // before it reads this source.
      .source = "(SELECT a.*,velno_title_paid(a.id) AS paid_cents FROM finance_titles a) t",
      // Who created each title: the first creating event naming it. finance_events has no index

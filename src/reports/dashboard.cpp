@@ -11,7 +11,7 @@
 #include "reports/engine.hpp"
 #include "reports/money_text.hpp"
 #include "reports/request.hpp"
-#include "reports/title_paid.hpp"
+#include "reports/entry_sums.hpp"
 
 namespace velno::reports {
 
@@ -66,7 +66,7 @@ std::expected<json, std::string> open_title_figures(sqlite3* db, std::string_vie
     }
   }
   sql.back() = ' ';
-  TRY(prepare_title_paid(db));
+  TRY(prepare_entry_sums(db));
   auto rows = TRY(db::query_rows_json(db, sql + "FROM " + query.filtered_source, query.parameters(request)));
   if (rows.empty()) return std::unexpected(kSummaryUnavailable);
   return std::move(rows[0]);
@@ -105,10 +105,11 @@ std::expected<json, std::string> load_operations_dashboard(const DashboardRead& 
   const auto titled = TRY(run({"titles", "", "receivable", false}));
   const auto agenda = TRY(run({"agenda", "active", "", false, true}));
 
+  // Each active account's balance, the sum of its entries, is kept with the connection.
+  TRY(prepare_entry_sums(db));
   const auto balance = TRY(db::query_rows_json(
-      db, "SELECT velno_sum128(balance) AS balance FROM(SELECT a.id,COALESCE(sum(e.signed_cents),0) AS balance FROM "
-          "finance_accounts a LEFT JOIN finance_entries e ON e.account_id=a.id WHERE a.archived_at IS NULL GROUP BY "
-          "a.id)"));
+      db, "SELECT velno_sum128(velno_account_balance(a.id)) AS balance FROM finance_accounts a WHERE a.archived_at IS "
+          "NULL"));
   auto daily = TRY(db::query_rows_json(
       db,
       "SELECT e.entry_date,velno_sum128(CASE WHEN t.direction='receivable' THEN e.signed_cents ELSE 0 END) AS "

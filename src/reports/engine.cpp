@@ -13,7 +13,7 @@
 #include "reports/money_text.hpp"
 #include "reports/request.hpp"
 #include "reports/shared_counts.hpp"
-#include "reports/title_paid.hpp"
+#include "reports/entry_sums.hpp"
 
 namespace velno::reports {
 
@@ -165,7 +165,7 @@ std::expected<json, std::string> report_summary(sqlite3* db, const ReportRead& r
   const auto query = TRY(validate_report_filters(request, definition, today));
   auto parameters = query.parameters(request);
   const auto& filtered = query.filtered_source;
-  if (definition.kind == "titles") TRY(prepare_title_paid(db));
+  if (definition.kind == "titles") TRY(prepare_entry_sums(db));
 
   // Kinds with unit totals read them with the summary when the page is read too.
   const auto summed = unit_summed(definition.kind);

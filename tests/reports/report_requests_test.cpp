@@ -5,7 +5,7 @@
 
 #include "reports/catalogue.hpp"
 #include "reports/request.hpp"
-#include "reports/title_paid.hpp"
+#include "reports/entry_sums.hpp"
 #include "report_world.hpp"
 
 namespace velno::test {
@@ -131,7 +131,7 @@ TEST_F(Requests, PeriodBoundsFollowTheBasisInLocalTime) {
 // Every kind's filtered statement prepares on a fresh database and takes exactly eleven
 // parameters, with and without a search.
 TEST_F(Requests, EveryKindsFilteredStatementTakesElevenParameters) {
-  ASSERT_TRUE(reports::prepare_title_paid(db_.handle()));  // the titles' paid amounts function
+  ASSERT_TRUE(reports::prepare_entry_sums(db_.handle()));  // the titles' paid amounts function
   for (const auto kind : reports::report_kinds()) {
     for (const std::string query : {"", "ana"}) {
       reports::ReportRead r;
