@@ -200,8 +200,11 @@ const std::array<KindText, 10> kKinds{{
                "p.acquisition_cost_cents,p.suggested_price_cents,p.unit,p.balance_milli,p.reserved_milli,"
                "p.available_milli,p.minimum_milli,CASE WHEN p.archived_at IS NULL THEN 'active' ELSE 'archived' END "
                "AS status",
-     .source = "(SELECT a.*,b.balance_milli,b.reserved_milli,b.balance_milli-b.reserved_milli AS available_milli FROM "
-               "inventory_products a JOIN inventory_product_balances b ON b.id=a.id) p",
+     // The balances view's sums, kept with the connection (stock_balances.hpp): the engine
+     // prepares them before it reads this source.
+     .source = "(SELECT a.*,velno_product_balance(a.id) AS balance_milli,velno_product_reserved(a.id) AS "
+               "reserved_milli,velno_product_balance(a.id)-velno_product_reserved(a.id) AS available_milli FROM "
+               "inventory_products a) p",
      .fragments = {.date = "p.created_at",
                    .search = "p.sku||' '||p.name||' '||p.category||' '||p.manufacturer_reference||' '||p.location",
                    .category = "p.category",

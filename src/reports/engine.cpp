@@ -10,10 +10,11 @@
 #include "db/rows.hpp"
 #include "db/sql_functions.hpp"
 #include "reports/catalogue.hpp"
+#include "reports/entry_sums.hpp"
 #include "reports/money_text.hpp"
 #include "reports/request.hpp"
 #include "reports/shared_counts.hpp"
-#include "reports/entry_sums.hpp"
+#include "reports/stock_balances.hpp"
 
 namespace velno::reports {
 
@@ -166,6 +167,7 @@ std::expected<json, std::string> report_summary(sqlite3* db, const ReportRead& r
   auto parameters = query.parameters(request);
   const auto& filtered = query.filtered_source;
   if (definition.kind == "titles") TRY(prepare_entry_sums(db));
+  if (definition.kind == "stock") TRY(prepare_stock_balances(db));
 
   // Kinds with unit totals read them with the summary when the page is read too.
   const auto summed = unit_summed(definition.kind);

@@ -6,6 +6,7 @@
 #include "reports/catalogue.hpp"
 #include "reports/request.hpp"
 #include "reports/entry_sums.hpp"
+#include "reports/stock_balances.hpp"
 #include "report_world.hpp"
 
 namespace velno::test {
@@ -131,7 +132,9 @@ TEST_F(Requests, PeriodBoundsFollowTheBasisInLocalTime) {
 // Every kind's filtered statement prepares on a fresh database and takes exactly eleven
 // parameters, with and without a search.
 TEST_F(Requests, EveryKindsFilteredStatementTakesElevenParameters) {
-  ASSERT_TRUE(reports::prepare_entry_sums(db_.handle()));  // the titles' paid amounts function
+  // The functions the titles' and the stock's sources read.
+  ASSERT_TRUE(reports::prepare_entry_sums(db_.handle()));
+  ASSERT_TRUE(reports::prepare_stock_balances(db_.handle()));
   for (const auto kind : reports::report_kinds()) {
     for (const std::string query : {"", "ana"}) {
       reports::ReportRead r;
