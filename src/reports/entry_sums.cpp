@@ -2,21 +2,18 @@
 #include "reports/entry_sums.hpp"
 
 #include <string_view>
-#include <unordered_map>
 
 #include "common/expected.hpp"
 #include "db/db_error.hpp"
 #include "db/kept_with_connection.hpp"
 #include "db/statement.hpp"
+#include "inventory/stock_sums.hpp"
+#include "reports/sum_functions.hpp"
 
 namespace velno::reports {
 namespace {
 
-struct TextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-};
-using SumsById = std::unordered_map<std::string, std::int64_t, TextHash, std::equal_to<>>;
+using SumsById = inventory::SumsByText;
 
 struct Sums {
   SumsById paid_by_title;
@@ -30,25 +27,16 @@ struct EntrySums {
 };
 
 constexpr db::KeptSlot<EntrySums> kEntrySums{"velno.reports.entry_sums"};
-constexpr auto kNotPrepared = "entry sums were not prepared for this statement";
 
 // The sum kept for the id given, as COALESCE((SELECT sum(<column>) FROM finance_entries WHERE
 // <key>=?),0) answers it: 0 without entries. `member` picks the sums.
 template <SumsById Sums::*member>
 void kept_sum(sqlite3_context* context, int, sqlite3_value** arguments) {
   const auto* kept = static_cast<const EntrySums*>(sqlite3_user_data(context));
-  if (kept->generation.changes != sqlite3_total_changes64(sqlite3_context_db_handle(context))) {
-    sqlite3_result_error(context, kNotPrepared, -1);
-    return;
-  }
-  if (sqlite3_value_type(arguments[0]) != SQLITE_TEXT) {
-    sqlite3_result_int64(context, 0);
-    return;
-  }
-  const std::string_view id(reinterpret_cast<const char*>(sqlite3_value_text(arguments[0])),
-                            static_cast<std::size_t>(sqlite3_value_bytes(arguments[0])));
+  const auto id = prepared_id_argument(context, arguments, kept->generation.changes);
+  if (!id) return;
   const auto& sums = kept->sums.*member;
-  const auto found = sums.find(id);
+  const auto found = sums.find(*id);
   sqlite3_result_int64(context, found == sums.end() ? 0 : found->second);
 }
 

@@ -7,6 +7,7 @@
 #include "common/expected.hpp"
 #include "db/kept_with_connection.hpp"
 #include "inventory/stock_sums.hpp"
+#include "reports/sum_functions.hpp"
 
 namespace velno::reports {
 namespace {
@@ -24,17 +25,13 @@ constexpr auto kNotPrepared = "stock balances were not prepared for this stateme
 template <std::int64_t (inventory::StockSums::*figure)(std::string_view) const>
 void product_figure(sqlite3_context* context, int, sqlite3_value** arguments) {
   const auto* prepared = static_cast<const Prepared*>(sqlite3_user_data(context));
-  if (!prepared->sums || prepared->changes != sqlite3_total_changes64(sqlite3_context_db_handle(context))) {
+  if (!prepared->sums) {
     sqlite3_result_error(context, kNotPrepared, -1);
     return;
   }
-  if (sqlite3_value_type(arguments[0]) != SQLITE_TEXT) {
-    sqlite3_result_int64(context, 0);
-    return;
-  }
-  const std::string_view id(reinterpret_cast<const char*>(sqlite3_value_text(arguments[0])),
-                            static_cast<std::size_t>(sqlite3_value_bytes(arguments[0])));
-  sqlite3_result_int64(context, ((*prepared->sums).*figure)(id));
+  const auto id = prepared_id_argument(context, arguments, prepared->changes);
+  if (!id) return;
+  sqlite3_result_int64(context, ((*prepared->sums).*figure)(*id));
 }
 
 }  // namespace

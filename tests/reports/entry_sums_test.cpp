@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../finance/finance_world.hpp"
+#include "kept_sums_support.hpp"
 #include "reports/entry_sums.hpp"
 
 namespace velno::test {
@@ -19,14 +20,10 @@ class EntrySums : public FinanceWorld {
   // The title's paid and remaining cells in a current titles report, and the dashboard's open
   // receivable balance and accounts' balance.
   std::string figures() {
-    const auto report = call("load_report", R"({"input":{"kind":"titles","from":"2020-01-01","until":"2020-01-01",)"
-                                            R"("current":true}})");
-    const auto dashboard = call("load_operations_dashboard", R"({"input":{"from":"2020-01-01","until":"2020-01-01"}})");
-    if (!report.starts_with("ok:") || !dashboard.starts_with("ok:")) return report + " " + dashboard;
-    const auto row = json::parse(report.substr(3))["rows"].at(0);
-    const auto money = json::parse(dashboard.substr(3))["money"];
-    return row["paid_cents"].get<std::string>() + "/" + row["remaining_cents"].get<std::string>() + "/" +
-           money["receivable_cents"].get<std::string>() + "/" + money["balance_cents"].get<std::string>();
+    const auto [row, dashboard] =
+        current_report_and_dashboard([&](std::string_view c, std::string a) { return call(c, std::move(a)); }, "titles");
+    return row.value("paid_cents", "") + "/" + row.value("remaining_cents", "") + "/" +
+           dashboard["money"].value("receivable_cents", "") + "/" + dashboard["money"].value("balance_cents", "");
   }
 };
 
@@ -39,21 +36,14 @@ TEST_F(EntrySums, FiguresFollowEveryWriteOnAnyConnection) {
   EXPECT_EQ(figures(), "2500/7500/7500/2500");
 
   // Another connection repeats that payment.
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open((folder_.path() / "vezivud.sqlite3").c_str(), &other), SQLITE_OK);
-  char* message = nullptr;
-  EXPECT_EQ(sqlite3_exec(other,
-                         "INSERT INTO finance_events(id,request_id,command,entity_id,action,detail,employee_id,"
-                         "employee_name) SELECT 'again-'||id,'again-'||request_id,command,entity_id,action,detail,"
-                         "employee_id,employee_name FROM finance_events WHERE action='payment';"
-                         "INSERT INTO finance_entries(id,account_id,title_id,kind,signed_cents,amount_cents,entry_date,"
-                         "notes,event_id) SELECT 'again-'||id,account_id,title_id,kind,signed_cents,amount_cents,"
-                         "entry_date,notes,'again-'||event_id FROM finance_entries WHERE kind='payment'",
-                         nullptr, nullptr, &message),
-            SQLITE_OK)
-      << message;
-  sqlite3_free(message);
-  sqlite3_close(other);
+  exec_on_another_connection(folder_.path() / "vezivud.sqlite3",
+                             "INSERT INTO finance_events(id,request_id,command,entity_id,action,detail,employee_id,"
+                             "employee_name) SELECT 'again-'||id,'again-'||request_id,command,entity_id,action,detail,"
+                             "employee_id,employee_name FROM finance_events WHERE action='payment';"
+                             "INSERT INTO finance_entries(id,account_id,title_id,kind,signed_cents,amount_cents,"
+                             "entry_date,notes,event_id) SELECT 'again-'||id,account_id,title_id,kind,signed_cents,"
+                             "amount_cents,entry_date,notes,'again-'||event_id FROM finance_entries WHERE "
+                             "kind='payment'");
   EXPECT_EQ(figures(), "5000/5000/5000/5000");
 }
 
