@@ -45,7 +45,6 @@ struct KindText {
   bool current;
   std::string_view select;
   std::string_view source;
-  std::string_view with = "";  // common table expressions the select list and fragments read
   // The source in a join order the planner may choose, for reading a page's rows by id: a source
   // that forces its scan order for the period's ranges would walk them again for a few ids.
   // Empty when `source` serves.
@@ -284,18 +283,13 @@ const std::array<KindText, 10> kKinds{{
                "remaining_cents," VELNO_TITLE_STATUS " AS status,t.source_kind,COALESCE((SELECT 'OS '||printf('%06d',"
                "json_extract(l.commercial_snapshot,'$.number'))||' · ' FROM finance_order_links l WHERE "
                "l.title_id=t.id),'')||COALESCE(json_extract(t.source_snapshot,'$.description'),'Manual') AS "
-               "source_description,t.notes,(SELECT employee_name FROM title_creators WHERE entity_id=t.id) AS "
-               "employee_name",
+               "source_description,t.notes,velno_title_creator_name(t.id) AS employee_name",
      // The paid amounts are kept with the connection (entry_sums.hpp): the engine prepares them
      // before it reads this source.
      .source = "(SELECT a.*,velno_title_paid(a.id) AS paid_cents FROM finance_titles a) t",
-     // Who created each title: the first creating event naming it. finance_events has no index
-     // on entity_id, so the log is read once per statement (and only when a row or the employee
-     // filter asks), not once per title.
-     .with = "title_creators AS MATERIALIZED (SELECT entity_id,employee_id,employee_name,min(sequence) FROM "
-             "finance_events WHERE action IN('title_create','order_charge') GROUP BY entity_id)",
      .fragments = {.date = "t.due_date",
-                   .employee = "(SELECT employee_id FROM title_creators WHERE entity_id=t.id)",
+                   // Who created each title: kept with the connection (title_creators.hpp).
+                   .employee = "velno_title_creator_id(t.id)",
                    .search = "CAST(t.number AS TEXT)||' '||t.description||' '||t.party_name||' '||t.category||' '||"
                              "t.notes",
                    .category = "t.category",
@@ -430,11 +424,6 @@ std::string row_source(const KindText& kind, std::string_view source) {
       {f.low, "_low"},         {f.open, "_open"},         {f.pending, "_pending"},
   };
   std::string sql;
-  if (!kind.with.empty()) {
-    sql += "WITH ";
-    sql += kind.with;
-    sql += ' ';
-  }
   sql += "SELECT ";
   sql += kind.select;
   for (const auto& [fragment, name] : derived) {

@@ -9,9 +9,9 @@
 #include "db/statement.hpp"
 #include "reports/catalogue.hpp"
 #include "reports/engine.hpp"
+#include "reports/entry_sums.hpp"
 #include "reports/money_text.hpp"
 #include "reports/request.hpp"
-#include "reports/entry_sums.hpp"
 
 namespace velno::reports {
 
@@ -66,7 +66,7 @@ std::expected<json, std::string> open_title_figures(sqlite3* db, std::string_vie
     }
   }
   sql.back() = ' ';
-  TRY(prepare_entry_sums(db));
+  TRY(prepare_kept_sources(db, request.kind, false));
   auto rows = TRY(db::query_rows_json(db, sql + "FROM " + query.filtered_source, query.parameters(request)));
   if (rows.empty()) return std::unexpected(kSummaryUnavailable);
   return std::move(rows[0]);

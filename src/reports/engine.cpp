@@ -15,6 +15,7 @@
 #include "reports/request.hpp"
 #include "reports/shared_counts.hpp"
 #include "reports/stock_balances.hpp"
+#include "reports/title_creators.hpp"
 
 namespace velno::reports {
 
@@ -160,14 +161,23 @@ std::expected<json, std::string> conversion_value(sqlite3* db, json& summary) {
 
 }  // namespace
 
+std::expected<void, std::string> prepare_kept_sources(sqlite3* db, std::string_view kind, bool title_creators) {
+  if (kind == "titles") {
+    TRY(prepare_entry_sums(db));
+    TRY(prepare_title_creators(db, title_creators));
+  }
+  if (kind == "stock") TRY(prepare_stock_balances(db));
+  return {};
+}
+
 std::expected<json, std::string> report_summary(sqlite3* db, const ReportRead& request, std::string_view today,
                                                 Reading reading) {
   const auto definition = TRY(report_definition(request.kind));
   const auto query = TRY(validate_report_filters(request, definition, today));
   auto parameters = query.parameters(request);
   const auto& filtered = query.filtered_source;
-  if (definition.kind == "titles") TRY(prepare_entry_sums(db));
-  if (definition.kind == "stock") TRY(prepare_stock_balances(db));
+  // The creators are read by the page and the employee filter only.
+  TRY(prepare_kept_sources(db, definition.kind, reading == Reading::everything || request.employee_id));
 
   // Kinds with unit totals read them with the summary when the page is read too.
   const auto summed = unit_summed(definition.kind);

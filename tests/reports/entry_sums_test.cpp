@@ -1,6 +1,6 @@
-// The finance entries' sums kept with the connection: a titles report and the dashboard's
-// balances follow a payment made through the finance command and one written by another
-// connection, and a statement that reads the kept sums after a write without preparing them
+// The finance entries' sums and the titles' creators kept with the connection: a titles report
+// and the dashboard's balances follow a payment and a title made through the finance command and
+// ones written by another connection, and a statement that reads the kept sums after a write without preparing them
 // again fails rather than answering stale figures.
 #include <gtest/gtest.h>
 
@@ -45,6 +45,25 @@ TEST_F(EntrySums, FiguresFollowEveryWriteOnAnyConnection) {
                              "amount_cents,entry_date,notes,'again-'||event_id FROM finance_entries WHERE "
                              "kind='payment'");
   EXPECT_EQ(figures(), "5000/5000/5000/5000");
+}
+
+// The creator of the newest title, as the report names it.
+TEST_F(EntrySums, TitleCreatorsFollowEveryWriteOnAnyConnection) {
+  const auto creator = [&] {
+    return current_report_and_dashboard([&](std::string_view c, std::string a) { return call(c, std::move(a)); },
+                                        "titles")
+        .row.value("employee_name", "");
+  };
+  create_title("receivable", 10000);
+  EXPECT_EQ(creator(), "Ana Souza");
+  exec_on_another_connection(
+      folder_.path() / "vezivud.sqlite3",
+      std::string("INSERT INTO finance_titles(id,number,direction,description,amount_cents,due_date,party_kind,"
+                  "party_name) VALUES('later',99,'payable','Aluguel',500,'2031-01-01','other','Locador');"
+                  "INSERT INTO finance_events(id,request_id,command,entity_id,action,detail,employee_id,employee_name) "
+                  "VALUES('later-event','later-request','{}','later','title_create','{}','") +
+          kArchivedEmployee + "','Bruno Lima')");
+  EXPECT_EQ(creator(), "Bruno Lima");
 }
 
 TEST_F(EntrySums, AStatementAfterAWriteWithoutPreparingFails) {

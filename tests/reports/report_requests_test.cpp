@@ -4,9 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "reports/catalogue.hpp"
+#include "reports/engine.hpp"
 #include "reports/request.hpp"
-#include "reports/entry_sums.hpp"
-#include "reports/stock_balances.hpp"
 #include "report_world.hpp"
 
 namespace velno::test {
@@ -133,8 +132,7 @@ TEST_F(Requests, PeriodBoundsFollowTheBasisInLocalTime) {
 // parameters, with and without a search.
 TEST_F(Requests, EveryKindsFilteredStatementTakesElevenParameters) {
   // The functions the titles' and the stock's sources read.
-  ASSERT_TRUE(reports::prepare_entry_sums(db_.handle()));
-  ASSERT_TRUE(reports::prepare_stock_balances(db_.handle()));
+  for (const auto* kind : {"titles", "stock"}) ASSERT_TRUE(reports::prepare_kept_sources(db_.handle(), kind, false));
   for (const auto kind : reports::report_kinds()) {
     for (const std::string query : {"", "ana"}) {
       reports::ReportRead r;

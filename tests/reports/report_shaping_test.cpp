@@ -18,8 +18,6 @@
 #include "reports/engine.hpp"
 #include "reports/request.hpp"
 #include "reports/shared_counts.hpp"
-#include "reports/entry_sums.hpp"
-#include "reports/stock_balances.hpp"
 #include "support/scoped_time_zone.hpp"
 #include "workshop/generator.hpp"
 
@@ -480,8 +478,7 @@ TEST_F(ShapedReports, EveryKindAnswersThePlainRowsPageAndSummary) {
       ASSERT_TRUE(query) << query.error();
       const auto parameters = query->parameters(request);
       const auto plain_filtered_source = plain_filtered(plain, request, definition->basis);
-      ASSERT_TRUE(reports::prepare_entry_sums(db_));
-      ASSERT_TRUE(reports::prepare_stock_balances(db_));
+      for (const auto* kind : {"titles", "stock"}) ASSERT_TRUE(reports::prepare_kept_sources(db_, kind, true));
       const auto expected = rows("SELECT r.* FROM " + plain_filtered_source + " ORDER BY r._date DESC,r.id DESC", parameters);
       EXPECT_EQ(rows("SELECT r.* FROM " + query->filtered_source + " ORDER BY r._date DESC,r.id DESC", parameters), expected);
       answered_rows += expected.size();
