@@ -8,11 +8,11 @@ console reports an error (a script error, or a screen that failed to render), or
 changed the screen, settled and drawn the next key within 30 seconds (`--view-seconds`, which
 also bounds the start-up). Prints each view's time (see `visit_views`);
 `--within-ms` also fails a view slower than that (for runs by hand on a large workshop: the tests
-themselves bound no time).
+themselves bound no time); `--calls` prints when each call of a view was sent and answered.
 
     desktop_every_view.py EXECUTABLE IDENTIFIER SCREENSHOTS_PREFIX
         (--generate WORKSHOP_TOOL SCALE | --data-home DIR) [--within-ms N] [--view-seconds N]
-        [--skip VIEW]...
+        [--skip VIEW]... [--calls]
 
 --generate makes the workshop in a temporary folder with the generator tool; --data-home runs on
 DIR/IDENTIFIER as it is (a real copy: the program writes into its database).
@@ -135,6 +135,17 @@ class Copy:
         last = max([at for at, text in lines if text.startswith("velno-trace: ")], default=moment)
         return sent, answered, last
 
+    def call_times(self, moment):
+        """Since `moment`: each call's name with the seconds to its sending and to its answer."""
+        sent, times = {}, []
+        for at, text in self.since(moment):
+            words = text.split()
+            if text.startswith("velno-trace: command "):
+                sent.setdefault(words[2], []).append(at - moment)
+            elif text.startswith("velno-trace: answered ") and sent.get(words[2]):
+                times.append((words[2], sent[words[2]].pop(0), at - moment))
+        return times
+
     def errors(self, moment):
         """Refused calls, and errors of the page's console: WebKit writes a console.error (React's
         report of a screen that failed to render among them) as "CONSOLE ERROR" and an uncaught
@@ -239,7 +250,7 @@ def visit_views(exe, env, work, screen, pictures, seconds, skipped, report):
             if errors:
                 raise Failure(f"errors on {view}: {errors}")
             subprocess.run(["import", "-window", "root", picture], check=True)
-            report(view, (settled - pressed + busy) * 1000, calls)
+            report(view, (settled - pressed + busy) * 1000, calls, copy.call_times(pressed))
         copy.close(window)
     except Failure as failure:
         subprocess.run(["import", "-window", "root", picture], check=False)
@@ -257,6 +268,7 @@ def main():
     source.add_argument("--data-home")
     parser.add_argument("--within-ms", type=float)
     parser.add_argument("--view-seconds", type=float, default=30, help="how long a view may take to settle")
+    parser.add_argument("--calls", action="store_true", help="print when each call was sent and answered")
     parser.add_argument("--skip", action="append", default=[], help="a view not to open (by hand)")
     options = parser.parse_args()
 
@@ -275,8 +287,11 @@ def main():
         screen = Screen()
         slow = []
 
-        def report(view, milliseconds, calls):
+        def report(view, milliseconds, calls, times):
             print(f"{view:20s} {milliseconds:7.0f} ms  {', '.join(calls) or '(the workspace held)'}", flush=True)
+            if options.calls:
+                for name, sent, answered in times:
+                    print(f"    {name:30s} sent {sent * 1000:7.0f} ms, answered {answered * 1000:7.0f} ms", flush=True)
             if options.within_ms is not None and milliseconds > options.within_ms:
                 slow.append(view)
 

@@ -1,7 +1,7 @@
 // The page's root: the frame (sidebar, top bar, heading, notices, footer) around one view at a
 // time, the leave question, and the guard report to the core. There is no router: the view is a
 // value held by the navigation state, and the view ids are the whole navigation vocabulary.
-import { Suspense, useCallback, useEffect, useState } from "react";
+import { Suspense, useCallback, useEffect, useMemo, useState } from "react";
 import { Loader, Notice, ScreenErrorBoundary, SuccessBox } from "../kit";
 import { isDesktop } from "../lib/invoke";
 import { PersonalizationWizard } from "../screens/personalization/PersonalizationWizard";
@@ -68,6 +68,11 @@ export function App() {
   }, [reportedDirty, busy, navigation.setNotice]);
 
   const loaded = workspace.workspace;
+  // Counted once per workspace: the frame renders again at every navigation, busy or dirty report.
+  const counts = useMemo(
+    () => (loaded ? { customers: activeCustomers(loaded).length, vehicles: activeVehicles(loaded).length } : null),
+    [loaded],
+  );
   if (personalization.wizardOpen && personalization.personalization && loaded) {
     return (
       <PersonalizationWizard
@@ -91,8 +96,8 @@ export function App() {
           view={view}
           workshopName={loaded ? loaded.workshop.name : null}
           workshopLogo={loaded?.workshop.logo ?? null}
-          customerCount={loaded ? activeCustomers(loaded).length : null}
-          vehicleCount={loaded ? activeVehicles(loaded).length : null}
+          customerCount={counts?.customers ?? null}
+          vehicleCount={counts?.vehicles ?? null}
           onNavigate={navigation.navigateFromSidebar}
         />
         <div className="main-column">
@@ -115,7 +120,7 @@ export function App() {
                 <PageHeading
                   view={view}
                   canCreateCustomer={workspace.ready}
-                  canCreateVehicle={workspace.ready && activeCustomers(loaded).length > 0}
+                  canCreateVehicle={workspace.ready && (counts?.customers ?? 0) > 0}
                   onNewCustomer={registers.actions.onNewCustomer}
                   onNewVehicle={registers.actions.onNewVehicle}
                 />

@@ -219,9 +219,12 @@ export function Agenda({ query, onDirty, onBusy, open, workspace, initialDay, pr
     if (view === "list" && day > listEnd) setListEnd(day);
   };
 
+  // The registers run to tens of thousands of records: filtered once per workspace, not per render.
+  const customers = useMemo(() => activeCustomers(workspace), [workspace]);
+  const vehicles = useMemo(() => activeVehicles(workspace), [workspace]);
   const choices: FormChoices = {
-    customers: activeCustomers(workspace),
-    vehicles: activeVehicles(workspace),
+    customers,
+    vehicles,
     employees: activeEmployees,
     orders: orders ?? [],
     resources: answer?.resources ?? [],

@@ -1,5 +1,6 @@
 // "Prazos e entregas de OS": the service orders ready for delivery or past their civil due
 // date, 50 a page, whatever the agenda's filters.
+import { useMemo } from "react";
 import { Button, TableScroll } from "../../kit";
 import { formatCivilDate, isCivilDate } from "../../lib/dates";
 import { labelOf } from "../../lib/labels";
@@ -30,8 +31,9 @@ export function OrdersPanel({
   onPage: (page: number) => void;
   onOpenOrder: (id: string) => void;
 }) {
-  const ready = orders ? deliveryLists(orders, "ready", today) : [];
-  const overdue = orders ? deliveryLists(orders, "overdue", today) : [];
+  // Worked out once per answer and day: the whole order list runs to a hundred thousand rows.
+  const ready = useMemo(() => (orders ? deliveryLists(orders, "ready", today) : []), [orders, today]);
+  const overdue = useMemo(() => (orders ? deliveryLists(orders, "overdue", today) : []), [orders, today]);
   const list = mode === "ready" ? ready : mode === "overdue" ? overdue : [];
   const shown = list.slice(page * orderPageSize, (page + 1) * orderPageSize);
   return (

@@ -1,8 +1,8 @@
 // The finance screen: accounts, receivable and payable titles, cash entries, transfers and the
 // finance history, each operation in its own dialog and sent as one `change_finance` command.
 // A command whose answer was lost is kept and sent again with the same request id.
-import { useCallback, useEffect, useRef, useState } from "react";
-import { AppDialog, Button, ErrorBox, LabelOptions, Notice, SuccessBox, TableScroll } from "../../kit";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { AppDialog, Button, ErrorBox, LabelOptions, Notice, SuccessBox, TableScroll, VirtualTable, type VirtualColumn } from "../../kit";
 import { formatCivilDate, formatTimestamp } from "../../lib/dates";
 import { formatMoney, toBigInt } from "../../lib/decimal";
 import type { ChangeEnvelope } from "../../lib/envelope";
@@ -30,6 +30,7 @@ import {
   type FinanceEvent,
   type FinanceForm,
   type FinanceTitle,
+  type FinanceTransfer,
   type Tab,
 } from "./financeModel";
 import { paymentMethodLabels } from "./orderFinance";
@@ -132,12 +133,16 @@ export function Finance({ query, onDirty, onBusy, open, workspace, initialTab, i
 
   const reload = useCallback(() => setReloads((n) => n + 1), []);
   const locked = busy || pending;
-  const parties: Party[] = [
-    ...(workspace?.customers ?? [])
-      .filter((customer) => !customer.archived_at)
-      .map((customer) => ({ id: customer.id, name: customer.name, kind: "customer" as const })),
-    ...suppliers,
-  ];
+  // Once per workspace and supplier list: the customers run to tens of thousands.
+  const parties = useMemo<Party[]>(
+    () => [
+      ...(workspace?.customers ?? [])
+        .filter((customer) => !customer.archived_at)
+        .map((customer) => ({ id: customer.id, name: customer.name, kind: "customer" as const })),
+      ...suppliers,
+    ],
+    [workspace, suppliers],
+  );
 
   const openDialog = (next: Dialog) => {
     if (locked || !data) return;
@@ -183,6 +188,19 @@ export function Finance({ query, onDirty, onBusy, open, workspace, initialTab, i
   };
 
   const today = data?.today ?? "";
+  // The shown tab's list, filtered once per answer and filter: the titles of ten years run to
+  // hundreds of thousands.
+  const titles = useMemo(
+    () =>
+      data && (tab === "receivable" || tab === "payable")
+        ? filterTitles(data.titles, { direction: tab, initialTitleId: initialTitle, from, until, situation: situationFilter, query, today })
+        : [],
+    [data, tab, initialTitle, from, until, situationFilter, query, today],
+  );
+  const transfers = useMemo(
+    () => (data && tab === "transfers" ? filterTransfers(data.transfers, accountFilter, query) : []),
+    [data, tab, accountFilter, query],
+  );
   const activeAccounts = data?.accounts.filter((account) => !account.archived_at) ?? [];
   const noOperator = employees.length === 0;
 
@@ -199,7 +217,6 @@ export function Finance({ query, onDirty, onBusy, open, workspace, initialTab, i
 
   const titleTab = (direction: "receivable" | "payable") => {
     if (!data) return null;
-    const titles = filterTitles(data.titles, { direction, initialTitleId: initialTitle, from, until, situation: situationFilter, query, today });
     const pages = Math.max(1, Math.ceil(titles.length / pageSize));
     const page = Math.min(titlesPage, pages - 1);
     const shown = titles.slice(page * pageSize, (page + 1) * pageSize);
@@ -358,7 +375,6 @@ export function Finance({ query, onDirty, onBusy, open, workspace, initialTab, i
 
   const transfersTab = () => {
     if (!data) return null;
-    const transfers = filterTransfers(data.transfers, accountFilter, query);
     return (
       <section className="card finance-list" aria-label="Transferências">
         <div className="finance-toolbar">
@@ -368,37 +384,14 @@ export function Finance({ query, onDirty, onBusy, open, workspace, initialTab, i
           </Button>
         </div>
         {transfers.length === 0 ? null : (
-          <TableScroll className="finance-table" label="Transferências">
-            <thead>
-              <tr>
-                <th>Origem</th>
-                <th>Destino</th>
-                <th>Valor</th>
-                <th>Situação</th>
-                <th>Ações</th>
-              </tr>
-            </thead>
-            <tbody>
-              {transfers.map((transfer) => (
-                <tr key={transfer.id}>
-                  <td>{transfer.from_name}</td>
-                  <td>{transfer.to_name}</td>
-                  <td className="money">{formatMoney(transfer.amount_cents)}</td>
-                  <td>{transfer.reverses_id ? "Estorno registrado" : transfer.reversed ? "Estornada" : "Registrada"}</td>
-                  <td>
-                    <div className="finance-row-actions">
-                      {rowAction(
-                        "Estornar par",
-                        () => openDialog({ kind: "transfer_reverse", transfer }),
-                        locked || transfer.reverses_id !== null || transfer.reversed === 1,
-                      )}
-                      {historyButton(transfer.id)}
-                    </div>
-                  </td>
-                </tr>
-              ))}
-            </tbody>
-          </TableScroll>
+          <VirtualTable
+            label="Transferências"
+            className="finance-table"
+            rows={transfers}
+            rowKey={transferKey}
+            rowHeight={56}
+            columns={transferColumns(locked, (transfer) => openDialog({ kind: "transfer_reverse", transfer }), historyButton)}
+          />
         )}
       </section>
     );
@@ -730,4 +723,45 @@ function EntryRow({ entry, locked, onReverse, history }: { entry: FinanceEntry; 
       </td>
     </tr>
   );
+}
+
+const transferKey = (transfer: FinanceTransfer) => transfer.id;
+
+/** The transfers' columns: every transfer of the workshop's life is listed, so the table renders
+ * only the rows in view. */
+function transferColumns(
+  locked: boolean,
+  onReverse: (transfer: FinanceTransfer) => void,
+  history: (target: string) => React.ReactNode,
+): Array<VirtualColumn<FinanceTransfer>> {
+  return [
+    { header: "Origem", width: "minmax(120px, 1.2fr)", cell: (transfer) => <span className="cell-text">{transfer.from_name}</span> },
+    { header: "Destino", width: "minmax(120px, 1.2fr)", cell: (transfer) => <span className="cell-text">{transfer.to_name}</span> },
+    { header: "Valor", width: "minmax(100px, 0.8fr)", className: "money", cell: (transfer) => formatMoney(transfer.amount_cents) },
+    {
+      header: "Situação",
+      width: "minmax(110px, 0.8fr)",
+      cell: (transfer) => (
+        <span className="cell-text">{transfer.reverses_id ? "Estorno registrado" : transfer.reversed ? "Estornada" : "Registrada"}</span>
+      ),
+    },
+    {
+      header: "Ações",
+      width: "minmax(190px, 1fr)",
+      cell: (transfer) => (
+        <div className="finance-row-actions">
+          <Button
+            type="button"
+            size="sm"
+            variant="outline"
+            disabled={locked || transfer.reverses_id !== null || transfer.reversed === 1}
+            onClick={() => onReverse(transfer)}
+          >
+            Estornar par
+          </Button>
+          {history(transfer.id)}
+        </div>
+      ),
+    },
+  ];
 }

@@ -2,7 +2,7 @@
 // panel, one confirmation dialog per change (with the retry of an unconfirmed one) and the
 // history of a record.
 import { PackageSearch, RefreshCw } from "lucide-react";
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { Button, EmptyState, ErrorBox, LabelOptions, Notice, SuccessBox } from "../../kit";
 import type { ChangeEnvelope } from "../../lib/envelope";
 import { errorText } from "../../lib/errors";
@@ -141,8 +141,11 @@ export function Inventory({ query, onDirty, onBusy, open, initialArchived, initi
     setSelectedPurchase(initialPurchaseId);
   }, [initialPurchaseId]);
 
-  const filters = { query, showArchived, belowMinimum, purchaseStatus };
-  const kept = working ? keptRows(working, tab, filters) : [];
+  // Worked out once per answer and filter, not at every render: the lists run to thousands of rows.
+  const kept = useMemo(
+    () => (working ? keptRows(working, tab, { query, showArchived, belowMinimum, purchaseStatus }) : []),
+    [working, tab, query, showArchived, belowMinimum, purchaseStatus],
+  );
   const total = working ? tabTotal(working, tab, kept) : 0;
 
   // A working set whose list ends before the page: the last page.
@@ -242,7 +245,7 @@ export function Inventory({ query, onDirty, onBusy, open, initialArchived, initi
     onOpenOrder: (id) => open({ kind: "service_order", id }),
     locked: sending,
   };
-  const numbers = figures(working);
+  const numbers = useMemo(() => figures(working), [working]);
   const purchase = working && selectedPurchase ? working.purchases.find((row) => row.id === selectedPurchase) : undefined;
   const rows = pagedByCore(tab) ? kept : pageRows(kept, page);
   const newRecord: Partial<Record<Tab, { text: string; dialog: Dialog }>> = {

@@ -23,6 +23,18 @@ const counters: ReadonlyArray<{ label: string; status: string | null }> = [
 
 const rowKey = (row: OrderListRow) => row.id;
 
+/** A date with its time ("10/03/2026, 14:05:09") on two lines, so a narrow column cuts neither. */
+function DateAndTime({ text }: { text: string }) {
+  const split = text.indexOf(", ");
+  if (split < 0) return <span className="cell-text">{text}</span>;
+  return (
+    <>
+      <span className="cell-text">{text.slice(0, split)}</span>
+      <small className="so-small">{text.slice(split + 2)}</small>
+    </>
+  );
+}
+
 /** How many rows hold each status, in one pass. */
 function statusCounts(rows: readonly OrderListRow[]): Map<string, number> {
   const counts = new Map<string, number>();
@@ -55,7 +67,7 @@ export function OrderList({
   const { status: wanted, from, until } = filters;
   const shown = useMemo(() => filterOrders(rows, query, wanted, from, until), [rows, query, wanted, from, until]);
   const columns: Array<VirtualColumn<OrderListRow>> = [
-    { header: "OS", width: "minmax(70px, 96px)", cell: (row) => <strong>{sixDigits(row.number)}</strong> },
+    { header: "OS", width: "minmax(62px, 96px)", cell: (row) => <strong>{sixDigits(row.number)}</strong> },
     { header: "Cliente", width: "minmax(56px, 1.4fr)", cell: (row) => <span className="cell-text">{row.customer ?? ""}</span> },
     {
       header: "Veículo / placa",
@@ -67,13 +79,13 @@ export function OrderList({
         </>
       ),
     },
-    { header: "Abertura", width: "minmax(92px, 112px)", cell: (row) => <span className="cell-text">{displayDate(row.created_at)}</span> },
+    { header: "Abertura", width: "minmax(80px, 112px)", cell: (row) => <DateAndTime text={displayDate(row.created_at)} /> },
     { header: "Responsável", width: "minmax(56px, 1fr)", cell: (row) => <span className="cell-text">{row.employee_name || "Não atribuído"}</span> },
-    { header: "Status", width: "minmax(96px, 120px)", cell: (row) => <OrderStatusBadge status={row.status} /> },
-    { header: "Previsão", width: "minmax(92px, 112px)", cell: (row) => <span className="cell-text">{displayDate(row.due_date)}</span> },
+    { header: "Status", width: "minmax(92px, 120px)", cell: (row) => <OrderStatusBadge status={row.status} /> },
+    { header: "Previsão", width: "minmax(80px, 112px)", cell: (row) => <span className="cell-text">{displayDate(row.due_date)}</span> },
     {
       header: "Orçamento",
-      width: "minmax(74px, 0.8fr)",
+      width: "minmax(82px, 0.8fr)",
       cell: (row) => (
         <span className="cell-text">
           {row.estimate_number === null ? "Avulsa" : `${sixDigits(row.estimate_number)} / R${row.estimate_revision ?? ""}`}
