@@ -8,6 +8,7 @@
 
 #include "../finance/finance_world.hpp"
 #include "kept_sums_support.hpp"
+#include "reports/csv_export.hpp"
 #include "reports/entry_sums.hpp"
 
 namespace velno::test {
@@ -64,6 +65,20 @@ TEST_F(EntrySums, TitleCreatorsFollowEveryWriteOnAnyConnection) {
                   "VALUES('later-event','later-request','{}','later','title_create','{}','") +
           kArchivedEmployee + "','Bruno Lima')");
   EXPECT_EQ(creator(), "Bruno Lima");
+}
+
+// A CSV of the titles, first read on its connection, names each title's creator.
+TEST_F(EntrySums, TitlesCsvNamesTheCreators) {
+  create_title("receivable", 10000);
+  auto guard = db::lock_database(*database_);
+  ASSERT_TRUE(guard);
+  reports::ReportRead request;
+  request.kind = "titles";
+  request.from = request.until = "2020-01-01";
+  request.current = true;
+  const auto csv = reports::build_report_csv(guard->connection(), request);
+  ASSERT_TRUE(csv) << csv.error();
+  EXPECT_NE(std::string(csv->bytes.begin(), csv->bytes.end()).find("\"Ana Souza\""), std::string::npos);
 }
 
 TEST_F(EntrySums, AStatementAfterAWriteWithoutPreparingFails) {
