@@ -11,9 +11,12 @@ to the moment its page holds its first answer:
 - application: the page asks for load_personalization only once it holds the workspace
   (load_workspace's answer parsed and shown), so the arrival of that command, traced with
   VELNO_QA_TRACE, marks it. The first command the core answers is traced too.
-Prints the medians and the ratio; the goal is at most 1.3.
+Prints the medians and the ratio; the goal is at most 1.3. Also prints where the page spent the
+workspace's time, from the page's own trace (ui/src/lib/invoke.ts): from sending the call to the
+answer's first bytes, receiving the bytes, parsing them, and drawing the next frame.
 """
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -22,16 +25,25 @@ import tempfile
 import time
 
 
-def timed_start(command, env, markers, limit=120.0):
-    """Starts `command`; answers the seconds until each marker appeared on standard error."""
+WORKSPACE_SPLIT = re.compile(r"velno-timing: load_workspace \d+ bytes: answer began (\d+) ms, bytes (\d+) ms, parse (\d+) ms")
+WORKSPACE_DRAWN = re.compile(r"velno-timing: load_workspace drawn (\d+) ms")
+
+
+def timed_start(command, env, markers, limit=120.0, split=None):
+    """Starts `command`; answers the seconds until each marker appeared on its output. Given
+    `split` (a dict), fills it with the page's trace of the workspace's answer as it passes."""
     started = time.monotonic()
-    process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    process = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     seen = {}
     try:
-        for line in process.stderr:
+        for line in process.stdout:
             for marker in markers:
                 if marker not in seen and marker in line:
                     seen[marker] = time.monotonic() - started
+            if split is not None and (found := WORKSPACE_SPLIT.search(line)):
+                split.update(began=int(found[1]), bytes=int(found[2]), parse=int(found[3]))
+            if split is not None and (found := WORKSPACE_DRAWN.search(line)):
+                split["drawn"] = int(found[1])
             if len(seen) == len(markers) or time.monotonic() - started > limit:
                 break
     finally:
@@ -60,10 +72,13 @@ def main():
         env.pop("WAYLAND_DISPLAY", None)
         bare_cmd = [os.path.join(build, "bench/desktop_start/velno-bench-bare-page")]
         app_cmd = [os.path.join(build, "velno-vezivud")]
-        bare, first, held = [], [], []
+        bare, first, held, splits = [], [], [], []
+        # The frame after the workspace is drawn just after load_personalization is sent.
+        app_markers = ["velno-trace: answered", "velno-trace: command load_personalization", "load_workspace drawn"]
         for _ in range(rounds):
             bare.append(timed_start(bare_cmd, env, ["bare: answered"])["bare: answered"])
-            seen = timed_start(app_cmd, env, ["velno-trace: answered", "velno-trace: command load_personalization"])
+            splits.append({})
+            seen = timed_start(app_cmd, env, app_markers, split=splits[-1])
             first.append(seen["velno-trace: answered"])
             held.append(seen["velno-trace: command load_personalization"])
         median = statistics.median
@@ -71,6 +86,11 @@ def main():
         print(f"application, start to its first answered command: {median(first) * 1000:7.0f} ms  {sorted(round(t * 1000) for t in first)}")
         print(f"application, start to the workspace held:         {median(held) * 1000:7.0f} ms  {sorted(round(t * 1000) for t in held)}")
         print(f"ratio (workspace held / bare): {median(held) / median(bare):.2f}  (goal at most 1.3)")
+        for part, meaning in [("began", "call sent to first bytes"), ("bytes", "receiving the bytes"),
+                              ("parse", "decoding and parsing"), ("drawn", "parsed to next frame")]:
+            values = [split[part] for split in splits if part in split]
+            if values:
+                print(f"  page, {meaning + ':':26s} {median(values):7.0f} ms  {sorted(values)}")
     finally:
         xvfb.kill()
         xvfb.wait()

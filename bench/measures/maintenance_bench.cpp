@@ -1,5 +1,5 @@
 // Complete backup and restore: a workshop slice (the generator at scale 0.05, its photos and
-// 256 MiB of further photo files) backed up into another folder by create_complete_backup,
+// 2 GiB of further photo files) backed up into another folder by create_complete_backup,
 // beside `cp -r` of the same database and photo folder followed by `sha256sum` of every copied
 // file; then a set of it selected (validated) and prepared for restore, beside the copies and
 // hashes those steps make; the data check of the slice beside SQLite's own checks and
@@ -36,8 +36,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr double kSliceScale = 0.05;
-constexpr int kExtraPhotos = 1024;
-constexpr std::size_t kExtraPhotoBytes = 256 * 1024;
+constexpr int kExtraPhotos = 2048;
+constexpr std::size_t kExtraPhotoBytes = 1024 * 1024;
 constexpr std::string_view kIdentifier = "com.velnodigital.vezivud";
 
 struct Slice {
@@ -149,7 +149,7 @@ std::vector<std::vector<std::string>> copy_and_hash(std::vector<std::string> fro
 
 VELNO_BENCHMARKS(register_benchmarks_of_maintenance) {
   bench.add({
-      .name = "maintenance/complete_backup (slice + 256 MiB photos) vs cp -r + sha256sum",
+      .name = "maintenance/complete_backup (slice + 2 GiB photos) vs cp -r + sha256sum",
       .goal = Goal::ratio_at_most(1.0 / 0.7),
       .measured =
           [&bench](std::string& error) -> std::optional<double> {

@@ -27,7 +27,7 @@ struct LinesText {
   };
   std::string text;
   std::vector<Gap> gaps;
-  db::Int128 total = 0;
+  std::string total;  // the lines' values summed, as JSON
 };
 
 using KeptLines = std::unordered_map<std::string, LinesText, TextHash, std::equal_to<>>;
@@ -40,15 +40,17 @@ std::expected<LinesText, DbError> read_lines(Statement& lines, std::string_view 
   const JsonRowWriter writer(row, {"received_milli"});
   const int total_column = sqlite3_column_count(row) - 1;
   LinesText read;
+  db::Int128 total = 0;
   read.text = "[";
   while (TRY(lines.step())) {
     if (read.text.size() > 1) read.text += ',';
     std::size_t gap = 0;
     TRY(writer.append_writing(read.text, [&gap](std::string& text, std::size_t) { gap = text.size(); }));
     read.gaps.push_back({gap, std::string(column_text_view(row, 0))});
-    read.total += sqlite3_column_int64(row, total_column);
+    total += sqlite3_column_int64(row, total_column);
   }
   read.text += ']';
+  read.total = db::i128_to_json(total).dump();
   return read;
 }
 
@@ -103,7 +105,7 @@ std::expected<void, DbError> append_purchases(std::string& out, sqlite3* db, con
       if (extra == kItems) {
         append_items(text, *found, sums);
       } else {
-        text += db::i128_to_json(found->total).dump();
+        text += found->total;
       }
     }));
   }

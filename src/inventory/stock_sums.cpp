@@ -53,6 +53,7 @@ void add_to(SumsByText& sums, std::string_view key, std::int64_t value) {
 }
 
 std::int64_t sum_of(const SumsByText& sums, std::string_view key) {
+  if (sums.empty()) return 0;  // spares hashing the key: the sums of a read's own rows are mostly none
   const auto found = sums.find(key);
   return found == sums.end() ? 0 : found->second;
 }

@@ -9,23 +9,30 @@
 //  - balances, reserved and received quantities are kept with the connection and brought up to
 //    date from the rows added since (stock_sums.hpp), not summed per product and per line;
 //  - the lines of purchase orders past draft, which cannot change, are kept as text
-//    (purchase_lines.hpp);
+//    (purchase_lines.hpp), and the lists answered whole are kept as text while nothing is
+//    written (WholeLists);
 //  - a page is chosen first by the cheapest query that yields the same rows in the same order,
 //    and only its rows are read with their joins. Without a search text every movement and
 //    every reservation matches (the joined rows always exist: their references are foreign keys),
-//    so the count is a plain count; with one, the rows' texts are matched once, in one pass
-//    that counts and picks the page.
+//    so the count is a plain count; with one, the folded search texts kept with the connection
+//    (movement_search.hpp, reservation_search.hpp) are matched in memory. Inside a transaction
+//    that writes, whose rows may yet roll back, the rows' texts are matched in SQL instead, in
+//    one pass that counts and picks the page.
 
 #include "common/expected.hpp"
 #include "common/text.hpp"
+#include "db/kept_with_connection.hpp"
 #include "db/sql_functions.hpp"
 #include "db/statement.hpp"
 #include "inventory/json_rows.hpp"
+#include "inventory/movement_search.hpp"
 #include "inventory/paging.hpp"
 #include "inventory/purchase_lines.hpp"
 #include "inventory/reads.hpp"
+#include "inventory/reservation_search.hpp"
 #include "inventory/stock_sums.hpp"
 #include "json/json_text.hpp"
+#include "platform/large_buffer.hpp"
 
 namespace velno::inventory {
 namespace {
@@ -68,10 +75,17 @@ constexpr std::string_view kMovementColumns =
     "m.*,p.sku,p.name AS product_name,p.unit,o.number AS order_number,pi.purchase_id,e.employee_name,"
     "EXISTS(SELECT 1 FROM inventory_movements rev WHERE rev.reverses_id=m.id) AS reversed";
 
-std::expected<void, DbError> append_movements(std::string& out, sqlite3* db, std::string_view pattern, const Page& page,
-                                              bool searching) {
+constexpr db::KeptSlot<MovementSearch> kMovementSearch{"velno.inventory.movement_search"};
+constexpr db::KeptSlot<ReservationSearch> kReservationSearch{"velno.inventory.reservation_search"};
+
+std::expected<void, DbError> append_movements(std::string& out, sqlite3* db, std::string_view pattern,
+                                              std::string_view needle, const Page& page, bool searching) {
   PageKeys picked;
-  if (searching) {
+  if (searching && !db::in_write_transaction(db)) {
+    MovementSearch& search = *TRY(db::kept_with_connection(db, kMovementSearch));
+    TRY(search.bring_up_to_date(db));
+    picked = search.pick(needle, page);
+  } else if (searching) {
     picked = TRY(count_and_pick(
         db, sql_text({"SELECT m.rowid FROM ", kMovementSource, " WHERE ", kMovementMatch, " ORDER BY m.rowid DESC"}),
         {pattern}, page));
@@ -105,10 +119,14 @@ constexpr std::string_view kReservationColumns =
 // exactly one row per reservation), and only the page's are summed through the view, one by one
 // (an equality on the view's id reaches its grouping; a list of ids would sum them all).
 std::expected<void, DbError> list_reservation_balances(std::string& out, sqlite3* db, std::string_view pattern,
-                                                 const std::optional<std::string>& order, const Page& page,
-                                                 bool searching) {
+                                                 std::string_view needle, const std::optional<std::string>& order,
+                                                 const Page& page, bool searching) {
   PageKeys picked;
-  if (searching) {
+  if (searching && !db::in_write_transaction(db)) {
+    ReservationSearch& search = *TRY(db::kept_with_connection(db, kReservationSearch));
+    TRY(search.bring_up_to_date(db));
+    picked = search.pick(needle, order, page);
+  } else if (searching) {
     picked = TRY(count_and_pick(db,
                                 sql_text({"SELECT b.id FROM inventory_reservations b", kReservationJoins, " WHERE ",
                                      kReservationMatch, " ORDER BY b.created_at DESC,b.id DESC"}),
@@ -146,6 +164,9 @@ std::expected<void, DbError> append_events(std::string& out, sqlite3* db) {
   return {};
 }
 
+// Room for the paged lists and the latest events.
+constexpr std::size_t kPagedListsSize = 256 * 1024;
+
 // A guess of the answer's size from the lengths of its lists, so that tens of megabytes are not
 // copied again and again as the text grows.
 std::expected<std::size_t, DbError> estimated_size(sqlite3* db) {
@@ -156,27 +177,67 @@ std::expected<std::size_t, DbError> estimated_size(sqlite3* db) {
   TRY(counts.step());
   const auto rows = static_cast<std::size_t>(counts.integer(0) * 520 + counts.integer(1) * 300 +
                                              counts.integer(2) * 330 + counts.integer(3) * 330);
-  return rows + 256 * 1024;
+  return rows + kPagedListsSize;
 }
+
+// The lists answered whole, which neither the search nor the page touches, as last written:
+// kept with the connection and answered again while its generation has not moved (nothing
+// written on any connection since), as between most reads of the screen.
+struct WholeLists {
+  db::Generation generation;
+  std::string products_and_purchases;  // ,"products":[…],"purchases":[…]
+  std::string suppliers;               // ,"suppliers":[…]
+};
+constexpr db::KeptSlot<WholeLists> kWholeLists{"velno.inventory.whole_lists"};
 
 std::expected<void, DbError> write_workspace(std::string& out, sqlite3* db, const InventoryRead& read,
                                              const Page& page) {
   const std::string pattern = db::like_pattern(read.query);
+  const std::string needle = db::normalize_search_text(trim_unicode_whitespace(read.query));
   const bool searching = pattern != "%%";
-  out.reserve(out.size() + TRY(estimated_size(db)));
-  const auto sums = TRY(stock_sums(db));
+  // What a transaction that writes reads may yet roll back: it is answered, never kept.
+  WholeLists* kept = nullptr;
+  db::Generation generation;
+  if (!db::in_write_transaction(db)) {
+    kept = TRY(db::kept_with_connection(db, kWholeLists));
+    generation = TRY(db::current_generation(db));
+  }
+  const bool answer_kept = kept && kept->generation == generation;
+  if (kept && !answer_kept) kept->generation = {};  // written again below
+  // The text is written into fresh memory on every call; its huge pages make that cost a fault
+  // per 2 MiB rather than per 4 KiB (most of the read's time otherwise).
+  out.reserve(out.size() + (answer_kept ? kept->products_and_purchases.size() + kept->suppliers.size() +
+                                              kPagedListsSize
+                                        : TRY(estimated_size(db))));
+  platform::advise_huge_pages(out.data(), out.capacity());
   out += '{';
   TRY(append_events(out, db));
   out += ',';
-  TRY(append_movements(out, db, pattern, page, searching));
-  out += ",\"products\":";
-  TRY(append_products(out, db, sums));
-  out += ",\"purchases\":";
-  TRY(append_purchases(out, db, sums));
+  TRY(append_movements(out, db, pattern, needle, page, searching));
+  if (answer_kept) {
+    out += kept->products_and_purchases;
+  } else {
+    const std::size_t begin = out.size();
+    const auto sums = TRY(stock_sums(db));
+    out += ",\"products\":";
+    TRY(append_products(out, db, sums));
+    out += ",\"purchases\":";
+    TRY(append_purchases(out, db, sums));
+    if (kept) kept->products_and_purchases.assign(out, begin);
+  }
   out += ',';
-  TRY(list_reservation_balances(out, db, pattern, read.reservation_order_id, page, searching));
-  out += ",\"suppliers\":";
-  TRY(append_rows(out, db, "SELECT * FROM suppliers ORDER BY name COLLATE NOCASE,id"));
+  TRY(list_reservation_balances(out, db, pattern, needle, read.reservation_order_id, page, searching));
+  if (answer_kept) {
+    out += kept->suppliers;
+  } else {
+    const std::size_t begin = out.size();
+    out += ",\"suppliers\":";
+    TRY(append_rows(out, db, "SELECT * FROM suppliers ORDER BY name COLLATE NOCASE,id"));
+    if (kept) {
+      kept->suppliers.assign(out, begin);
+      kept->generation = generation;
+    }
+  }
   out += '}';
   return {};
 }

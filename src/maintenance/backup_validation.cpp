@@ -74,20 +74,38 @@ std::expected<void, std::string> remove_validation_folder(const fs::path& folder
   return {};
 }
 
-// The database steps of the isolated proof: the set's database verified read-only, restored
+// The isolated restore of the set's database: copied from a read-only connection of its own
 // into `isolated` and the restore verified; answers the restored connection.
-std::expected<Connection, std::string> restore_database_in_isolation(const fs::path& folder, const Manifest& manifest,
-                                                                     const fs::path& isolated) {
-  const auto examined = TRY(open_database_read_only(folder / kDatabaseFileName));
-  if (TRY(verify_database_file(examined.get())) != manifest.state) {
-    return std::unexpected("O estado SQLite não corresponde ao manifesto.");
-  }
+std::expected<Connection, std::string> restore_database_copy(const fs::path& database, const Manifest& manifest,
+                                                             const fs::path& isolated) {
+  const auto source = TRY(open_database_read_only(database));
   // The isolated copies are read back at once and removed: the disk need not keep them.
   auto restored = TRY(create_copy_file(isolated / kDatabaseFileName));
-  TRY(copy_database(examined.get(), restored.get(), true, Durability::scratch));
+  TRY(copy_database(source.get(), restored.get(), true, Durability::scratch));
   if (TRY(verify_database_file(restored.get())) != manifest.state) {
     return std::unexpected("A restauração isolada não preservou o banco.");
   }
+  return restored;
+}
+
+// The database steps of the isolated proof: the set's database verified read-only, and its
+// isolated restore. Both only read the set and write only inside `isolated`, which is removed
+// whatever the outcome, so the restore runs beside the set's own verification on its own
+// thread and connection; the answer is still the first failure in step order.
+std::expected<Connection, std::string> restore_database_in_isolation(const fs::path& folder, const Manifest& manifest,
+                                                                     const fs::path& isolated) {
+  const fs::path database = folder / kDatabaseFileName;
+  std::expected<Connection, std::string> restored = std::unexpected(std::string());
+  std::jthread restoring([&] { restored = restore_database_copy(database, manifest, isolated); });
+  const auto verified = [&]() -> std::expected<void, std::string> {
+    const auto examined = TRY(open_database_read_only(database));
+    if (TRY(verify_database_file(examined.get())) != manifest.state) {
+      return std::unexpected("O estado SQLite não corresponde ao manifesto.");
+    }
+    return {};
+  }();
+  restoring.join();
+  TRY(verified);
   return restored;
 }
 

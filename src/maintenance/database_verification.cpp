@@ -11,6 +11,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "common/embedded_file.hpp"
 #include "db/database.hpp"
@@ -118,6 +120,68 @@ class ExaminationCache {
   std::optional<int> previous_;
 };
 
+std::expected<void, std::string> check_integrity(sqlite3* connection) {
+  StatementHandle integrity;
+  if (sqlite3_prepare_v2(connection, "PRAGMA integrity_check", -1, &integrity.statement, nullptr) != SQLITE_OK ||
+      sqlite3_step(integrity.statement) != SQLITE_ROW) {
+    return std::unexpected(sqlite_copy_error(connection));
+  }
+  const auto* first = reinterpret_cast<const char*>(sqlite3_column_text(integrity.statement, 0));
+  if (!first || std::string_view(first) != "ok") return std::unexpected(kIntegrityFailed);
+  return {};
+}
+
+std::expected<void, std::string> check_foreign_keys(sqlite3* connection) {
+  StatementHandle foreign_keys;
+  if (sqlite3_prepare_v2(connection, "PRAGMA foreign_key_check", -1, &foreign_keys.statement, nullptr) != SQLITE_OK) {
+    return std::unexpected(sqlite_copy_error(connection));
+  }
+  const int rc = sqlite3_step(foreign_keys.statement);
+  if (rc == SQLITE_ROW) return std::unexpected(kForeignKeyViolations);
+  if (rc != SQLITE_DONE) return std::unexpected(std::string(sqlite3_errmsg(connection)));
+  return {};
+}
+
+std::expected<SqlState, std::string> compute_state(sqlite3* connection) {
+  SqlState state;
+  state.schema_version = TRY(read_pragma_integer(connection, "PRAGMA user_version"));
+  if (state.schema_version < 1 || state.schema_version > db::kSchemaVersion) {
+    return std::unexpected("Schema não suportado. Não foi aplicada nenhuma migration ao backup.");
+  }
+  std::vector<std::string> names;
+  {
+    StatementHandle tables;
+    if (sqlite3_prepare_v2(connection, "SELECT name FROM sqlite_schema WHERE type='table' ORDER BY name", -1,
+                           &tables.statement, nullptr) != SQLITE_OK) {
+      return std::unexpected(sqlite_copy_error(connection));
+    }
+    while (true) {
+      const int rc = sqlite3_step(tables.statement);
+      if (rc == SQLITE_DONE) break;
+      if (rc != SQLITE_ROW) return std::unexpected(std::string(sqlite3_errmsg(connection)));
+      const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(tables.statement, 0));
+      names.emplace_back(name ? name : "");
+    }
+  }
+  for (const auto& name : names) state.tables.emplace(name, TRY(table_state(connection, name)));
+  state.schema_sha256 =
+      TRY(table_state(connection, "sqlite_schema", std::vector<std::string>{"type", "name", "tbl_name", "sql"})).sha256;
+  return state;
+}
+
+// A second examination connection to the file under `connection`, on which the integrity check
+// reads the same committed content. None when `connection` holds a transaction (its snapshot
+// cannot be shared), has no file, or the file cannot be examined so (a WAL file, say): the
+// checks then all run on `connection`.
+std::optional<Connection> integrity_sibling(sqlite3* connection) {
+  if (sqlite3_get_autocommit(connection) == 0) return std::nullopt;
+  const char* file = sqlite3_db_filename(connection, "main");
+  if (file == nullptr || *file == '\0') return std::nullopt;
+  auto sibling = open_database_read_only(file);
+  if (!sibling) return std::nullopt;
+  return std::move(*sibling);
+}
+
 }  // namespace
 
 std::expected<int, std::string> read_pragma_integer(sqlite3* connection, const char* pragma) {
@@ -154,50 +218,27 @@ std::expected<SqlState, std::string> verify_database_file(sqlite3* connection) {
   if (version < 1 || version > db::kSchemaVersion) return std::unexpected(kSchemaUnsupported);
   TRY(compare_with_reference(connection, version));
 
-  {
-    StatementHandle integrity;
-    if (sqlite3_prepare_v2(connection, "PRAGMA integrity_check", -1, &integrity.statement, nullptr) != SQLITE_OK ||
-        sqlite3_step(integrity.statement) != SQLITE_ROW) {
-      return std::unexpected(sqlite_copy_error(connection));
-    }
-    const auto* first = reinterpret_cast<const char*>(sqlite3_column_text(integrity.statement, 0));
-    if (!first || std::string_view(first) != "ok") return std::unexpected(kIntegrityFailed);
+  // The integrity check is the longest read and needs nothing of the others, so it runs on a
+  // connection of its own beside the foreign-key check and the state; the answer is still the
+  // first failing check in order: integrity, foreign keys, state.
+  auto sibling = integrity_sibling(connection);
+  if (!sibling) {
+    TRY(check_integrity(connection));
+    TRY(check_foreign_keys(connection));
+    return compute_state(connection);
   }
-  {
-    StatementHandle foreign_keys;
-    if (sqlite3_prepare_v2(connection, "PRAGMA foreign_key_check", -1, &foreign_keys.statement, nullptr) !=
-        SQLITE_OK) {
-      return std::unexpected(sqlite_copy_error(connection));
-    }
-    const int rc = sqlite3_step(foreign_keys.statement);
-    if (rc == SQLITE_ROW) return std::unexpected(kForeignKeyViolations);
-    if (rc != SQLITE_DONE) return std::unexpected(std::string(sqlite3_errmsg(connection)));
-  }
-
-  SqlState state;
-  state.schema_version = TRY(read_pragma_integer(connection, "PRAGMA user_version"));
-  if (state.schema_version < 1 || state.schema_version > db::kSchemaVersion) {
-    return std::unexpected("Schema não suportado. Não foi aplicada nenhuma migration ao backup.");
-  }
-  std::vector<std::string> names;
-  {
-    StatementHandle tables;
-    if (sqlite3_prepare_v2(connection, "SELECT name FROM sqlite_schema WHERE type='table' ORDER BY name", -1,
-                           &tables.statement, nullptr) != SQLITE_OK) {
-      return std::unexpected(sqlite_copy_error(connection));
-    }
-    while (true) {
-      const int rc = sqlite3_step(tables.statement);
-      if (rc == SQLITE_DONE) break;
-      if (rc != SQLITE_ROW) return std::unexpected(std::string(sqlite3_errmsg(connection)));
-      const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(tables.statement, 0));
-      names.emplace_back(name ? name : "");
-    }
-  }
-  for (const auto& name : names) state.tables.emplace(name, TRY(table_state(connection, name)));
-  state.schema_sha256 =
-      TRY(table_state(connection, "sqlite_schema", std::vector<std::string>{"type", "name", "tbl_name", "sql"})).sha256;
-  return state;
+  std::expected<void, std::string> integrity;
+  std::jthread checking([&] {
+    const ExaminationCache sibling_cache(sibling->get());
+    integrity = check_integrity(sibling->get());
+  });
+  auto rest = [&]() -> std::expected<SqlState, std::string> {
+    TRY(check_foreign_keys(connection));
+    return compute_state(connection);
+  }();
+  checking.join();
+  TRY(integrity);
+  return rest;
 }
 
 }  // namespace velno::maintenance

@@ -31,7 +31,9 @@ std::expected<Connection, std::string> open_database_read_only(const std::filesy
 // Verifies the database of `connection` (read only; leaves it open and unchanged): version 1
 // to 17, schema equal to the reference built from the migrations (cached per version for the
 // process), integrity_check "ok", no foreign-key violation; then its SqlState. Answers the
-// first failing check's sentence.
+// first failing check's sentence. Outside a transaction, on a file in rollback-journal mode,
+// the integrity check reads through a second examination connection of its own, beside the
+// other checks.
 std::expected<SqlState, std::string> verify_database_file(sqlite3* connection);
 
 // The first column of the one row of `pragma` ("PRAGMA user_version") as an integer; a failure

@@ -15,6 +15,15 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 }  // namespace
 
+void advise_huge_pages(void* data, std::size_t bytes) {
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  if (bytes > UINTPTR_MAX - begin) return;
+  const std::uintptr_t first = (begin + kHugePage - 1) / kHugePage * kHugePage;
+  const std::uintptr_t last = (begin + bytes) / kHugePage * kHugePage;
+  if (first >= last) return;
+  (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 std::optional<LargeBuffer> LargeBuffer::allocate(std::size_t bytes) {
   if (bytes > SIZE_MAX - 2 * kHugePage) return std::nullopt;
   const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
@@ -23,8 +32,7 @@ std::optional<LargeBuffer> LargeBuffer::allocate(std::size_t bytes) {
   if (mapping == MAP_FAILED) return std::nullopt;
   const auto address = reinterpret_cast<std::uintptr_t>(mapping);
   auto* data = reinterpret_cast<std::uint8_t*>((address + kHugePage - 1) / kHugePage * kHugePage);
-  // Only advice: where huge pages are off, the buffer works with ordinary pages.
-  (void)madvise(data, rounded, MADV_HUGEPAGE);
+  advise_huge_pages(data, rounded);
   return LargeBuffer(mapping, mapped, data, bytes);
 }
 

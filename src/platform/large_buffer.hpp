@@ -1,5 +1,6 @@
 // Memory for large, short-lived pixel buffers (a decoded photo holds up to 128 MiB), mapped on
-// its own and offered to the kernel for huge pages, so filling it does not fault 4 KiB at a time.
+// its own and offered to the kernel for huge pages, so filling it does not fault 4 KiB at a time;
+// and the same offer for other large allocations (answer texts of tens of megabytes).
 #pragma once
 
 #include <cstddef>
@@ -7,6 +8,11 @@
 #include <optional>
 
 namespace velno::platform {
+
+// Offers the whole huge pages that lie inside [data, data + bytes) of an existing allocation to
+// the kernel, so that writing a text of tens of megabytes faults once per 2 MiB, not once per
+// 4 KiB. Only advice: nothing changes where huge pages are off or the range holds none.
+void advise_huge_pages(void* data, std::size_t bytes);
 
 class LargeBuffer {
  public:

@@ -34,7 +34,7 @@ AppWebView::AppWebView(app::CoreApplication& core, std::string bridge_key, bool 
   webkit_web_context_register_uri_scheme(web_context, scheme.c_str(), &AppWebView::serve_request, this, nullptr);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  const std::string script = bridge_script(bridge_key);
+  const std::string script = bridge_script(bridge_key, trace);
   WebKitUserScript* user_script =
       webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

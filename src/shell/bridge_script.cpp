@@ -30,7 +30,7 @@ std::expected<std::string, std::string> new_bridge_key() {
   return key;
 }
 
-std::string bridge_script(std::string_view key) {
+std::string bridge_script(std::string_view key, bool trace) {
   // fetch is taken before any page script runs, so no page script can wrap it to see the key.
   std::string script = R"JS((() => {
   const key = "@KEY@";
@@ -43,7 +43,7 @@ std::string bridge_script(std::string_view key) {
       cache: "no-store",
     });
   Object.defineProperty(window, "__VELNO__", {
-    value: Object.freeze({ send }),
+    value: Object.freeze({ send, trace: @TRACE@ }),
     enumerable: false,
     configurable: false,
     writable: false,
@@ -53,6 +53,7 @@ std::string bridge_script(std::string_view key) {
   script.replace(script.find("@ORIGIN@"), 8, context::kAppOrigin);
   script.replace(script.find("@PATH@"), 6, kCallPath);
   script.replace(script.find("@HEADER@"), 8, kKeyHeader);
+  script.replace(script.find("@TRACE@"), 7, trace ? "true" : "false");
   return script;
 }
 

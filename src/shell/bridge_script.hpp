@@ -10,7 +10,8 @@
 // ACL"), anything else a failure whose outcome is unknown. The page reads it as bytes and
 // parses it once (ui/src/lib/invoke.ts). `window.__VELNO__` exists only inside a serving shell
 // (the desktop window or the browser test host), so the page tests for it to know it runs
-// inside one.
+// inside one. In a traced run (VELNO_QA_TRACE) the object also carries `trace: true`, and the
+// page writes how long each answer took to arrive and to parse to its console.
 #pragma once
 
 #include <expected>
@@ -27,7 +28,7 @@ inline constexpr std::string_view kKeyHeader = "X-Velno-Key";
 // error text when it cannot be read.
 std::expected<std::string, std::string> new_bridge_key();
 
-// The script text that installs the primitive with `key`.
-std::string bridge_script(std::string_view key);
+// The script text that installs the primitive with `key`; `trace` marks a traced run.
+std::string bridge_script(std::string_view key, bool trace);
 
 }  // namespace velno::shell

@@ -1,6 +1,8 @@
 // The page's command calls over the application's scheme (see command_calls.hpp).
 #include "shell/command_calls.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <utility>
 
@@ -17,6 +19,10 @@ namespace {
 // The page's first call at every start, with the arguments it sends.
 constexpr std::string_view kFirstCall = "load_workspace";
 constexpr std::string_view kNoArguments = "{}";
+
+// Calls the page may send before its first one that change no stored row, so the first call's
+// answer kept ahead stays what it would answer (the overview's dashboard mounts first).
+constexpr std::array<std::string_view, 2> kLeaveFirstAnswer{"load_operations_dashboard", "set_edit_guard"};
 
 // The request's body: the call's arguments as the page sent them. Nothing when the stream fails.
 std::optional<std::string> read_body(WebKitURISchemeRequest* request) {
@@ -48,9 +54,12 @@ CommandCalls::CommandCalls(app::CoreApplication& core, std::string bridge_key, b
 bool CommandCalls::is_call(std::string_view path) { return path.starts_with(kCallPath); }
 
 void CommandCalls::answer(WebKitURISchemeRequest* request, WebKitWebView* view) {
-  std::optional<std::string> first_answer = std::exchange(first_answer_, std::nullopt);
   const std::string_view path = webkit_uri_scheme_request_get_path(request);
   std::string name = context::percent_decode(path.substr(kCallPath.size()));
+  std::optional<std::string> first_answer;
+  if (std::ranges::find(kLeaveFirstAnswer, name) == kLeaveFirstAnswer.end()) {
+    first_answer = std::exchange(first_answer_, std::nullopt);
+  }
   if (std::string_view(webkit_uri_scheme_request_get_http_method(request)) != "POST") {
     finish_scheme_request(request, json_response(405, "\"POST\""));
     return;

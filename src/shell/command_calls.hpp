@@ -31,8 +31,8 @@ class CommandCalls {
 
   // Runs the page's first call (load_workspace, a read) now, while the window waits for its web
   // process to start, and keeps its answer for that call. Any other call arriving first drops
-  // the answer kept: nothing but a call can change what it would answer. Main thread, after the
-  // core's start-up.
+  // the answer kept (nothing but a call can change what it would answer), except the few that
+  // change no stored row which the page sends at start. Main thread, after the core's start-up.
   void answer_first_call_ahead();
 
  private:

@@ -197,6 +197,34 @@ class InventoryReadsReference : public InventoryFixture {
                "','" + product + "'," + std::to_string(quantity) + ",'in','" + event + "','Entrada externa');"
                "COMMIT;");
   }
+  // A movement of the product written and read (`read`) inside a transaction that then rolls
+  // back: the working set read inside it.
+  std::string read_inside_rolled_back_movement(const std::string& product, const inventory::InventoryRead& read) {
+    auto guard = db::lock_database(*database_);
+    EXPECT_TRUE(guard);
+    sqlite3* db = guard->connection();
+    EXPECT_EQ(sqlite3_exec(db,
+                           ("BEGIN IMMEDIATE;INSERT INTO inventory_events(id,request_id,command,entity_id,action,detail,"
+                            "employee_id,employee_name) VALUES('ev-rolled','ev-rolled','{}','" + product +
+                            "','movement_create','{}','" + kEmployee + "','Ana Souza');"
+                            "INSERT INTO inventory_movements(id,product_id,quantity_milli,kind,event_id,notes) VALUES("
+                            "'m-rolled','" + product + "',123000,'in','ev-rolled','Desfeita')")
+                               .c_str(),
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    std::string inside;
+    EXPECT_TRUE(inventory::read_inventory_workspace(inside, db, read));
+    EXPECT_EQ(sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    return inside;
+  }
+
+  // The rolled-back movement's rowid taken by another movement of the same id.
+  void take_rolled_back_rowid(const std::string& product) {
+    exec("BEGIN IMMEDIATE;INSERT INTO inventory_events(id,request_id,command,entity_id,action,detail,employee_id,"
+         "employee_name) VALUES('ev-again','ev-again','{}','" + product + "','movement_create','{}','" + kEmployee +
+         "','Ana Souza');INSERT INTO inventory_movements(id,product_id,quantity_milli,kind,event_id,notes) VALUES("
+         "'m-rolled','" + product + "',1000,'in','ev-again','Refeita');COMMIT");
+  }
 };
 
 TEST_F(InventoryReadsReference, TheWorkingSetEqualsTheReferenceQueries) {
@@ -278,28 +306,8 @@ TEST_F(InventoryReadsReference, KeptBalancesFollowEveryChange) {
 
   // Rows written inside a transaction that rolls back are counted in its own reads only; their
   // rowid is then taken by another row, even one of the same id.
-  {
-    auto guard = db::lock_database(*database_);
-    ASSERT_TRUE(guard);
-    sqlite3* db = guard->connection();
-    ASSERT_EQ(sqlite3_exec(db,
-                           ("BEGIN IMMEDIATE;INSERT INTO inventory_events(id,request_id,command,entity_id,action,detail,"
-                            "employee_id,employee_name) VALUES('ev-rolled','ev-rolled','{}','" + product +
-                            "','movement_create','{}','" + kEmployee + "','Ana Souza');"
-                            "INSERT INTO inventory_movements(id,product_id,quantity_milli,kind,event_id,notes) VALUES("
-                            "'m-rolled','" + product + "',123000,'in','ev-rolled','Desfeita')")
-                               .c_str(),
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    std::string inside;
-    ASSERT_TRUE(inventory::read_inventory_workspace(inside, db, {}));
-    EXPECT_NE(inside.find("\"Desfeita\""), std::string::npos);
-    ASSERT_EQ(sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
-  }
-  exec("BEGIN IMMEDIATE;INSERT INTO inventory_events(id,request_id,command,entity_id,action,detail,employee_id,"
-       "employee_name) VALUES('ev-again','ev-again','{}','" + product + "','movement_create','{}','" + kEmployee +
-       "','Ana Souza');INSERT INTO inventory_movements(id,product_id,quantity_milli,kind,event_id,notes) VALUES("
-       "'m-rolled','" + product + "',1000,'in','ev-again','Refeita');COMMIT");
+  EXPECT_NE(read_inside_rolled_back_movement(product, {}).find("\"Desfeita\""), std::string::npos);
+  take_rolled_back_rowid(product);
   expect_default_workspace("after a rolled-back movement");
 
   // Tables that did not only grow (possible only around the schema's guards) are summed again:
@@ -312,6 +320,59 @@ TEST_F(InventoryReadsReference, KeptBalancesFollowEveryChange) {
   exec("DELETE FROM inventory_movements WHERE id=(SELECT id FROM inventory_movements m WHERE kind='in' AND NOT EXISTS"
        "(SELECT 1 FROM inventory_movements r WHERE r.reverses_id=m.id) ORDER BY rowid LIMIT 1)");
   expect_default_workspace("after a middle movement was removed");
+}
+
+// The search texts of movements and reservations are kept with the connection between reads;
+// whatever is written in between, here or on another connection, searches must still equal the
+// reference queries.
+TEST_F(InventoryReadsReference, KeptSearchTextsFollowEveryChange) {
+  generate();
+  const std::vector<std::string> queries = {"pastilha", "ana souza", "1", "dianteira", "óleo do", "renomeado", "externa",
+                                            "desfeita", "refeita", "teste ana", "zzz"};
+  const auto expect_searches = [&](const std::string& when) {
+    for (const auto& query : queries) {
+      for (const auto& order : {std::optional<std::string>(), std::optional<std::string>(kOpenOrder)}) {
+        const auto input = json{{"query", query}, {"reservation_order_id", order ? json(*order) : json(nullptr)}};
+        ASSERT_EQ(call("load_inventory", json{{"input", input}}.dump()),
+                  "ok:" + reference_workspace(query, order, 0, 50).dump())
+            << when << ": " << input;
+      }
+    }
+  };
+  expect_searches("first searches");
+  const auto product = scalar("SELECT id FROM inventory_products ORDER BY rowid LIMIT 1");
+  const auto other = scalar("SELECT id FROM inventory_products ORDER BY rowid LIMIT 1 OFFSET 1");
+
+  // Through the command: a movement, a reservation of a material, a product renamed; a
+  // material described anew by its own area.
+  stock(product, 4000);
+  reserve(product, 500);
+  expect_searches("after a movement and a reservation");
+  const auto renamed =
+      change("product_save", product, version_of("inventory_products", product),
+             {{"sku", "SKU-R"}, {"name", "Produto renomeado"},
+              {"unit", scalar("SELECT unit FROM inventory_products WHERE id='" + product + "'")}, {"minimum_milli", 0}});
+  ASSERT_TRUE(renamed.is_object()) << renamed;
+  exec(std::string("UPDATE service_order_materials SET description='Óleo do câmbio' WHERE id='") + kUnitMaterial + "'");
+  expect_searches("after a product was renamed and a material described anew");
+
+  // Another connection's movement.
+  append_elsewhere(other, 2500, 1);
+  expect_searches("after another connection's movement");
+
+  // A movement searched inside the transaction that writes it and rolls back; its rowid then
+  // taken by another movement of the same id.
+  inventory::InventoryRead read;
+  read.query = "desfeita";
+  EXPECT_NE(read_inside_rolled_back_movement(product, read).find("\"movements_total\":1,"), std::string::npos);
+  expect_searches("after a rolled-back movement");
+  take_rolled_back_rowid(product);
+  expect_searches("after the rolled-back movement's rowid was taken again");
+
+  // A table that did not only grow (possible only around the schema's guards) is read again.
+  exec("DROP TRIGGER inventory_movement_delete");
+  exec("DELETE FROM inventory_movements WHERE rowid=(SELECT max(rowid) FROM inventory_movements)");
+  expect_searches("after the last movement was removed");
 }
 
 // The lines of orders past draft are kept with the connection as text; receipts, reversals,

@@ -131,6 +131,20 @@ TEST_F(CompleteBackup, ValidationRefusesEveryChangeToTheSet) {
             "A validação temporária deve ficar fora do backup selecionado.");
 }
 
+// The set's own verification and its isolated restore run side by side; a state the set does
+// not hold fails both, and the set's own comparison is the one answered.
+TEST_F(CompleteBackup, ValidationAnswersTheSetsStateBeforeItsIsolatedRestore) {
+  installation.add_photo(kPhotoA);
+  const BackupSummary summary = backup_ok();
+  maintenance::Manifest other = summary.manifest;
+  other.state.tables.at("customers").rows += 1;
+  const auto refused = maintenance::verify_backup_set(summary.directory, other, installation.root());
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "O estado SQLite não corresponde ao manifesto.");
+  EXPECT_TRUE(validation_leftovers().empty());
+  EXPECT_TRUE(maintenance::verify_backup_set(summary.directory, summary.manifest, installation.root()));
+}
+
 TEST_F(CompleteBackup, DestinationRules) {
   installation.add_photo(kPhotoA);
   const fs::path outside = installation.destination();

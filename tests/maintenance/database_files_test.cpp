@@ -140,19 +140,24 @@ TEST(DatabaseVerification, RefusesAnySchemaObjectTheMigrationsDoNotMake) {
   EXPECT_EQ(verify_refusal(same.handle()), "");
 }
 
-TEST(DatabaseVerification, RefusesABrokenIndexPageAndAForeignKeyViolation) {
-  ScratchFolder scratch;
-  const fs::path broken = scratch.path() / "broken.sqlite3";
+// A copy of a small v17 database at `path`, with an orphan vehicle and/or the customers' name
+// index page scrambled.
+void write_damaged_copy(const fs::path& path, bool orphan, bool broken_page) {
   {
     SchemaDb source{17};
     source.exec("PRAGMA journal_mode=DELETE; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<20) "
                 "INSERT INTO customers (id, name) SELECT 'c' || i, 'Cliente ' || i FROM n");
-    source.exec("VACUUM INTO '" + broken.string() + "'");
+    if (orphan) {
+      source.exec("PRAGMA foreign_keys=OFF; INSERT INTO vehicles (id, customer_id, plate, brand, model) "
+                  "VALUES ('v1', 'nobody', 'ABC1D23', 'Fiat', 'Uno')");
+    }
+    source.exec("VACUUM INTO '" + path.string() + "'");
   }
+  if (!broken_page) return;
   long long root_page = 0, page_size = 0;
   {
     sqlite3* raw = nullptr;
-    sqlite3_open(broken.c_str(), &raw);
+    sqlite3_open(path.c_str(), &raw);
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(raw, "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_schema "
                             "WHERE name='customers_name'", -1, &s, nullptr);
@@ -162,15 +167,42 @@ TEST(DatabaseVerification, RefusesABrokenIndexPageAndAForeignKeyViolation) {
     sqlite3_finalize(s);
     sqlite3_close(raw);
   }
-  {
-    std::fstream file(broken, std::ios::in | std::ios::out | std::ios::binary);
-    // The cells of a small leaf page lie at its end: scramble them.
-    file.seekp(root_page * page_size - 200);
-    file << std::string(200, '\x7f');
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  // The cells of a small leaf page lie at its end: scramble them.
+  file.seekp(root_page * page_size - 200);
+  file << std::string(200, '\x7f');
+}
+
+// The integrity check reads on a connection of its own beside the other checks, unless the
+// examined connection holds a transaction; either way the first failing check in order answers.
+TEST(DatabaseVerification, RefusesABrokenIndexPageBeforeAForeignKeyViolation) {
+  ScratchFolder scratch;
+  const struct {
+    bool orphan, broken_page;
+    std::string sentence;
+  } cases[] = {
+      {false, false, ""},
+      {true, false, maintenance::kForeignKeyViolations},
+      {false, true, maintenance::kIntegrityFailed},
+      {true, true, maintenance::kIntegrityFailed},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const fs::path file = scratch.path() / ("case" + std::to_string(n++) + ".sqlite3");
+    write_damaged_copy(file, c.orphan, c.broken_page);
+    for (const bool in_transaction : {false, true}) {
+      const auto examined = open_database_read_only(file);
+      ASSERT_TRUE(examined) << examined.error();
+      if (in_transaction) ASSERT_EQ(sqlite3_exec(examined->get(), "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+      EXPECT_EQ(verify_refusal(examined->get()), c.sentence)
+          << "orphan " << c.orphan << ", broken page " << c.broken_page << ", in a transaction " << in_transaction;
+    }
   }
-  const auto examined = open_database_read_only(broken);
-  ASSERT_TRUE(examined) << examined.error();
-  EXPECT_EQ(verify_refusal(examined->get()), maintenance::kIntegrityFailed);
+  // The same answers whether the checks ran side by side or in turn.
+  const fs::path clean = scratch.path() / "case0.sqlite3";
+  const auto side_by_side = open_database_read_only(clean), in_turn = open_database_read_only(clean);
+  sqlite3_exec(in_turn->get(), "BEGIN", nullptr, nullptr, nullptr);
+  EXPECT_EQ(*verify_database_file(side_by_side->get()), *verify_database_file(in_turn->get()));
 
   SchemaDb orphan{17};
   orphan.exec("PRAGMA foreign_keys=OFF; INSERT INTO vehicles (id, customer_id, plate, brand, model) "

@@ -82,6 +82,19 @@ describe("the browser test host", () => {
     respond(400, '{"not":"a sentence"}');
     await expect(invokeCommand("x")).rejects.toBeInstanceOf(TransportError);
   });
+
+  it("decodes the answer's bytes as UTF-8, and an answer that breaks off is an open failure", async () => {
+    respond(200, '{"nome":"Conceição Ávila 🚗"}');
+    await expect(invokeCommand("load_workspace")).resolves.toEqual({ nome: "Conceição Ávila 🚗" });
+    const broken = new ReadableStream({
+      start(controller) {
+        controller.enqueue(new TextEncoder().encode('{"customers":['));
+        controller.error(new TypeError("Load failed"));
+      },
+    });
+    vi.stubGlobal("fetch", vi.fn(() => Promise.resolve(new Response(broken, { status: 200 }))));
+    await expect(invokeCommand("load_workspace")).rejects.toBeInstanceOf(TransportError);
+  });
 });
 
 describe("errorText", () => {

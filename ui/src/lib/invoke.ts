@@ -16,6 +16,8 @@ import { toWireNumber } from "./decimal";
 
 export interface VelnoHost {
   send?: (name: string, body: string) => Promise<Response>;
+  /** A traced desktop run: each answer's timings go to the console. */
+  trace?: boolean;
 }
 
 declare global {
@@ -79,21 +81,45 @@ function post(name: string, body: string): Promise<Response> {
 /** The low-level primitive: hands the call to whichever host the page runs in. */
 export async function invoke(name: string, args: CommandArgs): Promise<unknown> {
   const body = JSON.stringify(toWire(args));
+  const sent = performance.now();
   let response: Response;
   try {
     response = await post(name, body);
   } catch (failure) {
     throw new TransportError(String(failure));
   }
+  const headed = performance.now();
   let answer: unknown;
+  let bytes: ArrayBuffer;
   try {
-    answer = await response.json();
+    bytes = await response.arrayBuffer();
+  } catch (failure) {
+    throw new TransportError(String(failure));
+  }
+  const received = performance.now();
+  try {
+    answer = JSON.parse(utf8.decode(bytes));
   } catch {
     throw new TransportError(`HTTP ${response.status} sem JSON legível`);
   }
+  if (window.__VELNO__?.trace) traceTimings(name, bytes.byteLength, sent, headed, received, performance.now());
   if (response.status === 200) return answer;
   if (response.status === 400 && typeof answer === "string") throw answer;
   throw new TransportError(`HTTP ${response.status}`);
+}
+
+const utf8 = new TextDecoder();
+
+/** One console line per answer in a traced run, and a second once the next frame was drawn. */
+function traceTimings(name: string, size: number, sent: number, headed: number, received: number, parsed: number) {
+  const ms = (from: number, to: number) => Math.round(to - from);
+  console.log(
+    `velno-timing: ${name} ${size} bytes: answer began ${ms(sent, headed)} ms, ` +
+      `bytes ${ms(headed, received)} ms, parse ${ms(received, parsed)} ms`,
+  );
+  requestAnimationFrame(() =>
+    setTimeout(() => console.log(`velno-timing: ${name} drawn ${ms(parsed, performance.now())} ms after parse`)),
+  );
 }
 
 /** Invokes a command by name; the promise carries the core's answer or refusal unchanged. */
