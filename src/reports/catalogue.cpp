@@ -45,7 +45,10 @@ struct KindText {
   bool current;
   std::string_view select;
   std::string_view source;
-  std::string_view with = "";  // common table expressions the select list and fragments read
+  // The source in a join order the planner may choose, for reading a page's rows by id: a source
+  // that forces its scan order for the period's ranges would walk them again for a few ids.
+  // Empty when `source` serves.
+  std::string_view keyed_source = "";
   // Whether the source reads `service_orders o` with no WHERE of its own, and its rows of the
   // statuses active, overdue and blocked all belong to unfinished orders.
   bool unfinished_bound = false;
@@ -136,6 +139,8 @@ const std::array<KindText, 10> kKinds{{
      // Orders first: the period bounds them, and their tasks follow through the order index.
      .source = "service_orders o CROSS JOIN service_order_tasks t ON t.order_id=o.id LEFT JOIN "
                "service_order_task_production p ON p.task_id=t.id",
+     .keyed_source = "service_order_tasks t JOIN service_orders o ON o.id=t.order_id LEFT JOIN "
+                     "service_order_task_production p ON p.task_id=t.id",
      .unfinished_bound = true,
      .fragments = {.date = "o.created_at",
                    .employee = "t.employee_id",
@@ -194,8 +199,11 @@ const std::array<KindText, 10> kKinds{{
                "p.acquisition_cost_cents,p.suggested_price_cents,p.unit,p.balance_milli,p.reserved_milli,"
                "p.available_milli,p.minimum_milli,CASE WHEN p.archived_at IS NULL THEN 'active' ELSE 'archived' END "
                "AS status",
-     .source = "(SELECT a.*,b.balance_milli,b.reserved_milli,b.balance_milli-b.reserved_milli AS available_milli FROM "
-               "inventory_products a JOIN inventory_product_balances b ON b.id=a.id) p",
+     // The balances view's sums, kept with the connection (stock_balances.hpp): the engine
+     // prepares them before it reads this source.
+     .source = "(SELECT a.*,velno_product_balance(a.id) AS balance_milli,velno_product_reserved(a.id) AS "
+               "reserved_milli,velno_product_balance(a.id)-velno_product_reserved(a.id) AS available_milli FROM "
+               "inventory_products a) p",
      .fragments = {.date = "p.created_at",
                    .search = "p.sku||' '||p.name||' '||p.category||' '||p.manufacturer_reference||' '||p.location",
                    .category = "p.category",
@@ -224,6 +232,8 @@ const std::array<KindText, 10> kKinds{{
      // (product_id, created_at).
      .source = "inventory_products p CROSS JOIN inventory_movements m ON m.product_id=p.id JOIN inventory_events e "
                "ON e.id=m.event_id LEFT JOIN service_orders o ON o.id=m.order_id",
+     .keyed_source = "inventory_movements m JOIN inventory_products p ON p.id=m.product_id JOIN inventory_events e ON "
+                     "e.id=m.event_id LEFT JOIN service_orders o ON o.id=m.order_id",
      .fragments = {.date = "m.created_at",
                    .employee = "e.employee_id",
                    .search = "p.sku||' '||p.name||' '||e.employee_name||' '||m.notes",
@@ -273,17 +283,13 @@ const std::array<KindText, 10> kKinds{{
                "remaining_cents," VELNO_TITLE_STATUS " AS status,t.source_kind,COALESCE((SELECT 'OS '||printf('%06d',"
                "json_extract(l.commercial_snapshot,'$.number'))||' · ' FROM finance_order_links l WHERE "
                "l.title_id=t.id),'')||COALESCE(json_extract(t.source_snapshot,'$.description'),'Manual') AS "
-               "source_description,t.notes,(SELECT employee_name FROM title_creators WHERE entity_id=t.id) AS "
-               "employee_name",
-     .source = "(SELECT a.*,COALESCE((SELECT sum(amount_cents) FROM finance_entries WHERE title_id=a.id),0) AS "
-               "paid_cents FROM finance_titles a) t",
-     // Who created each title: the first creating event naming it. finance_events has no index
-     // on entity_id, so the log is read once per statement (and only when a row or the employee
-     // filter asks), not once per title.
-     .with = "title_creators AS MATERIALIZED (SELECT entity_id,employee_id,employee_name,min(sequence) FROM "
-             "finance_events WHERE action IN('title_create','order_charge') GROUP BY entity_id)",
+               "source_description,t.notes,velno_title_creator_name(t.id) AS employee_name",
+     // The paid amounts are kept with the connection (entry_sums.hpp): the engine prepares them
+     // before it reads this source.
+     .source = "(SELECT a.*,velno_title_paid(a.id) AS paid_cents FROM finance_titles a) t",
      .fragments = {.date = "t.due_date",
-                   .employee = "(SELECT employee_id FROM title_creators WHERE entity_id=t.id)",
+                   // Who created each title: kept with the connection (title_creators.hpp).
+                   .employee = "velno_title_creator_id(t.id)",
                    .search = "CAST(t.number AS TEXT)||' '||t.description||' '||t.party_name||' '||t.category||' '||"
                              "t.notes",
                    .category = "t.category",
@@ -314,6 +320,8 @@ const std::array<KindText, 10> kKinds{{
      // (account_id, entry_date).
      .source = "finance_accounts a CROSS JOIN finance_entries e ON e.account_id=a.id JOIN finance_events f ON "
                "f.id=e.event_id LEFT JOIN finance_titles t ON t.id=e.title_id",
+     .keyed_source = "finance_entries e JOIN finance_accounts a ON a.id=e.account_id JOIN finance_events f ON "
+                     "f.id=e.event_id LEFT JOIN finance_titles t ON t.id=e.title_id",
      .fragments = {.date = "e.entry_date",
                    .employee = "f.employee_id",
                    .search = "a.name||' '||COALESCE(t.description,'')||' '||COALESCE(t.party_name,'')||' '||"
@@ -407,7 +415,7 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
   }
 }
 
-std::string row_source(const KindText& kind) {
+std::string row_source(const KindText& kind, std::string_view source) {
   const Fragments& f = kind.fragments;
   const std::pair<std::string_view, std::string_view> derived[] = {
       {f.date, "_date"},       {f.employee, "_employee"}, {f.specialties, "_specialties"}, {f.search, "_search"},
@@ -416,11 +424,6 @@ std::string row_source(const KindText& kind) {
       {f.low, "_low"},         {f.open, "_open"},         {f.pending, "_pending"},
   };
   std::string sql;
-  if (!kind.with.empty()) {
-    sql += "WITH ";
-    sql += kind.with;
-    sql += ' ';
-  }
   sql += "SELECT ";
   sql += kind.select;
   for (const auto& [fragment, name] : derived) {
@@ -430,7 +433,7 @@ std::string row_source(const KindText& kind) {
     sql += name;
   }
   sql += " FROM ";
-  sql += kind.source;
+  sql += source;
   return sql;
 }
 
@@ -459,8 +462,9 @@ std::expected<ReportDefinition, std::string> report_definition(std::string_view 
         .supports_specialty = text.specialty,
         .supports_category = text.category,
         .supports_current = text.current,
-        .row_source = row_source(text),
-        .unfinished_row_source = text.unfinished_bound ? row_source(text) + " WHERE " + kUnfinishedOrder : "",
+        .row_source = row_source(text, text.source),
+        .unfinished_row_source = text.unfinished_bound ? row_source(text, text.source) + " WHERE " + kUnfinishedOrder : "",
+        .keyed_row_source = row_source(text, text.keyed_source.empty() ? text.source : text.keyed_source),
         .columns = {},
     };
     for (const auto piece : split(text.columns, ';')) {

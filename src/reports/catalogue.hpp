@@ -40,6 +40,8 @@ struct ReportDefinition {
   // `active`, `overdue` and `blocked`, which no finished order's row meets; empty when the kind
   // has none.
   std::string unfinished_row_source;
+  // The same rows in a join order the planner may choose, for reading a few rows by id.
+  std::string keyed_row_source;
   std::vector<ReportColumn> columns;
 };
 

@@ -86,6 +86,7 @@ std::expected<CsvReport, std::string> build_report_csv(sqlite3* db, const Report
     sql += "r." + definition.columns[i].key;
   }
   sql += " FROM " + query.filtered_source + " ORDER BY r._date DESC,r.id DESC";
+  TRY(prepare_kept_sources(db, definition.kind, true));  // every column, the titles' creators too
   auto statement = TRY(db::Statement::prepare(db, sql));
   const auto parameters = query.parameters(request);
   TRY(statement.bind_all(parameters));

@@ -7,7 +7,10 @@
 #include "db/rows.hpp"
 #include "db/sql_functions.hpp"
 #include "db/statement.hpp"
+#include "reports/catalogue.hpp"
 #include "reports/engine.hpp"
+#include "reports/entry_sums.hpp"
+#include "reports/money_text.hpp"
 #include "reports/request.hpp"
 
 namespace velno::reports {
@@ -18,25 +21,12 @@ using nlohmann::json;
 
 constexpr auto kInvalidFinanceTotal = "Total financeiro inválido.";
 
-__extension__ typedef unsigned __int128 UInt128;
-
 // A signed 128-bit decimal text: an optional sign, then digits only, within range.
 std::expected<db::Int128, std::string> read_money_text(const json& value) {
   if (!value.is_string()) return std::unexpected(kInvalidFinanceTotal);
-  const auto& text = value.get_ref<const std::string&>();
-  std::size_t at = 0;
-  const bool negative = !text.empty() && text[0] == '-';
-  if (!text.empty() && (text[0] == '-' || text[0] == '+')) at = 1;
-  if (at == text.size()) return std::unexpected(kInvalidFinanceTotal);
-  UInt128 magnitude = 0;
-  constexpr UInt128 kMax = static_cast<UInt128>(1) << 127;
-  for (; at < text.size(); ++at) {
-    if (text[at] < '0' || text[at] > '9') return std::unexpected(kInvalidFinanceTotal);
-    magnitude = magnitude * 10 + static_cast<unsigned>(text[at] - '0');
-    if (magnitude > kMax) return std::unexpected(kInvalidFinanceTotal);
-  }
-  if (!negative && magnitude == kMax) return std::unexpected(kInvalidFinanceTotal);
-  return negative ? static_cast<db::Int128>(0 - magnitude) : static_cast<db::Int128>(magnitude);
+  const auto figure = parse_i128_text(value.get_ref<const std::string&>());
+  if (!figure) return std::unexpected(kInvalidFinanceTotal);
+  return *figure;
 }
 
 // A member of an answer object, null when missing.
@@ -52,6 +42,35 @@ struct Request {
   bool current = true;
   bool today_only = false;
 };
+
+// The current open and overdue balances of either direction (the requests "titles" with status
+// open_balance or overdue and a direction, current) in one pass over the titles: each title's
+// paid sum is read once rather than once per request. Each figure counts or sums the rows its
+// request's status and direction select, over the same unfiltered current titles, and answers
+// what that request's `total` and `summary.amount_cents` would.
+std::expected<json, std::string> open_title_figures(sqlite3* db, std::string_view today) {
+  ReportRead request;
+  request.kind = "titles";
+  request.current = true;
+  request.from = request.until = std::string(today);
+  const auto definition = TRY(report_definition(request.kind));
+  const auto query = TRY(validate_report_filters(request, definition, today));
+  std::string sql = "SELECT ";
+  for (const std::string_view direction : {"receivable", "payable"}) {
+    for (const std::string_view status : {"open_balance", "overdue"}) {
+      const auto selected = "r._direction='" + std::string(direction) + "' AND " +
+                            status_test(status, "'" + std::string(status) + "'");
+      const auto name = std::string(direction) + "_" + std::string(status);
+      sql += "count(CASE WHEN " + selected + " THEN 1 END) AS " + name + "_count,velno_sum128(CASE WHEN " + selected +
+             " THEN r._amount END) AS " + name + "_cents,";
+    }
+  }
+  sql.back() = ' ';
+  TRY(prepare_kept_sources(db, request.kind, false));
+  auto rows = TRY(db::query_rows_json(db, sql + "FROM " + query.filtered_source, query.parameters(request)));
+  if (rows.empty()) return std::unexpected(kSummaryUnavailable);
+  return std::move(rows[0]);
+}
 
 }  // namespace
 
@@ -80,19 +99,17 @@ std::expected<json, std::string> load_operations_dashboard(const DashboardRead& 
   const auto blocked = TRY(run({"tasks", "blocked"}));
   const auto low = TRY(run({"stock", "low_stock"}));
   const auto purchases = TRY(run({"purchases", "pending_purchase"}));
-  const auto receivable = TRY(run({"titles", "open_balance", "receivable"}));
-  const auto payable = TRY(run({"titles", "open_balance", "payable"}));
-  const auto receivable_late = TRY(run({"titles", "overdue", "receivable"}));
-  const auto payable_late = TRY(run({"titles", "overdue", "payable"}));
+  const auto titles = TRY(open_title_figures(db, today));
   const auto cash = TRY(run({"cash", "", "", false}));
   const auto approved = TRY(run({"approved", "", "", false}));
   const auto titled = TRY(run({"titles", "", "receivable", false}));
   const auto agenda = TRY(run({"agenda", "active", "", false, true}));
 
+  // Each active account's balance, the sum of its entries, is kept with the connection.
+  TRY(prepare_entry_sums(db));
   const auto balance = TRY(db::query_rows_json(
-      db, "SELECT velno_sum128(balance) AS balance FROM(SELECT a.id,COALESCE(sum(e.signed_cents),0) AS balance FROM "
-          "finance_accounts a LEFT JOIN finance_entries e ON e.account_id=a.id WHERE a.archived_at IS NULL GROUP BY "
-          "a.id)"));
+      db, "SELECT velno_sum128(velno_account_balance(a.id)) AS balance FROM finance_accounts a WHERE a.archived_at IS "
+          "NULL"));
   auto daily = TRY(db::query_rows_json(
       db,
       "SELECT e.entry_date,velno_sum128(CASE WHEN t.direction='receivable' THEN e.signed_cents ELSE 0 END) AS "
@@ -115,14 +132,14 @@ std::expected<json, std::string> load_operations_dashboard(const DashboardRead& 
                  {"blocked_tasks", member(blocked, "total")},
                  {"low_products", member(low, "total")},
                  {"pending_purchases", member(purchases, "total")},
-                 {"receivable_late", member(receivable_late, "total")},
-                 {"payable_late", member(payable_late, "total")},
+                 {"receivable_late", member(titles, "receivable_overdue_count")},
+                 {"payable_late", member(titles, "payable_overdue_count")},
                  {"agenda_today", member(agenda, "total")}};
   json money{{"balance_cents", member(balance.at(0), "balance")},
-             {"receivable_cents", summary_of(receivable, "amount_cents")},
-             {"payable_cents", summary_of(payable, "amount_cents")},
-             {"receivable_late_cents", summary_of(receivable_late, "amount_cents")},
-             {"payable_late_cents", summary_of(payable_late, "amount_cents")},
+             {"receivable_cents", member(titles, "receivable_open_balance_cents")},
+             {"payable_cents", member(titles, "payable_open_balance_cents")},
+             {"receivable_late_cents", member(titles, "receivable_overdue_cents")},
+             {"payable_late_cents", member(titles, "payable_overdue_cents")},
              {"income_cents", db::i128_to_string(income)},
              {"expense_cents", db::i128_to_string(expense)},
              {"net_cents", db::i128_to_string(income - expense)},

@@ -1,6 +1,8 @@
 // The report engine (see engine.hpp).
 #include "reports/engine.hpp"
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "common/clock.hpp"
@@ -8,8 +10,12 @@
 #include "db/rows.hpp"
 #include "db/sql_functions.hpp"
 #include "reports/catalogue.hpp"
+#include "reports/entry_sums.hpp"
+#include "reports/money_text.hpp"
 #include "reports/request.hpp"
 #include "reports/shared_counts.hpp"
+#include "reports/stock_balances.hpp"
+#include "reports/title_creators.hpp"
 
 namespace velno::reports {
 
@@ -44,21 +50,64 @@ constexpr std::string_view kCohortColumns[] = {"emitted", "approved", "converted
 constexpr auto kCohortSums =
     ",count(*) AS emitted,COALESCE(sum(r.has_approval),0) AS approved,COALESCE(sum(r.has_order),0) AS converted";
 
-std::string summary_sql(std::string_view kind, const std::string& filtered) {
+std::string summary_columns(std::string_view kind) {
   const auto e = summary_expressions(kind);
-  return "SELECT count(*) AS count,velno_sum128(r._amount) AS amount_cents,velno_sum128(" + std::string(e.income) +
+  return "count(*) AS count,velno_sum128(r._amount) AS amount_cents,velno_sum128(" + std::string(e.income) +
          ") AS income_cents,velno_sum128(" + std::string(e.expense) + ") AS expense_cents,velno_sum128(" +
          std::string(e.original) + ") AS original_cents,velno_sum128(" + std::string(e.receivable) +
          ") AS receivable_cents,velno_sum128(" + std::string(e.payable) +
          ") AS payable_cents,COALESCE(sum(CASE WHEN r._amount IS NULL THEN 1 ELSE 0 END),0) AS unknown_amounts" +
-         (kind == "conversions" ? kCohortSums : "") + " FROM " + filtered;
+         (kind == "conversions" ? kCohortSums : "");
+}
+
+std::string summary_sql(std::string_view kind, const std::string& filtered) {
+  return "SELECT " + summary_columns(kind) + " FROM " + filtered;
+}
+
+// The unit totals' column of the kinds that have them, else empty.
+std::string_view unit_summed(std::string_view kind) {
+  if (kind == "movements") return "quantity_milli";
+  if (kind == "stock") return "balance_milli";
+  return "";
+}
+
+constexpr std::string_view kSummaryCounts[] = {"count", "unknown_amounts"};
+constexpr std::string_view kSummarySums[] = {"amount_cents",   "income_cents",     "expense_cents",
+                                             "original_cents", "receivable_cents", "payable_cents"};
+
+// The summary and the unit totals from one pass over the filtered rows grouped by unit: the
+// summary adds up the units' counts and exact sums, which is what the summary query answers over
+// all of them. None when an added sum would leave the 128-bit range (the summary query then fails
+// as it must) or a figure is not of its kind.
+std::optional<std::pair<json, json>> summary_by_unit(const json& units) {
+  std::int64_t counts[std::size(kSummaryCounts)] = {};
+  db::Int128 sums[std::size(kSummarySums)] = {};
+  json unit_totals = json::array();
+  for (const auto& unit : units) {
+    for (std::size_t i = 0; i < std::size(kSummaryCounts); ++i) {
+      const auto& value = unit[kSummaryCounts[i]];
+      if (!value.is_number_integer()) return std::nullopt;
+      counts[i] += value.get<std::int64_t>();
+    }
+    for (std::size_t i = 0; i < std::size(kSummarySums); ++i) {
+      const auto& value = unit[kSummarySums[i]];
+      const auto figure = value.is_string() ? parse_i128_text(value.get_ref<const std::string&>()) : std::nullopt;
+      if (!figure || __builtin_add_overflow(sums[i], *figure, &sums[i])) return std::nullopt;
+    }
+    unit_totals.push_back({{"unit", unit["unit"]}, {"quantity_milli", unit["quantity_milli"]}});
+  }
+  json summary = json::object();
+  for (std::size_t i = 0; i < std::size(kSummaryCounts); ++i) summary[kSummaryCounts[i]] = counts[i];
+  for (std::size_t i = 0; i < std::size(kSummarySums); ++i) summary[kSummarySums[i]] = db::i128_to_string(sums[i]);
+  return std::pair{std::move(summary), std::move(unit_totals)};
 }
 
 // The page's keys are chosen over the lean filtered rows first, and the row source's columns
-// (some of them subqueries) are computed for those rows only; the rows and their order are
-// those of "SELECT r.* FROM F ORDER BY r._date DESC,r.id DESC LIMIT ?12 OFFSET ?13".
-std::string page_sql(const std::string& filtered) {
-  return "SELECT r.* FROM " + filtered + " AND r.id IN(SELECT r.id FROM " + filtered +
+// (some of them subqueries) are computed for those rows only, read by id through the keyed
+// source; the rows and their order are those of
+// "SELECT r.* FROM F ORDER BY r._date DESC,r.id DESC LIMIT ?12 OFFSET ?13".
+std::string page_sql(const ReportQuery& query) {
+  return "SELECT r.* FROM " + query.keyed_filtered_source + " AND r.id IN(SELECT r.id FROM " + query.filtered_source +
          " ORDER BY r._date DESC,r.id DESC LIMIT ?12 OFFSET ?13) ORDER BY r._date DESC,r.id DESC";
 }
 
@@ -112,14 +161,39 @@ std::expected<json, std::string> conversion_value(sqlite3* db, json& summary) {
 
 }  // namespace
 
+std::expected<void, std::string> prepare_kept_sources(sqlite3* db, std::string_view kind, bool title_creators) {
+  if (kind == "titles") {
+    TRY(prepare_entry_sums(db));
+    TRY(prepare_title_creators(db, title_creators));
+  }
+  if (kind == "stock") TRY(prepare_stock_balances(db));
+  return {};
+}
+
 std::expected<json, std::string> report_summary(sqlite3* db, const ReportRead& request, std::string_view today,
                                                 Reading reading) {
   const auto definition = TRY(report_definition(request.kind));
   const auto query = TRY(validate_report_filters(request, definition, today));
   auto parameters = query.parameters(request);
   const auto& filtered = query.filtered_source;
+  // The creators are read by the page and the employee filter only.
+  TRY(prepare_kept_sources(db, definition.kind, reading == Reading::everything || request.employee_id));
 
-  auto summary_rows = TRY(db::query_rows_json(db, summary_sql(definition.kind, filtered), parameters));
+  // Kinds with unit totals read them with the summary when the page is read too.
+  const auto summed = unit_summed(definition.kind);
+  std::optional<std::pair<json, json>> by_unit;
+  if (reading == Reading::everything && !summed.empty()) {
+    by_unit = summary_by_unit(TRY(db::query_rows_json(
+        db, "SELECT r.unit AS unit," + summary_columns(definition.kind) + ",velno_sum128(r." + std::string(summed) +
+                ") AS quantity_milli FROM " + filtered + " GROUP BY r.unit ORDER BY r.unit",
+        parameters)));
+  }
+  json summary_rows = json::array();
+  if (by_unit) {
+    summary_rows.push_back(std::move(by_unit->first));
+  } else {
+    summary_rows = TRY(db::query_rows_json(db, summary_sql(definition.kind, filtered), parameters));
+  }
   if (summary_rows.empty()) return std::unexpected(kSummaryUnavailable);
   json& summary = summary_rows[0];
   json conversion = nullptr;
@@ -133,15 +207,16 @@ std::expected<json, std::string> report_summary(sqlite3* db, const ReportRead& r
   page_parameters.emplace_back(offset);
   json rows = json::array();
   if (reading == Reading::everything) {
-    rows = TRY(db::query_rows_json(db, page_sql(filtered), page_parameters));
+    rows = TRY(db::query_rows_json(db, page_sql(query), page_parameters));
     money_cells_to_text(rows, definition);
   }
 
   json unit_totals = json::array();
-  if (reading == Reading::everything && (definition.kind == "movements" || definition.kind == "stock")) {
-    const std::string summed = definition.kind == "movements" ? "quantity_milli" : "balance_milli";
+  if (by_unit) {
+    unit_totals = std::move(by_unit->second);
+  } else if (reading == Reading::everything && !summed.empty()) {
     unit_totals = TRY(db::query_rows_json(
-        db, "SELECT r.unit,velno_sum128(r." + summed + ") AS quantity_milli FROM " + filtered +
+        db, "SELECT r.unit,velno_sum128(r." + std::string(summed) + ") AS quantity_milli FROM " + filtered +
                 " GROUP BY r.unit ORDER BY r.unit",
         parameters));
   }

@@ -37,11 +37,26 @@ std::expected<void, std::string> check_applicability(const ReportRead& r, const 
   return {};
 }
 
-// The search is folded per row only when there is something to search for: an empty query's
-// pattern "%%" matches every text, so the condition then only takes its parameter.
+// The filters the request leaves open take only their parameter, a constant the statement
+// evaluates once; the others are the bare test of their column, which the planner can push into
+// the row source and through its indexes. A row passes exactly when it passes the full filter
+// text: each bare test is what the full one reduces to for that parameter's value. (An empty
+// query's pattern "%%" matches every text, so the search is then not folded per row.)
 std::string search_condition(std::string_view pattern) {
   if (pattern == "%%") return "?6 IS NOT NULL";
   return "velno_search(r._search) LIKE ?6 ESCAPE '\\'";
+}
+
+std::string filter_conditions(const ReportRead& r, std::string_view pattern) {
+  std::string sql;
+  sql += r.employee_id ? " AND r._employee=?3" : " AND ?3 IS NULL";
+  sql += r.specialty.empty() ? " AND ?4=''" : " AND EXISTS(SELECT 1 FROM json_each(r._specialties) WHERE value=?4)";
+  sql += " AND " + (r.status.empty() ? std::string("?5=''") : status_test(r.status, "?5"));
+  sql += " AND " + search_condition(pattern);
+  sql += r.category.empty() ? " AND ?7=''" : " AND r._category=?7";
+  sql += r.account_id ? " AND r._account=?8" : " AND ?8 IS NULL";
+  sql += r.direction.empty() ? " AND ?9=''" : " AND r._direction=?9";
+  return sql + " AND ?10 IN(0,1) AND ?11 IS NOT NULL";
 }
 
 std::string_view period_condition(const ReportRead& r, PeriodBasis basis) {
@@ -54,6 +69,18 @@ std::string_view period_condition(const ReportRead& r, PeriodBasis basis) {
 }
 
 }  // namespace
+
+std::string status_test(std::string_view status, std::string_view compared) {
+  static constexpr std::pair<std::string_view, std::string_view> kDerived[] = {
+      {"active", "_active"}, {"overdue", "_late"},      {"blocked", "_blocked"},
+      {"low_stock", "_low"}, {"open_balance", "_open"}, {"pending_purchase", "_pending"},
+  };
+  const std::string own = "r._status=" + std::string(compared);
+  for (const auto& [value, flag] : kDerived) {
+    if (status == value) return "(" + own + " OR r." + std::string(flag) + "=1)";
+  }
+  return own;
+}
 
 std::expected<ReportPeriod, std::string> parse_report_period(std::string_view from, std::string_view until) {
   const auto first = parse_civil_date(from);
@@ -106,15 +133,9 @@ std::expected<ReportQuery, std::string> validate_report_filters(const ReportRead
   query.today = std::string(today);
   const bool unfinished_only = r.status == "active" || r.status == "overdue" || r.status == "blocked";
   const auto& source = unfinished_only && !d.unfinished_row_source.empty() ? d.unfinished_row_source : d.row_source;
-  query.filtered_source = "(" + source + ") r WHERE (" + std::string(period_condition(r, d.basis)) +
-                          ") AND (?3 IS NULL OR r._employee=?3) AND (?4='' OR EXISTS(SELECT 1 FROM "
-                          "json_each(r._specialties) WHERE value=?4)) AND (?5='' OR r._status=?5 OR (?5='active' AND "
-                          "r._active=1) OR (?5='overdue' AND r._late=1) OR (?5='blocked' AND r._blocked=1) OR "
-                          "(?5='low_stock' AND r._low=1) OR (?5='open_balance' AND r._open=1) OR "
-                          "(?5='pending_purchase' AND r._pending=1)) AND " +
-                          search_condition(query.pattern) +
-                          " AND (?7='' OR r._category=?7) AND (?8 IS NULL OR r._account=?8) AND (?9='' OR "
-                          "r._direction=?9) AND ?10 IN(0,1) AND ?11 IS NOT NULL";
+  const auto conditions = ") r WHERE (" + std::string(period_condition(r, d.basis)) + ")" + filter_conditions(r, query.pattern);
+  query.filtered_source = "(" + source + conditions;
+  query.keyed_filtered_source = "(" + d.keyed_row_source + conditions;
   return query;
 }
 

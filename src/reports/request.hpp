@@ -49,6 +49,8 @@ std::expected<std::int64_t, std::string> report_period_days(std::string_view fro
 // texts of its eleven parameters (?1 … ?11), kept alive for binding.
 struct ReportQuery {
   std::string filtered_source;
+  // The same filtered rows over the definition's keyed row source, for reading a page by id.
+  std::string keyed_filtered_source;
   std::string lower;   // ?1
   std::string upper;   // ?2
   std::string pattern; // ?6
@@ -64,6 +66,12 @@ struct ReportQuery {
 std::expected<ReportQuery, std::string> validate_report_filters(const ReportRead& request,
                                                                 const ReportDefinition& definition,
                                                                 std::string_view today);
+
+// The test a filtered row passes for the non-empty `status`, whose SQL value is `compared` (a
+// parameter or a literal): the row's own status equals it, or for a derived status (active,
+// overdue, blocked, low_stock, open_balance, pending_purchase) also the row's flag is 1, just
+// as the full status filter reduces for that value.
+std::string status_test(std::string_view status, std::string_view compared);
 
 // The request echoed member by member, as received.
 nlohmann::json report_read_to_value(const ReportRead& request);

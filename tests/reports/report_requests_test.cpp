@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "reports/catalogue.hpp"
+#include "reports/engine.hpp"
 #include "reports/request.hpp"
 #include "report_world.hpp"
 
@@ -130,6 +131,8 @@ TEST_F(Requests, PeriodBoundsFollowTheBasisInLocalTime) {
 // Every kind's filtered statement prepares on a fresh database and takes exactly eleven
 // parameters, with and without a search.
 TEST_F(Requests, EveryKindsFilteredStatementTakesElevenParameters) {
+  // The functions the titles' and the stock's sources read.
+  for (const auto* kind : {"titles", "stock"}) ASSERT_TRUE(reports::prepare_kept_sources(db_.handle(), kind, false));
   for (const auto kind : reports::report_kinds()) {
     for (const std::string query : {"", "ana"}) {
       reports::ReportRead r;
@@ -140,13 +143,14 @@ TEST_F(Requests, EveryKindsFilteredStatementTakesElevenParameters) {
       const auto definition = reports::report_definition(kind);
       const auto filtered = reports::validate_report_filters(r, *definition, "2026-03-05");
       ASSERT_TRUE(filtered) << filtered.error();
-      sqlite3_stmt* statement = nullptr;
-      ASSERT_EQ(sqlite3_prepare_v2(db_.handle(), ("SELECT r.* FROM " + filtered->filtered_source).c_str(), -1,
-                                   &statement, nullptr),
-                SQLITE_OK)
-          << kind << ": " << sqlite3_errmsg(db_.handle());
-      EXPECT_EQ(sqlite3_bind_parameter_count(statement), 11) << kind;
-      sqlite3_finalize(statement);
+      for (const auto* source : {&filtered->filtered_source, &filtered->keyed_filtered_source}) {
+        sqlite3_stmt* statement = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db_.handle(), ("SELECT r.* FROM " + *source).c_str(), -1, &statement, nullptr),
+                  SQLITE_OK)
+            << kind << ": " << sqlite3_errmsg(db_.handle());
+        EXPECT_EQ(sqlite3_bind_parameter_count(statement), 11) << kind;
+        sqlite3_finalize(statement);
+      }
     }
   }
 }

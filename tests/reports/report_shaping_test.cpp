@@ -14,6 +14,7 @@
 #include "db/rows.hpp"
 #include "db/sql_functions.hpp"
 #include "reports/catalogue.hpp"
+#include "reports/dashboard.hpp"
 #include "reports/engine.hpp"
 #include "reports/request.hpp"
 #include "reports/shared_counts.hpp"
@@ -270,6 +271,19 @@ std::string plain_summary(std::string_view kind, const std::string& filtered) {
          filtered;
 }
 
+// The dashboard's own three queries.
+constexpr auto kPlainBalance =
+    "SELECT velno_sum128(balance) AS balance FROM(SELECT a.id,COALESCE(sum(e.signed_cents),0) AS balance FROM "
+    "finance_accounts a LEFT JOIN finance_entries e ON e.account_id=a.id WHERE a.archived_at IS NULL GROUP BY a.id)";
+constexpr auto kPlainDaily =
+    "SELECT e.entry_date,velno_sum128(CASE WHEN t.direction='receivable' THEN e.signed_cents ELSE 0 END) AS "
+    "income_cents,velno_sum128(CASE WHEN t.direction='payable' THEN -e.signed_cents ELSE 0 END) AS expense_cents FROM "
+    "finance_entries e JOIN finance_titles t ON t.id=e.title_id WHERE e.kind IN('payment','payment_reversal') AND "
+    "e.entry_date>=?1 AND e.entry_date<=?2 GROUP BY e.entry_date ORDER BY e.entry_date";
+constexpr auto kPlainOrderStatuses = "SELECT status,count(*) AS count FROM service_orders GROUP BY status ORDER BY status";
+constexpr auto kPlainCohort =
+    "SELECT count(*) emitted,COALESCE(sum(has_approval),0) approved,COALESCE(sum(has_order),0) converted FROM ";
+
 constexpr auto kPlainUndatedApprovals =
     "SELECT count(*) FROM estimate_revisions r WHERE r.status='approved' AND NOT EXISTS(SELECT 1 FROM estimate_revisions "
     "n WHERE n.estimate_id=r.estimate_id AND n.status='approved' AND n.revision>r.revision) AND NOT EXISTS(SELECT 1 FROM "
@@ -299,6 +313,19 @@ class ShapedReports : public ::testing::Test {
     exec("INSERT INTO finance_events(id,request_id,command,entity_id,action,detail,employee_id,employee_name) SELECT "
          "'again-'||id,'again-'||request_id,command,entity_id,'title_create',detail,employee_id,'Outra pessoa' FROM "
          "finance_events WHERE action='order_charge' ORDER BY sequence DESC LIMIT 40");
+    // Titles and orders due after any real today, so that the dashboard's overdue figures (read
+    // against the clock's today) differ from its open ones.
+    for (const auto* direction : {"receivable", "payable"}) {
+      exec("INSERT INTO finance_titles(id,number,direction,category,description,amount_cents,due_date,party_kind,"
+           "customer_id,supplier_id,party_name,notes) SELECT 'future-'||id,number+1000000,direction,category,"
+           "description,amount_cents,'2099-01-0'||(number%9+1),party_kind,customer_id,supplier_id,party_name,notes FROM "
+           "finance_titles WHERE source_kind='manual' AND direction='" + std::string(direction) +
+           "' ORDER BY number LIMIT 20");
+    }
+    exec("UPDATE service_orders SET due_date='2099-01-01' WHERE id IN(SELECT id FROM service_orders WHERE status NOT "
+         "IN('completed','delivered','cancelled') ORDER BY number LIMIT 2)");
+    exec("UPDATE service_orders SET due_date='2020-01-01' WHERE id IN(SELECT id FROM service_orders WHERE status NOT "
+         "IN('completed','delivered','cancelled') ORDER BY number DESC LIMIT 2)");
   }
   static void TearDownTestSuite() {
     sqlite3_close(db_);
@@ -451,6 +478,7 @@ TEST_F(ShapedReports, EveryKindAnswersThePlainRowsPageAndSummary) {
       ASSERT_TRUE(query) << query.error();
       const auto parameters = query->parameters(request);
       const auto plain_filtered_source = plain_filtered(plain, request, definition->basis);
+      for (const auto* kind : {"titles", "stock"}) ASSERT_TRUE(reports::prepare_kept_sources(db_, kind, true));
       const auto expected = rows("SELECT r.* FROM " + plain_filtered_source + " ORDER BY r._date DESC,r.id DESC", parameters);
       EXPECT_EQ(rows("SELECT r.* FROM " + query->filtered_source + " ORDER BY r._date DESC,r.id DESC", parameters), expected);
       answered_rows += expected.size();
@@ -463,6 +491,14 @@ TEST_F(ShapedReports, EveryKindAnswersThePlainRowsPageAndSummary) {
       EXPECT_EQ((*answer)["rows"], as_sent(page, *definition));
       EXPECT_EQ((*answer)["total"], expected.size());
       EXPECT_EQ((*answer)["summary"], rows(plain_summary(plain.kind, plain_filtered_source), parameters).at(0));
+      json unit_totals = json::array();
+      if (plain.kind == "movements" || plain.kind == "stock") {
+        unit_totals = rows("SELECT r.unit,velno_sum128(r." +
+                               std::string(plain.kind == "movements" ? "quantity_milli" : "balance_milli") +
+                               ") AS quantity_milli FROM " + plain_filtered_source + " GROUP BY r.unit ORDER BY r.unit",
+                           parameters);
+      }
+      EXPECT_EQ((*answer)["unit_totals"], unit_totals);
     }
     EXPECT_GT(answered_rows, 0u) << plain.kind << ": the fixtures must give rows to compare";
   }
@@ -475,6 +511,82 @@ TEST_F(ShapedReports, WholeDatabaseEstimateCountsAreThePlainCounts) {
   EXPECT_EQ(reports::count_untracked_emissions(db_), untracked.at(0).front().get<std::int64_t>());
   EXPECT_GT(undated.at(0).front().get<std::int64_t>(), 0);
   EXPECT_GT(untracked.at(0).front().get<std::int64_t>(), 0);
+}
+
+// Every figure of the dashboard against the plain summary of the report request it stands for,
+// and its own queries against their plain text.
+TEST_F(ShapedReports, DashboardAnswersThePlainFigures) {
+  const std::string from = "2025-03-02", until = kToday;
+  const auto answer = reports::load_operations_dashboard({.from = from, .until = until}, db_);
+  ASSERT_TRUE(answer) << answer.error();
+  const auto today = (*answer)["today"].get<std::string>();
+  const auto plain = [&](std::string_view kind, std::string status, std::string direction, bool current,
+                         bool today_only = false, std::string_view head = "") {
+    ReportRead request;
+    request.kind = std::string(kind);
+    request.status = std::move(status);
+    request.direction = std::move(direction);
+    request.current = current;
+    request.from = today_only ? today : from;
+    request.until = today_only ? today : until;
+    const auto definition = reports::report_definition(kind);
+    const auto query = reports::validate_report_filters(request, *definition, today);
+    EXPECT_TRUE(query) << kind;
+    const PlainKind* found = nullptr;
+    for (const auto& k : kPlainKinds) found = k.kind == kind ? &k : found;
+    const auto filtered = plain_filtered(*found, request, definition->basis);
+    const auto sql = head.empty() ? plain_summary(kind, filtered) : std::string(head) + filtered;
+    return rows(sql, query->parameters(request)).at(0);
+  };
+  const auto titles_late_receivable = plain("titles", "overdue", "receivable", true);
+  const auto titles_late_payable = plain("titles", "overdue", "payable", true);
+  const auto cash = plain("cash", "", "", false);
+  const auto approved = plain("approved", "", "", false);
+  const auto titled = plain("titles", "", "receivable", false);
+  const json portfolio{{"orders", plain("orders", "active", "", true)["count"]},
+                       {"ready_orders", plain("orders", "completed", "", true)["count"]},
+                       {"late_orders", plain("orders", "overdue", "", true)["count"]},
+                       {"late_tasks", plain("tasks", "overdue", "", true)["count"]},
+                       {"blocked_tasks", plain("tasks", "blocked", "", true)["count"]},
+                       {"low_products", plain("stock", "low_stock", "", true)["count"]},
+                       {"pending_purchases", plain("purchases", "pending_purchase", "", true)["count"]},
+                       {"receivable_late", titles_late_receivable["count"]},
+                       {"payable_late", titles_late_payable["count"]},
+                       {"agenda_today", plain("agenda", "active", "", false, true)["count"]}};
+  const auto income = std::stoll(cash["income_cents"].get<std::string>());
+  const auto expense = std::stoll(cash["expense_cents"].get<std::string>());
+  const json money{{"balance_cents", rows(kPlainBalance, {}).at(0)["balance"]},
+                   {"receivable_cents", plain("titles", "open_balance", "receivable", true)["amount_cents"]},
+                   {"payable_cents", plain("titles", "open_balance", "payable", true)["amount_cents"]},
+                   {"receivable_late_cents", titles_late_receivable["amount_cents"]},
+                   {"payable_late_cents", titles_late_payable["amount_cents"]},
+                   {"income_cents", cash["income_cents"]},
+                   {"expense_cents", cash["expense_cents"]},
+                   {"net_cents", std::to_string(income - expense)},
+                   {"approved_cents", approved["amount_cents"]},
+                   {"approved_unknown", approved["unknown_amounts"]},
+                   {"undated_approved", rows(kPlainUndatedApprovals, {}).at(0).front()},
+                   {"titled_cents", titled["original_cents"]},
+                   {"forecast_cents", titled["amount_cents"]}};
+  EXPECT_EQ((*answer)["portfolio"], portfolio);
+  EXPECT_EQ((*answer)["money"], money);
+  const auto cohort = plain("conversions", "", "", false, false, kPlainCohort);
+  for (const auto* key : {"emitted", "approved", "converted"}) EXPECT_EQ((*answer)["conversion"][key], cohort[key]) << key;
+  EXPECT_EQ((*answer)["conversion"]["untracked_emissions"], rows(kPlainUntrackedEmissions, {}).at(0).front());
+  EXPECT_EQ((*answer)["daily"], rows(kPlainDaily, {from, until}));
+  EXPECT_EQ((*answer)["order_statuses"], rows(kPlainOrderStatuses, {}));
+
+  // The fixtures must give figures to compare.
+  for (const auto* key : {"orders", "late_orders", "late_tasks", "blocked_tasks", "low_products", "receivable_late",
+                          "payable_late"}) {
+    EXPECT_GT(portfolio[key].get<std::int64_t>(), 0) << key;
+  }
+  EXPECT_GT(cohort["emitted"].get<std::int64_t>(), 0);
+  EXPECT_NE(money["receivable_cents"], money["receivable_late_cents"]);
+  EXPECT_NE(money["payable_cents"], money["payable_late_cents"]);
+  EXPECT_NE(portfolio["orders"], portfolio["late_orders"]);
+  EXPECT_NE(money["income_cents"], "0");
+  EXPECT_NE(money["approved_cents"], "0");
 }
 
 }  // namespace
