@@ -2,8 +2,8 @@
 """Every view of the real window on a generated workshop, under the current X display (the CTest
 wraps it in xvfb-run). One copy of the program starts on the workshop; once its start-up is
 answered and painted, each view is opened from the sidebar with the keyboard, and the test waits
-until the calls the view sends on opening are answered and neither the trace (files served,
-calls, answers) nor the screen changes any more. A view fails when a call is refused, the page's
+until the calls the view sends on opening are answered, the page has drawn each answer, and
+neither the trace (files served, calls, answers, drawings) nor the screen changes any more. A view fails when a call is refused, the page's
 console reports an error (a script error, or a screen that failed to render), or it has not
 changed the screen, settled and drawn the next key within 30 seconds (`--view-seconds`, which
 also bounds the start-up). Prints each view's time (see `visit_views`);
@@ -49,6 +49,9 @@ VIEWS = [
     ("Minha oficina", ["load_specialties", "maintenance_status"]),
 ]
 CONSOLE_ERROR = re.compile(r"\b(CONSOLE|JS) ERROR\b")
+# The page's own line once an answer's frame is drawn (a traced run): an answer the core has
+# sent may still be on its way to the page, or being parsed, while the screen stands still.
+TIMING = "velno-timing: "
 QUIET = 0.5  # seconds without a file served, a call, an answer or a change on screen: the view is painted
 
 
@@ -127,13 +130,15 @@ class Copy:
         raise Failure(f"never printed {text!r}")
 
     def progress(self, moment):
-        """Since `moment`: the calls sent, the calls answered, and the time of the last file served,
-        call or answer (`moment` when none)."""
+        """Since `moment`: the calls sent, the calls answered by the core, the calls whose answer
+        the page has received, parsed and drawn a frame after (its console's timing lines), and
+        the time of the last file served, call, answer or drawing (`moment` when none)."""
         lines = self.since(moment)
         sent = [text.split()[2] for _, text in lines if text.startswith("velno-trace: command ")]
         answered = [text.split()[2] for _, text in lines if text.startswith("velno-trace: answered ")]
-        last = max([at for at, text in lines if text.startswith("velno-trace: ")], default=moment)
-        return sent, answered, last
+        drawn = [text.split(TIMING, 1)[1].split()[0] for _, text in lines if TIMING in text and " drawn " in text]
+        last = max([at for at, text in lines if text.startswith("velno-trace: ") or TIMING in text], default=moment)
+        return sent, answered, drawn, last
 
     def call_times(self, moment):
         """Since `moment`: each call's name with the seconds to its sending and to its answer."""
@@ -174,7 +179,7 @@ class Copy:
 
 def settle(copy, screen, moment, seconds, expected=(), before=None):
     """Waits until the `expected` calls were sent since `moment`, every call sent since then is
-    answered, and neither the trace nor the screen has changed for QUIET seconds; given `before` (a
+    answered and drawn by the page, and neither the trace nor the screen has changed for QUIET seconds; given `before` (a
     digest of the screen at `moment`), also until the screen has changed from it. Answers the calls
     and the time of the last answer or change on screen."""
     limit = time.monotonic() + seconds
@@ -184,9 +189,9 @@ def settle(copy, screen, moment, seconds, expected=(), before=None):
         now = screen.digest()
         if now != picture:
             picture, changed = now, time.monotonic()
-        sent, answered, last = copy.progress(moment)
+        sent, answered, drawn, last = copy.progress(moment)
         settled = max(last, changed or moment)
-        if (changed is not None and set(expected) <= set(sent) and sorted(sent) == sorted(answered)
+        if (changed is not None and set(expected) <= set(sent) and sorted(sent) == sorted(answered) == sorted(drawn)
                 and time.monotonic() - settled >= QUIET):
             return sent, settled
         if copy.process.poll() is not None:
