@@ -1,15 +1,29 @@
 // Steps every screen test takes: the page opened past the set-up wizard, and screenshots at the
 // window's size and at its minimum.
-import { expect, type Page } from "@playwright/test";
+import { expect, type Frame, type Page } from "@playwright/test";
 
 /** Opens the page on the overview, leaving a new installation's set-up wizard for later. */
 export async function openOverview(page: Page, url: string) {
-  const personalization = page.waitForResponse((response) => response.url().endsWith("/ipc/load_personalization"));
+  // Only the answer to the page opened here counts: a page opened before may still be loading
+  // its own personalization, and its answer would come first.
+  let opened = false;
+  const markOpened = (frame: Frame) => {
+    if (frame === page.mainFrame()) opened = true;
+  };
+  page.on("framenavigated", markOpened);
+  const personalization = page.waitForResponse(
+    (response) => opened && response.url().endsWith("/ipc/load_personalization"),
+  );
   await page.goto(url);
-  await personalization;
+  const state = (await (await personalization).json()) as { installation_kind?: string; status?: string };
+  page.off("framenavigated", markOpened);
   const leave = page.getByRole("button", { name: /^(Fazer depois|Salvar e sair)$/ });
   const overview = page.getByRole("heading", { level: 1, name: "Visão geral" });
-  await expect(overview.or(leave.first())).toBeVisible();
+  // A new installation's wizard replaces the whole window once that answer is applied: wait for
+  // it, or the overview painted just before would pass for the settled page.
+  const opensWizard =
+    state.installation_kind === "new" && (state.status === "not_started" || state.status === "in_progress");
+  await expect(opensWizard ? leave.first() : overview.or(leave.first())).toBeVisible();
   // The overview may paint a moment before the wizard covers it: leave the wizard whenever it shows.
   await expect(async () => {
     if (await leave.first().isVisible()) await leave.first().click();
