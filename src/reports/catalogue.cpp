@@ -67,25 +67,18 @@ struct KindText {
   "'paid' WHEN t.due_date<?11 THEN 'overdue' WHEN t.paid_cents>0 THEN 'partial' ELSE 'open' END"
 
 // --- conversions: one cohort row per estimate, its first well-formed issue event -------------
-#define VELNO_WELL_FORMED_ISSUE                                                                  \
-  "ee.action='issued' AND julianday(ee.created_at) IS NOT NULL AND length(ee.created_at)>=20 AND " \
-  "substr(ee.created_at,11,1)='T' AND (substr(ee.created_at,-1)='Z' OR (substr(ee.created_at,-6,1) " \
-  "IN('+','-') AND substr(ee.created_at,-3,1)=':'))"
 // The first issue event (earliest instant, then lowest sequence) of each estimate whose first
-// issue lies in the period; the kind always takes one. Only estimates issued at least once in the
-// period can qualify, so only their events are ranked. The instant's UTC text in stored form
-// orders as the instant does, so the least key "instant, zero-padded sequence" names the first
-// event without ranking every event. NOT INDEXED: an automatic index over all events would cost
-// more than the one pass.
+// issue lies in the period; the kind always takes one. An estimate's first event is the least of
+// its revisions' first events, kept with the connection (first_issues.hpp) as keys "instant in
+// stored UTC text, zero-padded sequence" that order as the events do. Only estimates with a
+// revision first issued in the period can qualify, so only their revisions are read, through the
+// index on (estimate_id, revision).
+#define VELNO_FIRST_ISSUE_KEY "min(velno_first_issue(er.id))"
 #define VELNO_FIRST_ISSUES                                                                       \
-  "(SELECT er.estimate_id,CAST(substr(min(x.first_key),25) AS INTEGER) AS sequence FROM (SELECT "  \
-  "ee.revision_id,strftime('%Y-%m-%dT%H:%M:%fZ',ee.created_at)||printf('%020d',ee.sequence) AS "   \
-  "first_key FROM estimate_events ee NOT INDEXED WHERE ee.revision_id IN(SELECT c.id FROM "        \
-  "estimate_revisions c WHERE c.estimate_id IN(SELECT er.estimate_id FROM estimate_events ee NOT " \
-  "INDEXED JOIN estimate_revisions er ON er.id=ee.revision_id WHERE " VELNO_WELL_FORMED_ISSUE      \
-  " AND julianday(ee.created_at)>=julianday(?1) AND julianday(ee.created_at)<julianday(?2))) AND " \
-  VELNO_WELL_FORMED_ISSUE ") x JOIN estimate_revisions er ON er.id=x.revision_id GROUP BY "        \
-  "er.estimate_id HAVING substr(min(x.first_key),1,24)>=?1 AND substr(min(x.first_key),1,24)<?2)"
+  "(SELECT er.estimate_id,CAST(substr(" VELNO_FIRST_ISSUE_KEY ",25) AS INTEGER) AS sequence FROM (SELECT " \
+  "DISTINCT c.estimate_id FROM json_each(velno_first_issue_revisions(?1,?2)) j CROSS JOIN estimate_revisions c ON " \
+  "c.id=j.value) x CROSS JOIN estimate_revisions er ON er.estimate_id=x.estimate_id GROUP BY er.estimate_id HAVING " \
+  "substr(" VELNO_FIRST_ISSUE_KEY ",1,24)>=?1 AND substr(" VELNO_FIRST_ISSUE_KEY ",1,24)<?2)"
 // Both tests read indexes: revisions by (estimate_id, revision), orders by source revision.
 #define VELNO_APPROVAL_TEST \
   "EXISTS(SELECT 1 FROM estimate_revisions ar WHERE ar.estimate_id=e.id AND ar.status='approved')"
