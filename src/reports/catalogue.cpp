@@ -61,6 +61,15 @@ struct KindText {
   "COALESCE((SELECT group_concat(resource_name,' · ') FROM (SELECT resource_name FROM "           \
   "appointment_resources WHERE appointment_id=a.id ORDER BY resource_id)),'')"
 
+// --- movements and cash: a member of the row's event ------------------------------------------
+// Every stock movement and finance entry names its event (NOT NULL, a foreign key enforced on the
+// application's connection, checked before a restored file is used), and events are never
+// deleted or changed (their triggers refuse it), so joining the event can drop no row: its
+// members are read per row only where a statement uses them, and a count or a sum never probes
+// the event log (the report tests prove the guarantee).
+#define VELNO_MOVEMENT_EVENT(member) "(SELECT " member " FROM inventory_events WHERE id=m.event_id)"
+#define VELNO_ENTRY_EVENT(member) "(SELECT " member " FROM finance_events WHERE id=e.event_id)"
+
 // --- titles: the situation, also read by the select list ------------------------------------
 #define VELNO_TITLE_STATUS                                                                       \
   "CASE WHEN t.cancelled_at IS NOT NULL THEN 'cancelled' WHEN t.paid_cents=t.amount_cents THEN "  \
@@ -219,17 +228,18 @@ const std::array<KindText, 10> kKinds{{
      .specialty = false,
      .category = false,
      .current = false,
-     .select = "m.id,m.created_at,p.sku,p.name,p.unit,m.quantity_milli,m.kind AS status,m.order_id,o.number AS "
-               "order_number,e.employee_name,m.notes",
+     // The order's number is what the outer join on the orders' key gives: read per row only where
+     // a statement shows it.
+     .select = "m.id,m.created_at,p.sku,p.name,p.unit,m.quantity_milli,m.kind AS status,m.order_id,(SELECT number "
+               "FROM service_orders WHERE id=m.order_id) AS order_number," VELNO_MOVEMENT_EVENT("employee_name")
+               " AS employee_name,m.notes",
      // Products first: each product's movements of the period are one range of the index on
      // (product_id, created_at).
-     .source = "inventory_products p CROSS JOIN inventory_movements m ON m.product_id=p.id JOIN inventory_events e "
-               "ON e.id=m.event_id LEFT JOIN service_orders o ON o.id=m.order_id",
-     .keyed_source = "inventory_movements m JOIN inventory_products p ON p.id=m.product_id JOIN inventory_events e ON "
-                     "e.id=m.event_id LEFT JOIN service_orders o ON o.id=m.order_id",
+     .source = "inventory_products p CROSS JOIN inventory_movements m ON m.product_id=p.id",
+     .keyed_source = "inventory_movements m JOIN inventory_products p ON p.id=m.product_id",
      .fragments = {.date = "m.created_at",
-                   .employee = "e.employee_id",
-                   .search = "p.sku||' '||p.name||' '||e.employee_name||' '||m.notes",
+                   .employee = VELNO_MOVEMENT_EVENT("employee_id"),
+                   .search = "p.sku||' '||p.name||' '||" VELNO_MOVEMENT_EVENT("employee_name") "||' '||m.notes",
                    .status = "m.kind"},
      .columns = "created_at|Registro|timestamp;sku|Código;name|Produto;unit|Unidade|unit;quantity_milli|Variação|"
                 "quantity;status|Tipo|movement_kind;order_number|OS|integer;employee_name|Registrado por;notes|Motivo"},
@@ -308,15 +318,16 @@ const std::array<KindText, 10> kKinds{{
      .category = true,
      .current = true,
      .select = "e.id,e.entry_date,a.name AS account_name,e.kind AS status,t.number AS title_number,t.direction,"
-               "t.description,t.party_name,t.category,e.signed_cents,e.notes,f.employee_name,e.account_id,e.title_id",
+               "t.description,t.party_name,t.category,e.signed_cents,e.notes," VELNO_ENTRY_EVENT("employee_name")
+               " AS employee_name,e.account_id,e.title_id",
      // Accounts first: each account's entries of the period are one range of the index on
      // (account_id, entry_date).
-     .source = "finance_accounts a CROSS JOIN finance_entries e ON e.account_id=a.id JOIN finance_events f ON "
-               "f.id=e.event_id LEFT JOIN finance_titles t ON t.id=e.title_id",
-     .keyed_source = "finance_entries e JOIN finance_accounts a ON a.id=e.account_id JOIN finance_events f ON "
-                     "f.id=e.event_id LEFT JOIN finance_titles t ON t.id=e.title_id",
+     .source = "finance_accounts a CROSS JOIN finance_entries e ON e.account_id=a.id LEFT JOIN finance_titles t ON "
+               "t.id=e.title_id",
+     .keyed_source = "finance_entries e JOIN finance_accounts a ON a.id=e.account_id LEFT JOIN finance_titles t ON "
+                     "t.id=e.title_id",
      .fragments = {.date = "e.entry_date",
-                   .employee = "f.employee_id",
+                   .employee = VELNO_ENTRY_EVENT("employee_id"),
                    .search = "a.name||' '||COALESCE(t.description,'')||' '||COALESCE(t.party_name,'')||' '||"
                              "COALESCE(t.category,'')||' '||e.notes",
                    .category = "COALESCE(t.category,'')",
