@@ -110,12 +110,18 @@ std::expected<json, std::string> load_operations_dashboard(const DashboardRead& 
   const auto balance = TRY(db::query_rows_json(
       db, "SELECT velno_sum128(velno_account_balance(a.id)) AS balance FROM finance_accounts a WHERE a.archived_at IS "
           "NULL"));
+  // The period's entries as one range of the index on (account_id, entry_date) per account id
+  // found in that index (each the least id after the one before): every entry of the period, not
+  // a scan of ten years of them.
   auto daily = TRY(db::query_rows_json(
       db,
-      "SELECT e.entry_date,velno_sum128(CASE WHEN t.direction='receivable' THEN e.signed_cents ELSE 0 END) AS "
+      "WITH RECURSIVE accounts(id) AS (SELECT (SELECT min(account_id) FROM finance_entries) UNION ALL SELECT (SELECT "
+      "min(account_id) FROM finance_entries WHERE account_id>accounts.id) FROM accounts WHERE accounts.id IS NOT "
+      "NULL) SELECT e.entry_date,velno_sum128(CASE WHEN t.direction='receivable' THEN e.signed_cents ELSE 0 END) AS "
       "income_cents,velno_sum128(CASE WHEN t.direction='payable' THEN -e.signed_cents ELSE 0 END) AS expense_cents "
-      "FROM finance_entries e JOIN finance_titles t ON t.id=e.title_id WHERE e.kind IN('payment','payment_reversal') "
-      "AND e.entry_date>=?1 AND e.entry_date<=?2 GROUP BY e.entry_date ORDER BY e.entry_date",
+      "FROM accounts a CROSS JOIN finance_entries e ON e.account_id=a.id JOIN finance_titles t ON t.id=e.title_id "
+      "WHERE e.kind IN('payment','payment_reversal') AND e.entry_date>=?1 AND e.entry_date<=?2 GROUP BY e.entry_date "
+      "ORDER BY e.entry_date",
       {input.from, input.until}));
   auto statuses = TRY(db::query_rows_json(
       db, "SELECT status,count(*) AS count FROM service_orders GROUP BY status ORDER BY status"));
