@@ -61,6 +61,10 @@ struct KindText {
   "COALESCE((SELECT group_concat(resource_name,' · ') FROM (SELECT resource_name FROM "           \
   "appointment_resources WHERE appointment_id=a.id ORDER BY resource_id)),'')"
 
+// --- tasks: a member of the task's production row, what the outer join on its key gives, read
+// per row only where a statement uses it (a count of tasks then reads the order index alone)
+#define VELNO_PRODUCTION(member) "(SELECT " member " FROM service_order_task_production WHERE task_id=t.id)"
+
 // --- movements and cash: a member of the row's event ------------------------------------------
 // Every stock movement and finance entry names its event (NOT NULL, a foreign key enforced on the
 // application's connection, checked before a restored file is used), and events are never
@@ -136,27 +140,27 @@ const std::array<KindText, 10> kKinds{{
      .category = false,
      .current = true,
      .select = "t.id,o.id AS order_id,o.number AS order_number,t.description,t.specialty,t.employee_name,t.status,"
-               "t.priority,COALESCE(NULLIF(t.due_date,''),o.due_date) AS due_date,p.stage_code,p.block_reason,"
-               "p.block_notes,t.notes",
+               "t.priority,COALESCE(NULLIF(t.due_date,''),o.due_date) AS due_date," VELNO_PRODUCTION("stage_code")
+               " AS stage_code," VELNO_PRODUCTION("block_reason") " AS block_reason," VELNO_PRODUCTION("block_notes")
+               " AS block_notes,t.notes",
      // Orders first: the period bounds them, and their tasks follow through the order index.
-     .source = "service_orders o CROSS JOIN service_order_tasks t ON t.order_id=o.id LEFT JOIN "
-               "service_order_task_production p ON p.task_id=t.id",
-     .keyed_source = "service_order_tasks t JOIN service_orders o ON o.id=t.order_id LEFT JOIN "
-                     "service_order_task_production p ON p.task_id=t.id",
+     .source = "service_orders o CROSS JOIN service_order_tasks t ON t.order_id=o.id",
+     .keyed_source = "service_order_tasks t JOIN service_orders o ON o.id=t.order_id",
      .unfinished_bound = true,
      .fragments = {.date = "o.created_at",
                    .employee = "t.employee_id",
                    .specialties = "json_array(t.specialty)",
                    .search = "CAST(o.number AS TEXT)||' '||t.description||' '||t.specialty||' '||t.employee_name||' '"
-                             "||COALESCE(p.block_notes,'')||' '||t.notes",
+                             "||COALESCE(" VELNO_PRODUCTION("block_notes") ",'')||' '||t.notes",
                    .status = "t.status",
                    .active = "t.status NOT IN('completed','cancelled') AND o.status NOT "
                              "IN('completed','delivered','cancelled')",
                    .late = "t.status NOT IN('completed','cancelled') AND o.status NOT "
                            "IN('completed','delivered','cancelled') AND COALESCE(NULLIF(t.due_date,''),o.due_date)<>'' "
                            "AND COALESCE(NULLIF(t.due_date,''),o.due_date)<?11",
-                   .blocked = "p.block_reason IS NOT NULL AND t.status NOT IN('completed','cancelled') AND o.status "
-                              "NOT IN('completed','delivered','cancelled')"},
+                   .blocked = "t.status NOT IN('completed','cancelled') AND o.status NOT "
+                              "IN('completed','delivered','cancelled') AND " VELNO_PRODUCTION("block_reason")
+                              " IS NOT NULL"},
      .columns = "order_number|OS|integer;description|Tarefa;specialty|Especialidade|specialty;employee_name|"
                 "Responsável;priority|Prioridade|priority;status|Situação|task_status;stage_code|Etapa|stage;due_date|"
                 "Prazo efetivo|date;block_reason|Bloqueio|block;block_notes|Motivo do bloqueio;notes|Observações"},
