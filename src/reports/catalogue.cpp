@@ -399,6 +399,10 @@ const std::array<KindText, 10> kKinds{{
                "WHEN " VELNO_ORDER_TEST " THEN 'Sim' ELSE 'Não' END AS order_label",
      .source = VELNO_FIRST_ISSUES " f CROSS JOIN estimate_events ev ON ev.sequence=f.sequence JOIN estimates e ON "
                "e.id=f.estimate_id JOIN estimate_revisions r ON r.id=ev.revision_id",
+     // A revision with its estimate's first issue event, when that event is the revision's own.
+     .keyed_source = "estimate_revisions r JOIN estimates e ON e.id=r.estimate_id CROSS JOIN estimate_events ev ON "
+                     "ev.sequence=(SELECT CAST(substr(min(velno_first_issue(er.id)),25) AS INTEGER) FROM "
+                     "estimate_revisions er WHERE er.estimate_id=r.estimate_id) AND ev.revision_id=r.id",
      .fragments = {.date = "strftime('%Y-%m-%dT%H:%M:%fZ',ev.created_at)",
                    .search = "CAST(e.number AS TEXT)||' '||COALESCE(json_extract(r.snapshot,'$.identity.customer."
                              "name'),'')||' '||COALESCE(json_extract(r.snapshot,'$.identity.vehicle.plate'),'')",
