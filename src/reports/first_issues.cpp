@@ -24,7 +24,8 @@ struct KeptFirstIssues {
   db::Generation generation;  // when they were read; never equal to a real one when not kept
   bool registered = false;    // the functions exist on the connection
   std::unordered_map<std::string, std::string, inventory::TextHash, std::equal_to<>> key_by_revision;
-  std::vector<std::pair<std::string, std::string>> revisions_by_key;  // (key, revision), ascending
+  // (key, revision) of every entry above, ascending; views into the map's nodes, which stay put
+  std::vector<std::pair<std::string_view, std::string_view>> revisions_by_key;
 };
 
 constexpr db::KeptSlot<KeptFirstIssues> kKeptFirstIssues{"velno.reports.first_issues"};
@@ -60,8 +61,8 @@ void first_issue_revisions(sqlite3_context* context, int, sqlite3_value** argume
   if (!prepared_id_argument(context, arguments, kept->generation.changes)) return;
   const auto lower = text_argument(arguments[0]);
   const auto upper = text_argument(arguments[1]);
-  const auto instant = [](const std::pair<std::string, std::string>& entry) {
-    return std::string_view(entry.first).substr(0, kInstantLength);
+  const auto instant = [](const std::pair<std::string_view, std::string_view>& entry) {
+    return entry.first.substr(0, kInstantLength);
   };
   auto at = std::ranges::lower_bound(kept->revisions_by_key, lower, {}, instant);
   std::string array = "[";
@@ -100,12 +101,11 @@ std::expected<void, std::string> prepare_first_issues(sqlite3* db) {
     const auto [at, added] = key_by_revision.try_emplace(std::string(rows.text_view(0)), key);
     if (!added && key < at->second) at->second = key;
   }
-  decltype(KeptFirstIssues::revisions_by_key) revisions_by_key;
-  revisions_by_key.reserve(key_by_revision.size());
-  for (const auto& [revision, key] : key_by_revision) revisions_by_key.emplace_back(key, revision);
-  std::ranges::sort(revisions_by_key);
   kept->key_by_revision = std::move(key_by_revision);
-  kept->revisions_by_key = std::move(revisions_by_key);
+  kept->revisions_by_key.clear();
+  kept->revisions_by_key.reserve(kept->key_by_revision.size());
+  for (const auto& [revision, key] : kept->key_by_revision) kept->revisions_by_key.emplace_back(key, revision);
+  std::ranges::sort(kept->revisions_by_key);
   // Keys read inside a writing transaction serve its statements and are read again after it.
   kept->generation = writing ? db::Generation{.data_version = -1, .changes = now.changes} : now;
   return {};

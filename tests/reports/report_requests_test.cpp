@@ -132,7 +132,9 @@ TEST_F(Requests, PeriodBoundsFollowTheBasisInLocalTime) {
 // parameters, with and without a search.
 TEST_F(Requests, EveryKindsFilteredStatementTakesElevenParameters) {
   // The functions the titles', the stock's and the conversions' sources read.
-  for (const auto* kind : {"titles", "stock", "conversions"}) ASSERT_TRUE(reports::prepare_kept_sources(db_.handle(), kind, false));
+  for (const auto* kind : {"titles", "stock", "conversions"}) {
+    ASSERT_TRUE(reports::prepare_kept_sources(db_.handle(), kind, false));
+  }
   for (const auto kind : reports::report_kinds()) {
     for (const std::string query : {"", "ana"}) {
       reports::ReportRead r;
