@@ -6,12 +6,14 @@ view by a few lines of plain script, all rows static, no rows) in the same windo
     desktop_scroll.py BUILD_DIR (--workshop DIR | --data-home DIR) [--keep-log FILE]
 
 --workshop DIR copies DIR's database for real (the program writes into it) and hard-links its
-inspection-media folder into a temporary data folder (DIR itself is never written; the ten-year
-workshop is at /work/bench-cache/workshop-v2); --data-home runs on DIR/IDENTIFIER as it is, for
+inspection-media folder into a temporary data folder (DIR itself is never written: give it the
+generated ten-year workshop's folder); --data-home runs on DIR/IDENTIFIER as it is, for
 repeated runs on one copy. The window (velno-vezivud-qa, 1360x900) opens the scroll probe page
 (VELNO_QA_PAGE=scroll-probe.html: the application's page and ui/src/testing/scrollProbe.ts,
 which says what each pass does). Prints each pass and the median of dropped frames per kind and
-step; the list's own drops are the list's beyond the plain copy's.
+step: the static copy's drops are the environment's own (software painting under Xvfb), the
+list's beyond them are the list's; the plain copy shows what a bare list adding and removing its
+rows one at a time drops in the same window.
 """
 import argparse
 import os
