@@ -1,7 +1,8 @@
 // The finance entries' sums and the titles' creators kept with the connection: a titles report
 // and the dashboard's balances follow a payment and a title made through the finance command and
 // ones written by another connection; the kept figures equal fresh sums after appends, writes
-// read inside a transaction, a rollback and rows removed around the schema's guards; and a
+// read inside a transaction, a rollback and rows removed around the schema's guards; the
+// estimate counts are kept across writes to other tables only; and a
 // statement that reads the kept sums after a write without preparing them again fails rather
 // than answering stale figures.
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "kept_sums_support.hpp"
 #include "reports/csv_export.hpp"
 #include "reports/entry_sums.hpp"
+#include "reports/shared_counts.hpp"
 #include "reports/title_creators.hpp"
 
 namespace velno::test {
@@ -143,6 +145,60 @@ TEST_F(EntrySums, KeptFiguresFollowEveryChange) {
   exec("DELETE FROM finance_entries WHERE id='en-other'");
   exec("DELETE FROM finance_events WHERE id='evt-other'");
   expect_kept_equal_fresh("after a middle entry and a title's creation were removed");
+}
+
+// The estimate counts are kept while their tables stay as they were, and equal the counts read
+// on a fresh connection after writes here, elsewhere, rolled back or by another connection.
+TEST_F(EntrySums, KeptEstimateCountsFollowTheirTablesOnly) {
+  const auto counts = [](sqlite3* db) {
+    const auto undated = reports::count_undated_approvals(db);
+    const auto untracked = reports::count_untracked_emissions(db);
+    EXPECT_TRUE(undated && untracked);
+    return std::to_string(undated.value_or(-1)) + "/" + std::to_string(untracked.value_or(-1));
+  };
+  const auto kept_counts = [&](const std::string& when) {
+    std::string kept;
+    {
+      auto guard = db::lock_database(*database_);
+      EXPECT_TRUE(guard);
+      if (guard) kept = counts(guard->connection());
+    }
+    sqlite3* fresh = nullptr;
+    EXPECT_EQ(sqlite3_open((folder_.path() / "vezivud.sqlite3").c_str(), &fresh), SQLITE_OK);
+    EXPECT_EQ(kept, counts(fresh)) << when;
+    sqlite3_close(fresh);
+    return kept;
+  };
+  const auto first = add_approved_revision(1, 1, "100");  // approved without a decision, never issued
+  EXPECT_EQ(kept_counts("first read"), "1/1");
+  open_account("Caixa", 0);
+  EXPECT_EQ(kept_counts("after a write to other tables"), "1/1");
+  const auto second = add_approved_revision(2, 1, "200");
+  EXPECT_EQ(kept_counts("after an approval"), "2/2");
+  exec("INSERT INTO estimate_events(revision_id,action,detail) VALUES('" + first.revision_id + "','issued','{}')");
+  EXPECT_EQ(kept_counts("after an issue event"), "2/1");
+  exec("INSERT INTO estimate_decisions(id,revision_id,action,occurred_at,employee_id,employee_name,representative,"
+       "channel) VALUES('decision-2','" + second.revision_id + "','approved','2026-03-02','" + kEmployee +
+       "','Ana Souza','Cliente','phone')");
+  EXPECT_EQ(kept_counts("after a dated decision"), "1/1");
+  {
+    auto guard = db::lock_database(*database_);
+    ASSERT_TRUE(guard);
+    sqlite3* db = guard->connection();
+    ASSERT_EQ(sqlite3_exec(db,
+                           ("BEGIN IMMEDIATE;INSERT INTO estimate_events(revision_id,action,detail) VALUES('" +
+                            second.revision_id + "','issued','{}')")
+                               .c_str(),
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(counts(db), "1/0") << "inside the writing transaction";
+    ASSERT_EQ(sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  EXPECT_EQ(kept_counts("after a rolled-back issue event"), "1/1");
+  exec_on_another_connection(folder_.path() / "vezivud.sqlite3",
+                             "INSERT INTO estimate_events(revision_id,action,detail) VALUES('" + second.revision_id +
+                                 "','issued','{}')");
+  EXPECT_EQ(kept_counts("after another connection's issue event"), "1/0");
 }
 
 // The creator of the newest title, as the report names it.
