@@ -4,12 +4,6 @@
 namespace velno::db {
 namespace {
 
-std::expected<std::int64_t, DbError> scalar(sqlite3* db, std::string_view sql) {
-  auto row = TRY(Statement::prepare(db, sql));
-  TRY(row.step());
-  return row.integer(0);
-}
-
 // The id of the row at `rowid`, none when there is no such row.
 std::expected<std::optional<std::string>, DbError> id_at(sqlite3* db, const GrowingTable& table, std::int64_t rowid) {
   auto row = TRY(Statement::prepare(db, table.id_at, {rowid}));
@@ -30,7 +24,9 @@ std::expected<std::optional<TablePosition>, DbError> read_rows_after(
     to.rowid = rows.integer(0);
     ++to.rows;
   }
-  if (TRY(scalar(db, table.count)) != to.rows) return std::nullopt;
+  auto count = TRY(Statement::prepare(db, table.count));
+  TRY(count.step());
+  if (count.integer(0) != to.rows) return std::nullopt;
   if (to.rowid != from.rowid) to.id = TRY(id_at(db, table, to.rowid)).value_or("");
   return to;
 }

@@ -38,7 +38,8 @@ struct TablesGeneration {
 };
 
 // The connection's generation as far as `tables` go. This connection's writes are counted per
-// table by its update hook, which the first call installs and which must stay this one's. A
+// table by its update hook, which the first call installs and which must stay this one's (and
+// no row may be written through sqlite3_blob_write, which the hook does not hear either). A
 // table without a DELETE trigger could be emptied without the hook hearing (SQLite's truncate
 // optimisation): it counts every write of the connection (sqlite3_total_changes64) instead.
 // Reads only; the engine's failure as a DbError.
