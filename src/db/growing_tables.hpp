@@ -8,8 +8,9 @@
 // count that is not the old count plus the new rows) sums everything again. Nothing changed on
 // any connection (the generation) answers at once. Inside a transaction that writes, the rows
 // past the kept position may still be rolled back: they are answered but not kept. A sum must
-// read nothing but its growing tables' own rows: a value of another table that may be updated
-// (a title's status) would be carried forward stale.
+// read nothing that may change after its row was added: a column of another table that may be
+// updated (a title's status) would be carried forward stale; one the schema keeps fixed (a
+// reservation's product: reservations are never updated) is fine.
 #pragma once
 
 #include <sqlite3.h>
