@@ -57,6 +57,17 @@ void CoreApplication::dispatch(bool local, std::string_view name, std::string ar
   dispatcher_->dispatch(call, name, bridge::CallArguments{std::move(arguments), false}, std::move(reply));
 }
 
+std::optional<WorkspaceAhead> CoreApplication::answer_workspace_ahead() {
+  const auto database = states_->find<db::Database>();
+  if (!database) return std::nullopt;
+  return app::answer_workspace_ahead(*database);
+}
+
+bool CoreApplication::still_current(const WorkspaceAhead& ahead) {
+  const auto database = states_->find<db::Database>();
+  return database && app::still_current(*database, ahead);
+}
+
 ExitGuardAccess CoreApplication::exit_guard() {
   return [states = states_](const std::function<void(CloseGuardFlags&)>& use) {
     const auto guard = states->find<bridge::ExitGuard>();

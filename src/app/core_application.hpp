@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "app/close_guard.hpp"
+#include "app/workspace_ahead.hpp"
 #include "bridge/dispatcher.hpp"
 #include "context/application_context.hpp"
 #include "platform/native_dialogs.hpp"
@@ -36,6 +37,11 @@ class CoreApplication {
   // window `main`; anything else is refused by the bridge's access check. `reply` is called
   // exactly once, maybe later and from another thread (asynchronous commands).
   void dispatch(bool local, std::string_view name, std::string arguments, bridge::Reply reply);
+
+  // The page's first call answered ahead, and whether that answer still holds (see
+  // workspace_ahead.hpp). Main thread. Nothing, and false, before setup registered the database.
+  std::optional<WorkspaceAhead> answer_workspace_ahead();
+  bool still_current(const WorkspaceAhead& ahead);
 
   // The close guard's access to ExitGuard (not registered until setup succeeds).
   ExitGuardAccess exit_guard();

@@ -1,8 +1,6 @@
 // The page's command calls over the application's scheme (see command_calls.hpp).
 #include "shell/command_calls.hpp"
 
-#include <algorithm>
-#include <array>
 #include <cstdio>
 #include <utility>
 
@@ -16,13 +14,8 @@ namespace velno::shell {
 
 namespace {
 
-// The page's first call at every start, with the arguments it sends.
-constexpr std::string_view kFirstCall = "load_workspace";
+// The arguments the page's first call (app::kWorkspaceCall) sends at every start.
 constexpr std::string_view kNoArguments = "{}";
-
-// Calls the page may send before its first one that change no stored row, so the first call's
-// answer kept ahead stays what it would answer (the overview's dashboard mounts first).
-constexpr std::array<std::string_view, 2> kLeaveFirstAnswer{"load_operations_dashboard", "set_edit_guard"};
 
 // The request's body: the call's arguments as the page sent them. Nothing when the stream fails.
 std::optional<std::string> read_body(WebKitURISchemeRequest* request) {
@@ -56,10 +49,8 @@ bool CommandCalls::is_call(std::string_view path) { return path.starts_with(kCal
 void CommandCalls::answer(WebKitURISchemeRequest* request, WebKitWebView* view) {
   const std::string_view path = webkit_uri_scheme_request_get_path(request);
   std::string name = context::percent_decode(path.substr(kCallPath.size()));
-  std::optional<std::string> first_answer;
-  if (std::ranges::find(kLeaveFirstAnswer, name) == kLeaveFirstAnswer.end()) {
-    first_answer = std::exchange(first_answer_, std::nullopt);
-  }
+  std::optional<app::WorkspaceAhead> first_answer;
+  if (name == app::kWorkspaceCall) first_answer = std::exchange(first_answer_, std::nullopt);
   if (std::string_view(webkit_uri_scheme_request_get_http_method(request)) != "POST") {
     finish_scheme_request(request, json_response(405, "\"POST\""));
     return;
@@ -78,9 +69,9 @@ void CommandCalls::answer(WebKitURISchemeRequest* request, WebKitWebView* view) 
   const bool local = key != nullptr && key == bridge_key_ && page != nullptr && context::is_app_address(page) &&
                      context::is_app_address(webkit_uri_scheme_request_get_uri(request));
   if (trace_) std::fprintf(stderr, "velno-trace: command %s\n", name.c_str());
-  if (first_answer && local && name == kFirstCall && *arguments == kNoArguments) {
-    finish_scheme_request(request, json_response(200, std::move(*first_answer)));
-    if (trace_) std::fprintf(stderr, "velno-trace: answered %s\n", name.c_str());
+  if (first_answer && local && *arguments == kNoArguments && core_.still_current(*first_answer)) {
+    finish_scheme_request(request, json_response(200, std::move(first_answer->text)));
+    if (trace_) std::fprintf(stderr, "velno-trace: answered %s (ahead)\n", name.c_str());
     return;
   }
   g_object_ref(request);
@@ -95,12 +86,6 @@ void CommandCalls::answer(WebKitURISchemeRequest* request, WebKitWebView* view) 
   });
 }
 
-void CommandCalls::answer_first_call_ahead() {
-  core_.dispatch(true, kFirstCall, std::string(kNoArguments), [this](bridge::Answer answer) {
-    // A read: its reply comes before dispatch returns. A refusal is not kept; the page's own
-    // call then tries again.
-    if (answer.resolved) first_answer_ = std::move(answer.text);
-  });
-}
+void CommandCalls::answer_first_call_ahead() { first_answer_ = core_.answer_workspace_ahead(); }
 
 }  // namespace velno::shell

@@ -30,16 +30,17 @@ class CommandCalls {
   void answer(WebKitURISchemeRequest* request, WebKitWebView* view);
 
   // Runs the page's first call (load_workspace, a read) now, while the window waits for its web
-  // process to start, and keeps its answer for that call. Any other call arriving first drops
-  // the answer kept (nothing but a call can change what it would answer), except the few that
-  // change no stored row which the page sends at start. Main thread, after the core's start-up.
+  // process to start, and keeps its answer for that call. The first load_workspace call takes
+  // it, and is answered with it only when the database is unchanged since it was read (any
+  // other calls before it may have written); otherwise the call runs. Main thread, after the
+  // core's start-up.
   void answer_first_call_ahead();
 
  private:
   app::CoreApplication& core_;
   std::string bridge_key_;
   bool trace_;
-  std::optional<std::string> first_answer_;  // the first call's resolved JSON, until a call arrives
+  std::optional<app::WorkspaceAhead> first_answer_;  // until the first load_workspace call
 };
 
 }  // namespace velno::shell

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 
 #include "app/command_table.hpp"
 #include "bridge/dispatcher.hpp"
 #include "db/database.hpp"
 #include "db/db_test_support.hpp"
+#include "support/dispatch_call.hpp"
 
 namespace velno::test {
 namespace {
@@ -23,11 +23,7 @@ class RegisterCommands : public ::testing::Test {
 
   // "ok:<json>" or "err:<text>" of one synchronous call.
   std::string call(std::string_view command, std::string args = "") {
-    std::optional<bridge::Answer> answer;
-    dispatcher_.dispatch({}, command, bridge::CallArguments{std::move(args)},
-                         [&](bridge::Answer a) { answer = std::move(a); });
-    if (!answer) return "no answer";
-    return (answer->resolved ? "ok:" : "err:") + answer->text;
+    return dispatch_call(dispatcher_, command, std::move(args));
   }
 
   TempFolder folder_;

@@ -19,6 +19,7 @@
 #include "db/database.hpp"
 #include "db/db_test_support.hpp"
 #include "db/lock.hpp"
+#include "support/dispatch_call.hpp"
 
 namespace velno::test {
 
@@ -96,11 +97,7 @@ class OrderCommands : public ::testing::Test {
 
   // "ok:<json>" or "err:<text>" of one synchronous call.
   std::string call(std::string_view command, std::string args = "") {
-    std::optional<bridge::Answer> answer;
-    dispatcher_.dispatch({}, command, bridge::CallArguments{std::move(args)},
-                         [&](bridge::Answer a) { answer = std::move(a); });
-    if (!answer) return "no answer";
-    return (answer->resolved ? "ok:" : "err:") + answer->text;
+    return dispatch_call(dispatcher_, command, std::move(args));
   }
   std::string call_input(std::string_view command, const nlohmann::json& input) {
     return call(command, nlohmann::json{{"input", input}}.dump());
