@@ -1,7 +1,8 @@
 // Reports: one page of each report kind over a year, the operations dashboard (also its first
-// read after a small write, against that write alone), and a CSV of about 50,000 rows built (the save dialog excluded: the bench has none, so the export answers
-// null right after building its text). Baselines: a bare page of the kind's main table made
-// JSON by SQLite alone, and the same rows read bare for the CSV.
+// read after a small write, against that write alone), and a CSV of about 50,000 rows built
+// (the save dialog excluded: the bench has none, so the export answers null right after
+// building its text). Baselines: a bare page of the kind's main table made JSON by SQLite
+// alone, and the same rows read bare for the CSV.
 #include <string>
 
 #include "common/ids.hpp"
