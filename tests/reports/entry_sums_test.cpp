@@ -13,6 +13,7 @@
 #include "kept_sums_support.hpp"
 #include "reports/csv_export.hpp"
 #include "reports/entry_sums.hpp"
+#include "reports/first_issues.hpp"
 #include "reports/shared_counts.hpp"
 #include "reports/title_creators.hpp"
 
@@ -199,6 +200,61 @@ TEST_F(EntrySums, KeptEstimateCountsFollowTheirTablesOnly) {
                              "INSERT INTO estimate_events(revision_id,action,detail) VALUES('" + second.revision_id +
                                  "','issued','{}')");
   EXPECT_EQ(kept_counts("after another connection's issue event"), "1/0");
+}
+
+// A revision's first issue key is kept across writes to other tables and follows every write
+// to the event log: this connection's, one rolled back and another connection's.
+TEST_F(EntrySums, KeptFirstIssuesFollowTheEventLog) {
+  const auto key_of = [](sqlite3* db, const std::string& revision) {
+    EXPECT_TRUE(reports::prepare_first_issues(db));
+    sqlite3_stmt* statement = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT coalesce(velno_first_issue(?1),'-')", -1, &statement, nullptr), SQLITE_OK);
+    sqlite3_bind_text(statement, 1, revision.c_str(), -1, SQLITE_TRANSIENT);
+    std::string key = sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0)
+                          ? reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))
+                          : sqlite3_errmsg(db);
+    sqlite3_finalize(statement);
+    return key;
+  };
+  const auto kept_key = [&](const std::string& revision, const std::string& when) {
+    std::string kept;
+    {
+      auto guard = db::lock_database(*database_);
+      EXPECT_TRUE(guard);
+      if (guard) kept = key_of(guard->connection(), revision);
+    }
+    sqlite3* fresh = nullptr;
+    EXPECT_EQ(sqlite3_open((folder_.path() / "vezivud.sqlite3").c_str(), &fresh), SQLITE_OK);
+    EXPECT_EQ(kept, key_of(fresh, revision)) << when;
+    sqlite3_close(fresh);
+    return kept;
+  };
+  const auto revision = add_approved_revision(1, 1, "100").revision_id;
+  EXPECT_EQ(kept_key(revision, "first read"), "-");
+  open_account("Caixa", 0);
+  EXPECT_EQ(kept_key(revision, "after a write to other tables"), "-");
+  {
+    auto guard = db::lock_database(*database_);
+    ASSERT_TRUE(guard);
+    sqlite3* db = guard->connection();
+    ASSERT_EQ(sqlite3_exec(db,
+                           ("BEGIN IMMEDIATE;INSERT INTO estimate_events(revision_id,action,detail) VALUES('" +
+                            revision + "','issued','{}')")
+                               .c_str(),
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_NE(key_of(db, revision), "-") << "inside the writing transaction";
+    ASSERT_EQ(sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  EXPECT_EQ(kept_key(revision, "after a rolled-back issue event"), "-");
+  exec("INSERT INTO estimate_events(revision_id,action,detail) VALUES('" + revision + "','issued','{}')");
+  const auto issued = kept_key(revision, "after an issue event");
+  EXPECT_NE(issued, "-");
+  exec_on_another_connection(folder_.path() / "vezivud.sqlite3",
+                             "INSERT INTO estimate_events(revision_id,action,detail,created_at) VALUES('" + revision +
+                                 "','issued','{}','2001-01-01T00:00:00.000Z')");
+  const auto earlier = kept_key(revision, "after another connection's earlier issue event");
+  EXPECT_LT(earlier, issued);
 }
 
 // The creator of the newest title, as the report names it.
