@@ -213,3 +213,44 @@ test("an order runs on screen from the approved estimate to delivery, with both 
   await expect(page.getByLabel("Filtrar reservas por OS").locator("option:checked")).toHaveText(/^OS 000001 · /);
   await shots(page, "service-orders-inventory");
 });
+
+test("the order list keeps every status badge and the page whole in a smaller window", async ({ page }) => {
+  await page.goto(host.url);
+  const customer = await value<string>(page, "save_customer", {
+    name: "Distribuidora Cristal de Autopeças e Serviços Ltda.", document: "", phone: "", email: "", address: "", notes: "",
+  });
+  const vehicle = await value<string>(page, "save_vehicle", {
+    customer_id: customer, plate: "QWE2R34", brand: "Chevrolet", model: "Onix", year: 2019, color: "", notes: "",
+  });
+  const employee = await value<string>(page, "save_employee", { name: "Francisco Andrade Vasconcelos", role: "", phone: "", email: "", notes: "" });
+  // The longest status label, "Aguardando peças", on the newest order.
+  const order = await value<{ id: string; version: number }>(page, "create_service_order", {
+    request_id: "3c1f9a52-6b0e-4d7a-9f21-5e8b7c4d2a10", customer_id: customer, vehicle_id: vehicle, due_date: "", notes: "",
+  });
+  let version = order.version;
+  for (const [status, request] of [["open", "3c1f9a52-6b0e-4d7a-9f21-5e8b7c4d2a11"], ["waiting_parts", "3c1f9a52-6b0e-4d7a-9f21-5e8b7c4d2a12"]]) {
+    const changed = await value<{ version: number }>(page, "change_service_order", {
+      id: order.id, expected_version: version, request_id: request, employee_id: employee, action: "status",
+      payload: { status, confirmed: true, notes: "", delivered_at: "" }, source: "order_form",
+    });
+    version = changed.version;
+  }
+  await openOrders(page);
+  const table = page.getByRole("table", { name: "Ordens de Serviço" });
+  await expect(table.getByText("Aguardando peças")).toBeVisible();
+  for (const [width, height] of [[1180, 900], [900, 650]] as const) {
+    await page.setViewportSize({ width, height });
+    // Each badge lies inside its cell, which clips what passes its edge.
+    const overflowing = await table.locator(".so-badge").evaluateAll((badges) =>
+      badges.flatMap((badge) => {
+        const inner = badge.getBoundingClientRect();
+        const cell = badge.closest('[role="cell"]')!.getBoundingClientRect();
+        return inner.left >= cell.left && inner.right <= cell.right ? [] : [badge.textContent];
+      }),
+    );
+    expect(overflowing, `${width} px`).toEqual([]);
+    // A list wider than the window scrolls inside its frame; the page itself never does.
+    expect(await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth), `${width} px`).toBe(0);
+  }
+  await shots(page, "service-orders-list-statuses");
+});
