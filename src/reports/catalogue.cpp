@@ -61,31 +61,37 @@ struct KindText {
   "COALESCE((SELECT group_concat(resource_name,' · ') FROM (SELECT resource_name FROM "           \
   "appointment_resources WHERE appointment_id=a.id ORDER BY resource_id)),'')"
 
+// --- tasks: a member of the task's production row, what the outer join on its key gives, read
+// per row only where a statement uses it (a count of tasks then reads the order index alone)
+#define VELNO_PRODUCTION(member) "(SELECT " member " FROM service_order_task_production WHERE task_id=t.id)"
+
+// --- movements and cash: a member of the row's event ------------------------------------------
+// Every stock movement and finance entry names its event (NOT NULL, a foreign key enforced on the
+// application's connection, checked before a restored file is used), and events are never
+// deleted or changed (their triggers refuse it), so joining the event can drop no row: its
+// members are read per row only where a statement uses them, and a count or a sum never probes
+// the event log (the report tests prove the guarantee).
+#define VELNO_MOVEMENT_EVENT(member) "(SELECT " member " FROM inventory_events WHERE id=m.event_id)"
+#define VELNO_ENTRY_EVENT(member) "(SELECT " member " FROM finance_events WHERE id=e.event_id)"
+
 // --- titles: the situation, also read by the select list ------------------------------------
 #define VELNO_TITLE_STATUS                                                                       \
   "CASE WHEN t.cancelled_at IS NOT NULL THEN 'cancelled' WHEN t.paid_cents=t.amount_cents THEN "  \
   "'paid' WHEN t.due_date<?11 THEN 'overdue' WHEN t.paid_cents>0 THEN 'partial' ELSE 'open' END"
 
 // --- conversions: one cohort row per estimate, its first well-formed issue event -------------
-#define VELNO_WELL_FORMED_ISSUE                                                                  \
-  "ee.action='issued' AND julianday(ee.created_at) IS NOT NULL AND length(ee.created_at)>=20 AND " \
-  "substr(ee.created_at,11,1)='T' AND (substr(ee.created_at,-1)='Z' OR (substr(ee.created_at,-6,1) " \
-  "IN('+','-') AND substr(ee.created_at,-3,1)=':'))"
 // The first issue event (earliest instant, then lowest sequence) of each estimate whose first
-// issue lies in the period; the kind always takes one. Only estimates issued at least once in the
-// period can qualify, so only their events are ranked. The instant's UTC text in stored form
-// orders as the instant does, so the least key "instant, zero-padded sequence" names the first
-// event without ranking every event. NOT INDEXED: an automatic index over all events would cost
-// more than the one pass.
+// issue lies in the period; the kind always takes one. An estimate's first event is the least of
+// its revisions' first events, kept with the connection (first_issues.hpp) as keys "instant in
+// stored UTC text, zero-padded sequence" that order as the events do. Only estimates with a
+// revision first issued in the period can qualify, so only their revisions are read, through the
+// index on (estimate_id, revision).
+#define VELNO_FIRST_ISSUE_KEY "min(velno_first_issue(er.id))"
 #define VELNO_FIRST_ISSUES                                                                       \
-  "(SELECT er.estimate_id,CAST(substr(min(x.first_key),25) AS INTEGER) AS sequence FROM (SELECT "  \
-  "ee.revision_id,strftime('%Y-%m-%dT%H:%M:%fZ',ee.created_at)||printf('%020d',ee.sequence) AS "   \
-  "first_key FROM estimate_events ee NOT INDEXED WHERE ee.revision_id IN(SELECT c.id FROM "        \
-  "estimate_revisions c WHERE c.estimate_id IN(SELECT er.estimate_id FROM estimate_events ee NOT " \
-  "INDEXED JOIN estimate_revisions er ON er.id=ee.revision_id WHERE " VELNO_WELL_FORMED_ISSUE      \
-  " AND julianday(ee.created_at)>=julianday(?1) AND julianday(ee.created_at)<julianday(?2))) AND " \
-  VELNO_WELL_FORMED_ISSUE ") x JOIN estimate_revisions er ON er.id=x.revision_id GROUP BY "        \
-  "er.estimate_id HAVING substr(min(x.first_key),1,24)>=?1 AND substr(min(x.first_key),1,24)<?2)"
+  "(SELECT er.estimate_id,CAST(substr(" VELNO_FIRST_ISSUE_KEY ",25) AS INTEGER) AS sequence FROM (SELECT " \
+  "DISTINCT c.estimate_id FROM json_each(velno_first_issue_revisions(?1,?2)) j CROSS JOIN estimate_revisions c ON " \
+  "c.id=j.value) x CROSS JOIN estimate_revisions er ON er.estimate_id=x.estimate_id GROUP BY er.estimate_id HAVING " \
+  "substr(" VELNO_FIRST_ISSUE_KEY ",1,24)>=?1 AND substr(" VELNO_FIRST_ISSUE_KEY ",1,24)<?2)"
 // Both tests read indexes: revisions by (estimate_id, revision), orders by source revision.
 #define VELNO_APPROVAL_TEST \
   "EXISTS(SELECT 1 FROM estimate_revisions ar WHERE ar.estimate_id=e.id AND ar.status='approved')"
@@ -134,27 +140,27 @@ const std::array<KindText, 10> kKinds{{
      .category = false,
      .current = true,
      .select = "t.id,o.id AS order_id,o.number AS order_number,t.description,t.specialty,t.employee_name,t.status,"
-               "t.priority,COALESCE(NULLIF(t.due_date,''),o.due_date) AS due_date,p.stage_code,p.block_reason,"
-               "p.block_notes,t.notes",
+               "t.priority,COALESCE(NULLIF(t.due_date,''),o.due_date) AS due_date," VELNO_PRODUCTION("stage_code")
+               " AS stage_code," VELNO_PRODUCTION("block_reason") " AS block_reason," VELNO_PRODUCTION("block_notes")
+               " AS block_notes,t.notes",
      // Orders first: the period bounds them, and their tasks follow through the order index.
-     .source = "service_orders o CROSS JOIN service_order_tasks t ON t.order_id=o.id LEFT JOIN "
-               "service_order_task_production p ON p.task_id=t.id",
-     .keyed_source = "service_order_tasks t JOIN service_orders o ON o.id=t.order_id LEFT JOIN "
-                     "service_order_task_production p ON p.task_id=t.id",
+     .source = "service_orders o CROSS JOIN service_order_tasks t ON t.order_id=o.id",
+     .keyed_source = "service_order_tasks t JOIN service_orders o ON o.id=t.order_id",
      .unfinished_bound = true,
      .fragments = {.date = "o.created_at",
                    .employee = "t.employee_id",
                    .specialties = "json_array(t.specialty)",
                    .search = "CAST(o.number AS TEXT)||' '||t.description||' '||t.specialty||' '||t.employee_name||' '"
-                             "||COALESCE(p.block_notes,'')||' '||t.notes",
+                             "||COALESCE(" VELNO_PRODUCTION("block_notes") ",'')||' '||t.notes",
                    .status = "t.status",
                    .active = "t.status NOT IN('completed','cancelled') AND o.status NOT "
                              "IN('completed','delivered','cancelled')",
                    .late = "t.status NOT IN('completed','cancelled') AND o.status NOT "
                            "IN('completed','delivered','cancelled') AND COALESCE(NULLIF(t.due_date,''),o.due_date)<>'' "
                            "AND COALESCE(NULLIF(t.due_date,''),o.due_date)<?11",
-                   .blocked = "p.block_reason IS NOT NULL AND t.status NOT IN('completed','cancelled') AND o.status "
-                              "NOT IN('completed','delivered','cancelled')"},
+                   .blocked = "t.status NOT IN('completed','cancelled') AND o.status NOT "
+                              "IN('completed','delivered','cancelled') AND " VELNO_PRODUCTION("block_reason")
+                              " IS NOT NULL"},
      .columns = "order_number|OS|integer;description|Tarefa;specialty|Especialidade|specialty;employee_name|"
                 "Responsável;priority|Prioridade|priority;status|Situação|task_status;stage_code|Etapa|stage;due_date|"
                 "Prazo efetivo|date;block_reason|Bloqueio|block;block_notes|Motivo do bloqueio;notes|Observações"},
@@ -226,17 +232,18 @@ const std::array<KindText, 10> kKinds{{
      .specialty = false,
      .category = false,
      .current = false,
-     .select = "m.id,m.created_at,p.sku,p.name,p.unit,m.quantity_milli,m.kind AS status,m.order_id,o.number AS "
-               "order_number,e.employee_name,m.notes",
+     // The order's number is what the outer join on the orders' key gives: read per row only where
+     // a statement shows it.
+     .select = "m.id,m.created_at,p.sku,p.name,p.unit,m.quantity_milli,m.kind AS status,m.order_id,(SELECT number "
+               "FROM service_orders WHERE id=m.order_id) AS order_number," VELNO_MOVEMENT_EVENT("employee_name")
+               " AS employee_name,m.notes",
      // Products first: each product's movements of the period are one range of the index on
      // (product_id, created_at).
-     .source = "inventory_products p CROSS JOIN inventory_movements m ON m.product_id=p.id JOIN inventory_events e "
-               "ON e.id=m.event_id LEFT JOIN service_orders o ON o.id=m.order_id",
-     .keyed_source = "inventory_movements m JOIN inventory_products p ON p.id=m.product_id JOIN inventory_events e ON "
-                     "e.id=m.event_id LEFT JOIN service_orders o ON o.id=m.order_id",
+     .source = "inventory_products p CROSS JOIN inventory_movements m ON m.product_id=p.id",
+     .keyed_source = "inventory_movements m JOIN inventory_products p ON p.id=m.product_id",
      .fragments = {.date = "m.created_at",
-                   .employee = "e.employee_id",
-                   .search = "p.sku||' '||p.name||' '||e.employee_name||' '||m.notes",
+                   .employee = VELNO_MOVEMENT_EVENT("employee_id"),
+                   .search = "p.sku||' '||p.name||' '||" VELNO_MOVEMENT_EVENT("employee_name") "||' '||m.notes",
                    .status = "m.kind"},
      .columns = "created_at|Registro|timestamp;sku|Código;name|Produto;unit|Unidade|unit;quantity_milli|Variação|"
                 "quantity;status|Tipo|movement_kind;order_number|OS|integer;employee_name|Registrado por;notes|Motivo"},
@@ -315,15 +322,16 @@ const std::array<KindText, 10> kKinds{{
      .category = true,
      .current = true,
      .select = "e.id,e.entry_date,a.name AS account_name,e.kind AS status,t.number AS title_number,t.direction,"
-               "t.description,t.party_name,t.category,e.signed_cents,e.notes,f.employee_name,e.account_id,e.title_id",
+               "t.description,t.party_name,t.category,e.signed_cents,e.notes," VELNO_ENTRY_EVENT("employee_name")
+               " AS employee_name,e.account_id,e.title_id",
      // Accounts first: each account's entries of the period are one range of the index on
      // (account_id, entry_date).
-     .source = "finance_accounts a CROSS JOIN finance_entries e ON e.account_id=a.id JOIN finance_events f ON "
-               "f.id=e.event_id LEFT JOIN finance_titles t ON t.id=e.title_id",
-     .keyed_source = "finance_entries e JOIN finance_accounts a ON a.id=e.account_id JOIN finance_events f ON "
-                     "f.id=e.event_id LEFT JOIN finance_titles t ON t.id=e.title_id",
+     .source = "finance_accounts a CROSS JOIN finance_entries e ON e.account_id=a.id LEFT JOIN finance_titles t ON "
+               "t.id=e.title_id",
+     .keyed_source = "finance_entries e JOIN finance_accounts a ON a.id=e.account_id LEFT JOIN finance_titles t ON "
+                     "t.id=e.title_id",
      .fragments = {.date = "e.entry_date",
-                   .employee = "f.employee_id",
+                   .employee = VELNO_ENTRY_EVENT("employee_id"),
                    .search = "a.name||' '||COALESCE(t.description,'')||' '||COALESCE(t.party_name,'')||' '||"
                              "COALESCE(t.category,'')||' '||e.notes",
                    .category = "COALESCE(t.category,'')",
@@ -391,6 +399,10 @@ const std::array<KindText, 10> kKinds{{
                "WHEN " VELNO_ORDER_TEST " THEN 'Sim' ELSE 'Não' END AS order_label",
      .source = VELNO_FIRST_ISSUES " f CROSS JOIN estimate_events ev ON ev.sequence=f.sequence JOIN estimates e ON "
                "e.id=f.estimate_id JOIN estimate_revisions r ON r.id=ev.revision_id",
+     // A revision with its estimate's first issue event, when that event is the revision's own.
+     .keyed_source = "estimate_revisions r JOIN estimates e ON e.id=r.estimate_id CROSS JOIN estimate_events ev ON "
+                     "ev.sequence=(SELECT CAST(substr(min(velno_first_issue(er.id)),25) AS INTEGER) FROM "
+                     "estimate_revisions er WHERE er.estimate_id=r.estimate_id) AND ev.revision_id=r.id",
      .fragments = {.date = "strftime('%Y-%m-%dT%H:%M:%fZ',ev.created_at)",
                    .search = "CAST(e.number AS TEXT)||' '||COALESCE(json_extract(r.snapshot,'$.identity.customer."
                              "name'),'')||' '||COALESCE(json_extract(r.snapshot,'$.identity.vehicle.plate'),'')",

@@ -1,9 +1,12 @@
 // The operations dashboard (see dashboard.hpp).
 #include "reports/dashboard.hpp"
 
+#include <utility>
+
 #include "common/clock.hpp"
 #include "common/expected.hpp"
 #include "common/local_time.hpp"
+#include "db/db_error.hpp"
 #include "db/rows.hpp"
 #include "db/sql_functions.hpp"
 #include "db/statement.hpp"
@@ -72,6 +75,24 @@ std::expected<json, std::string> open_title_figures(sqlite3* db, std::string_vie
   return std::move(rows[0]);
 }
 
+// The period's settlements received and paid, which the cash report's summary for the period
+// answers as income_cents and expense_cents: the days' sums added up. The report counts every
+// payment and reversal entry of an account on a receivable (payable) title, the days every such
+// entry of a title; entries and the accounts and titles they name are never deleted (triggers),
+// an entry names its account and a settlement its title (NOT NULL, CHECK, foreign keys enforced
+// on the application's connection; the report tests prove the guarantee), so both count the
+// same entries. A total beyond 128 bits fails as the report's sum would.
+std::expected<std::pair<db::Int128, db::Int128>, std::string> settlement_totals(const json& daily) {
+  db::Int128 income = 0, expense = 0;
+  for (const auto& day : daily) {
+    if (__builtin_add_overflow(income, TRY(read_money_text(member(day, "income_cents"))), &income) ||
+        __builtin_add_overflow(expense, TRY(read_money_text(member(day, "expense_cents"))), &expense)) {
+      return std::unexpected(db::db_error_message(db::other_error("Aggregate exceeds i128")));
+    }
+  }
+  return std::pair{income, expense};
+}
+
 }  // namespace
 
 std::expected<json, std::string> load_operations_dashboard(const DashboardRead& input, sqlite3* db) {
@@ -100,7 +121,6 @@ std::expected<json, std::string> load_operations_dashboard(const DashboardRead& 
   const auto low = TRY(run({"stock", "low_stock"}));
   const auto purchases = TRY(run({"purchases", "pending_purchase"}));
   const auto titles = TRY(open_title_figures(db, today));
-  const auto cash = TRY(run({"cash", "", "", false}));
   const auto approved = TRY(run({"approved", "", "", false}));
   const auto titled = TRY(run({"titles", "", "receivable", false}));
   const auto agenda = TRY(run({"agenda", "active", "", false, true}));
@@ -110,19 +130,23 @@ std::expected<json, std::string> load_operations_dashboard(const DashboardRead& 
   const auto balance = TRY(db::query_rows_json(
       db, "SELECT velno_sum128(velno_account_balance(a.id)) AS balance FROM finance_accounts a WHERE a.archived_at IS "
           "NULL"));
+  // The period's entries as one range of the index on (account_id, entry_date) per account id
+  // found in that index (each the least id after the one before): every entry of the period, not
+  // a scan of ten years of them.
   auto daily = TRY(db::query_rows_json(
       db,
-      "SELECT e.entry_date,velno_sum128(CASE WHEN t.direction='receivable' THEN e.signed_cents ELSE 0 END) AS "
+      "WITH RECURSIVE accounts(id) AS (SELECT (SELECT min(account_id) FROM finance_entries) UNION ALL SELECT (SELECT "
+      "min(account_id) FROM finance_entries WHERE account_id>accounts.id) FROM accounts WHERE accounts.id IS NOT "
+      "NULL) SELECT e.entry_date,velno_sum128(CASE WHEN t.direction='receivable' THEN e.signed_cents ELSE 0 END) AS "
       "income_cents,velno_sum128(CASE WHEN t.direction='payable' THEN -e.signed_cents ELSE 0 END) AS expense_cents "
-      "FROM finance_entries e JOIN finance_titles t ON t.id=e.title_id WHERE e.kind IN('payment','payment_reversal') "
-      "AND e.entry_date>=?1 AND e.entry_date<=?2 GROUP BY e.entry_date ORDER BY e.entry_date",
+      "FROM accounts a CROSS JOIN finance_entries e ON e.account_id=a.id JOIN finance_titles t ON t.id=e.title_id "
+      "WHERE e.kind IN('payment','payment_reversal') AND e.entry_date>=?1 AND e.entry_date<=?2 GROUP BY e.entry_date "
+      "ORDER BY e.entry_date",
       {input.from, input.until}));
   auto statuses = TRY(db::query_rows_json(
       db, "SELECT status,count(*) AS count FROM service_orders GROUP BY status ORDER BY status"));
 
-  const auto& cash_summary = member(cash, "summary");
-  const auto income = TRY(read_money_text(member(cash_summary, "income_cents")));
-  const auto expense = TRY(read_money_text(member(cash_summary, "expense_cents")));
+  const auto [income, expense] = TRY(settlement_totals(daily));
 
   const auto summary_of = [&](const json& answer, std::string_view key) { return member(member(answer, "summary"), key); };
   json portfolio{{"orders", member(orders, "total")},

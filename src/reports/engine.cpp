@@ -11,6 +11,7 @@
 #include "db/sql_functions.hpp"
 #include "reports/catalogue.hpp"
 #include "reports/entry_sums.hpp"
+#include "reports/first_issues.hpp"
 #include "reports/money_text.hpp"
 #include "reports/request.hpp"
 #include "reports/shared_counts.hpp"
@@ -167,6 +168,7 @@ std::expected<void, std::string> prepare_kept_sources(sqlite3* db, std::string_v
     TRY(prepare_title_creators(db, title_creators));
   }
   if (kind == "stock") TRY(prepare_stock_balances(db));
+  if (kind == "conversions") TRY(prepare_first_issues(db));
   return {};
 }
 

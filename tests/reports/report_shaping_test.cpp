@@ -379,6 +379,18 @@ class ShapedReports : public ::testing::Test {
          "FROM estimate_events ev JOIN estimate_revisions r1 ON r1.id=ev.revision_id JOIN estimate_revisions r2 ON "
          "r2.estimate_id=r1.estimate_id AND r2.revision=r1.revision+1 WHERE ev.action='issued' AND "
          "ev.created_at>='2025-09' ORDER BY ev.sequence LIMIT 4");
+    // Later revisions first issued in the period, of estimates first issued long before it.
+    exec("INSERT INTO estimate_revisions(id,estimate_id,revision,status,customer_id,vehicle_id,issue_date,valid_until,"
+         "discount_kind,discount_value) SELECT 'late-'||id,estimate_id,99,'cancelled',customer_id,vehicle_id,"
+         "'2025-04-01','2025-04-16','fixed',0 FROM estimate_revisions WHERE id IN(SELECT revision_id FROM "
+         "estimate_events WHERE action='issued' AND created_at<'2025') ORDER BY id LIMIT 3");
+    exec("INSERT INTO estimate_events(revision_id,action,detail,created_at) SELECT id,'issued','{}',"
+         "'2025-04-01T10:00:00.000Z' FROM estimate_revisions WHERE id LIKE 'late-%'");
+    EXPECT_EQ(sqlite3_changes(db_), 3);
+    // Revisions issued again later in the period: their first issue stays first.
+    exec("INSERT INTO estimate_events(revision_id,action,detail,created_at) SELECT revision_id,'issued','{}',"
+         "'2026-02-20T10:00:00.000Z' FROM estimate_events WHERE action='issued' AND created_at>='2025-10' ORDER BY "
+         "sequence LIMIT 4");
   }
 
   static void exec(const std::string& sql) {
@@ -478,7 +490,9 @@ TEST_F(ShapedReports, EveryKindAnswersThePlainRowsPageAndSummary) {
       ASSERT_TRUE(query) << query.error();
       const auto parameters = query->parameters(request);
       const auto plain_filtered_source = plain_filtered(plain, request, definition->basis);
-      for (const auto* kind : {"titles", "stock"}) ASSERT_TRUE(reports::prepare_kept_sources(db_, kind, true));
+      for (const auto* kind : {"titles", "stock", "conversions"}) {
+        ASSERT_TRUE(reports::prepare_kept_sources(db_, kind, true));
+      }
       const auto expected = rows("SELECT r.* FROM " + plain_filtered_source + " ORDER BY r._date DESC,r.id DESC", parameters);
       EXPECT_EQ(rows("SELECT r.* FROM " + query->filtered_source + " ORDER BY r._date DESC,r.id DESC", parameters), expected);
       answered_rows += expected.size();
