@@ -17,7 +17,9 @@ export default defineConfig({
       // pdf-sample.html: the PDF module's sample document, which tests save through the export
       // commands; no product screen links to it, and the core serves it only to a window started
       // with VELNO_QA_PAGE naming it (kTestPages in src/context/frontend_server.hpp).
-      input: { main: "index.html", "pdf-sample": "pdf-sample.html" },
+      // scroll-probe.html: the application's page with the scroll measure of its customers list
+      // (src/testing/scrollProbe.ts), served the same way.
+      input: { main: "index.html", "pdf-sample": "pdf-sample.html", "scroll-probe": "scroll-probe.html" },
       // The PDF writer's HTML and SVG renderers, which the layouts never use, stay out of the
       // embedded files; their imports are only reached through those renderers.
       external: ["html2canvas", "dompurify", "canvg"],

@@ -3,7 +3,8 @@
 // and records every frame's interval; a frame counts as dropped when it took more than one
 // and a half intervals of the display (60 Hz). A blank page of the same height, scrolled the
 // same way in the same browser, is the baseline: on a shared machine frames drop without any
-// page work, and only the difference is the list's.
+// page work, and only the difference is the list's. The same measure in the real window is
+// desktop_scroll.py beside this file.
 //
 //   node bench/scroll/customers_scroll.mjs URL   (a browser test host serving the register,
 //                                                 e.g. one started on velno-bench-register-folder's data)

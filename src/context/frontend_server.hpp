@@ -29,7 +29,7 @@ std::string request_key(std::string_view address, std::string_view origin);
 
 // The built front end's test pages (ui/vite.config.ts): no screen links to them, and they are
 // served only to a window or host started with VELNO_QA_PAGE naming one.
-inline constexpr std::array<std::string_view, 1> kTestPages{"/pdf-sample.html"};
+inline constexpr std::array<std::string_view, 2> kTestPages{"/pdf-sample.html", "/scroll-probe.html"};
 
 // The key of the test page `name` (the value of VELNO_QA_PAGE, a plain file name such as
 // "pdf-sample.html"); nothing when the variable is unset or names no test page.

@@ -12,7 +12,7 @@
 // in the tab order, and ArrowUp / ArrowDown on a control move to the same control of the row
 // above or below, bringing it into view first; the row holding focus stays rendered while the
 // page scrolls away from it.
-import { defaultRangeExtractor, useWindowVirtualizer, type Range } from "@tanstack/react-virtual";
+import { useWindowVirtualizer, type Range } from "@tanstack/react-virtual";
 import { memo, useCallback, useLayoutEffect, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
 import { Button } from "./Button";
 import { cn } from "./cn";
@@ -59,6 +59,25 @@ export interface VirtualTableProps<Row> {
 
 /** Rows rendered beyond each edge of the view: enough for a fast wheel turn and for Tab. */
 const overscan = 8;
+/** Rows enter and leave the page this many at a time (see rowsToDraw). */
+const rowBlock = 10;
+
+/**
+ * The indexes of the rows to draw: those in view and `overscan` around them, widened to whole
+ * blocks of `block` rows, plus the focused row wherever it is. In the window, a frame in which
+ * rows enter or leave the page costs a pass of style, layout and painting that a frame that only
+ * scrolls does not; rows moving by blocks change the page once every `block` rows scrolled
+ * instead of at every row.
+ */
+export function rowsToDraw(range: Range, focusedIndex: number | null, block = rowBlock): number[] {
+  if (range.count === 0) return [];
+  const first = Math.floor(Math.max(0, range.startIndex - range.overscan) / block) * block;
+  const last = Math.min(range.count, Math.ceil((range.endIndex + range.overscan + 1) / block) * block);
+  const indexes = Array.from({ length: last - first }, (_, offset) => first + offset);
+  if (focusedIndex === null || focusedIndex >= range.count || (focusedIndex >= first && focusedIndex < last)) return indexes;
+  return focusedIndex < first ? [focusedIndex, ...indexes] : [...indexes, focusedIndex];
+}
+
 const focusable = "button, a[href], input, select, textarea, [tabindex]:not([tabindex='-1'])";
 
 export function VirtualTable<Row>({ label, rows, rowKey, columns, rowHeight = 62, className }: VirtualTableProps<Row>) {
@@ -81,14 +100,7 @@ export function VirtualTable<Row>({ label, rows, rowKey, columns, rowHeight = 62
     return () => observer.disconnect();
   }, []);
 
-  const rangeExtractor = useCallback(
-    (range: Range) => {
-      const indexes = defaultRangeExtractor(range);
-      if (focusedIndex === null || focusedIndex >= range.count || indexes.includes(focusedIndex)) return indexes;
-      return [...indexes, focusedIndex].sort((a, b) => a - b);
-    },
-    [focusedIndex],
-  );
+  const rangeExtractor = useCallback((range: Range) => rowsToDraw(range, focusedIndex), [focusedIndex]);
 
   // Stable between scroll frames: a new function makes the virtualizer lay out every row again.
   const estimateSize = useCallback(() => rowHeight, [rowHeight]);

@@ -13,6 +13,7 @@ import {
   type SelectOption,
   type VirtualColumn,
 } from "./index";
+import { rowsToDraw } from "./VirtualTable";
 
 const cities: SelectOption[] = [
   { value: "sp", label: "São Paulo" },
@@ -281,6 +282,24 @@ describe("VirtualTable", () => {
     expect(drawn[0]).toHaveAttribute("aria-rowindex", "1");
     expect(drawn[1]).toHaveAttribute("aria-rowindex", "2");
     expect(within(table).getAllByRole("columnheader").map((header) => header.textContent)).toEqual(["Nome", "Ação"]);
+  });
+
+  const span = (from: number, to: number) => Array.from({ length: to - from }, (_, offset) => from + offset);
+  it.each([
+    // Scrolling less than a block keeps the same rows; the end of the list and a short list clamp.
+    { start: 0, end: 13, count: 10_000, focused: null, drawn: span(0, 30) },
+    { start: 1, end: 14, count: 10_000, focused: null, drawn: span(0, 30) },
+    { start: 9, end: 22, count: 10_000, focused: null, drawn: span(0, 40) },
+    { start: 12, end: 25, count: 10_000, focused: null, drawn: span(0, 40) },
+    { start: 18, end: 31, count: 10_000, focused: null, drawn: span(10, 40) },
+    { start: 9_990, end: 9_999, count: 10_000, focused: null, drawn: span(9_980, 10_000) },
+    { start: 0, end: 4, count: 5, focused: null, drawn: span(0, 5) },
+    // The focused row stays drawn in its place among the others, once.
+    { start: 500, end: 513, count: 10_000, focused: 3, drawn: [3, ...span(490, 530)] },
+    { start: 500, end: 513, count: 10_000, focused: 900, drawn: [...span(490, 530), 900] },
+    { start: 500, end: 513, count: 10_000, focused: 495, drawn: span(490, 530) },
+  ])("draws whole blocks of rows around the view $start–$end with the focused row $focused", ({ start, end, count, focused, drawn }) => {
+    expect(rowsToDraw({ startIndex: start, endIndex: end, overscan: 8, count }, focused, 10)).toEqual(drawn);
   });
 
   it("moves between rows with the arrow keys, to the same control", async () => {
