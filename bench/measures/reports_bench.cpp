@@ -1,9 +1,12 @@
-// Reports: one page of each report kind over a year, the operations dashboard, and a CSV of
-// about 50,000 rows built (the save dialog excluded: the bench has none, so the export answers
-// null right after building its text). Baselines: a bare page of the kind's main table made
-// JSON by SQLite alone, and the same rows read bare for the CSV.
+// Reports: one page of each report kind over a year, the operations dashboard (also its first
+// read after a small write, against that write alone), and a CSV of about 50,000 rows built
+// (the save dialog excluded: the bench has none, so the export answers null right after
+// building its text). Baselines: a bare page of the kind's main table made JSON by SQLite
+// alone, and the same rows read bare for the CSV.
 #include <string>
 
+#include "common/ids.hpp"
+#include "common/local_time.hpp"
 #include "harness/harness.hpp"
 
 namespace velno::bench {
@@ -41,6 +44,34 @@ VELNO_BENCHMARKS(register_benchmarks_of_the_reports) {
   bench.read("reports/load_operations_dashboard", Goal::within_ms(500), "load_operations_dashboard",
              R"({"input":{"from":")" + from + R"(","until":")" + until + R"("}})",
              "SELECT json_object('orders',(SELECT count(*) FROM service_orders WHERE status='open'))");
+
+  // A write moves the connection's generation: the dashboard's next read brings every kept sum
+  // up to date. The write is an adjustment of an account, a bare transaction on the
+  // application's connection.
+  const std::string employee = bench.scalar("SELECT id FROM employees WHERE archived_at IS NULL ORDER BY id LIMIT 1");
+  const std::string account = bench.scalar("SELECT id FROM finance_accounts WHERE archived_at IS NULL ORDER BY id LIMIT 1");
+  const auto adjustment = [&bench, employee, account] {
+    const auto event = new_record_id();
+    return bench.bare_transaction_on_application(
+        {{"INSERT INTO finance_events(id,request_id,command,entity_id,action,detail,employee_id,employee_name) "
+          "SELECT ?1,?2,'{}',?3,'account_adjust','{}',id,name FROM employees WHERE id=?4",
+          {event, new_record_id(), account, employee}},
+         {"INSERT INTO finance_entries(id,account_id,kind,signed_cents,entry_date,notes,event_id) "
+          "VALUES(?1,?2,'adjustment',1,?3,'Conferência de caixa',?4)",
+          {new_record_id(), account, local_today(), event}}});
+  };
+  const std::string dashboard_input = R"({"input":{"from":")" + from + R"(","until":")" + until + R"("}})";
+  bench.add({.name = "reports/load_operations_dashboard (after a write)",
+             .goal = Goal::within_ms(500),
+             .measured = [&bench, adjustment, dashboard_input](std::string& error) {
+               return timed([&bench, write = adjustment(), &dashboard_input](std::string& failure) {
+                 if (!write(failure)) return false;
+                 const auto answer = bench.workshop().caller().call("load_operations_dashboard", dashboard_input);
+                 if (!answer.resolved) failure = answer.text;
+                 return answer.resolved;
+               })(error);
+             },
+             .baseline = [adjustment](std::string& error) { return timed(adjustment())(error); }});
 
   // The newest movements, as many days back as stay under 50,000 rows.
   const std::string csv_from =

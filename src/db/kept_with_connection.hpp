@@ -6,6 +6,10 @@
 
 #include <cstdint>
 #include <expected>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "db/db_error.hpp"
 
@@ -22,6 +26,29 @@ struct Generation {
 // The connection's generation now. A write rolled back still leaves it moved, so nothing kept
 // before the write is taken as true after it. Reads only; the engine's failure as a DbError.
 std::expected<Generation, DbError> current_generation(sqlite3* db);
+
+// What the database looked like to a connection as far as some tables go: a value read from
+// only those tables when the connection answered one such generation is still true while it
+// answers the same one, whatever was written to other tables.
+struct TablesGeneration {
+  std::int64_t data_version = -1;  // PRAGMA data_version: moves when another connection commits
+  std::int64_t writes = -1;        // rows of the tables this connection wrote (or rolled back)
+  bool every_table = false;        // `writes` counts the writes to every table
+  bool operator==(const TablesGeneration&) const = default;
+};
+
+// The connection's generation as far as `tables` go. This connection's writes are counted per
+// table by its update hook, which the first call installs and which must stay this one's (and
+// no row may be written through sqlite3_blob_write, which the hook does not hear either). A
+// table without a DELETE trigger could be emptied without the hook hearing (SQLite's truncate
+// optimisation): it counts every write of the connection (sqlite3_total_changes64) instead.
+// Reads only; the engine's failure as a DbError.
+std::expected<TablesGeneration, DbError> tables_generation(sqlite3* db, std::span<const std::string> tables);
+
+// The tables a statement reads, as the engine names them when preparing `sql` (through the
+// authorizer, which must be unset and is left unset). Reads only; the engine's refusal as a
+// DbError.
+std::expected<std::vector<std::string>, DbError> tables_read(sqlite3* db, std::string_view sql);
 
 // Whether a write transaction is open on the connection. What it reads may yet be rolled back:
 // answer it, never keep it.

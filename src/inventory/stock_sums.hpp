@@ -3,14 +3,9 @@
 //
 // They are sums over the movements and the reservation entries of ten years, far too many to
 // sum on every read of the working set (which change_inventory answers too). Both tables only
-// grow: the schema aborts every update and delete of them, a reservation never changes its
-// product, and a restore replaces the database file only at start-up, before the connection
-// exists. New rows take rowids above every earlier one, so the sums are brought up to date by
-// adding the rows past the last rowid seen. Anything that says the tables did not only grow
-// (the last row seen gone or changed, a count that is not the old count plus the new rows)
-// sums everything again. Nothing changed on any connection (the change counter and
-// data_version) answers at once. Inside a transaction that writes, the rows past the kept
-// position may still be rolled back: they are added to the answer but not kept.
+// grow (the schema aborts every update and delete of them, and a reservation never changes its
+// product), so they are brought up to date by adding the rows appended since
+// (db/growing_tables.hpp).
 #pragma once
 
 #include <sqlite3.h>
@@ -18,12 +13,12 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 #include "db/db_error.hpp"
+#include "db/growing_tables.hpp"
 
 namespace velno::inventory {
 
@@ -37,21 +32,22 @@ struct Sums {
   SumsByText balance_by_product;
   SumsByText received_by_line;
   SumsByText reserved_by_product;
+
+  void add_row(std::size_t table, const db::Statement& row);  // a movement (0) or a reservation entry (1)
+  void add_later(Sums&& later);
 };
 
 // The sums as the caller's transaction sees the database: the kept ones, plus what this
 // transaction wrote and may yet roll back.
 class StockSums {
  public:
-  StockSums(const Sums* kept, std::unique_ptr<Sums> owned, Sums recent);
+  explicit StockSums(db::SeenSums<Sums> seen) : seen_(std::move(seen)) {}
   std::int64_t balance(std::string_view product_id) const;
   std::int64_t reserved(std::string_view product_id) const;
   std::int64_t received(std::string_view purchase_item_id) const;
 
  private:
-  std::unique_ptr<Sums> owned_;  // sums that could not be kept, answered this once
-  const Sums* base_;
-  Sums recent_;
+  db::SeenSums<Sums> seen_;
 };
 
 // The sums inside the caller's transaction (read or write). Reads only; the kept sums live in

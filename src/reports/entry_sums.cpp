@@ -5,6 +5,7 @@
 
 #include "common/expected.hpp"
 #include "db/db_error.hpp"
+#include "db/growing_tables.hpp"
 #include "db/kept_with_connection.hpp"
 #include "db/statement.hpp"
 #include "inventory/stock_sums.hpp"
@@ -15,31 +16,6 @@ namespace {
 
 using SumsById = inventory::SumsByText;
 
-struct Sums {
-  SumsById paid_by_title;
-  SumsById balance_by_account;
-};
-
-struct EntrySums {
-  db::Generation generation;  // when the sums were read; never equal to a real one when not kept
-  bool registered = false;    // the functions exist on the connection
-  Sums sums;
-};
-
-constexpr db::KeptSlot<EntrySums> kEntrySums{"velno.reports.entry_sums"};
-
-// The sum kept for the id given, as COALESCE((SELECT sum(<column>) FROM finance_entries WHERE
-// <key>=?),0) answers it: 0 without entries. `member` picks the sums.
-template <SumsById Sums::*member>
-void kept_sum(sqlite3_context* context, int, sqlite3_value** arguments) {
-  const auto* kept = static_cast<const EntrySums*>(sqlite3_user_data(context));
-  const auto id = prepared_id_argument(context, arguments, kept->generation.changes);
-  if (!id) return;
-  const auto& sums = kept->sums.*member;
-  const auto found = sums.find(*id);
-  sqlite3_result_int64(context, found == sums.end() ? 0 : found->second);
-}
-
 // Adds `value` to the sum of `key`; false when it leaves 64 bits.
 bool add_to(SumsById& sums, std::string_view key, std::int64_t value) {
   auto found = sums.find(key);
@@ -47,26 +23,63 @@ bool add_to(SumsById& sums, std::string_view key, std::int64_t value) {
   return !__builtin_add_overflow(found->second, value, &found->second);
 }
 
-// Both sums in one pass, or SQLite's overflow error as its own sum would raise it.
-std::expected<Sums, std::string> sum_everything(sqlite3* db) {
-  Sums sums;
-  bool fits = true;
-  auto rows = TRY(db::Statement::prepare(
-      db, "SELECT account_id,signed_cents,title_id,amount_cents FROM finance_entries NOT INDEXED"));
-  while (TRY(rows.step())) {
-    if (!rows.is_null(0) && !rows.is_null(1)) fits = add_to(sums.balance_by_account, rows.text_view(0), rows.integer(1)) && fits;
-    if (!rows.is_null(2) && !rows.is_null(3)) fits = add_to(sums.paid_by_title, rows.text_view(2), rows.integer(3)) && fits;
+// Sums added past 64 bits answer SQLite's overflow error, as its own sum would raise it.
+struct Sums {
+  SumsById paid_by_title;
+  SumsById balance_by_account;
+  bool overflowed = false;
+
+  void add_row(std::size_t, const db::Statement& row) {
+    if (!row.is_null(1) && !row.is_null(2)) overflowed |= !add_to(balance_by_account, row.text_view(1), row.integer(2));
+    if (!row.is_null(3) && !row.is_null(4)) overflowed |= !add_to(paid_by_title, row.text_view(3), row.integer(4));
   }
-  if (!fits) return std::unexpected(db::db_error_message(db::other_error("integer overflow")));
-  return sums;
+  void add_later(Sums&& later) {
+    for (const auto& [id, cents] : later.balance_by_account) overflowed |= !add_to(balance_by_account, id, cents);
+    for (const auto& [id, cents] : later.paid_by_title) overflowed |= !add_to(paid_by_title, id, cents);
+    overflowed |= later.overflowed;
+  }
+};
+
+// The entries never change once written: the schema aborts every update and delete.
+constexpr db::GrowingTable kEntries[] = {
+    {"SELECT rowid,account_id,signed_cents,title_id,amount_cents FROM finance_entries WHERE rowid>?1 ORDER BY rowid",
+     "SELECT id FROM finance_entries WHERE rowid=?1", "SELECT count(*) FROM finance_entries"}};
+
+constexpr db::KeptSlot<db::KeptGrowth<Sums>> kKeptSums{"velno.reports.entry_sums"};
+
+struct Prepared {
+  std::optional<db::SeenSums<Sums>> sums;  // as the statements after prepare_entry_sums see them
+  std::int64_t changes = -1;               // the connection's change counter then
+  bool registered = false;                 // the functions exist on the connection
+};
+
+constexpr db::KeptSlot<Prepared> kPrepared{"velno.reports.entry_sums.prepared"};
+
+// The sum kept for the id given, as COALESCE((SELECT sum(<column>) FROM finance_entries WHERE
+// <key>=?),0) answers it: 0 without entries. `member` picks the sums.
+template <SumsById Sums::*member>
+void kept_sum(sqlite3_context* context, int, sqlite3_value** arguments) {
+  const auto* prepared = static_cast<const Prepared*>(sqlite3_user_data(context));
+  const auto id = prepared_id_argument(context, arguments, prepared->changes);
+  if (!id) return;
+  std::int64_t total = 0;
+  for (const Sums* sums : {&prepared->sums->kept(), &prepared->sums->recent()}) {
+    const auto& by_id = sums->*member;
+    const auto found = by_id.find(*id);
+    if (found != by_id.end() && __builtin_add_overflow(total, found->second, &total)) {
+      sqlite3_result_error(context, "integer overflow", -1);
+      return;
+    }
+  }
+  sqlite3_result_int64(context, total);
 }
 
-std::expected<void, std::string> register_functions(sqlite3* db, EntrySums* kept) {
+std::expected<void, std::string> register_functions(sqlite3* db, Prepared* prepared) {
   constexpr int kFlags = SQLITE_UTF8 | SQLITE_DIRECTONLY;
-  int rc = sqlite3_create_function_v2(db, "velno_title_paid", 1, kFlags, kept, kept_sum<&Sums::paid_by_title>,
+  int rc = sqlite3_create_function_v2(db, "velno_title_paid", 1, kFlags, prepared, kept_sum<&Sums::paid_by_title>,
                                       nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) {
-    rc = sqlite3_create_function_v2(db, "velno_account_balance", 1, kFlags, kept,
+    rc = sqlite3_create_function_v2(db, "velno_account_balance", 1, kFlags, prepared,
                                     kept_sum<&Sums::balance_by_account>, nullptr, nullptr, nullptr);
   }
   if (rc != SQLITE_OK) return std::unexpected(db::db_error_message(db::sqlite_error(db, rc)));
@@ -76,17 +89,19 @@ std::expected<void, std::string> register_functions(sqlite3* db, EntrySums* kept
 }  // namespace
 
 std::expected<void, std::string> prepare_entry_sums(sqlite3* db) {
-  const bool writing = db::in_write_transaction(db);
-  const auto now = TRY(db::current_generation(db));
-  auto* kept = TRY(db::kept_with_connection(db, kEntrySums));
-  if (!kept->registered) {
-    TRY(register_functions(db, kept));
-    kept->registered = true;
+  auto* prepared = TRY(db::kept_with_connection(db, kPrepared));
+  if (!prepared->registered) {
+    TRY(register_functions(db, prepared));
+    prepared->registered = true;
   }
-  if (!writing && kept->generation == now) return {};
-  kept->sums = TRY(sum_everything(db));
-  // Sums read inside a writing transaction serve its statements and are read again after it.
-  kept->generation = writing ? db::Generation{.data_version = -1, .changes = now.changes} : now;
+  prepared->changes = -1;  // refused until the sums below are in place
+  prepared->sums.reset();
+  auto seen = TRY(db::growing_sums(db, kKeptSums, kEntries, db::in_write_transaction(db)));
+  if (seen.kept().overflowed || seen.recent().overflowed) {
+    return std::unexpected(db::db_error_message(db::other_error("integer overflow")));
+  }
+  prepared->sums.emplace(std::move(seen));
+  prepared->changes = sqlite3_total_changes64(db);
   return {};
 }
 

@@ -2,6 +2,7 @@
 #include "reports/first_issues.hpp"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -20,9 +21,13 @@ namespace {
 // The instant text's length in a key; the sequence's digits follow it.
 constexpr std::size_t kInstantLength = 24;
 
+// Only the event log is read: writes to other tables leave the keys true.
+const std::array<std::string, 1> kTablesRead{"estimate_events"};
+
 struct KeptFirstIssues {
-  db::Generation generation;  // when they were read; never equal to a real one when not kept
-  bool registered = false;    // the functions exist on the connection
+  db::TablesGeneration generation;  // the log's when they were read; never equal to a real one when not kept
+  std::int64_t prepared_changes = -1;  // the connection's change counter at the last preparation
+  bool registered = false;             // the functions exist on the connection
   std::unordered_map<std::string, std::string, inventory::TextHash, std::equal_to<>> key_by_revision;
   // (key, revision) of every entry above, ascending; views into the map's nodes, which stay put
   std::vector<std::pair<std::string_view, std::string_view>> revisions_by_key;
@@ -39,7 +44,7 @@ constexpr auto kIssueKeys =
 
 void first_issue(sqlite3_context* context, int, sqlite3_value** arguments) {
   const auto* kept = static_cast<const KeptFirstIssues*>(sqlite3_user_data(context));
-  const auto id = prepared_id_argument(context, arguments, kept->generation.changes);
+  const auto id = prepared_id_argument(context, arguments, kept->prepared_changes);
   if (!id) return;
   const auto found = kept->key_by_revision.find(*id);
   if (found == kept->key_by_revision.end()) {
@@ -58,7 +63,7 @@ std::string_view text_argument(sqlite3_value* value) {
 // run of them.
 void first_issue_revisions(sqlite3_context* context, int, sqlite3_value** arguments) {
   const auto* kept = static_cast<const KeptFirstIssues*>(sqlite3_user_data(context));
-  if (!prepared_id_argument(context, arguments, kept->generation.changes)) return;
+  if (!prepared_id_argument(context, arguments, kept->prepared_changes)) return;
   const auto lower = text_argument(arguments[0]);
   const auto upper = text_argument(arguments[1]);
   const auto instant = [](const std::pair<std::string_view, std::string_view>& entry) {
@@ -74,6 +79,23 @@ void first_issue_revisions(sqlite3_context* context, int, sqlite3_value** argume
   }
   array += ']';
   sqlite3_result_text(context, array.data(), static_cast<int>(array.size()), SQLITE_TRANSIENT);
+}
+
+// Reads every key again into `kept`; on a failure `kept` holds what it held.
+std::expected<void, std::string> read_first_issues(sqlite3* db, KeptFirstIssues& kept) {
+  decltype(KeptFirstIssues::key_by_revision) key_by_revision;
+  auto rows = TRY(db::Statement::prepare(db, kIssueKeys));
+  while (TRY(rows.step())) {
+    const auto key = rows.text_view(1);
+    const auto [at, added] = key_by_revision.try_emplace(std::string(rows.text_view(0)), key);
+    if (!added && key < at->second) at->second = key;
+  }
+  kept.key_by_revision = std::move(key_by_revision);
+  kept.revisions_by_key.clear();
+  kept.revisions_by_key.reserve(kept.key_by_revision.size());
+  for (const auto& [revision, key] : kept.key_by_revision) kept.revisions_by_key.emplace_back(key, revision);
+  std::ranges::sort(kept.revisions_by_key);
+  return {};
 }
 
 }  // namespace
@@ -92,22 +114,14 @@ std::expected<void, std::string> prepare_first_issues(sqlite3* db) {
     kept->registered = true;
   }
   const bool writing = db::in_write_transaction(db);
-  const auto now = TRY(db::current_generation(db));
-  if (!writing && kept->generation == now) return {};
-  decltype(KeptFirstIssues::key_by_revision) key_by_revision;
-  auto rows = TRY(db::Statement::prepare(db, kIssueKeys));
-  while (TRY(rows.step())) {
-    const auto key = rows.text_view(1);
-    const auto [at, added] = key_by_revision.try_emplace(std::string(rows.text_view(0)), key);
-    if (!added && key < at->second) at->second = key;
+  const auto now = TRY(db::tables_generation(db, kTablesRead));
+  kept->prepared_changes = -1;  // refused until the keys below are in place
+  if (writing || kept->generation != now) {
+    TRY(read_first_issues(db, *kept));
+    // Keys read inside a writing transaction serve its statements and are read again after it.
+    kept->generation = writing ? db::TablesGeneration{} : now;
   }
-  kept->key_by_revision = std::move(key_by_revision);
-  kept->revisions_by_key.clear();
-  kept->revisions_by_key.reserve(kept->key_by_revision.size());
-  for (const auto& [revision, key] : kept->key_by_revision) kept->revisions_by_key.emplace_back(key, revision);
-  std::ranges::sort(kept->revisions_by_key);
-  // Keys read inside a writing transaction serve its statements and are read again after it.
-  kept->generation = writing ? db::Generation{.data_version = -1, .changes = now.changes} : now;
+  kept->prepared_changes = sqlite3_total_changes64(db);
   return {};
 }
 

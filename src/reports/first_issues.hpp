@@ -5,8 +5,8 @@
 //     revision without a well-formed issue event;
 //   velno_first_issue_revisions(lower, upper): a JSON array of the revisions whose least key's
 //     instant text lies in [lower, upper).
-// The event log has no index by revision, so finding these reads the whole log: it is read once
-// per generation of the connection instead of twice per cohort.
+// The event log has no index by revision, so finding these reads the whole log: it is read again
+// only when the log changed, instead of twice per cohort.
 #pragma once
 
 #include <sqlite3.h>
@@ -17,7 +17,7 @@
 namespace velno::reports {
 
 // Makes the two functions answer what the caller's transaction sees: the kept keys while
-// nothing changed, else read again in one pass (kept only outside a writing transaction, which
+// the log did not change, else read again in one pass (kept only outside a writing transaction, which
 // may yet roll back). A statement that calls them without that preparation since the connection
 // last wrote fails rather than answering stale keys. Reads only; db_error_message's sentence on a
 // failure, the kept keys left as they were.

@@ -12,35 +12,28 @@ namespace {
 
 using nlohmann::json;
 
-struct KeptReads {
-  db::Generation generation;  // when the rows were read
-  std::map<std::string_view, json> rows;  // by statement
+struct KeptRead {
+  std::vector<std::string> tables;  // what the statement reads
+  db::TablesGeneration generation;  // when its rows were read; the default while none are kept
+  json rows;
 };
 
-constexpr db::KeptSlot<KeptReads> kKeptReads{"velno.reports.kept_reads"};
-
-// The kept rows, emptied when something changed since they were read; none when they may not be
-// kept (a writing transaction).
-std::expected<KeptReads*, std::string> current_reads(sqlite3* db) {
-  if (db::in_write_transaction(db)) return nullptr;
-  const auto now = TRY(db::current_generation(db));
-  auto* kept = TRY(db::kept_with_connection(db, kKeptReads));
-  if (kept->generation != now) {
-    kept->rows.clear();
-    kept->generation = now;
-  }
-  return kept;
-}
+constexpr db::KeptSlot<std::map<std::string_view, KeptRead>> kKeptReads{"velno.reports.kept_reads"};
 
 }  // namespace
 
 std::expected<json, std::string> kept_rows(sqlite3* db, std::string_view sql) {
-  auto* kept = TRY(current_reads(db));
-  if (kept) {
-    if (const auto found = kept->rows.find(sql); found != kept->rows.end()) return found->second;
-  }
+  auto& kept = *TRY(db::kept_with_connection(db, kKeptReads));
+  auto found = kept.find(sql);
+  if (found == kept.end()) found = kept.emplace(sql, KeptRead{.tables = TRY(db::tables_read(db, sql))}).first;
+  KeptRead& read = found->second;
+  const auto now = TRY(db::tables_generation(db, read.tables));
+  if (read.generation == now) return read.rows;
   auto rows = TRY(db::query_rows_json(db, sql));
-  if (kept) kept->rows.emplace(sql, rows);
+  if (!db::in_write_transaction(db)) {
+    read.rows = rows;
+    read.generation = now;
+  }
   return rows;
 }
 

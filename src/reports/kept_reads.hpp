@@ -15,10 +15,11 @@ namespace velno::reports {
 // The rows of the fixed statement `sql` (a literal: it also names the kept rows) inside the
 // caller's transaction. These reads cover ten years of tasks, appointments, estimate items and
 // revisions, far too many rows to read on every page or dashboard visit: their rows are kept
-// with the connection and answered again while nothing changed on any connection (its change
-// counter and data_version); any change reads them again. Rows read inside a writing
-// transaction are answered, not kept, as that transaction may still roll back. Reads only;
-// db_error_message's sentence on a failure, the kept rows left as they were.
+// with the connection and answered again while nothing changed in the tables the statement
+// reads (db::tables_generation: another connection's commit, or this one's write to one of
+// them); such a change reads them again. Rows read inside a writing transaction are answered,
+// not kept, as that transaction may still roll back. Reads only; db_error_message's sentence on
+// a failure, the kept rows left as they were.
 std::expected<nlohmann::json, std::string> kept_rows(sqlite3* db, std::string_view sql);
 
 // {employees, accounts, categories, specialties} for `kind`, through kept_rows.

@@ -1,12 +1,14 @@
 // The titles' creators kept with the connection (see title_creators.hpp).
 #include "reports/title_creators.hpp"
 
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 
 #include "common/expected.hpp"
 #include "db/db_error.hpp"
+#include "db/growing_tables.hpp"
 #include "db/kept_with_connection.hpp"
 #include "db/statement.hpp"
 #include "inventory/stock_sums.hpp"
@@ -20,57 +22,75 @@ struct Creator {
   std::string employee_name;
 };
 
-struct KeptCreators {
-  db::Generation generation;  // when they were read; never equal to a real one when not kept
-  bool registered = false;    // the functions exist on the connection
-  std::unordered_map<std::string, Creator, inventory::TextHash, std::equal_to<>> by_title;
+using CreatorsByTitle = std::unordered_map<std::string, Creator, inventory::TextHash, std::equal_to<>>;
+
+// The first "title_create" or "order_charge" event of each title names its creator. Events are
+// never updated or deleted (the schema aborts both) and take rising sequences, so a creator once
+// found stays the first.
+struct Creators {
+  CreatorsByTitle by_title;
+
+  void add_row(std::size_t, const db::Statement& row) {
+    const auto action = row.text_view(1);
+    if (action != "title_create" && action != "order_charge") return;
+    if (by_title.contains(row.text_view(2))) return;
+    by_title.emplace(std::string(row.text_view(2)), Creator{std::string(row.text_view(3)), std::string(row.text_view(4))});
+  }
+  void add_later(Creators&& later) {
+    for (auto& [title, creator] : later.by_title) by_title.try_emplace(title, std::move(creator));
+  }
 };
 
-constexpr db::KeptSlot<KeptCreators> kKeptCreators{"velno.reports.title_creators"};
+constexpr db::GrowingTable kEvents[] = {
+    {"SELECT sequence,action,entity_id,employee_id,employee_name FROM finance_events WHERE sequence>?1 ORDER BY "
+     "sequence",
+     "SELECT id FROM finance_events WHERE sequence=?1", "SELECT count(*) FROM finance_events"}};
+
+constexpr db::KeptSlot<db::KeptGrowth<Creators>> kKeptCreators{"velno.reports.title_creators"};
+
+struct Prepared {
+  std::optional<db::SeenSums<Creators>> creators;  // as the statements after the preparation see them
+  std::int64_t changes = -1;                       // the connection's change counter then
+  bool registered = false;                         // the functions exist on the connection
+};
+
+constexpr db::KeptSlot<Prepared> kPrepared{"velno.reports.title_creators.prepared"};
 
 template <std::string Creator::*member>
 void creator_of(sqlite3_context* context, int, sqlite3_value** arguments) {
-  const auto* kept = static_cast<const KeptCreators*>(sqlite3_user_data(context));
-  const auto id = prepared_id_argument(context, arguments, kept->generation.changes);
+  const auto* prepared = static_cast<const Prepared*>(sqlite3_user_data(context));
+  const auto id = prepared_id_argument(context, arguments, prepared->changes);
   if (!id) return;
-  const auto found = kept->by_title.find(*id);
-  if (found == kept->by_title.end()) {
-    sqlite3_result_null(context);
+  for (const Creators* creators : {&prepared->creators->kept(), &prepared->creators->recent()}) {
+    const auto found = creators->by_title.find(*id);
+    if (found == creators->by_title.end()) continue;
+    const auto& text = found->second.*member;
+    sqlite3_result_text(context, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
     return;
   }
-  const auto& text = found->second.*member;
-  sqlite3_result_text(context, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  sqlite3_result_null(context);
 }
 
 }  // namespace
 
 std::expected<void, std::string> prepare_title_creators(sqlite3* db, bool read) {
-  auto* kept = TRY(db::kept_with_connection(db, kKeptCreators));
-  if (!kept->registered) {
+  auto* prepared = TRY(db::kept_with_connection(db, kPrepared));
+  if (!prepared->registered) {
     constexpr int kFlags = SQLITE_UTF8 | SQLITE_DIRECTONLY;
-    int rc = sqlite3_create_function_v2(db, "velno_title_creator_id", 1, kFlags, kept,
+    int rc = sqlite3_create_function_v2(db, "velno_title_creator_id", 1, kFlags, prepared,
                                         creator_of<&Creator::employee_id>, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
-      rc = sqlite3_create_function_v2(db, "velno_title_creator_name", 1, kFlags, kept,
+      rc = sqlite3_create_function_v2(db, "velno_title_creator_name", 1, kFlags, prepared,
                                       creator_of<&Creator::employee_name>, nullptr, nullptr, nullptr);
     }
     if (rc != SQLITE_OK) return std::unexpected(db::db_error_message(db::sqlite_error(db, rc)));
-    kept->registered = true;
+    prepared->registered = true;
   }
   if (!read) return {};
-  const bool writing = db::in_write_transaction(db);
-  const auto now = TRY(db::current_generation(db));
-  if (!writing && kept->generation == now) return {};
-  decltype(KeptCreators::by_title) by_title;
-  auto rows = TRY(db::Statement::prepare(db, "SELECT entity_id,employee_id,employee_name FROM finance_events WHERE "
-                                             "action IN('title_create','order_charge') ORDER BY sequence"));
-  while (TRY(rows.step())) {
-    if (by_title.contains(rows.text_view(0))) continue;  // the first event names the creator
-    by_title.emplace(std::string(rows.text_view(0)), Creator{std::string(rows.text_view(1)), std::string(rows.text_view(2))});
-  }
-  kept->by_title = std::move(by_title);
-  // Creators read inside a writing transaction serve its statements and are read again after it.
-  kept->generation = writing ? db::Generation{.data_version = -1, .changes = now.changes} : now;
+  prepared->changes = -1;  // refused until the creators below are in place
+  prepared->creators.reset();
+  prepared->creators.emplace(TRY(db::growing_sums(db, kKeptCreators, kEvents, db::in_write_transaction(db))));
+  prepared->changes = sqlite3_total_changes64(db);
   return {};
 }
 

@@ -1,10 +1,14 @@
 // The connection's generation and the values kept with it: a write through this connection,
-// a commit through another one and a write rolled back each move the generation; a write
-// transaction is told apart; a kept value is the same one on every call and is released with
-// the connection.
+// a commit through another one and a write rolled back each move the generation; the
+// generation of some tables moves with theirs only, a table a delete could empty unheard
+// counting every write; the tables a statement reads are named; a write transaction is told
+// apart; a kept value is the same one on every call and is released with the connection.
 #include "db/kept_with_connection.hpp"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "db/db_test_support.hpp"
 
@@ -61,6 +65,59 @@ TEST_F(KeptWithConnectionTest, EveryChangeMovesTheGeneration) {
   run(this_, "ROLLBACK");
   EXPECT_FALSE(in_write_transaction(this_));
   EXPECT_NE(now(), after_other_commit) << "a rolled-back write still counts as a change";
+}
+
+TEST_F(KeptWithConnectionTest, TheGenerationOfSomeTablesMovesWithTheirWritesOnly) {
+  run(this_,
+      "CREATE TABLE guarded(x INTEGER); CREATE TABLE feeder(x INTEGER); CREATE TABLE bare(x INTEGER);"
+      "CREATE TRIGGER guarded_delete AFTER DELETE ON guarded BEGIN SELECT 1; END;"
+      "CREATE TRIGGER feeder_delete BEFORE\nDELETE ON feeder BEGIN SELECT 1; END;"
+      "CREATE TRIGGER feeder_insert AFTER INSERT ON feeder BEGIN INSERT INTO guarded VALUES(NEW.x); END;"
+      "INSERT INTO guarded VALUES(0); INSERT INTO bare VALUES(0)");
+  const std::vector<std::string> guarded{"guarded"}, feeder{"feeder"}, bare{"bare"};
+  const auto of = [&](const std::vector<std::string>& tables) {
+    const auto generation = tables_generation(this_, tables);
+    EXPECT_TRUE(generation.has_value());
+    return generation.value_or(TablesGeneration{});
+  };
+  struct Case {
+    const char* what;
+    sqlite3* on;
+    const char* sql;
+    bool guarded_moves, feeder_moves;
+  };
+  const Case cases[] = {
+      {"a write elsewhere", this_, "INSERT INTO t VALUES(1)", false, false},
+      {"an insert", this_, "INSERT INTO guarded VALUES(1)", true, false},
+      {"an update", this_, "UPDATE guarded SET x=x+1", true, false},
+      {"a delete of every row", this_, "DELETE FROM guarded", true, false},
+      {"a trigger's insert", this_, "INSERT INTO feeder VALUES(2)", true, true},
+      {"a write rolled back", this_, "BEGIN; INSERT INTO guarded VALUES(3); ROLLBACK", true, false},
+      {"another connection's commit", other_, "INSERT INTO t VALUES(4)", true, true},
+  };
+  for (const auto& c : cases) {
+    const auto guarded_before = of(guarded), feeder_before = of(feeder);
+    EXPECT_EQ(of(guarded), guarded_before) << c.what << ": nothing written yet";
+    run(c.on, c.sql);
+    EXPECT_EQ(of(guarded) != guarded_before, c.guarded_moves) << c.what;
+    EXPECT_EQ(of(feeder) != feeder_before, c.feeder_moves) << c.what;
+  }
+  // A table without a DELETE trigger may be emptied without the update hook hearing it: any
+  // write of the connection moves its generation.
+  for (const char* sql : {"DELETE FROM bare", "INSERT INTO t VALUES(5)"}) {
+    const auto before = of(bare);
+    run(this_, sql);
+    EXPECT_NE(of(bare), before) << sql;
+  }
+}
+
+TEST_F(KeptWithConnectionTest, TheTablesAStatementReadsAreNamed) {
+  run(this_, "CREATE TABLE u(y INTEGER); CREATE VIEW w AS SELECT y FROM u");
+  EXPECT_EQ(tables_read(this_, "SELECT count(*) FROM t").value(), std::vector<std::string>{"t"});
+  EXPECT_EQ(tables_read(this_, "SELECT x FROM t WHERE x NOT IN(SELECT y FROM w) UNION SELECT 1").value(),
+            (std::vector<std::string>{"t", "u", "w"}));
+  EXPECT_FALSE(tables_read(this_, "SELECT x FROM missing").has_value());
+  EXPECT_EQ(sqlite3_exec(this_, "SELECT 1", nullptr, nullptr, nullptr), SQLITE_OK) << "the authorizer is left unset";
 }
 
 TEST_F(KeptWithConnectionTest, OnlyAWriteTransactionIsWriting) {

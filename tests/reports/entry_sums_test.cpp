@@ -1,7 +1,10 @@
 // The finance entries' sums and the titles' creators kept with the connection: a titles report
 // and the dashboard's balances follow a payment and a title made through the finance command and
-// ones written by another connection, and a statement that reads the kept sums after a write without preparing them
-// again fails rather than answering stale figures.
+// ones written by another connection; the kept figures equal fresh sums after appends, writes
+// read inside a transaction, a rollback and rows removed around the schema's guards; the
+// estimate counts are kept across writes to other tables only; and a
+// statement that reads the kept sums after a write without preparing them again fails rather
+// than answering stale figures.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -10,6 +13,9 @@
 #include "kept_sums_support.hpp"
 #include "reports/csv_export.hpp"
 #include "reports/entry_sums.hpp"
+#include "reports/first_issues.hpp"
+#include "reports/shared_counts.hpp"
+#include "reports/title_creators.hpp"
 
 namespace velno::test {
 namespace {
@@ -25,6 +31,51 @@ class EntrySums : public FinanceWorld {
         current_report_and_dashboard([&](std::string_view c, std::string a) { return call(c, std::move(a)); }, "titles");
     return row.value("paid_cents", "") + "/" + row.value("remaining_cents", "") + "/" +
            dashboard["money"].value("receivable_cents", "") + "/" + dashboard["money"].value("balance_cents", "");
+  }
+
+  // Every title's paid sum and creator and every account's balance as the kept functions answer
+  // them inside whatever transaction `db` holds, then as fresh sums over the tables.
+  static std::pair<std::string, std::string> kept_and_fresh(sqlite3* db) {
+    EXPECT_TRUE(reports::prepare_entry_sums(db));
+    EXPECT_TRUE(reports::prepare_title_creators(db, true));
+    const auto text = [&](const char* sql) {
+      sqlite3_stmt* statement = nullptr;
+      EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+      std::string answer = sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0)
+                               ? reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))
+                               : sqlite3_errmsg(db);
+      sqlite3_finalize(statement);
+      return answer;
+    };
+    return {text("SELECT group_concat(x,' ') FROM (SELECT id||'='||velno_title_paid(id)||'/'||"
+                 "coalesce(velno_title_creator_name(id),'-') AS x FROM finance_titles UNION ALL SELECT "
+                 "id||'='||velno_account_balance(id) FROM finance_accounts ORDER BY 1)"),
+            text("SELECT group_concat(x,' ') FROM (SELECT id||'='||(SELECT coalesce(sum(amount_cents),0) FROM "
+                 "finance_entries WHERE title_id=t.id)||'/'||coalesce((SELECT employee_name FROM finance_events "
+                 "WHERE entity_id=t.id AND action IN('title_create','order_charge') ORDER BY sequence LIMIT 1),'-') "
+                 "AS x FROM finance_titles t UNION ALL SELECT id||'='||(SELECT coalesce(sum(signed_cents),0) FROM "
+                 "finance_entries WHERE account_id=a.id) FROM finance_accounts a ORDER BY 1)")};
+  }
+  void expect_kept_equal_fresh(const std::string& when) {
+    auto guard = db::lock_database(*database_);
+    ASSERT_TRUE(guard);
+    const auto [kept, fresh] = kept_and_fresh(guard->connection());
+    EXPECT_EQ(kept, fresh) << when;
+  }
+  // A payment of `title` from `account` and the title `new_title` made by Bruno Lima, written in
+  // SQL as the rows `suffix`.
+  static std::string payment_and_title_sql(const std::string& title, const std::string& account, int cents,
+                                           const std::string& suffix) {
+    const auto amount = std::to_string(cents);
+    return "INSERT INTO finance_events(id,request_id,command,entity_id,action,detail,employee_id,employee_name) "
+           "VALUES('ev-" + suffix + "','rq-" + suffix + "','{}','" + title + "','payment','{}','" + kEmployee +
+           "','Ana Souza'),('evt-" + suffix + "','rqt-" + suffix + "','{}','t-" + suffix + "','title_create','{}','" +
+           kArchivedEmployee + "','Bruno Lima');INSERT INTO finance_entries(id,account_id,title_id,kind,signed_cents,"
+           "amount_cents,entry_date,notes,event_id) VALUES('en-" + suffix + "','" + account + "','" + title +
+           "','payment'," + amount + "," + amount + ",'2026-01-01','Escrita em SQL','ev-" + suffix + "');"
+           "INSERT INTO finance_titles(id,number,direction,description,amount_cents,due_date,party_kind,party_name) "
+           "VALUES('t-" + suffix + "',(SELECT max(number)+1 FROM finance_titles),'payable','Aluguel',500,"
+           "'2031-01-01','other','Locador');";
   }
 };
 
@@ -46,6 +97,164 @@ TEST_F(EntrySums, FiguresFollowEveryWriteOnAnyConnection) {
                              "amount_cents,entry_date,notes,'again-'||event_id FROM finance_entries WHERE "
                              "kind='payment'");
   EXPECT_EQ(figures(), "5000/5000/5000/5000");
+}
+
+// Whatever happens to the entries and events between reads, the kept figures equal fresh sums.
+TEST_F(EntrySums, KeptFiguresFollowEveryChange) {
+  const auto account = open_account("Caixa", 0, true);
+  const auto other_account = open_account("Banco", 5000);
+  const auto title = create_title("receivable", 100000);
+  create_title("payable", 4000);
+  applied(pay(title, account, 2500));
+  expect_kept_equal_fresh("first read");
+  expect_kept_equal_fresh("second read, nothing changed");
+
+  // Rows appended through the command and by another connection.
+  applied(pay(title, other_account, 1000));
+  create_title("receivable", 300);
+  expect_kept_equal_fresh("after a payment and a title");
+  exec_on_another_connection(folder_.path() / "vezivud.sqlite3", payment_and_title_sql(title, account, 300, "other"));
+  expect_kept_equal_fresh("after another connection's payment and title");
+
+  // Rows written inside a transaction are counted in its own reads only, and their rowids are
+  // then taken again by rows of the same ids and other figures.
+  {
+    auto guard = db::lock_database(*database_);
+    ASSERT_TRUE(guard);
+    sqlite3* db = guard->connection();
+    ASSERT_EQ(sqlite3_exec(db, ("BEGIN IMMEDIATE;" + payment_and_title_sql(title, account, 700, "rolled")).c_str(),
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    const auto [kept, fresh] = kept_and_fresh(db);
+    EXPECT_EQ(kept, fresh) << "inside the writing transaction";
+    EXPECT_NE(kept.find("t-rolled=0/Bruno Lima"), std::string::npos) << kept;
+    ASSERT_EQ(sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  expect_kept_equal_fresh("after a rolled-back payment");
+  exec("BEGIN IMMEDIATE;" + payment_and_title_sql(title, other_account, 40, "rolled") + "COMMIT");
+  expect_kept_equal_fresh("after the rolled-back rowids were taken again");
+
+  // Tables that did not only grow (possible only around the schema's guards) are read again:
+  // the last row read removed, then replaced by a new row at its rowid, then rows before it.
+  exec("DROP TRIGGER finance_entry_delete;DROP TRIGGER finance_event_delete");
+  exec("DELETE FROM finance_entries WHERE rowid=(SELECT max(rowid) FROM finance_entries)");
+  expect_kept_equal_fresh("after the last entry was removed");
+  exec("DELETE FROM finance_entries WHERE rowid=(SELECT max(rowid) FROM finance_entries)");
+  applied(pay(title, account, 50));
+  expect_kept_equal_fresh("after the last entry was replaced at its rowid");
+  exec("DELETE FROM finance_entries WHERE id='en-other'");
+  exec("DELETE FROM finance_events WHERE id='evt-other'");
+  expect_kept_equal_fresh("after a middle entry and a title's creation were removed");
+}
+
+// The estimate counts are kept while their tables stay as they were, and equal the counts read
+// on a fresh connection after writes here, elsewhere, rolled back or by another connection.
+TEST_F(EntrySums, KeptEstimateCountsFollowTheirTablesOnly) {
+  const auto counts = [](sqlite3* db) {
+    const auto undated = reports::count_undated_approvals(db);
+    const auto untracked = reports::count_untracked_emissions(db);
+    EXPECT_TRUE(undated && untracked);
+    return std::to_string(undated.value_or(-1)) + "/" + std::to_string(untracked.value_or(-1));
+  };
+  const auto kept_counts = [&](const std::string& when) {
+    std::string kept;
+    {
+      auto guard = db::lock_database(*database_);
+      EXPECT_TRUE(guard);
+      if (guard) kept = counts(guard->connection());
+    }
+    sqlite3* fresh = nullptr;
+    EXPECT_EQ(sqlite3_open((folder_.path() / "vezivud.sqlite3").c_str(), &fresh), SQLITE_OK);
+    EXPECT_EQ(kept, counts(fresh)) << when;
+    sqlite3_close(fresh);
+    return kept;
+  };
+  const auto first = add_approved_revision(1, 1, "100");  // approved without a decision, never issued
+  EXPECT_EQ(kept_counts("first read"), "1/1");
+  open_account("Caixa", 0);
+  EXPECT_EQ(kept_counts("after a write to other tables"), "1/1");
+  const auto second = add_approved_revision(2, 1, "200");
+  EXPECT_EQ(kept_counts("after an approval"), "2/2");
+  exec("INSERT INTO estimate_events(revision_id,action,detail) VALUES('" + first.revision_id + "','issued','{}')");
+  EXPECT_EQ(kept_counts("after an issue event"), "2/1");
+  exec("INSERT INTO estimate_decisions(id,revision_id,action,occurred_at,employee_id,employee_name,representative,"
+       "channel) VALUES('decision-2','" + second.revision_id + "','approved','2026-03-02','" + kEmployee +
+       "','Ana Souza','Cliente','phone')");
+  EXPECT_EQ(kept_counts("after a dated decision"), "1/1");
+  {
+    auto guard = db::lock_database(*database_);
+    ASSERT_TRUE(guard);
+    sqlite3* db = guard->connection();
+    ASSERT_EQ(sqlite3_exec(db,
+                           ("BEGIN IMMEDIATE;INSERT INTO estimate_events(revision_id,action,detail) VALUES('" +
+                            second.revision_id + "','issued','{}')")
+                               .c_str(),
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(counts(db), "1/0") << "inside the writing transaction";
+    ASSERT_EQ(sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  EXPECT_EQ(kept_counts("after a rolled-back issue event"), "1/1");
+  exec_on_another_connection(folder_.path() / "vezivud.sqlite3",
+                             "INSERT INTO estimate_events(revision_id,action,detail) VALUES('" + second.revision_id +
+                                 "','issued','{}')");
+  EXPECT_EQ(kept_counts("after another connection's issue event"), "1/0");
+}
+
+// A revision's first issue key is kept across writes to other tables and follows every write
+// to the event log: this connection's, one rolled back and another connection's.
+TEST_F(EntrySums, KeptFirstIssuesFollowTheEventLog) {
+  const auto key_of = [](sqlite3* db, const std::string& revision) {
+    EXPECT_TRUE(reports::prepare_first_issues(db));
+    sqlite3_stmt* statement = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT coalesce(velno_first_issue(?1),'-')", -1, &statement, nullptr), SQLITE_OK);
+    sqlite3_bind_text(statement, 1, revision.c_str(), -1, SQLITE_TRANSIENT);
+    std::string key = sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0)
+                          ? reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))
+                          : sqlite3_errmsg(db);
+    sqlite3_finalize(statement);
+    return key;
+  };
+  const auto kept_key = [&](const std::string& revision, const std::string& when) {
+    std::string kept;
+    {
+      auto guard = db::lock_database(*database_);
+      EXPECT_TRUE(guard);
+      if (guard) kept = key_of(guard->connection(), revision);
+    }
+    sqlite3* fresh = nullptr;
+    EXPECT_EQ(sqlite3_open((folder_.path() / "vezivud.sqlite3").c_str(), &fresh), SQLITE_OK);
+    EXPECT_EQ(kept, key_of(fresh, revision)) << when;
+    sqlite3_close(fresh);
+    return kept;
+  };
+  const auto revision = add_approved_revision(1, 1, "100").revision_id;
+  EXPECT_EQ(kept_key(revision, "first read"), "-");
+  open_account("Caixa", 0);
+  EXPECT_EQ(kept_key(revision, "after a write to other tables"), "-");
+  {
+    auto guard = db::lock_database(*database_);
+    ASSERT_TRUE(guard);
+    sqlite3* db = guard->connection();
+    ASSERT_EQ(sqlite3_exec(db,
+                           ("BEGIN IMMEDIATE;INSERT INTO estimate_events(revision_id,action,detail) VALUES('" +
+                            revision + "','issued','{}')")
+                               .c_str(),
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_NE(key_of(db, revision), "-") << "inside the writing transaction";
+    ASSERT_EQ(sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  EXPECT_EQ(kept_key(revision, "after a rolled-back issue event"), "-");
+  exec("INSERT INTO estimate_events(revision_id,action,detail) VALUES('" + revision + "','issued','{}')");
+  const auto issued = kept_key(revision, "after an issue event");
+  EXPECT_NE(issued, "-");
+  exec_on_another_connection(folder_.path() / "vezivud.sqlite3",
+                             "INSERT INTO estimate_events(revision_id,action,detail,created_at) VALUES('" + revision +
+                                 "','issued','{}','2001-01-01T00:00:00.000Z')");
+  const auto earlier = kept_key(revision, "after another connection's earlier issue event");
+  EXPECT_LT(earlier, issued);
 }
 
 // The creator of the newest title, as the report names it.
