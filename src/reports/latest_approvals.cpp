@@ -1,6 +1,7 @@
 // The revisions' latest approval decisions kept with the connection (see latest_approvals.hpp).
 #include "reports/latest_approvals.hpp"
 
+#include <array>
 #include <unordered_map>
 #include <utility>
 
@@ -19,9 +20,13 @@ struct Decision {
   std::string id;
 };
 
+// Only the decisions are read: writes to other tables leave the map true.
+const std::array<std::string, 1> kTablesRead{"estimate_decisions"};
+
 struct KeptLatestApprovals {
-  db::Generation generation;  // when they were read; never equal to a real one when not kept
-  bool registered = false;    // the function exists on the connection
+  db::TablesGeneration generation;     // the decisions' when they were read; never equal to a real one when not kept
+  std::int64_t prepared_changes = -1;  // the connection's change counter at the last preparation
+  bool registered = false;             // the function exists on the connection
   std::unordered_map<std::string, Decision, inventory::TextHash, std::equal_to<>> latest_by_revision;
 };
 
@@ -36,7 +41,7 @@ bool ranks_before(const Decision& a, const Decision& b) {
 
 void latest_approval(sqlite3_context* context, int, sqlite3_value** arguments) {
   const auto* kept = static_cast<const KeptLatestApprovals*>(sqlite3_user_data(context));
-  const auto id = prepared_id_argument(context, arguments, kept->generation.changes);
+  const auto id = prepared_id_argument(context, arguments, kept->prepared_changes);
   if (!id) return;
   const auto found = kept->latest_by_revision.find(*id);
   if (found == kept->latest_by_revision.end()) {
@@ -45,6 +50,19 @@ void latest_approval(sqlite3_context* context, int, sqlite3_value** arguments) {
   }
   const auto& decision = found->second.id;
   sqlite3_result_text(context, decision.data(), static_cast<int>(decision.size()), SQLITE_TRANSIENT);
+}
+
+// Reads every approval again into `kept`; on a failure `kept` holds what it held.
+std::expected<void, std::string> read_latest_approvals(sqlite3* db, KeptLatestApprovals& kept) {
+  decltype(KeptLatestApprovals::latest_by_revision) latest_by_revision;
+  auto rows = TRY(db::Statement::prepare(db, kApprovals));
+  while (TRY(rows.step())) {
+    Decision decision{std::string(rows.text_view(1)), std::string(rows.text_view(2))};
+    const auto [at, added] = latest_by_revision.try_emplace(std::string(rows.text_view(0)), decision);
+    if (!added && ranks_before(decision, at->second)) at->second = std::move(decision);
+  }
+  kept.latest_by_revision = std::move(latest_by_revision);
+  return {};
 }
 
 }  // namespace
@@ -58,18 +76,14 @@ std::expected<void, std::string> prepare_latest_approvals(sqlite3* db) {
     kept->registered = true;
   }
   const bool writing = db::in_write_transaction(db);
-  const auto now = TRY(db::current_generation(db));
-  if (!writing && kept->generation == now) return {};
-  decltype(KeptLatestApprovals::latest_by_revision) latest_by_revision;
-  auto rows = TRY(db::Statement::prepare(db, kApprovals));
-  while (TRY(rows.step())) {
-    Decision decision{std::string(rows.text_view(1)), std::string(rows.text_view(2))};
-    const auto [at, added] = latest_by_revision.try_emplace(std::string(rows.text_view(0)), decision);
-    if (!added && ranks_before(decision, at->second)) at->second = std::move(decision);
+  const auto now = TRY(db::tables_generation(db, kTablesRead));
+  kept->prepared_changes = -1;  // refused until the map below is in place
+  if (writing || kept->generation != now) {
+    TRY(read_latest_approvals(db, *kept));
+    // Decisions read inside a writing transaction serve its statements and are read again after it.
+    kept->generation = writing ? db::TablesGeneration{} : now;
   }
-  kept->latest_by_revision = std::move(latest_by_revision);
-  // Decisions read inside a writing transaction serve its statements and are read again after it.
-  kept->generation = writing ? db::Generation{.data_version = -1, .changes = now.changes} : now;
+  kept->prepared_changes = sqlite3_total_changes64(db);
   return {};
 }
 

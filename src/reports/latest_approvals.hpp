@@ -3,7 +3,7 @@
 // statements by one SQL function:
 //   velno_latest_approval(revision_id): the decision's id; null for a revision never approved.
 // The decisions have no index by revision, so finding one revision's latest approval reads them
-// all: they are read once per generation of the connection instead of ranked for every read.
+// all: they are read again only when they changed, instead of ranked for every read.
 #pragma once
 
 #include <sqlite3.h>
@@ -13,8 +13,8 @@
 
 namespace velno::reports {
 
-// Makes the function answer what the caller's transaction sees: the kept decisions while nothing
-// changed, else read again in one pass (kept only outside a writing transaction, which may yet
+// Makes the function answer what the caller's transaction sees: the kept decisions while they
+// did not change, else read again in one pass (kept only outside a writing transaction, which may yet
 // roll back). A statement that calls it without that preparation since the connection last wrote
 // fails rather than answering a stale decision. Reads only; db_error_message's sentence on a
 // failure, the kept decisions left as they were.
