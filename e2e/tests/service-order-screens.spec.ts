@@ -40,17 +40,25 @@ function localSoon(): string {
 const webpLogo =
   "data:image/webp;base64,UklGRt4AAABXRUJQVlA4TNIAAAAvL8AFEF+gNJIUNnkEGRvAIVHMSBKc7N8Q7L0U67EG0raNZRt3dINsI9Xi7I/lbB7jA7j4n629Cav/UxGuAAEDBQe3tbatyVsmUDm1MwcVtTOADmC/oF1GQBbIoUvHfr/LAhH9Z+C2kSIv8x68AhHC80us4ZdIF+IQ/gAK4hTKACWErHrtuUUGcEL2tUqlsjbLAUbIoCK0z0YvgBBSkyoHYgzSqqKY2I1VI7uhqm3XUlXcM/fuUMuY23t7AdztPecAdfsuGVC4fcey8//g8f+EDwA=";
 
+/** A customer with one vehicle, and an employee: their ids. */
+async function registerPeople(page: Page, names: { customer: string; plate: string; employee: string }) {
+  const customer = await value<string>(page, "save_customer", {
+    name: names.customer, document: "", phone: "", email: "", address: "", notes: "",
+  });
+  const vehicle = await value<string>(page, "save_vehicle", {
+    customer_id: customer, plate: names.plate, brand: "Fiat", model: "Uno", year: 2010, color: "", notes: "",
+  });
+  const employee = await value<string>(page, "save_employee", { name: names.employee, role: "", phone: "", email: "", notes: "" });
+  return { customer, vehicle, employee };
+}
+
 async function seedApprovedEstimate(page: Page) {
   await value(page, "save_workshop", {
     name: "Oficina Conceição", phone: "11 5555-0000", email: "", address: "Rua das Flores, 10", logo: webpLogo,
   });
-  const customer = await value<string>(page, "save_customer", {
-    name: "Marta Quintela", document: "", phone: "", email: "", address: "", notes: "",
+  const { customer, vehicle, employee } = await registerPeople(page, {
+    customer: "Marta Quintela", plate: "ABC1D23", employee: "Rui Damasceno",
   });
-  const vehicle = await value<string>(page, "save_vehicle", {
-    customer_id: customer, plate: "ABC1D23", brand: "Fiat", model: "Uno", year: 2010, color: "", notes: "",
-  });
-  const employee = await value<string>(page, "save_employee", { name: "Rui Damasceno", role: "", phone: "", email: "", notes: "" });
   const draft = await value<any>(page, "save_estimate", {
     id: null, expected_version: null, customer_id: customer, vehicle_id: vehicle, employee_id: employee, inspection_id: null,
     issue_date: "2026-03-02", valid_until: "2026-03-17", notes: "", conditions: "", discount_kind: "percent", discount_value: 0,
@@ -212,4 +220,41 @@ test("an order runs on screen from the approved estimate to delivery, with both 
   await expect(page.getByLabel("Filtrar reservas por OS")).toHaveValue(order.id);
   await expect(page.getByLabel("Filtrar reservas por OS").locator("option:checked")).toHaveText(/^OS 000001 · /);
   await shots(page, "service-orders-inventory");
+});
+
+test("the order list keeps every status badge and the page whole in a smaller window", async ({ page }) => {
+  await page.goto(host.url);
+  const { customer, vehicle, employee } = await registerPeople(page, {
+    customer: "Distribuidora Cristal de Autopeças e Serviços Ltda.", plate: "QWE2R34", employee: "Francisco Andrade Vasconcelos",
+  });
+  // The longest status label, "Aguardando peças", on the newest order.
+  const order = await value<{ id: string; version: number }>(page, "create_service_order", {
+    request_id: "3c1f9a52-6b0e-4d7a-9f21-5e8b7c4d2a10", customer_id: customer, vehicle_id: vehicle, due_date: "", notes: "",
+  });
+  let version = order.version;
+  for (const [status, request] of [["open", "3c1f9a52-6b0e-4d7a-9f21-5e8b7c4d2a11"], ["waiting_parts", "3c1f9a52-6b0e-4d7a-9f21-5e8b7c4d2a12"]]) {
+    const changed = await value<{ version: number }>(page, "change_service_order", {
+      id: order.id, expected_version: version, request_id: request, employee_id: employee, action: "status",
+      payload: { status, confirmed: true, notes: "", delivered_at: "" }, source: "order_form",
+    });
+    version = changed.version;
+  }
+  await openOrders(page);
+  const table = page.getByRole("table", { name: "Ordens de Serviço" });
+  await expect(table.getByText("Aguardando peças")).toBeVisible();
+  for (const [width, height] of [[1180, 900], [900, 650]] as const) {
+    await page.setViewportSize({ width, height });
+    // Each badge lies inside its cell, which clips what passes its edge.
+    const overflowing = await table.locator(".so-badge").evaluateAll((badges) =>
+      badges.flatMap((badge) => {
+        const inner = badge.getBoundingClientRect();
+        const cell = badge.closest('[role="cell"]')!.getBoundingClientRect();
+        return inner.left >= cell.left && inner.right <= cell.right ? [] : [badge.textContent];
+      }),
+    );
+    expect(overflowing, `${width} px`).toEqual([]);
+    // A list wider than the window scrolls inside its frame; the page itself never does.
+    expect(await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth), `${width} px`).toBe(0);
+  }
+  await shots(page, "service-orders-list-statuses");
 });

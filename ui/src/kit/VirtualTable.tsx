@@ -25,6 +25,13 @@ export interface VirtualColumn<Row> {
   cell: (row: Row) => ReactNode;
 }
 
+/** A track at least `content` pixels wide inside the cells' side insets (which a list may
+ *  narrow), growing up to `max` if given: for what must read whole (a badge, a date, a figure). */
+export function contentTrack(content: number, max?: string): string {
+  const least = `calc(${content}px + 2 * var(--cell-inline, 20px))`;
+  return max === undefined ? least : `minmax(${least}, ${max})`;
+}
+
 /** The last column of a list: an "Abrir" button named for its row, read out as "Ação". */
 export function openColumn<Row>(name: (row: Row) => string, onOpen: (row: Row) => void, disabled: boolean): VirtualColumn<Row> {
   return {

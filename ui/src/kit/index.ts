@@ -10,4 +10,4 @@ export { EmptyState, type EmptyStateProps } from "./EmptyState";
 export { ScreenErrorBoundary } from "./ScreenErrorBoundary";
 export { Notice, ErrorBox, SuccessBox, Loader } from "./Notices";
 export { TableScroll, ActionHeader, CountPill, Plate, PersonCell } from "./Table";
-export { openColumn, VirtualTable, type VirtualColumn, type VirtualTableProps } from "./VirtualTable";
+export { contentTrack, openColumn, VirtualTable, type VirtualColumn, type VirtualTableProps } from "./VirtualTable";

@@ -2,7 +2,7 @@
 // estimate's latest revision.
 import { FilePlus2, FileText, RefreshCw } from "lucide-react";
 import { useMemo } from "react";
-import { Button, EmptyState, LabelOptions, openColumn, type VirtualColumn, VirtualTable } from "../../kit";
+import { Button, contentTrack, EmptyState, LabelOptions, openColumn, type VirtualColumn, VirtualTable } from "../../kit";
 import { formatCivilDate, todayCivil } from "../../lib/dates";
 import { formatMoney } from "../../lib/decimal";
 import { labelOf, revisionStatusLabels } from "../../lib/labels";
@@ -32,7 +32,7 @@ export function EstimateList({ rows, loaded, filters, onFilters, busy, canStart,
   const columns: Array<VirtualColumn<EstimateSummary>> = [
     {
       header: "Número / revisão",
-      width: "minmax(80px, 110px)",
+      width: contentTrack(88),
       cell: (row) => (
         <>
           <strong>#{sixDigits(row.number)}</strong>
@@ -40,10 +40,10 @@ export function EstimateList({ rows, loaded, filters, onFilters, busy, canStart,
         </>
       ),
     },
-    { header: "Cliente", width: "minmax(60px, 1.4fr)", cell: (row) => <span className="cell-text">{row.customer}</span> },
+    { header: "Cliente", width: contentTrack(48, "1.4fr"), cell: (row) => <span className="cell-text">{row.customer}</span> },
     {
       header: "Veículo",
-      width: "minmax(60px, 1fr)",
+      width: contentTrack(60, "1fr"),
       cell: (row) => (
         <>
           <strong>{row.plate}</strong>
@@ -51,10 +51,10 @@ export function EstimateList({ rows, loaded, filters, onFilters, busy, canStart,
         </>
       ),
     },
-    { header: "Emissão", width: "minmax(92px, 112px)", cell: (row) => <span className="cell-text">{formatCivilDate(row.issue_date)}</span> },
+    { header: "Emissão", width: contentTrack(72), cell: (row) => <span className="cell-text">{formatCivilDate(row.issue_date)}</span> },
     {
       header: "Validade",
-      width: "minmax(92px, 112px)",
+      width: contentTrack(80),
       cell: (row) => (
         <>
           <span className="cell-text">{formatCivilDate(row.valid_until)}</span>
@@ -62,10 +62,10 @@ export function EstimateList({ rows, loaded, filters, onFilters, busy, canStart,
         </>
       ),
     },
-    { header: "Valor", width: "minmax(84px, 0.8fr)", cell: (row) => <span className="cell-text">{formatMoney(row.total)}</span> },
+    { header: "Valor", width: contentTrack(92, "0.8fr"), cell: (row) => <span className="cell-text">{formatMoney(row.total)}</span> },
     {
       header: "Situação",
-      width: "minmax(96px, 110px)",
+      width: contentTrack(92),
       cell: (row) => <span className={`status-badge estimates-status-${row.status}`}>{labelOf(revisionStatusLabels, row.status)}</span>,
     },
     openColumn((row) => `Abrir orçamento ${row.number}`, (row) => onOpen(row.id), busy),

@@ -1,7 +1,7 @@
 // The list mode of the inspections screen: counters over every inspection, the status filter and
 // the table of the rows that pass the search and the filters.
 import { ArrowLeft, ClipboardCheck, Plus } from "lucide-react";
-import { Button, EmptyState, LabelOptions, openColumn, type VirtualColumn, VirtualTable } from "../../kit";
+import { Button, contentTrack, EmptyState, LabelOptions, openColumn, type VirtualColumn, VirtualTable } from "../../kit";
 import { inspectionNumber, inspectionStatusLabels, localDateTime, type InspectionSummary } from "./inspectionModel";
 import { StatusBadge } from "./StatusBadge";
 
@@ -25,7 +25,7 @@ function instant(text: string | null) {
   const [day, time] = localDateTime(text).split(", ");
   return (
     <>
-      <span>{day}</span>
+      <span className="cell-text">{day}</span>
       {time && <small>{time}</small>}
     </>
   );
@@ -42,7 +42,7 @@ export function InspectionList(props: InspectionListProps) {
   const columns: Array<VirtualColumn<InspectionSummary>> = [
     {
       header: "Vistoria / veículo",
-      width: "minmax(120px, 1.4fr)",
+      width: contentTrack(124, "1.4fr"),
       cell: (row) => (
         <>
           <strong>
@@ -52,13 +52,13 @@ export function InspectionList(props: InspectionListProps) {
         </>
       ),
     },
-    { header: "Cliente", width: "minmax(64px, 1fr)", cell: (row) => <span className="cell-text">{row.customer}</span> },
-    { header: "Status", width: "minmax(88px, 100px)", cell: (row) => <StatusBadge status={row.status} /> },
-    { header: "Criada em", width: "minmax(84px, 0.6fr)", cell: (row) => instant(row.created_at) },
-    { header: "Concluída em", width: "minmax(84px, 0.6fr)", cell: (row) => instant(row.completed_at) },
+    { header: "Cliente", width: contentTrack(40, "1fr"), cell: (row) => <span className="cell-text">{row.customer}</span> },
+    { header: "Status", width: contentTrack(78), cell: (row) => <StatusBadge status={row.status} /> },
+    { header: "Criada em", width: contentTrack(68, "0.6fr"), cell: (row) => instant(row.created_at) },
+    { header: "Concluída em", width: contentTrack(68, "0.6fr"), cell: (row) => instant(row.completed_at) },
     {
       header: "Responsável",
-      width: "minmax(80px, 0.8fr)",
+      width: contentTrack(64, "0.8fr"),
       cell: (row) => <span className="cell-text">{row.responsible || "Não informado"}</span>,
     },
     openColumn((row) => `Abrir vistoria ${row.number}`, props.onOpen, busy),

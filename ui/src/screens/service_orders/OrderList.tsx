@@ -1,7 +1,7 @@
 // The list face of the service orders: toolbar, counters over every order, filters and the table.
 import { ClipboardList, Plus } from "lucide-react";
 import { useMemo } from "react";
-import { Button, EmptyState, LabelOptions, Notice, openColumn, type VirtualColumn, VirtualTable } from "../../kit";
+import { Button, contentTrack, EmptyState, LabelOptions, Notice, openColumn, type VirtualColumn, VirtualTable } from "../../kit";
 import { displayDate } from "./orderDocument";
 import { OrderStatusBadge } from "./OrderStatusBadge";
 import { filterOrders, orderStatusLabels, sixDigits, type OrderListRow } from "./vocabulary";
@@ -67,11 +67,11 @@ export function OrderList({
   const { status: wanted, from, until } = filters;
   const shown = useMemo(() => filterOrders(rows, query, wanted, from, until), [rows, query, wanted, from, until]);
   const columns: Array<VirtualColumn<OrderListRow>> = [
-    { header: "OS", width: "minmax(62px, 96px)", cell: (row) => <strong>{sixDigits(row.number)}</strong> },
-    { header: "Cliente", width: "minmax(56px, 1.4fr)", cell: (row) => <span className="cell-text">{row.customer ?? ""}</span> },
+    { header: "OS", width: contentTrack(50), cell: (row) => <strong>{sixDigits(row.number)}</strong> },
+    { header: "Cliente", width: contentTrack(48, "1.4fr"), cell: (row) => <span className="cell-text">{row.customer ?? ""}</span> },
     {
       header: "Veículo / placa",
-      width: "minmax(56px, 1fr)",
+      width: contentTrack(76, "1fr"),
       cell: (row) => (
         <>
           <span className="cell-text">{row.vehicle ?? ""}</span>
@@ -79,13 +79,13 @@ export function OrderList({
         </>
       ),
     },
-    { header: "Abertura", width: "minmax(80px, 112px)", cell: (row) => <DateAndTime text={displayDate(row.created_at)} /> },
-    { header: "Responsável", width: "minmax(56px, 1fr)", cell: (row) => <span className="cell-text">{row.employee_name || "Não atribuído"}</span> },
-    { header: "Status", width: "minmax(92px, 120px)", cell: (row) => <OrderStatusBadge status={row.status} /> },
-    { header: "Previsão", width: "minmax(80px, 112px)", cell: (row) => <span className="cell-text">{displayDate(row.due_date)}</span> },
+    { header: "Abertura", width: contentTrack(68), cell: (row) => <DateAndTime text={displayDate(row.created_at)} /> },
+    { header: "Responsável", width: contentTrack(64, "1fr"), cell: (row) => <span className="cell-text">{row.employee_name || "Não atribuído"}</span> },
+    { header: "Status", width: contentTrack(128), cell: (row) => <OrderStatusBadge status={row.status} /> },
+    { header: "Previsão", width: contentTrack(68), cell: (row) => <span className="cell-text">{displayDate(row.due_date)}</span> },
     {
       header: "Orçamento",
-      width: "minmax(82px, 0.8fr)",
+      width: contentTrack(76),
       cell: (row) => (
         <span className="cell-text">
           {row.estimate_number === null ? "Avulsa" : `${sixDigits(row.estimate_number)} / R${row.estimate_revision ?? ""}`}
