@@ -14,9 +14,9 @@
 namespace velno::reports {
 
 // Makes the function answer what the caller's transaction sees: the kept decisions while they
-// did not change, else read again in one pass (kept only outside a writing transaction, which may yet
-// roll back). A statement that calls it without that preparation since the connection last wrote
-// fails rather than answering a stale decision. Reads only; db_error_message's sentence on a
+// did not change, else read again in one pass (kept only outside a writing transaction, which
+// may yet roll back). A statement that calls it without that preparation since the connection
+// last wrote fails rather than answering a stale decision. Reads only; db_error_message's sentence on a
 // failure, the kept decisions left as they were.
 std::expected<void, std::string> prepare_latest_approvals(sqlite3* db);
 
