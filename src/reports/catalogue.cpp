@@ -99,6 +99,13 @@ struct KindText {
   "EXISTS(SELECT 1 FROM service_orders o JOIN estimate_revisions ar ON ar.id=o.source_revision_id " \
   "WHERE ar.estimate_id=e.id AND ar.status='approved')"
 
+// --- approved: a revision's latest approval and its estimate; no later approved revision
+#define VELNO_LATEST_APPROVAL \
+  "estimate_decisions d ON d.id=velno_latest_approval(r.id) JOIN estimates e ON e.id=r.estimate_id"
+#define VELNO_NO_LATER_APPROVAL                                                                   \
+  "NOT EXISTS(SELECT 1 FROM estimate_revisions n WHERE n.estimate_id=r.estimate_id AND n.status='approved' AND " \
+  "n.revision>r.revision)"
+
 const std::array<KindText, 10> kKinds{{
     {.kind = "orders",
      .title = "Ordens de Serviço",
@@ -358,16 +365,18 @@ const std::array<KindText, 10> kKinds{{
                "json_extract(r.snapshot,'$.identity.vehicle.plate') AS plate,d.occurred_at AS approval_at,"
                "d.employee_name,json_extract(r.snapshot,'$.totals.total') AS amount_cents",
      // The latest approved revision of each estimate, with its latest recorded approval (latest
-     // recording instant, then lowest id). A revision shows only when that approval's date lies
-     // in the period, and the kind always takes one, so only revisions with an approval in the
-     // period are ranked; the later-revision test reads the index on (estimate_id, revision).
-     .source = "(SELECT * FROM (SELECT revision_id,occurred_at,employee_id,employee_name,row_number() OVER "
-               "(PARTITION BY revision_id ORDER BY recorded_at DESC,id) AS rank FROM estimate_decisions WHERE "
-               "action='approved' AND revision_id IN(SELECT revision_id FROM estimate_decisions WHERE "
-               "action='approved' AND substr(occurred_at,1,10)>=?1 AND substr(occurred_at,1,10)<=?2)) WHERE "
-               "rank=1) d CROSS JOIN estimate_revisions r ON r.id=d.revision_id JOIN estimates e ON "
-               "e.id=r.estimate_id WHERE r.status='approved' AND NOT EXISTS(SELECT 1 FROM estimate_revisions n "
-               "WHERE n.estimate_id=r.estimate_id AND n.status='approved' AND n.revision>r.revision)",
+     // recording instant, then lowest id), kept with the connection (latest_approvals.hpp): the
+     // engine prepares it before it reads this source. A revision shows only when that
+     // approval's date lies in the period, and the kind always takes one, so only revisions with
+     // an approval in the period are read; the later-revision test reads the index on
+     // (estimate_id, revision).
+     .source = "(SELECT DISTINCT revision_id FROM estimate_decisions WHERE action='approved' AND "
+               "substr(occurred_at,1,10)>=?1 AND substr(occurred_at,1,10)<=?2) x CROSS JOIN estimate_revisions r ON "
+               "r.id=x.revision_id CROSS JOIN " VELNO_LATEST_APPROVAL " WHERE r.status='approved' AND "
+               VELNO_NO_LATER_APPROVAL,
+     // Unary plus keeps the planner off the status index, which would walk every approved revision.
+     .keyed_source = "estimate_revisions r CROSS JOIN " VELNO_LATEST_APPROVAL " WHERE +r.status='approved' AND "
+                     VELNO_NO_LATER_APPROVAL,
      .fragments = {.date = "substr(d.occurred_at,1,10)",
                    .employee = "d.employee_id",
                    .specialties = "(SELECT json_group_array(DISTINCT category) FROM estimate_items WHERE "

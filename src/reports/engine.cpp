@@ -12,6 +12,7 @@
 #include "reports/catalogue.hpp"
 #include "reports/entry_sums.hpp"
 #include "reports/first_issues.hpp"
+#include "reports/latest_approvals.hpp"
 #include "reports/money_text.hpp"
 #include "reports/request.hpp"
 #include "reports/shared_counts.hpp"
@@ -169,6 +170,7 @@ std::expected<void, std::string> prepare_kept_sources(sqlite3* db, std::string_v
   }
   if (kind == "stock") TRY(prepare_stock_balances(db));
   if (kind == "conversions") TRY(prepare_first_issues(db));
+  if (kind == "approved") TRY(prepare_latest_approvals(db));
   return {};
 }
 

@@ -18,9 +18,9 @@ inline constexpr auto kSummaryUnavailable = "Resumo de relatório indisponível.
 inline constexpr auto kInvalidCount = "Contagem inválida.";
 
 // Prepares the sums and names kept with the connection that `kind`'s row source reads through
-// SQL functions (entry_sums.hpp, title_creators.hpp, stock_balances.hpp, first_issues.hpp); the
-// titles' creators are read only when `title_creators` is set (their functions then answer;
-// otherwise they fail).
+// SQL functions (entry_sums.hpp, title_creators.hpp, stock_balances.hpp, first_issues.hpp,
+// latest_approvals.hpp); the titles' creators are read only when `title_creators` is set (their
+// functions then answer; otherwise they fail).
 // Call it before running a statement over the row source. Reads only; db_error_message's
 // sentence on a failure.
 std::expected<void, std::string> prepare_kept_sources(sqlite3* db, std::string_view kind, bool title_creators);

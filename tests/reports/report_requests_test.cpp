@@ -131,8 +131,8 @@ TEST_F(Requests, PeriodBoundsFollowTheBasisInLocalTime) {
 // Every kind's filtered statement prepares on a fresh database and takes exactly eleven
 // parameters, with and without a search.
 TEST_F(Requests, EveryKindsFilteredStatementTakesElevenParameters) {
-  // The functions the titles', the stock's and the conversions' sources read.
-  for (const auto* kind : {"titles", "stock", "conversions"}) {
+  // The functions the titles', the stock's, the conversions' and the approvals' sources read.
+  for (const auto* kind : {"titles", "stock", "conversions", "approved"}) {
     ASSERT_TRUE(reports::prepare_kept_sources(db_.handle(), kind, false));
   }
   for (const auto kind : reports::report_kinds()) {

@@ -162,6 +162,30 @@ TEST_F(Rows, ConversionCohortGivesTruncatedBasisPoints) {
   EXPECT_EQ(ok("load_report", {{"kind", "approved"}, {"from", "2026-03-01"}, {"until", "2026-03-31"}})["undated_approved"], 2);
 }
 
+// The latest recorded approval decides the row, and a decision recorded later (by another
+// connection, as another process would) is seen by the next read.
+TEST_F(Rows, ApprovedRevisionsFollowTheLatestRecordedApproval) {
+  add_customer(db_, "c1");
+  add_vehicle(db_, "v1", "c1", "ABC1D23");
+  add_estimate(db_, "est1", 1);
+  add_revision(db_, "rev1", "est1", 1, "c1", "v1");
+  issue_revision(db_, "rev1");
+  approve_revision(db_, "rev1");
+  const auto decide = [&](std::string_view id, std::string_view occurred, std::string_view recorded) {
+    run(db_,
+        "INSERT INTO estimate_decisions(id,revision_id,action,occurred_at,employee_id,employee_name,representative,"
+        "channel,recorded_at) VALUES(?1,'rev1','approved',?2,'e1','Ana Souza','Cliente','phone',?3)",
+        {id, occurred, recorded});
+  };
+  const json march{{"kind", "approved"}, {"from", "2026-03-01"}, {"until", "2026-03-31"}};
+  decide("d1", "2026-03-10T09:00", "2026-03-10T12:00:00.000Z");
+  EXPECT_EQ(ok("load_report", march)["rows"].at(0)["approval_at"], "2026-03-10T09:00");
+  decide("d2", "2026-02-10T09:00", "2026-03-11T12:00:00.000Z");
+  EXPECT_EQ(ok("load_report", march)["total"], 0);
+  decide("d0", "2026-03-12T09:00", "2026-03-11T12:00:00.000Z");  // same instant: the lower id counts
+  EXPECT_EQ(ok("load_report", march)["rows"].at(0)["approval_at"], "2026-03-12T09:00");
+}
+
 TEST_F(Rows, OptionsListEveryRegisterEntryAndTheKindsCategories) {
   add_employee(db_, "e2", "bruno Lima");
   db_.exec("UPDATE employees SET archived_at='2026-01-01T00:00:00.000Z' WHERE id='e2'");

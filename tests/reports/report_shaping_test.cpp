@@ -363,6 +363,11 @@ class ShapedReports : public ::testing::Test {
 
     // Approvals of the period later recorded again with a date before it: the latest one counts.
     copy_decisions("old-", "'2016-02-01T10:00'", "strftime('%Y-%m-%dT%H:%M:%fZ',recorded_at,'+1 day')", 30);
+    exec("INSERT INTO estimate_decisions(id,revision_id,action,occurred_at,employee_id,employee_name,representative,"
+         "channel,recorded_at) SELECT 'again-'||id,revision_id,'approved','2016-02-01T10:00',employee_id,employee_name,"
+         "representative,channel,strftime('%Y-%m-%dT%H:%M:%fZ',recorded_at,'+1 day') FROM estimate_decisions WHERE "
+         "action='approved' AND id NOT LIKE '%-%-%-%-%-%' AND occurred_at>='2025-06' ORDER BY id LIMIT 4");
+    EXPECT_EQ(sqlite3_changes(db_), 4);
     // Estimates issued in the period that already had a well-formed issue long before it; issues
     // written with an offset on both sides of the period's first local midnight; and a second
     // revision issued at the very instant of the first issue (the lower sequence stays first).
@@ -490,7 +495,7 @@ TEST_F(ShapedReports, EveryKindAnswersThePlainRowsPageAndSummary) {
       ASSERT_TRUE(query) << query.error();
       const auto parameters = query->parameters(request);
       const auto plain_filtered_source = plain_filtered(plain, request, definition->basis);
-      for (const auto* kind : {"titles", "stock", "conversions"}) {
+      for (const auto* kind : {"titles", "stock", "conversions", "approved"}) {
         ASSERT_TRUE(reports::prepare_kept_sources(db_, kind, true));
       }
       const auto expected = rows("SELECT r.* FROM " + plain_filtered_source + " ORDER BY r._date DESC,r.id DESC", parameters);

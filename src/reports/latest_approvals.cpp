@@ -1,0 +1,90 @@
+// The revisions' latest approval decisions kept with the connection (see latest_approvals.hpp).
+#include "reports/latest_approvals.hpp"
+
+#include <array>
+#include <unordered_map>
+#include <utility>
+
+#include "common/expected.hpp"
+#include "db/db_error.hpp"
+#include "db/kept_with_connection.hpp"
+#include "db/statement.hpp"
+#include "inventory/stock_sums.hpp"
+#include "reports/sum_functions.hpp"
+
+namespace velno::reports {
+namespace {
+
+struct Decision {
+  std::string recorded_at;
+  std::string id;
+};
+
+// Only the decisions are read: writes to other tables leave the map true.
+const std::array<std::string, 1> kTablesRead{"estimate_decisions"};
+
+struct KeptLatestApprovals {
+  db::TablesGeneration generation;     // the decisions' when they were read; never equal to a real one when not kept
+  std::int64_t prepared_changes = -1;  // the connection's change counter at the last preparation
+  bool registered = false;             // the function exists on the connection
+  std::unordered_map<std::string, Decision, inventory::TextHash, std::equal_to<>> latest_by_revision;
+};
+
+constexpr db::KeptSlot<KeptLatestApprovals> kKeptLatestApprovals{"velno.reports.latest_approvals"};
+
+constexpr auto kApprovals = "SELECT revision_id,recorded_at,id FROM estimate_decisions WHERE action='approved'";
+
+// Whether `a` ranks before `b`: texts compared bytewise, as SQLite's BINARY collation orders them.
+bool ranks_before(const Decision& a, const Decision& b) {
+  return a.recorded_at != b.recorded_at ? a.recorded_at > b.recorded_at : a.id < b.id;
+}
+
+void latest_approval(sqlite3_context* context, int, sqlite3_value** arguments) {
+  const auto* kept = static_cast<const KeptLatestApprovals*>(sqlite3_user_data(context));
+  const auto id = prepared_id_argument(context, arguments, kept->prepared_changes);
+  if (!id) return;
+  const auto found = kept->latest_by_revision.find(*id);
+  if (found == kept->latest_by_revision.end()) {
+    sqlite3_result_null(context);
+    return;
+  }
+  const auto& decision = found->second.id;
+  sqlite3_result_text(context, decision.data(), static_cast<int>(decision.size()), SQLITE_TRANSIENT);
+}
+
+// Reads every approval again into `kept`; on a failure `kept` holds what it held.
+std::expected<void, std::string> read_latest_approvals(sqlite3* db, KeptLatestApprovals& kept) {
+  decltype(KeptLatestApprovals::latest_by_revision) latest_by_revision;
+  auto rows = TRY(db::Statement::prepare(db, kApprovals));
+  while (TRY(rows.step())) {
+    Decision decision{std::string(rows.text_view(1)), std::string(rows.text_view(2))};
+    const auto [at, added] = latest_by_revision.try_emplace(std::string(rows.text_view(0)), decision);
+    if (!added && ranks_before(decision, at->second)) at->second = std::move(decision);
+  }
+  kept.latest_by_revision = std::move(latest_by_revision);
+  return {};
+}
+
+}  // namespace
+
+std::expected<void, std::string> prepare_latest_approvals(sqlite3* db) {
+  auto* kept = TRY(db::kept_with_connection(db, kKeptLatestApprovals));
+  if (!kept->registered) {
+    const int rc = sqlite3_create_function_v2(db, "velno_latest_approval", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, kept,
+                                              latest_approval, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return std::unexpected(db::db_error_message(db::sqlite_error(db, rc)));
+    kept->registered = true;
+  }
+  const bool writing = db::in_write_transaction(db);
+  const auto now = TRY(db::tables_generation(db, kTablesRead));
+  kept->prepared_changes = -1;  // refused until the map below is in place
+  if (writing || kept->generation != now) {
+    TRY(read_latest_approvals(db, *kept));
+    // Decisions read inside a writing transaction serve its statements and are read again after it.
+    kept->generation = writing ? db::TablesGeneration{} : now;
+  }
+  kept->prepared_changes = sqlite3_total_changes64(db);
+  return {};
+}
+
+}  // namespace velno::reports
