@@ -25,9 +25,7 @@ constexpr std::size_t kInstantLength = 24;
 const std::array<std::string, 1> kTablesRead{"estimate_events"};
 
 struct KeptFirstIssues {
-  db::TablesGeneration generation;  // the log's when they were read; never equal to a real one when not kept
-  std::int64_t prepared_changes = -1;  // the connection's change counter at the last preparation
-  bool registered = false;             // the functions exist on the connection
+  KeptFromTables state;
   std::unordered_map<std::string, std::string, inventory::TextHash, std::equal_to<>> key_by_revision;
   // (key, revision) of every entry above, ascending; views into the map's nodes, which stay put
   std::vector<std::pair<std::string_view, std::string_view>> revisions_by_key;
@@ -44,7 +42,7 @@ constexpr auto kIssueKeys =
 
 void first_issue(sqlite3_context* context, int, sqlite3_value** arguments) {
   const auto* kept = static_cast<const KeptFirstIssues*>(sqlite3_user_data(context));
-  const auto id = prepared_id_argument(context, arguments, kept->prepared_changes);
+  const auto id = prepared_id_argument(context, arguments, kept->state.prepared_changes);
   if (!id) return;
   const auto found = kept->key_by_revision.find(*id);
   if (found == kept->key_by_revision.end()) {
@@ -63,7 +61,7 @@ std::string_view text_argument(sqlite3_value* value) {
 // run of them.
 void first_issue_revisions(sqlite3_context* context, int, sqlite3_value** arguments) {
   const auto* kept = static_cast<const KeptFirstIssues*>(sqlite3_user_data(context));
-  if (!prepared_id_argument(context, arguments, kept->prepared_changes)) return;
+  if (!prepared_id_argument(context, arguments, kept->state.prepared_changes)) return;
   const auto lower = text_argument(arguments[0]);
   const auto upper = text_argument(arguments[1]);
   const auto instant = [](const std::pair<std::string_view, std::string_view>& entry) {
@@ -102,27 +100,20 @@ std::expected<void, std::string> read_first_issues(sqlite3* db, KeptFirstIssues&
 
 std::expected<void, std::string> prepare_first_issues(sqlite3* db) {
   auto* kept = TRY(db::kept_with_connection(db, kKeptFirstIssues));
-  if (!kept->registered) {
-    constexpr int kFlags = SQLITE_UTF8 | SQLITE_DIRECTONLY;
-    int rc = sqlite3_create_function_v2(db, "velno_first_issue", 1, kFlags, kept, first_issue, nullptr, nullptr,
-                                        nullptr);
-    if (rc == SQLITE_OK) {
-      rc = sqlite3_create_function_v2(db, "velno_first_issue_revisions", 2, kFlags, kept, first_issue_revisions,
-                                      nullptr, nullptr, nullptr);
-    }
-    if (rc != SQLITE_OK) return std::unexpected(db::db_error_message(db::sqlite_error(db, rc)));
-    kept->registered = true;
-  }
-  const bool writing = db::in_write_transaction(db);
-  const auto now = TRY(db::tables_generation(db, kTablesRead));
-  kept->prepared_changes = -1;  // refused until the keys below are in place
-  if (writing || kept->generation != now) {
-    TRY(read_first_issues(db, *kept));
-    // Keys read inside a writing transaction serve its statements and are read again after it.
-    kept->generation = writing ? db::TablesGeneration{} : now;
-  }
-  kept->prepared_changes = sqlite3_total_changes64(db);
-  return {};
+  return prepare_kept_from_tables(
+      db, kept->state, kTablesRead,
+      [&]() -> std::expected<void, std::string> {
+        constexpr int kFlags = SQLITE_UTF8 | SQLITE_DIRECTONLY;
+        int rc = sqlite3_create_function_v2(db, "velno_first_issue", 1, kFlags, kept, first_issue, nullptr, nullptr,
+                                            nullptr);
+        if (rc == SQLITE_OK) {
+          rc = sqlite3_create_function_v2(db, "velno_first_issue_revisions", 2, kFlags, kept, first_issue_revisions,
+                                          nullptr, nullptr, nullptr);
+        }
+        if (rc != SQLITE_OK) return std::unexpected(db::db_error_message(db::sqlite_error(db, rc)));
+        return {};
+      },
+      [&] { return read_first_issues(db, *kept); });
 }
 
 }  // namespace velno::reports

@@ -24,9 +24,7 @@ struct Decision {
 const std::array<std::string, 1> kTablesRead{"estimate_decisions"};
 
 struct KeptLatestApprovals {
-  db::TablesGeneration generation;     // the decisions' when they were read; never equal to a real one when not kept
-  std::int64_t prepared_changes = -1;  // the connection's change counter at the last preparation
-  bool registered = false;             // the function exists on the connection
+  KeptFromTables state;
   std::unordered_map<std::string, Decision, inventory::TextHash, std::equal_to<>> latest_by_revision;
 };
 
@@ -41,7 +39,7 @@ bool ranks_before(const Decision& a, const Decision& b) {
 
 void latest_approval(sqlite3_context* context, int, sqlite3_value** arguments) {
   const auto* kept = static_cast<const KeptLatestApprovals*>(sqlite3_user_data(context));
-  const auto id = prepared_id_argument(context, arguments, kept->prepared_changes);
+  const auto id = prepared_id_argument(context, arguments, kept->state.prepared_changes);
   if (!id) return;
   const auto found = kept->latest_by_revision.find(*id);
   if (found == kept->latest_by_revision.end()) {
@@ -69,22 +67,15 @@ std::expected<void, std::string> read_latest_approvals(sqlite3* db, KeptLatestAp
 
 std::expected<void, std::string> prepare_latest_approvals(sqlite3* db) {
   auto* kept = TRY(db::kept_with_connection(db, kKeptLatestApprovals));
-  if (!kept->registered) {
-    const int rc = sqlite3_create_function_v2(db, "velno_latest_approval", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, kept,
-                                              latest_approval, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return std::unexpected(db::db_error_message(db::sqlite_error(db, rc)));
-    kept->registered = true;
-  }
-  const bool writing = db::in_write_transaction(db);
-  const auto now = TRY(db::tables_generation(db, kTablesRead));
-  kept->prepared_changes = -1;  // refused until the map below is in place
-  if (writing || kept->generation != now) {
-    TRY(read_latest_approvals(db, *kept));
-    // Decisions read inside a writing transaction serve its statements and are read again after it.
-    kept->generation = writing ? db::TablesGeneration{} : now;
-  }
-  kept->prepared_changes = sqlite3_total_changes64(db);
-  return {};
+  return prepare_kept_from_tables(
+      db, kept->state, kTablesRead,
+      [&]() -> std::expected<void, std::string> {
+        const int rc = sqlite3_create_function_v2(db, "velno_latest_approval", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY,
+                                                  kept, latest_approval, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return std::unexpected(db::db_error_message(db::sqlite_error(db, rc)));
+        return {};
+      },
+      [&] { return read_latest_approvals(db, *kept); });
 }
 
 }  // namespace velno::reports
