@@ -1,4 +1,5 @@
-// Registers: the whole workspace (every customer and vehicle) and saving a customer.
+// Registers: the whole workspace (every customer and vehicle), a record's history and saving a
+// customer.
 #include <cstdio>
 #include <sqlite3.h>
 
@@ -21,6 +22,16 @@ constexpr auto kWorkspaceJsonSql =
     "updated_at, 'archived_at', archived_at)) FROM (SELECT * FROM vehicles ORDER BY created_at DESC, id)),"
     "'schema_version', 17)";
 
+// A customer's and a vehicle's documents found by their own column alone: the history's baselines.
+constexpr auto kCustomerDocumentsSql =
+    "SELECT count(*) FROM (SELECT id FROM estimate_revisions WHERE customer_id=?1 UNION ALL SELECT id FROM "
+    "service_orders WHERE customer_id=?1 UNION ALL SELECT id FROM appointments WHERE customer_id=?1 UNION ALL "
+    "SELECT id FROM finance_titles WHERE customer_id=?1)";
+constexpr auto kVehicleDocumentsSql =
+    "SELECT count(*) FROM (SELECT id FROM inspections WHERE vehicle_id=?1 UNION ALL SELECT id FROM "
+    "estimate_revisions WHERE vehicle_id=?1 UNION ALL SELECT id FROM service_orders WHERE vehicle_id=?1 UNION ALL "
+    "SELECT id FROM appointments WHERE vehicle_id=?1)";
+
 }  // namespace
 
 // Opens the database named by the one argument read-only and writes the workspace JSON to
@@ -40,6 +51,26 @@ VELNO_BENCH_CHILD("plain-first-answer", plain_first_answer) {
 
 VELNO_BENCHMARKS(register_benchmarks_of_registers) {
   bench.read("registers/load_workspace", Goal::ratio_at_most(2), "load_workspace", "", kWorkspaceJsonSql);
+
+  // A record's history, first page, beside the bare reads of its documents by their customer or
+  // vehicle column. No table has an index on the customer, so a small customer's history costs
+  // the same scans as the busiest one's.
+  const auto history = [&bench](const std::string& name, const char* subject, const std::string& id,
+                                const char* baseline_sql) {
+    bench.read("registers/load_record_history (" + name + ")", Goal::within_ms(100), "load_record_history",
+               R"({"input":{"subject":")" + std::string(subject) + R"(","id":")" + id +
+                   R"(","kind":"","offset":0,"limit":50}})",
+               baseline_sql, {id});
+  };
+  history("busiest customer", "customer",
+          bench.scalar("SELECT customer_id FROM service_orders GROUP BY customer_id ORDER BY count(*) DESC LIMIT 1"),
+          kCustomerDocumentsSql);
+  history("a customer with one order", "customer",
+          bench.scalar("SELECT customer_id FROM service_orders GROUP BY customer_id HAVING count(*)=1 LIMIT 1"),
+          kCustomerDocumentsSql);
+  history("busiest vehicle", "vehicle",
+          bench.scalar("SELECT vehicle_id FROM service_orders GROUP BY vehicle_id ORDER BY count(*) DESC LIMIT 1"),
+          kVehicleDocumentsSql);
 
   // A new customer each run: the command's whole path (decode, checks, one transaction with
   // synchronous FULL) against a bare transaction inserting the same row.
