@@ -70,6 +70,15 @@ class RestoreCommands : public MaintenanceCommands {
                                     {"allow_other_installation", other}}}};
     return call("prepare_restore_backup", input.dump());
   }
+  // A restart applies the prepared restore of a set holding customer Maria and photo A only.
+  void restart_restores_the_set() {
+    const auto applied = restart();
+    ASSERT_TRUE(applied) << applied.error();
+    EXPECT_TRUE(*applied);
+    EXPECT_EQ(customers(), "Maria");
+    EXPECT_TRUE(fs::exists(media() / (std::string(kPhotoA) + ".jpg")));
+    EXPECT_FALSE(fs::exists(media() / (std::string(kPhotoB) + ".jpg")));
+  }
   std::vector<fs::path> entries_named(const std::string& prefix) {
     std::vector<fs::path> found;
     for (const auto& entry : fs::directory_iterator(data())) {
@@ -130,13 +139,8 @@ TEST_F(RestoreCommands, ABackupMadeByTheApplicationRestoresThroughTheCommandsAnd
 
   EXPECT_EQ(call("close_for_recovery"), "ok:null");
   EXPECT_EQ(app_->exits, std::vector<int>{0});
-  const auto applied = restart();
-  ASSERT_TRUE(applied) << applied.error();
-  EXPECT_TRUE(*applied);
-
-  EXPECT_EQ(customers(), "Maria");
-  EXPECT_TRUE(fs::exists(media() / (std::string(kPhotoA) + ".jpg")));
-  EXPECT_FALSE(fs::exists(media() / (std::string(kPhotoB) + ".jpg")));
+  restart_restores_the_set();
+  if (HasFatalFailure()) return;
   // The copies the restore kept in the data folder went with their use.
   EXPECT_FALSE(fs::exists(data() / (".media-before-" + token)));
   EXPECT_FALSE(fs::exists(data() / (".maintenance-" + token)));
@@ -392,12 +396,7 @@ TEST_P(RestoresAcrossDisks, ABackupWithPhotosIsMadeSelectedAndRestoredFromThere)
   safety_destination = folder("seguranca", disks.sets_elsewhere);
   const std::string prepared = prepare(selection["selection_token"]);
   ASSERT_TRUE(prepared.starts_with("ok:")) << prepared;
-  const auto applied = restart();
-  ASSERT_TRUE(applied) << applied.error();
-  EXPECT_TRUE(*applied);
-  EXPECT_EQ(customers(), "Maria");
-  EXPECT_TRUE(fs::exists(media() / (std::string(kPhotoA) + ".jpg")));
-  EXPECT_FALSE(fs::exists(media() / (std::string(kPhotoB) + ".jpg")));
+  restart_restores_the_set();
 }
 
 INSTANTIATE_TEST_SUITE_P(Destinations, RestoresAcrossDisks,
