@@ -1,7 +1,7 @@
 // The list face of the service orders: toolbar, counters over every order, filters and the table.
 import { ClipboardList, Plus } from "lucide-react";
 import { useMemo } from "react";
-import { Button, contentTrack, EmptyState, LabelOptions, Notice, openColumn, type VirtualColumn, VirtualTable } from "../../kit";
+import { Button, contentTrack, EmptyState, LabelOptions, Loader, Notice, openColumn, type VirtualColumn, VirtualTable } from "../../kit";
 import { displayDate } from "./orderDocument";
 import { OrderStatusBadge } from "./OrderStatusBadge";
 import { filterOrders, orderStatusLabels, sixDigits, type OrderListRow } from "./vocabulary";
@@ -137,7 +137,7 @@ export function OrderList({
           <p className="muted so-hint">Pesquise pelo campo de busca no cabeçalho.</p>
         </div>
         {!loaded ? (
-          <Notice>Consultando SQLite…</Notice>
+          <Notice icon={<Loader />}>Consultando SQLite…</Notice>
         ) : shown.length === 0 ? (
           <EmptyState
             icon={ClipboardList}
