@@ -68,8 +68,8 @@ function useBeforeUnload(active: boolean) {
 }
 
 export function Estimates({ query, onDirty, onBusy, open, workspace, preferences, initialRevisionId }: EstimatesProps) {
-  const [rows, setRows] = useState<EstimateSummary[]>([]);
-  const [loaded, setLoaded] = useState(false);
+  const [rows, setRows] = useState<EstimateSummary[]>(() => estimatesApi.keptList<EstimateSummary[]>() ?? []);
+  const [loaded, setLoaded] = useState(() => estimatesApi.keptList() !== undefined);
   const [employees, setEmployees] = useState<Employee[]>([]);
   const [inspections, setInspections] = useState<InspectionSummary[]>([]);
   const [detail, setDetail] = useState<EstimateDetail | null>(null);
@@ -103,27 +103,43 @@ export function Estimates({ query, onDirty, onBusy, open, workspace, preferences
   useReportedState(dirty, busy, onDirty, onBusy);
   useBeforeUnload(dirty || busy);
 
-  /** Reads the list, the team and the inspections; only the latest read's answer is kept. */
-  const loadList = useCallback(async () => {
+  /** Reads the list (fresh when asked); only the latest read's answer is kept. */
+  const loadList = useCallback(async (fresh = false) => {
     const read = ++listReads.current;
-    const [list, team, found] = await Promise.all([
-      estimatesApi.list<EstimateSummary[]>(),
-      registryApi.employees<Employee[]>(),
-      inspectionsApi.list<InspectionSummary[]>(),
-    ]);
+    const list = await estimatesApi.list<EstimateSummary[]>(fresh);
     if (!mounted.current || read !== listReads.current) return;
     setRows(list);
-    setEmployees(team);
-    setInspections(found);
     setLoaded(true);
   }, []);
 
+  // The kept list is shown at once and replaced by the core's answer; the team arrives on its own.
   useEffect(() => {
     if (!workspace) return;
-    loadList().catch((failure: unknown) => {
+    const fail = (failure: unknown) => {
       if (mounted.current) setError(errorText(failure));
-    });
+    };
+    loadList(true).catch(fail);
+    registryApi.employees<Employee[]>().then((team) => {
+      if (mounted.current) setEmployees(team);
+    }, fail);
   }, [workspace, loadList]);
+
+  // Only the form offers the inspections: read once, when a form first opens.
+  const formOpen = form !== null;
+  const inspectionsRead = useRef(false);
+  useEffect(() => {
+    if (!formOpen || inspectionsRead.current) return;
+    inspectionsRead.current = true;
+    inspectionsApi.list<InspectionSummary[]>().then(
+      (found) => {
+        if (mounted.current) setInspections(found);
+      },
+      (failure: unknown) => {
+        inspectionsRead.current = false;
+        if (mounted.current) setError(errorText(failure));
+      },
+    );
+  }, [formOpen]);
 
   const openDetail = useCallback((next: EstimateDetail) => {
     const nextForm = toEstimateForm(next.data);
@@ -271,7 +287,7 @@ export function Estimates({ query, onDirty, onBusy, open, workspace, preferences
           busy={busy}
           canStart={workspace !== null}
           onNew={startNew}
-          onReload={() => void run(loadList)}
+          onReload={() => void run(() => loadList(true))}
           onOpen={(id) => void openRevision(id)}
         />
       </section>
