@@ -86,9 +86,9 @@ describe("the inventory screen", () => {
       view.rerender("fil");
       view.rerender("filt");
       view.rerender("filtro");
-      await act(() => vi.advanceTimersByTimeAsync(100));
+      await act(() => vi.advanceTimersByTimeAsync(240));
       expect(inventory.load).toHaveBeenCalledTimes(1);
-      await act(() => vi.advanceTimersByTimeAsync(30));
+      await act(() => vi.advanceTimersByTimeAsync(10));
       expect(inventory.load).toHaveBeenCalledTimes(2);
       expect(inventory.load).toHaveBeenLastCalledWith({ query: "filtro", offset: 0, limit: 50, reservation_order_id: null });
       vi.useRealTimers();

@@ -6,6 +6,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { Button, EmptyState, ErrorBox, LabelOptions, Notice, SuccessBox } from "../../kit";
 import type { ChangeEnvelope } from "../../lib/envelope";
 import { errorText } from "../../lib/errors";
+import { searchPause } from "../../lib/usePausedText";
 import type { ScreenProps } from "../../shell/screenContract";
 import type { InventoryTab } from "../../shell/startTargets";
 import { registryApi } from "../registers/api";
@@ -124,11 +125,18 @@ export function Inventory({ query, onDirty, onBusy, open, initialArchived, initi
     }
   }, []);
 
-  // A new search, server page or order filter starts a load 120 ms later, superseding the last.
-  // A working set that already answers the read (the one the page kept) stays until replaced.
+  // A server page or order filter starts a load 120 ms later, a new search once the keys pause;
+  // each supersedes the last. A working set that already answers the read (the one the page
+  // kept) stays until replaced.
+  const loadedQuery = useRef(request.query);
   useEffect(() => {
     const clear = shownRead.current !== requestKey;
-    const timer = window.setTimeout(() => void load(requestRef.current, clear), loadDelay);
+    const read = requestRef.current;
+    const delay = read.query === loadedQuery.current ? loadDelay : searchPause;
+    const timer = window.setTimeout(() => {
+      loadedQuery.current = read.query;
+      void load(read, clear);
+    }, delay);
     return () => {
       window.clearTimeout(timer);
       loads.current += 1;
