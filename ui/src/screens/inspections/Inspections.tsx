@@ -59,8 +59,8 @@ const photoTypes = ["image/jpeg", "image/png", "image/webp"];
 const photoMaxBytes = 10 * 1024 * 1024;
 
 export function Inspections({ query, onDirty, onBusy, open, workspace, preferences, vehicleId, initialInspectionId }: InspectionsProps) {
-  const [rows, setRows] = useState<InspectionSummary[]>([]);
-  const [loaded, setLoaded] = useState(false);
+  const [rows, setRows] = useState<InspectionSummary[]>(() => inspectionsApi.keptList<InspectionSummary[]>() ?? []);
+  const [loaded, setLoaded] = useState(() => inspectionsApi.keptList() !== undefined);
   const [statusFilter, setStatusFilter] = useState("all");
   const [detail, setDetail] = useState<InspectionDetail | null>(null);
   const [form, setForm] = useState<InspectionForm | null>(null);
@@ -119,8 +119,8 @@ export function Inspections({ query, onDirty, onBusy, open, workspace, preferenc
 
   const run = useOperation({ setBusy, clear: [setError, setSuccess], fail: setError });
 
-  // The employees and the list, whenever the shell hands over a workspace; answers arriving
-  // after the view was left are dropped.
+  // The employees and the list, whenever the shell hands over a workspace (the list the page
+  // kept is shown meanwhile); answers arriving after the view was left are dropped.
   useEffect(() => {
     if (!workspace) return;
     let live = true;
@@ -132,7 +132,7 @@ export function Inspections({ query, onDirty, onBusy, open, workspace, preferenc
       },
       (failure) => live && setEmployeesError(errorText(failure)),
     );
-    inspectionsApi.list<InspectionSummary[]>().then(
+    inspectionsApi.list<InspectionSummary[]>(true).then(
       (list) => {
         if (!live) return;
         setRows(list);
