@@ -3,7 +3,7 @@
 // history of a record.
 import { PackageSearch, RefreshCw } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { Button, EmptyState, ErrorBox, LabelOptions, Notice, SuccessBox } from "../../kit";
+import { Button, EmptyState, ErrorBox, LabelOptions, Loader, Notice, SuccessBox } from "../../kit";
 import type { ChangeEnvelope } from "../../lib/envelope";
 import { errorText } from "../../lib/errors";
 import { searchPause } from "../../lib/usePausedText";
@@ -346,7 +346,7 @@ export function Inventory({ query, onDirty, onBusy, open, initialArchived, initi
         <div className="inventory-notices">
           {error && !dialog ? <ErrorBox>{error}</ErrorBox> : null}
           {success ? <SuccessBox onDismiss={() => setSuccess("")}>{success}</SuccessBox> : null}
-          {!working && !error ? <Notice>Consultando estoque local…</Notice> : null}
+          {!working && !error ? <Notice icon={<Loader />}>Consultando estoque local…</Notice> : null}
         </div>
 
         {working ? (

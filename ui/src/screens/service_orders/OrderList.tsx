@@ -45,6 +45,7 @@ function statusCounts(rows: readonly OrderListRow[]): Map<string, number> {
 export function OrderList({
   rows,
   loaded,
+  reading,
   busy,
   query,
   filters,
@@ -54,6 +55,8 @@ export function OrderList({
 }: {
   rows: readonly OrderListRow[];
   loaded: boolean;
+  /** A newer list is being read while these rows are shown. */
+  reading: boolean;
   busy: boolean;
   query: string;
   filters: ListFilters;
@@ -136,6 +139,7 @@ export function OrderList({
           </label>
           <p className="muted so-hint">Pesquise pelo campo de busca no cabeçalho.</p>
         </div>
+        {loaded && reading ? <Notice icon={<Loader />}>Consultando SQLite…</Notice> : null}
         {!loaded ? (
           <Notice icon={<Loader />}>Consultando SQLite…</Notice>
         ) : shown.length === 0 ? (

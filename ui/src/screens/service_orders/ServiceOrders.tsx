@@ -84,6 +84,8 @@ export function ServiceOrders({ query, onDirty, onBusy, open, workspace, initial
   const [readingChoices, setReadingChoices] = useState(false);
   const [specialties, setSpecialties] = useState<string[]>([]);
   const [loaded, setLoaded] = useState(() => serviceOrdersApi.keptList() !== undefined);
+  /** The list is being read again while the kept one is shown. */
+  const [reading, setReading] = useState(false);
   const [error, setError] = useState("");
   const [notice, setNotice] = useState("");
   const [working, setWorking] = useState(false);
@@ -124,10 +126,14 @@ export function ServiceOrders({ query, onDirty, onBusy, open, workspace, initial
   // The kept list is shown at once and replaced by the core's answer; each list is drawn as it arrives.
   useEffect(() => {
     const fail = (failure: unknown) => setError(errorText(failure));
-    serviceOrdersApi.list<OrderListRow[]>(true).then((list) => {
-      setRows(list);
-      setLoaded(true);
-    }, fail);
+    setReading(true);
+    serviceOrdersApi
+      .list<OrderListRow[]>(true)
+      .then((list) => {
+        setRows(list);
+        setLoaded(true);
+      }, fail)
+      .finally(() => setReading(false));
     registryApi.employees<Employee[]>().then(setEmployees, fail);
     personalizationApi.load<{ specialties: string[] }>().then(
       (loadedSettings) => setSpecialties(loadedSettings.specialties),
@@ -390,6 +396,7 @@ export function ServiceOrders({ query, onDirty, onBusy, open, workspace, initial
         <OrderList
           rows={rows}
           loaded={loaded}
+          reading={reading}
           busy={busy}
           query={query}
           filters={filters}
