@@ -64,7 +64,10 @@ describe("kept lists", () => {
     const [first, second] = await Promise.all([callCommand("list_inspections"), callCommand("list_inspections")]);
     expect(first).toEqual({ read: 1 });
     expect(second).toBe(first);
-    expect(await callCommand("list_inspections", undefined, true)).toEqual({ read: 2 });
+    const fresh = callCommand("list_inspections", undefined, true);
+    // The current answer stays on hand while the fresh one is on its way.
+    expect(keptAnswer("list_inspections")).toEqual({ read: 1 });
+    expect(await fresh).toEqual({ read: 2 });
     expect(keptAnswer("list_inspections")).toEqual({ read: 2 });
     expect(host).toHaveBeenCalledTimes(2);
   });

@@ -22,6 +22,8 @@ interface Entry {
   answer: Promise<unknown>;
   /** Absent while the answer is still on its way. */
   arrived?: { value: unknown };
+  /** While a fresh ask is on its way: the current answer it will replace. */
+  meanwhile?: { value: unknown };
 }
 
 const kept = new Map<string, Entry>();
@@ -37,7 +39,7 @@ function forgetAll() {
 /** The kept answer of `name` for `input`, when one arrived and is still current. */
 export function keptAnswer<T>(name: string, input?: unknown): T | undefined {
   const entry = kept.get(name);
-  return entry?.key === keyOf(input) ? (entry.arrived?.value as T | undefined) : undefined;
+  return entry?.key === keyOf(input) ? ((entry.arrived ?? entry.meanwhile)?.value as T | undefined) : undefined;
 }
 
 /**
@@ -56,7 +58,7 @@ export function throughKept<T>(name: string, input: unknown, send: () => Promise
   if (current?.key === key && (!fresh || !current.arrived)) return current.answer as Promise<T>;
   const sentAt = generation;
   const answer = send();
-  const entry: Entry = { key, answer };
+  const entry: Entry = { key, answer, meanwhile: current?.key === key ? current.arrived : undefined };
   kept.set(name, entry);
   answer.then(
     (value) => {
