@@ -10,7 +10,17 @@ const utf8 = new TextDecoder();
 /** Bytes per slice: short enough to keep each pause of the page well under a frame budget's tenfold. */
 export const sliceBytes = 1 << 20;
 
-const pause = () => new Promise<void>((resolve) => setTimeout(resolve));
+// A message, unlike a timer, is not held back to 4 ms once pauses nest; the page still draws
+// and takes input between two tasks.
+const pause = () =>
+  new Promise<void>((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(null);
+  });
 
 const [quote, backslash, comma, colon, openArray, closeArray, openObject, closeObject] = [
   0x22, 0x5c, 0x2c, 0x3a, 0x5b, 0x5d, 0x7b, 0x7d,
@@ -30,6 +40,16 @@ interface Member {
   cuts: number[];
 }
 
+/** Where the text opened at `open` ends: the next quote not escaped; -1 when none. */
+function closingQuote(bytes: Uint8Array, open: number) {
+  for (let at = bytes.indexOf(quote, open + 1); at >= 0; at = bytes.indexOf(quote, at + 1)) {
+    let backslashes = 0;
+    while (bytes[at - 1 - backslashes] === backslash) backslashes += 1;
+    if (backslashes % 2 === 0) return at;
+  }
+  return -1;
+}
+
 /**
  * Walks the bytes once, in slices, and finds the cuts of a top-level array or object; null when
  * the bytes are anything else or not well formed, which one JSON.parse then reads or refuses.
@@ -45,8 +65,6 @@ async function plan(bytes: Uint8Array, slice: number) {
   let lastCut = first;
   let depth = 0;
   let end = -1;
-  let inString = false;
-  let escaped = false;
   let arrayValue = false;
   for (let position = first, nextPause = first + slice * 4; position < bytes.length && end < 0; position += 1) {
     if (position >= nextPause) {
@@ -54,12 +72,6 @@ async function plan(bytes: Uint8Array, slice: number) {
       await pause();
     }
     const byte = bytes[position]!;
-    if (inString) {
-      if (escaped) escaped = false;
-      else if (byte === backslash) escaped = true;
-      else if (byte === quote) inString = false;
-      continue;
-    }
     const topMember = kind === openObject && depth === 1;
     if (topMember && member === null && byte === quote) {
       member = { keyFrom: position, keyTo: -1, valueFrom: -1, valueTo: -1, cuts: [] };
@@ -71,7 +83,8 @@ async function plan(bytes: Uint8Array, slice: number) {
       lastCut = position;
     }
     if (byte === quote) {
-      inString = true;
+      position = closingQuote(bytes, position);
+      if (position < 0) return null;
     } else if (byte === openArray || byte === openObject) {
       depth += 1;
     } else if (byte === closeArray || byte === closeObject) {
