@@ -70,6 +70,7 @@ function useBeforeUnload(active: boolean) {
 export function Estimates({ query, onDirty, onBusy, open, workspace, preferences, initialRevisionId }: EstimatesProps) {
   const [rows, setRows] = useState<EstimateSummary[]>(() => estimatesApi.keptList<EstimateSummary[]>() ?? []);
   const [loaded, setLoaded] = useState(() => estimatesApi.keptList() !== undefined);
+  const [reading, setReading] = useState(false);
   const [employees, setEmployees] = useState<Employee[]>([]);
   const [inspections, setInspections] = useState<InspectionSummary[]>([]);
   const [detail, setDetail] = useState<EstimateDetail | null>(null);
@@ -118,7 +119,12 @@ export function Estimates({ query, onDirty, onBusy, open, workspace, preferences
     const fail = (failure: unknown) => {
       if (mounted.current) setError(errorText(failure));
     };
-    loadList(true).catch(fail);
+    setReading(true);
+    loadList(true)
+      .catch(fail)
+      .finally(() => {
+        if (mounted.current) setReading(false);
+      });
     registryApi.employees<Employee[]>().then((team) => {
       if (mounted.current) setEmployees(team);
     }, fail);
@@ -282,6 +288,7 @@ export function Estimates({ query, onDirty, onBusy, open, workspace, preferences
         <EstimateList
           rows={rows}
           loaded={loaded}
+          reading={reading}
           filters={{ ...filters, query }}
           onFilters={({ query: _query, ...rest }) => setFilters(rest)}
           busy={busy}

@@ -61,6 +61,7 @@ const photoMaxBytes = 10 * 1024 * 1024;
 export function Inspections({ query, onDirty, onBusy, open, workspace, preferences, vehicleId, initialInspectionId }: InspectionsProps) {
   const [rows, setRows] = useState<InspectionSummary[]>(() => inspectionsApi.keptList<InspectionSummary[]>() ?? []);
   const [loaded, setLoaded] = useState(() => inspectionsApi.keptList() !== undefined);
+  const [reading, setReading] = useState(false);
   const [statusFilter, setStatusFilter] = useState("all");
   const [detail, setDetail] = useState<InspectionDetail | null>(null);
   const [form, setForm] = useState<InspectionForm | null>(null);
@@ -132,14 +133,18 @@ export function Inspections({ query, onDirty, onBusy, open, workspace, preferenc
       },
       (failure) => live && setEmployeesError(errorText(failure)),
     );
-    inspectionsApi.list<InspectionSummary[]>(true).then(
-      (list) => {
-        if (!live) return;
-        setRows(list);
-        setLoaded(true);
-      },
-      (failure) => live && setError(errorText(failure)),
-    );
+    setReading(true);
+    inspectionsApi
+      .list<InspectionSummary[]>(true)
+      .then(
+        (list) => {
+          if (!live) return;
+          setRows(list);
+          setLoaded(true);
+        },
+        (failure) => live && setError(errorText(failure)),
+      )
+      .finally(() => live && setReading(false));
     return () => {
       live = false;
     };
@@ -311,6 +316,7 @@ export function Inspections({ query, onDirty, onBusy, open, workspace, preferenc
           rows={rows}
           shown={shown}
           loaded={loaded}
+          reading={reading}
           statusFilter={statusFilter}
           onStatusFilter={setStatusFilter}
           canCreate={canCreate}
