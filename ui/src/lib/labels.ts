@@ -106,6 +106,10 @@ export const specialtyLabels: LabelTable = {
   multiservice: "Centro automotivo / multisserviços",
 };
 
+/** A task's specialty: a workshop specialty, or the category of the estimate item the task came
+ * from. Service-order screen and PDF, production board. */
+export const taskSpecialtyLabels: LabelTable = { ...serviceCategoryLabels, ...specialtyLabels };
+
 /** Shell shortcut buttons and the personalization wizard: the twelve navigable views. */
 export const viewLabels: LabelTable = {
   overview: "Visão geral",

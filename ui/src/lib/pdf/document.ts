@@ -7,8 +7,10 @@
 //   doc.text("Oficina Conceição", 16, 20);
 //   const bytes = doc.bytes(); // "%PDF-" … "%%EOF"
 //
-// Texts are written in the fonts' WinAnsi set (ã, ç, º, —, ·, “ ” and the like); characters
-// outside it come out as the writer writes them, since no font is embedded.
+// Texts are written in the fonts' WinAnsi set (ã, ç, º, —, ·, “ ” and the like), since no font
+// is embedded: every text drawn, measured or wrapped goes through `printable` first, so that a
+// tab or a character outside the set can neither print as garbage nor be measured narrower
+// than it prints (text pasted from a spreadsheet ran past its column).
 import type { jsPDF } from "jspdf";
 import { readPdfImage, type PdfImage } from "./images";
 
@@ -67,6 +69,30 @@ export interface PdfDocument {
   bytes(): Uint8Array;
 }
 
+/** The characters WinAnsi adds to Latin-1, in its 0x80–0x9F range. */
+const winAnsiExtras = new Set("€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ");
+
+function isWinAnsi(character: string): boolean {
+  const code = character.codePointAt(0)!;
+  return (code >= 0x20 && code <= 0x7e) || (code >= 0xa0 && code <= 0xff) || winAnsiExtras.has(character);
+}
+
+/**
+ * `text` as the fonts can print it: composed accents (a decomposed "ç" becomes one character),
+ * tabs and other spacing as plain spaces, invisible format characters dropped, and anything
+ * else outside WinAnsi as "?". Line breaks are kept.
+ */
+export function printable(text: string): string {
+  let out = "";
+  for (const character of text.normalize("NFC").replace(/\r\n?/g, "\n")) {
+    if (character === "\n" || isWinAnsi(character)) out += character;
+    else if (/\s/u.test(character)) out += " ";
+    else if (/[\p{Cc}\p{Cf}]/u.test(character)) continue;
+    else out += "?";
+  }
+  return out;
+}
+
 const paintStyles: Record<PdfPaint, string> = { fill: "F", stroke: "S", fillStroke: "FD" };
 
 let writerModule: Promise<typeof import("jspdf")> | undefined;
@@ -104,7 +130,8 @@ function wrap(doc: jsPDF, width: number, height: number): PdfDocument {
     drawColor: (hex) => void doc.setDrawColor(hex),
     fillColor: (hex) => void doc.setFillColor(hex),
     lineWidth: (millimetres) => void doc.setLineWidth(millimetres),
-    text: (text, x, y, options = {}) => {
+    text: (raw, x, y, options = {}) => {
+      const text = Array.isArray(raw) ? raw.map(printable) : printable(raw);
       const align = options.align ?? "left";
       if (options.angle === undefined) {
         doc.text(text, x, y, { align, baseline: "alphabetic" });
@@ -117,8 +144,8 @@ function wrap(doc: jsPDF, width: number, height: number): PdfDocument {
       const start = options.angle === 90 ? y + shift : y - shift;
       doc.text(line, x, start, { angle: options.angle, baseline: "alphabetic" });
     },
-    textWidth: (text) => doc.getTextWidth(text),
-    splitText: (text, width) => doc.splitTextToSize(text, width) as string[],
+    textWidth: (text) => doc.getTextWidth(printable(text)),
+    splitText: (text, width) => doc.splitTextToSize(printable(text), width) as string[],
     line: (x1, y1, x2, y2) => void doc.line(x1, y1, x2, y2),
     fillRect: (x, y, width, height) => void doc.rect(x, y, width, height, "F"),
     circle: (x, y, radius, paint) => void doc.circle(x, y, radius, paintStyles[paint]),

@@ -2,14 +2,9 @@
 // buttons that open the task editor.
 import { Plus } from "lucide-react";
 import { Button } from "../../kit";
-import { labelOf, serviceCategoryLabels, specialtyLabels } from "../../lib/labels";
+import { labelOf, specialtyLabels, taskSpecialtyLabels } from "../../lib/labels";
 import { displayDate, type OrderDocument, type OrderTask } from "./orderDocument";
 import { isClosedStatus, priorityLabels, stageSuggestions, taskStatusLabels } from "./vocabulary";
-
-function specialtyEyebrow(code: string): string {
-  if (Object.hasOwn(specialtyLabels, code)) return specialtyLabels[code]!;
-  return labelOf(serviceCategoryLabels, code);
-}
 
 export function TasksTab({
   order,
@@ -59,7 +54,7 @@ export function TasksTab({
           <div className="so-task-grid">
             {order.tasks.map((task) => (
               <article key={task.id} className="so-task" aria-label={task.description}>
-                <p className="eyebrow">{specialtyEyebrow(task.specialty)}</p>
+                <p className="eyebrow">{labelOf(taskSpecialtyLabels, task.specialty)}</p>
                 <h3>{task.description}</h3>
                 <p>
                   {labelOf(taskStatusLabels, task.status)} · Prioridade {labelOf(priorityLabels, task.priority)}

@@ -76,6 +76,7 @@ describe("service-order PDF", () => {
         "Responsável: Rui Damasceno | Previsão: 10/04/2026",
         "Cabo | 2,5 meter | Previsto",
         "Cliente: _________________________________________",
+        "Oficina: _________________________________________",
       ]),
     );
     expect(texts.join("\n")).not.toMatch(/R\$/);
@@ -112,6 +113,16 @@ describe("service-order PDF", () => {
     const bytes = await createServiceOrderPdf(testOrder());
     const text = Array.from(bytes.subarray(0, 8), (byte) => String.fromCharCode(byte)).join("");
     expect(text.startsWith("%PDF-")).toBe(true);
+  });
+
+  it.each([
+    ["labor", "Mão de obra geral"],
+    ["parts", "Peças"],
+    ["paint", "Pintura"],
+    ["multiservice", "Centro automotivo / multisserviços"],
+  ])("prints a task of %s under its label", async (specialty, label) => {
+    const { texts } = await laidOut(testOrder({ tasks: [testTask({ specialty })] }));
+    expect(texts).toContain(`${label} | Pendente | Urgente`);
   });
 
   it.each([

@@ -4,7 +4,7 @@
 import { formatCivilDate, isCivilDate } from "../../lib/dates";
 import { createPdfDocument, type PdfDocument } from "../../lib/pdf/document";
 import { eachPage, fitIntoBox } from "../../lib/pdf/geometry";
-import { estimateUnitLabels, labelOf, specialtyLabels, type LabelTable } from "../../lib/labels";
+import { estimateUnitLabels, labelOf, taskSpecialtyLabels, type LabelTable } from "../../lib/labels";
 import type { OrderDocument } from "./orderDocument";
 import { materialStatusLabels, orderStatusLabels, priorityLabels, sixDigits, taskStatusLabels } from "./vocabulary";
 
@@ -125,7 +125,7 @@ export async function layoutServiceOrder(doc: PdfDocument, order: OrderDocument,
   for (const task of order.tasks) {
     out.block(task.description, 11, true);
     out.block(
-      `${labelOf(specialtyLabels, task.specialty)} | ${labelOf(taskStatusLabels, task.status)} | ${labelOf(priorityLabels, task.priority)}`,
+      `${labelOf(taskSpecialtyLabels, task.specialty)} | ${labelOf(taskStatusLabels, task.status)} | ${labelOf(priorityLabels, task.priority)}`,
       9,
     );
     out.block(`Responsável: ${task.employee_name || "Não atribuído"} | Previsão: ${dueText(task.due_date)}`, 9);
@@ -165,7 +165,7 @@ export async function layoutServiceOrder(doc: PdfDocument, order: OrderDocument,
   if (signatures) {
     out.heading("Assinaturas manuais (opcionais)");
     out.block("Cliente: _________________________________________");
-    out.block("Vezivud: _________________________________________");
+    out.block("Oficina: _________________________________________");
   }
 
   eachPage(doc, (page, count) => {
