@@ -136,6 +136,16 @@ describe("drawEstimatePdf", () => {
     ]);
   });
 
+  it("prints the customer's CNPJ and phones in their usual shape", async () => {
+    const { recording, texts } = await recordingDocument();
+    const contact = { ...identity, customer: { ...identity.customer, document: "12345678000195", phone: "11912345678" } };
+    await drawEstimatePdf(recording, { ...detailOf("draft"), identity: contact }, false);
+    const printed = all(texts);
+    expect(printed).toContain("Documento informado: 12.345.678/0001-95");
+    expect(printed).toContain("(11) 91234-5678");
+    expect(printed).toContain("(11) 5555-0000");
+  });
+
   it("places the logo in its box, or refuses the document with the logo sentence", async () => {
     const logo = { ...identity, workshop: { ...identity.workshop, logo: "data:image/png;base64,AAAA" } };
     const placed = await recordingDocument({ width: 400, height: 100 });

@@ -107,6 +107,11 @@ describe("the inspection PDF", () => {
     expect(texts()).toContain("Quilometragem: 123.456 km | Combustível: 1/2");
     expect(texts()).toContain("Data/hora: 05/03/2026, 14:30:00 | Responsável: Não informado");
     expect(texts()).toContain("—"); // no phone nor e-mail
+    expect(texts()).toContain("Contato: Não informado | Documento: Não informado");
+    const contact = { ...identity, customer: { name: "Maria Lima", phone: "5511912345678", document: "52998224725" } };
+    const recording = recordingDocument();
+    await layInspection(recording.doc, inspection(), contact, async () => "fake:800x600", true);
+    expect(recording.texts()).toContain("Contato: +55 (11) 91234-5678 | Documento: 529.982.247-25");
     const pages = Math.max(...drawn.map((entry) => entry.page));
     expect(pages).toBeGreaterThan(1);
     for (let page = 1; page <= pages; page += 1) {
