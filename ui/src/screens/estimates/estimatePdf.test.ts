@@ -5,6 +5,7 @@ import { describe, expect, it } from "vitest";
 import { createPdfDocument, type PdfDocument } from "../../lib/pdf/document";
 import { discountCaption, drawEstimatePdf, logoFailure, logoPlacement, unitCaption } from "./estimatePdf";
 import type { EstimateDetail, Identity } from "./estimateModel";
+import { glyphOverhang, inkBox, longValues, pagesInkedOutside, renderPdf } from "../../testing/renderedPdf";
 
 interface Drawn {
   text: string;
@@ -153,5 +154,28 @@ describe("drawEstimatePdf", () => {
     expect(placed.images).toEqual([{ x: 154, y: 16, width: 40, height: 10 }]);
     const broken = await recordingDocument();
     await expect(drawEstimatePdf(broken.recording, { ...detailOf("draft"), identity: logo }, false)).rejects.toThrow(logoFailure);
+  });
+});
+
+describe("the estimate PDF as printed", () => {
+  it.each(longValues)("keeps a long %s inside the description column and the margins", async (name, value) => {
+    const { recording, texts } = await recordingDocument();
+    const detail = detailOf("issued", value);
+    const item = detail.snapshot!.data.items[0]!;
+    const items = [item, { ...item, id: "j", notes: value }, { ...item, id: "k", category: "custom", category_label: value.slice(0, 60) }];
+    const data = { ...detail.snapshot!.data, items, notes: value, conditions: value };
+    const totals = { ...detail.totals, lines: [116_666, 116_666, 116_666] };
+    const customer = { ...identity.customer, name: value.slice(0, 120), address: value };
+    const snapshot = { ...detail.snapshot!, data, totals, identity: { ...identity, customer } };
+    await drawEstimatePdf(recording, { ...detail, snapshot }, true);
+    const pages = renderPdf(recording.bytes(), `estimate-${name.replace(/ /g, "-")}`);
+    expect(pagesInkedOutside(pages, 16, 194)).toEqual([]);
+    // Each line of the description column ends before the quantity column, 2 mm inside it.
+    const descriptionLines = texts.filter((drawn) => drawn.x === 46 && drawn.text !== "Descrição");
+    expect(descriptionLines.length).toBeGreaterThan(3);
+    for (const line of descriptionLines) {
+      const ink = inkBox(pages[line.page - 1]!, { left: 44, top: line.y - 3.5, right: 114.9, bottom: line.y + 1.2 });
+      expect(ink!.right).toBeLessThanOrEqual(111 + glyphOverhang);
+    }
   });
 });

@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import { createPdfDocument, type PdfDocument } from "../../lib/pdf/document";
 import { createServiceOrderPdf, layoutServiceOrder, pdfQuantity } from "./serviceOrderPdf";
 import { testOrder, testTask } from "./testOrder";
+import { longValues, pagesInkedOutside, renderPdf } from "../../testing/renderedPdf";
 
 vi.stubEnv("TZ", "America/Sao_Paulo");
 
@@ -132,5 +133,17 @@ describe("service-order PDF", () => {
     [1234567, "1.234,567"],
   ])("prints %d thousandths as %s", (milli, text) => {
     expect(pdfQuantity(milli)).toBe(text);
+  });
+});
+
+describe("the service-order PDF as printed", () => {
+  it.each(longValues)("keeps a long %s inside the margins", async (name, value) => {
+    const order = testOrder();
+    const identity = { ...order.identity, customer: { name: value.slice(0, 120) } };
+    const tasks = [testTask({ description: value, notes: value }), testTask({ id: "t2", description: value.slice(0, 160), specialty: "labor" })];
+    const materials = order.materials.map((material) => ({ ...material, description: value, notes: value }));
+    const bytes = await createServiceOrderPdf(testOrder({ identity, tasks, materials, notes: value }), true);
+    const pages = renderPdf(bytes, `service-order-${name.replace(/ /g, "-")}`);
+    expect(pagesInkedOutside(pages, 16, 194)).toEqual([]);
   });
 });
