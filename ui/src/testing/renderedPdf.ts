@@ -103,7 +103,8 @@ export function pagesInkedOutside(pages: readonly RenderedPage[], left: number, 
 }
 
 /** Long values a layout must keep inside its margins and columns: a 200-character sentence,
- * a 200-character word, text pasted with tabs, accents typed decomposed, and foreign script. */
+ * a 200-character word, text pasted with tabs, accents typed decomposed, the WinAnsi letters
+ * the writer's tables lack, and foreign script. */
 export const longValues: ReadonlyArray<readonly [string, string]> = [
   [
     "sentence",
@@ -112,5 +113,6 @@ export const longValues: ReadonlyArray<readonly [string, string]> = [
   ["word", `Retífica${"W".repeat(192)}`],
   ["tabs", "Peça\tQtd\tValor\t".repeat(14).slice(0, 200)],
   ["decomposed accents", "Inspec\u0327a\u0303o ".repeat(20)],
+  ["WinAnsi letters", "ŒŒŒ œuvre Š€ŽŒ ".repeat(13).slice(0, 200)],
   ["foreign script", "日本語のテキスト ".repeat(22).slice(0, 200)],
 ];

@@ -86,6 +86,10 @@ describe("createPdfDocument", () => {
   it("wraps a text with tabs and foreign characters inside the width", async () => {
     const doc = await createPdfDocument({ title: "t", author: "a", creator: "c" });
     doc.font("normal", 9);
+    // Œ and — are both a full em wide in Helvetica; bold š is about as wide as bold a.
+    expect(doc.textWidth("Œ")).toBeCloseTo(doc.textWidth("—"), 6);
+    doc.font("bold", 9);
+    expect(doc.textWidth("š")).toBeCloseTo(doc.textWidth("a"), 1);
     for (const text of ["a\tb\tc\t".repeat(40), "日本語".repeat(60), "Š Œ ".repeat(40)]) {
       for (const line of doc.splitText(text, 60)) expect(doc.textWidth(line)).toBeLessThanOrEqual(60.01);
     }
