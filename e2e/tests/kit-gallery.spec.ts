@@ -62,7 +62,7 @@ test("the kit shows its type faces, colours and geometry", async ({ page }) => {
   const select = page.getByRole("combobox", { name: "Situação" });
   await expect(select).toHaveCSS("appearance", "none");
   await expect(select).toHaveCSS("background-image", /^url\("data:image\/svg\+xml/);
-  await expect(select).toHaveCSS("padding-right", "32px");
+  await expect(select).toHaveCSS("padding-right", "26px");
   const heights = await Promise.all(
     [select, page.getByRole("textbox", { name: "Nome" })].map(async (field) => (await field.boundingBox())!.height),
   );
