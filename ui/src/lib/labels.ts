@@ -106,9 +106,11 @@ export const specialtyLabels: LabelTable = {
   multiservice: "Centro automotivo / multisserviços",
 };
 
-/** A task's specialty: a workshop specialty, or the category of the estimate item the task came
- * from. Service-order screen and PDF, production board. */
-export const taskSpecialtyLabels: LabelTable = { ...serviceCategoryLabels, ...specialtyLabels };
+/**
+ * The specialty of a piece of work: a workshop specialty or, for work that came from an estimate
+ * item, its service category (a task of "labor" reads "Mão de obra geral").
+ */
+export const workSpecialtyLabels: LabelTable = { ...serviceCategoryLabels, ...specialtyLabels };
 
 /** Shell shortcut buttons and the personalization wizard: the twelve navigable views. */
 export const viewLabels: LabelTable = {

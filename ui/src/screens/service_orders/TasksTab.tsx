@@ -2,9 +2,11 @@
 // buttons that open the task editor.
 import { Plus } from "lucide-react";
 import { Button } from "../../kit";
-import { labelOf, specialtyLabels, taskSpecialtyLabels } from "../../lib/labels";
+import { labelOf, workSpecialtyLabels } from "../../lib/labels";
 import { displayDate, type OrderDocument, type OrderTask } from "./orderDocument";
 import { isClosedStatus, priorityLabels, stageSuggestions, taskStatusLabels } from "./vocabulary";
+
+const specialtyEyebrow = (code: string) => labelOf(workSpecialtyLabels, code);
 
 export function TasksTab({
   order,
@@ -37,7 +39,7 @@ export function TasksTab({
         {!closed
           ? specialties.map((code) => (
               <details key={code} className="so-suggestions">
-                <summary>{labelOf(specialtyLabels, code)}</summary>
+                <summary>{specialtyEyebrow(code)}</summary>
                 <div className="inventory-actions so-suggestion-buttons">
                   {(stageSuggestions[code] ?? []).map((description) => (
                     <Button key={description} type="button" variant="outline" size="sm" disabled={busy} onClick={() => onNewTask(description, code)}>
@@ -54,7 +56,7 @@ export function TasksTab({
           <div className="so-task-grid">
             {order.tasks.map((task) => (
               <article key={task.id} className="so-task" aria-label={task.description}>
-                <p className="eyebrow">{labelOf(taskSpecialtyLabels, task.specialty)}</p>
+                <p className="eyebrow">{specialtyEyebrow(task.specialty)}</p>
                 <h3>{task.description}</h3>
                 <p>
                   {labelOf(taskStatusLabels, task.status)} · Prioridade {labelOf(priorityLabels, task.priority)}

@@ -5,7 +5,7 @@ import { formatPhone } from "../../lib/contact";
 import { formatCivilDate, isCivilDate } from "../../lib/dates";
 import { createPdfDocument, type PdfDocument } from "../../lib/pdf/document";
 import { eachPage, fitIntoBox } from "../../lib/pdf/geometry";
-import { estimateUnitLabels, labelOf, taskSpecialtyLabels, type LabelTable } from "../../lib/labels";
+import { estimateUnitLabels, labelOf, workSpecialtyLabels, type LabelTable } from "../../lib/labels";
 import type { OrderDocument } from "./orderDocument";
 import { materialStatusLabels, orderStatusLabels, priorityLabels, sixDigits, taskStatusLabels } from "./vocabulary";
 
@@ -126,7 +126,7 @@ export async function layoutServiceOrder(doc: PdfDocument, order: OrderDocument,
   for (const task of order.tasks) {
     out.block(task.description, 11, true);
     out.block(
-      `${labelOf(taskSpecialtyLabels, task.specialty)} | ${labelOf(taskStatusLabels, task.status)} | ${labelOf(priorityLabels, task.priority)}`,
+      `${labelOf(workSpecialtyLabels, task.specialty)} | ${labelOf(taskStatusLabels, task.status)} | ${labelOf(priorityLabels, task.priority)}`,
       9,
     );
     out.block(`Responsável: ${task.employee_name || "Não atribuído"} | Previsão: ${dueText(task.due_date)}`, 9);
