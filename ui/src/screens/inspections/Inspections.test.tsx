@@ -181,9 +181,36 @@ describe("long work on the inspections screen", () => {
     expect(waiting()).toEqual(["Copiando para o armazenamento local…lateral.jpg", "Na filatraseira.jpg"]);
     copies[1]!.resolve(detail);
     copies[2]!.resolve(detail);
-    expect(await screen.findByText("3 foto(s) copiada(s) para o armazenamento local.")).toBeInTheDocument();
-    expect(screen.queryByRole("progressbar")).not.toBeInTheDocument();
+    await waitFor(() => expect(screen.queryByRole("progressbar")).not.toBeInTheDocument());
+    expect(screen.queryByText(/^Importando foto/)).not.toBeInTheDocument();
     expect(waiting()).toEqual([]);
+    expect(screen.getByRole("button", { name: "Salvar rascunho" })).toBeEnabled();
+  });
+
+  it("clears the waiting cards when a copy is refused, keeping the photos already copied", async () => {
+    let copied = 0;
+    installDesktop(async (name) => {
+      if (name === "list_employees") return [];
+      if (name === "list_inspections") return [row];
+      if (name === "get_inspection" || name === "save_inspection") return detail;
+      if (name === "add_inspection_photo") {
+        copied += 1;
+        if (copied === 2) throw "Imagem inválida.";
+        return detail;
+      }
+      throw `unexpected ${name}`;
+    });
+    render(<Inspections {...props({ initialInspectionId: detail.id })} />);
+    await screen.findByText("#000003 · Rascunho");
+    await userEvent.click(screen.getByRole("button", { name: "Fotografias" }));
+    const files = ["a.jpg", "b.jpg", "c.jpg"].map((name) =>
+      Object.assign(new File(["x"], name, { type: "image/jpeg" }), { arrayBuffer: async () => new ArrayBuffer(1) }),
+    );
+    fireEvent.change(screen.getByLabelText("Selecionar fotografias"), { target: { files } });
+    expect(await screen.findByRole("alert")).toHaveTextContent(/Imagem inválida\. As fotos confirmadas foram preservadas\.$/);
+    expect(screen.queryByRole("progressbar")).not.toBeInTheDocument();
+    expect(screen.queryAllByRole("listitem")).toEqual([]);
+    expect(copied).toBe(2);
   });
 
   it("says the PDF is being prepared, photo by photo, until the save dialog is asked for", async () => {

@@ -85,6 +85,10 @@ export function Inspections({ query, onDirty, onBusy, open, workspace, preferenc
   const [employeeFormOpen, setEmployeeFormOpen] = useState(false);
 
   useReportedState(dirty || busy, busy, onDirty, onBusy);
+  // The strip's waiting cards last as long as the import, however it ends.
+  useEffect(() => {
+    if (!busy) setImporting(null);
+  }, [busy]);
 
   const openingTab: Tab = preferences?.map_first ? "damages" : "overview";
   // The opening effect reads the preference without re-running (and re-reading the inspection) when it changes.
@@ -217,29 +221,25 @@ export function Inspections({ query, onDirty, onBusy, open, workspace, preferenc
         throw new Error("Use PNG, JPEG ou WebP de até 10 MB por arquivo.");
       const names = files.map((file) => file.name);
       setImporting({ names, done: 0 });
+      let current = await saveDraft();
       let added = 0;
-      try {
-        let current = await saveDraft();
-        for (const file of files) {
-          try {
-            const bytes = new Uint8Array(await file.arrayBuffer());
-            current = await inspectionsApi.addPhoto<InspectionDetail>(
-              current.id,
-              current.version,
-              newPhotoRegion,
-              newPhotoDamage || null,
-              "",
-              bytes,
-            );
-            applyAnswer(current);
-            added += 1;
-            setImporting({ names, done: added });
-          } catch (failure) {
-            throw new Error(`${added} foto(s) adicionada(s). ${errorText(failure)} As fotos confirmadas foram preservadas.`);
-          }
+      for (const file of files) {
+        try {
+          const bytes = new Uint8Array(await file.arrayBuffer());
+          current = await inspectionsApi.addPhoto<InspectionDetail>(
+            current.id,
+            current.version,
+            newPhotoRegion,
+            newPhotoDamage || null,
+            "",
+            bytes,
+          );
+          applyAnswer(current);
+          added += 1;
+          setImporting({ names, done: added });
+        } catch (failure) {
+          throw new Error(`${added} foto(s) adicionada(s). ${errorText(failure)} As fotos confirmadas foram preservadas.`);
         }
-      } finally {
-        setImporting(null);
       }
       setSuccess(`${added} foto(s) copiada(s) para o armazenamento local.`);
     });
