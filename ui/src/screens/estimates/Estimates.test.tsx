@@ -9,6 +9,7 @@ import type { EstimateDetail } from "./estimateModel";
 
 const estimates = vi.hoisted(() => ({
   list: vi.fn(),
+  keptList: vi.fn(),
   get: vi.fn(),
   save: vi.fn(),
   revise: vi.fn(),

@@ -8,12 +8,14 @@ import { TransportError } from "../../lib/invoke";
 import { Inventory } from "./Inventory";
 import type { Product, Workspace } from "./inventoryModel";
 
-const inventory = vi.hoisted(() => ({ load: vi.fn(), change: vi.fn(), history: vi.fn() }));
+const inventory = vi.hoisted(() => ({ load: vi.fn(), kept: vi.fn(), change: vi.fn(), history: vi.fn() }));
 vi.mock("./api", () => ({ inventoryApi: inventory }));
-vi.mock("../registers/api", () => ({
-  registryApi: { employees: () => Promise.resolve([{ id: "e1", name: "Ana Souza", archived_at: null }]) },
+const others = vi.hoisted(() => ({
+  employees: vi.fn(() => Promise.resolve([{ id: "e1", name: "Ana Souza", archived_at: null }])),
+  orders: vi.fn(() => Promise.resolve([])),
 }));
-vi.mock("../service_orders/api", () => ({ serviceOrdersApi: { list: () => Promise.resolve([]), get: vi.fn() } }));
+vi.mock("../registers/api", () => ({ registryApi: { employees: others.employees } }));
+vi.mock("../service_orders/api", () => ({ serviceOrdersApi: { list: others.orders, get: vi.fn() } }));
 
 const product: Product = {
   id: "0a000000-0000-4000-8000-000000000001",
@@ -84,9 +86,9 @@ describe("the inventory screen", () => {
       view.rerender("fil");
       view.rerender("filt");
       view.rerender("filtro");
-      await act(() => vi.advanceTimersByTimeAsync(100));
+      await act(() => vi.advanceTimersByTimeAsync(240));
       expect(inventory.load).toHaveBeenCalledTimes(1);
-      await act(() => vi.advanceTimersByTimeAsync(30));
+      await act(() => vi.advanceTimersByTimeAsync(10));
       expect(inventory.load).toHaveBeenCalledTimes(2);
       expect(inventory.load).toHaveBeenLastCalledWith({ query: "filtro", offset: 0, limit: 50, reservation_order_id: null });
       vi.useRealTimers();
@@ -163,5 +165,21 @@ describe("the inventory screen", () => {
     await user.click(screen.getByRole("tab", { name: "Produtos" }));
     await waitFor(() => expect(inventory.load).toHaveBeenLastCalledWith(expect.objectContaining({ offset: 0 })));
     await screen.findByText("Página 1 · 1 registros");
+  });
+
+  it("reads the employees once and the orders only when the reservations need them, whatever the reloads", async () => {
+    const user = userEvent.setup();
+    renderInventory();
+    await screen.findByText("Filtro de óleo");
+    await user.click(screen.getByRole("button", { name: "Atualizar" }));
+    await waitFor(() => expect(inventory.load).toHaveBeenCalledTimes(2));
+    expect(others.orders).not.toHaveBeenCalled();
+    await user.click(screen.getByRole("tab", { name: "Reservas por OS" }));
+    await waitFor(() => expect(others.orders).toHaveBeenCalledTimes(1));
+    const loads = inventory.load.mock.calls.length;
+    await user.click(screen.getByRole("button", { name: "Atualizar" }));
+    await waitFor(() => expect(inventory.load).toHaveBeenCalledTimes(loads + 1));
+    expect(others.orders).toHaveBeenCalledTimes(1);
+    expect(others.employees).toHaveBeenCalledTimes(1);
   });
 });

@@ -306,6 +306,9 @@ export function loadRequest(query: string, tab: Tab, page: number, orderFilter: 
   };
 }
 
+/** The read of the inventory screen just opened, which other screens share through the page's kept answers. */
+export const defaultInventoryRead: LoadRequest = loadRequest("", "products", 0, "");
+
 // ---- Amounts ---------------------------------------------------------------------------------
 
 export const readQuantity = (text: string) => parseDecimal(text, 3);
