@@ -1,7 +1,7 @@
 // The kit every screen builds on.
 export { cn } from "./cn";
 export { Button, type ButtonProps } from "./Button";
-export { AppDialog, type AppDialogProps } from "./AppDialog";
+export { AppDialog, DialogCancel, type AppDialogProps } from "./AppDialog";
 export { Field, type FieldProps } from "./Field";
 export { LabelOptions } from "./LabelOptions";
 export { LocalTimeField, type LocalTimeFieldProps } from "./LocalTimeField";

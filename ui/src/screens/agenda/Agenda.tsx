@@ -7,6 +7,7 @@ import { Button, ErrorBox, LabelOptions, Notice, SuccessBox } from "../../kit";
 import { addDays, todayCivil } from "../../lib/dates";
 import type { ChangeEnvelope } from "../../lib/envelope";
 import { errorText } from "../../lib/errors";
+import { useEditedSinceOpen } from "../../lib/unsavedEdits";
 import { appointmentStatusLabels } from "../../lib/labels";
 import { ChangeSender } from "../../lib/requests";
 import type { ScreenProps } from "../../shell/screenContract";
@@ -96,6 +97,7 @@ export function Agenda({ query, onDirty, onBusy, open, workspace, initialDay, pr
   const busy = saving || resourcesBusy;
   const locked = saving || pending || resourcesDirty || resourcesBusy;
   useReportedState(dirty, busy, onDirty, onBusy);
+  const typed = useEditedSinceOpen(form ? { draft, remark } : null);
 
   // Another screen opened an appointment while the agenda was shown.
   useEffect(() => {
@@ -480,6 +482,7 @@ export function Agenda({ query, onDirty, onBusy, open, workspace, initialDay, pr
           pending={pending}
           canConfirm={actor !== ""}
           error={error}
+          dirty={typed}
           onDraft={(patch) => setDraft((current) => ({ ...current, ...patch }))}
           onRemark={(patch) => setRemark((current) => ({ ...current, ...patch }))}
           onConfirm={() => void confirm(false)}

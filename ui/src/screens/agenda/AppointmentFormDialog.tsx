@@ -1,7 +1,7 @@
 // The appointment form dialog: a new appointment or its rescheduling (`save`), a status change
 // or a note. It only edits the fields; the screen builds and sends the command.
 import type { ReactNode } from "react";
-import { AppDialog, Button, Field, LabelOptions, LocalTimeField, SearchSelect } from "../../kit";
+import { AppDialog, Button, DialogCancel, Field, LabelOptions, LocalTimeField, SearchSelect } from "../../kit";
 import { appointmentStatusLabels, labelOf, priorityLabels } from "../../lib/labels";
 import type { Customer, Vehicle } from "../registers/workspace";
 import { customLabelMaximum, type AppointmentDraft } from "./appointmentForm";
@@ -272,6 +272,7 @@ export function AppointmentFormDialog({
   pending,
   canConfirm,
   error,
+  dirty,
   onDraft,
   onRemark,
   onConfirm,
@@ -288,6 +289,8 @@ export function AppointmentFormDialog({
   /** An acting employee is chosen. */
   canConfirm: boolean;
   error: string;
+  /** Typed values that closing would throw away. */
+  dirty: boolean;
   onDraft: (patch: Partial<AppointmentDraft>) => void;
   onRemark: (patch: Partial<Remark>) => void;
   onConfirm: () => void;
@@ -331,6 +334,7 @@ export function AppointmentFormDialog({
     <AppDialog
       open
       busy={busy}
+      dirty={dirty}
       onOpenChange={(open) => {
         if (!open) onClose();
       }}
@@ -347,9 +351,7 @@ export function AppointmentFormDialog({
       >
         {fields}
         <div className="form-footer field-wide">
-          <Button type="button" variant="outline" disabled={busy} onClick={onClose}>
-            Voltar
-          </Button>
+          <DialogCancel disabled={busy}>Voltar</DialogCancel>
           <Button type="submit" disabled={busy || !canConfirm}>
             {saving ? "Registrando…" : "Confirmar atendimento"}
           </Button>

@@ -7,6 +7,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { Button, ErrorBox, Notice, SuccessBox } from "../../kit";
 import { nowLocalInput } from "../../lib/dates";
 import { errorText } from "../../lib/errors";
+import { useEditedSinceOpen } from "../../lib/unsavedEdits";
 import { useOperation } from "../../lib/useOperation";
 import { labelOf, revisionStatusLabels } from "../../lib/labels";
 import type { ScreenProps } from "../../shell/screenContract";
@@ -101,6 +102,7 @@ export function Estimates({ query, onDirty, onBusy, open, workspace, preferences
   const activeEmployees = useMemo(() => employees.filter((employee) => !employee.archived_at), [employees]);
   const suggestions = useMemo(() => orderedServiceSuggestions(preferences), [preferences]);
   useReportedState(dirty, busy, onDirty, onBusy);
+  const decisionTyped = useEditedSinceOpen(dialog ? decision : null);
   useBeforeUnload(dirty || busy);
 
   /** Reads the list, the team and the inspections; only the latest read's answer is kept. */
@@ -359,6 +361,7 @@ export function Estimates({ query, onDirty, onBusy, open, workspace, preferences
             setDialog(null);
             setError("");
           }}
+          dirty={decisionTyped}
         />
       ) : null}
       {damagesOpen && linked ? (

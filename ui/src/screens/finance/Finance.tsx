@@ -7,6 +7,7 @@ import { formatCivilDate, formatTimestamp } from "../../lib/dates";
 import { formatMoney, toBigInt } from "../../lib/decimal";
 import type { ChangeEnvelope } from "../../lib/envelope";
 import { errorText } from "../../lib/errors";
+import { useEditedSinceOpen } from "../../lib/unsavedEdits";
 import { entryKindLabels, financeEventLabels, labelOf, titleStatusLabels } from "../../lib/labels";
 import type { ScreenProps } from "../../shell/screenContract";
 import type { FinanceTab } from "../../shell/startTargets";
@@ -80,6 +81,7 @@ export function Finance({ query, onDirty, onBusy, open, workspace, initialTab, i
   const sending = useRef(false);
   const pendingCommand = useRef<ChangeEnvelope | null>(null);
   useReportedState(dialog !== null || pending, busy, onDirty, onBusy);
+  const typed = useEditedSinceOpen(dialog ? form : null);
 
   useEffect(() => setTab(initialTab), [initialTab]);
   useEffect(() => setInitialTitle(initialTitleId), [initialTitleId]);
@@ -563,6 +565,7 @@ export function Finance({ query, onDirty, onBusy, open, workspace, initialTab, i
           busy={busy}
           pending={pending}
           canConfirm={operator !== ""}
+          dirty={typed}
           error={error}
           onConfirm={() => void submit(false)}
           onResend={() => void submit(true)}

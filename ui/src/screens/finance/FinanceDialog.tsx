@@ -1,7 +1,7 @@
 // The dialog of one finance operation: its fields by kind, the confirm and back buttons, the
 // failure and the notice of a command whose answer was lost.
 import type { ReactNode } from "react";
-import { AppDialog, Button, ErrorBox, Field, LocalTimeField } from "../../kit";
+import { AppDialog, Button, DialogCancel, ErrorBox, Field, LocalTimeField } from "../../kit";
 import { missingLocalTime } from "../../lib/dates";
 import { formatMoney, toBigInt } from "../../lib/decimal";
 import {
@@ -30,6 +30,8 @@ export interface FinanceDialogProps {
   busy: boolean;
   pending: boolean;
   canConfirm: boolean;
+  /** Typed values that closing would throw away. */
+  dirty: boolean;
   error: string;
   onConfirm: () => void;
   onResend: () => void;
@@ -134,6 +136,7 @@ export function FinanceDialog({
   busy,
   pending,
   canConfirm,
+  dirty,
   error,
   onConfirm,
   onResend,
@@ -356,6 +359,7 @@ export function FinanceDialog({
         if (!next && !locked) onClose();
       }}
       busy={locked}
+      dirty={dirty}
       eyebrow="FINANCEIRO"
       closeLabel="Fechar operação"
       title={dialogTitles[dialog.kind]}
@@ -384,9 +388,7 @@ export function FinanceDialog({
           </ErrorBox>
         ) : null}
         <div className="form-footer field-wide">
-          <Button type="button" variant="outline" disabled={locked} onClick={onClose}>
-            Voltar
-          </Button>
+          <DialogCancel disabled={locked}>Voltar</DialogCancel>
           <Button type="submit" disabled={locked || !canConfirm}>
             {busy ? "Registrando…" : "Confirmar registro"}
           </Button>

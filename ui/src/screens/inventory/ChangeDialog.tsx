@@ -1,7 +1,7 @@
 // The one confirmation dialog of every inventory change: the recording employee, the fields of
 // the dialog's kind, the error or the unconfirmed notice, and the buttons.
 import type { FormEvent, ReactNode } from "react";
-import { AppDialog, Button, ErrorBox, LabelOptions, Notice } from "../../kit";
+import { AppDialog, Button, DialogCancel, ErrorBox, LabelOptions, Notice } from "../../kit";
 import { toBigInt } from "../../lib/decimal";
 import {
   closedStatuses,
@@ -58,6 +58,8 @@ export interface ChangeDialogProps {
   sending: boolean;
   unconfirmed: boolean;
   error: string;
+  /** Typed values that closing would throw away. */
+  dirty: boolean;
   onSubmit: () => void;
   onClose: () => void;
 }
@@ -92,6 +94,7 @@ export function ChangeDialog(props: ChangeDialogProps) {
         if (!open) props.onClose();
       }}
       busy={sending}
+      dirty={props.dirty}
       title={titles[dialog.kind]}
       description="Confira os dados. O funcionário selecionado identifica quem registra, sem autenticação."
     >
@@ -119,9 +122,7 @@ export function ChangeDialog(props: ChangeDialogProps) {
         {error ? <ErrorBox>{error}</ErrorBox> : null}
         {unconfirmed ? <Notice>{unconfirmedNotice}</Notice> : null}
         <div className="form-footer">
-          <Button type="button" variant="outline" disabled={sending} onClick={props.onClose}>
-            Cancelar
-          </Button>
+          <DialogCancel disabled={sending}>Cancelar</DialogCancel>
           <Button type="submit" disabled={sending}>
             {sending ? "Gravando…" : unconfirmed ? "Repetir mesma operação" : "Confirmar e registrar"}
           </Button>

@@ -6,6 +6,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { Button, EmptyState, ErrorBox, LabelOptions, Notice, SuccessBox } from "../../kit";
 import type { ChangeEnvelope } from "../../lib/envelope";
 import { errorText } from "../../lib/errors";
+import { useEditedSinceOpen } from "../../lib/unsavedEdits";
 import type { ScreenProps } from "../../shell/screenContract";
 import type { InventoryTab } from "../../shell/startTargets";
 import { registryApi } from "../registers/api";
@@ -94,6 +95,7 @@ export function Inventory({ query, onDirty, onBusy, open, initialArchived, initi
   const loads = useRef(0);
 
   useReportedState(dialog !== null, sending, onDirty, onBusy);
+  const typed = useEditedSinceOpen(dialog ? { fields, lines, receipt } : null);
 
   const request = loadRequest(query, tab, page, orderFilter);
   const requestKey = JSON.stringify(request);
@@ -374,6 +376,7 @@ export function Inventory({ query, onDirty, onBusy, open, initialArchived, initi
           sending={sending}
           unconfirmed={unconfirmed}
           error={error}
+          dirty={typed}
           onSubmit={() => void confirm()}
           onClose={closeDialog}
         />
