@@ -31,7 +31,8 @@ export function EmployeeForm({ initial, archived = false, onClose, onSaved, onOp
   const [error, setError] = useState("");
   const [errors, setErrors] = useState<FieldErrors<EmployeeValue>>({});
   const [confirming, setConfirming] = useState(false);
-  const [customRole, setCustomRole] = useState(false);
+  // "Outra função" is shown once a role outside the list is chosen from the entry or typed.
+  const [customRole, setCustomRole] = useState<false | "chosen" | "typed">(false);
 
   const locked = busy || archived || confirming;
   const title = archived ? "Consultar funcionário" : value.id ? "Editar funcionário" : "Novo funcionário";
@@ -128,7 +129,14 @@ export function EmployeeForm({ initial, archived = false, onClose, onSaved, onOp
                   set({ role });
                   setCustomRole(false);
                 }}
-                onCreate={() => setCustomRole(true)}
+                onCreate={(typed) => {
+                  if (typed !== "") set({ role: typed });
+                  setCustomRole("chosen");
+                }}
+                onTyped={(role) => {
+                  set({ role });
+                  setCustomRole("typed");
+                }}
                 createLabel="Outra função personalizada"
                 disabled={locked}
               />
@@ -139,7 +147,7 @@ export function EmployeeForm({ initial, archived = false, onClose, onSaved, onOp
               {(id) => (
                 <input
                   id={id}
-                  autoFocus
+                  autoFocus={customRole === "chosen"}
                   maxLength={80}
                   value={value.role}
                   disabled={locked}
