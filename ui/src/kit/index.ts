@@ -11,3 +11,4 @@ export { ScreenErrorBoundary } from "./ScreenErrorBoundary";
 export { Notice, ErrorBox, SuccessBox, Loader } from "./Notices";
 export { TableScroll, ActionHeader, CountPill, Plate, PersonCell } from "./Table";
 export { contentTrack, openColumn, VirtualTable, type VirtualColumn, type VirtualTableProps } from "./VirtualTable";
+export { FieldRefusal, readField, RefusalMessage, useRefusal, type ControlMarks, type Refusal } from "./refusal";

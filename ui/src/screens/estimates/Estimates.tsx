@@ -4,7 +4,7 @@
 // the watched value changed are dropped.
 import { ArrowLeft } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { Button, ErrorBox, Notice, SuccessBox } from "../../kit";
+import { Button, ErrorBox, Notice, SuccessBox, useRefusal } from "../../kit";
 import { nowLocalInput } from "../../lib/dates";
 import { errorText } from "../../lib/errors";
 import { useEditedSinceOpen } from "../../lib/unsavedEdits";
@@ -168,6 +168,7 @@ export function Estimates({ query, onDirty, onBusy, open, workspace, preferences
     };
   }, [inspectionId]);
 
+  const refusal = useRefusal();
   const run = useOperation({ setBusy, clear: [setError, setSuccess], fail: setError });
 
   /** After a change: the answered revision, the message, and the list read again. */
@@ -205,7 +206,15 @@ export function Estimates({ query, onDirty, onBusy, open, workspace, preferences
   const save = () =>
     run(async () => {
       if (!form) return;
-      const answer = await estimatesApi.save<EstimateDetail>(toEstimateInput(form));
+      refusal.clear();
+      let input: ReturnType<typeof toEstimateInput>;
+      try {
+        input = toEstimateInput(form);
+      } catch (failure) {
+        if (refusal.take(failure)) return;
+        throw failure;
+      }
+      const answer = await estimatesApi.save<EstimateDetail>(input);
       await succeed(answer, "Orçamento salvo no SQLite local.");
     });
 
@@ -325,7 +334,15 @@ export function Estimates({ query, onDirty, onBusy, open, workspace, preferences
               onImport={() => setDamagesOpen(true)}
             />
           ) : null}
-          <ItemsSection items={form.items} totals={totals} frozen={frozen} busy={busy} suggestions={suggestions} onItems={changeItems} />
+          <ItemsSection
+            items={form.items}
+            totals={totals}
+            frozen={frozen}
+            busy={busy}
+            suggestions={suggestions}
+            refusal={refusal}
+            onItems={changeItems}
+          />
           {detail ? <RevisionRecords detail={detail} busy={busy} dirty={dirty} onOpenRevision={(id) => void openRevision(id)} /> : null}
         </div>
         <SummaryColumn
@@ -334,6 +351,7 @@ export function Estimates({ query, onDirty, onBusy, open, workspace, preferences
           totalsFailed={totalsFailure !== ""}
           discountKind={form.discount_kind}
           discountText={form.discount_text}
+          refusal={refusal}
           onDiscount={(kind, text) => changeForm({ discount_kind: kind, discount_text: text })}
           frozen={frozen}
           stored={detail !== null}
