@@ -4,6 +4,7 @@ import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useState, type ReactNode } from "react";
 import { describe, expect, it, vi } from "vitest";
+import { useRefusal, type Refusal } from "../kit";
 import { useEditedSinceOpen } from "../lib/unsavedEdits";
 import { AppointmentFormDialog } from "../screens/agenda/AppointmentFormDialog";
 import { draftFor } from "../screens/agenda/appointmentForm";
@@ -59,31 +60,40 @@ const financeAnswer = {
   today: "2026-03-10",
 } as unknown as FinanceAnswer;
 
+function WithRefusal({ children }: { children: (refusal: Refusal) => ReactNode }) {
+  return <>{children(useRefusal())}</>;
+}
+
 function inventory(dialog: InventoryDialog) {
   return (onClose: () => void) => (
     <Stateful initial={defaultFields}>
       {(fields, setFields, dirty) => (
-        <ChangeDialog
-          dialog={dialog}
-          workspace={inventoryWorkspace}
-          fields={fields}
-          onField={(name, value) => setFields({ ...fields, [name]: value })}
-          lines={[]}
-          onLines={noop}
-          receipt={{}}
-          onReceipt={noop}
-          employees={employees}
-          employee=""
-          onEmployee={noop}
-          orders={[]}
-          materials={[]}
-          sending={false}
-          unconfirmed={false}
-          error=""
-          dirty={dirty}
-          onSubmit={noop}
-          onClose={onClose}
-        />
+        <WithRefusal>
+          {(refusal) => (
+            <ChangeDialog
+              dialog={dialog}
+              workspace={inventoryWorkspace}
+              fields={fields}
+              onField={(name, value) => setFields({ ...fields, [name]: value })}
+              lines={[]}
+              onLines={noop}
+              receipt={{}}
+              onReceipt={noop}
+              employees={employees}
+              employee=""
+              onEmployee={noop}
+              orders={[]}
+              materials={[]}
+              sending={false}
+              unconfirmed={false}
+              error=""
+              refusal={refusal}
+              dirty={dirty}
+              onSubmit={noop}
+              onClose={onClose}
+            />
+          )}
+        </WithRefusal>
       )}
     </Stateful>
   );

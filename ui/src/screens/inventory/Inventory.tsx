@@ -3,7 +3,7 @@
 // history of a record.
 import { PackageSearch, RefreshCw } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { Button, EmptyState, ErrorBox, LabelOptions, Notice, SuccessBox } from "../../kit";
+import { Button, EmptyState, ErrorBox, LabelOptions, Notice, SuccessBox, useRefusal } from "../../kit";
 import type { ChangeEnvelope } from "../../lib/envelope";
 import { errorText } from "../../lib/errors";
 import { useEditedSinceOpen } from "../../lib/unsavedEdits";
@@ -95,6 +95,7 @@ export function Inventory({ query, onDirty, onBusy, open, initialArchived, initi
   const loads = useRef(0);
 
   useReportedState(dialog !== null, sending, onDirty, onBusy);
+  const refusal = useRefusal();
   const typed = useEditedSinceOpen(dialog ? { fields, lines, receipt } : null);
 
   const request = loadRequest(query, tab, page, orderFilter);
@@ -181,6 +182,7 @@ export function Inventory({ query, onDirty, onBusy, open, initialArchived, initi
     setError("");
     setSuccess("");
     setReceipt({});
+    refusal.clear();
     const opened = fieldsFor(next, orderFilter);
     setFields(opened.fields);
     setLines(opened.lines);
@@ -199,6 +201,7 @@ export function Inventory({ query, onDirty, onBusy, open, initialArchived, initi
     sendingRef.current = true;
     setSending(true);
     setError("");
+    refusal.clear();
     try {
       if (!employee) throw new Error(noEmployee);
       if (!pending.current) pending.current = buildEnvelope({ dialog, fields, lines, receipt, workspace: working, employeeId: employee });
@@ -233,7 +236,7 @@ export function Inventory({ query, onDirty, onBusy, open, initialArchived, initi
         }
       }
     } catch (failure) {
-      setError(errorText(failure));
+      if (!refusal.take(failure)) setError(errorText(failure));
     } finally {
       sendingRef.current = false;
       setSending(false);
@@ -377,6 +380,7 @@ export function Inventory({ query, onDirty, onBusy, open, initialArchived, initi
           unconfirmed={unconfirmed}
           error={error}
           dirty={typed}
+          refusal={refusal}
           onSubmit={() => void confirm()}
           onClose={closeDialog}
         />
