@@ -103,21 +103,28 @@ function finance(dialog: FinanceDialogKind) {
   return (onClose: () => void) => (
     <Stateful initial={formFor(dialog, financeAnswer.today)}>
       {(form, setForm, dirty) => (
-        <FinanceDialog
-          dialog={dialog}
-          form={form}
-          onForm={setForm}
-          answer={financeAnswer}
-          parties={[]}
-          busy={false}
-          pending={false}
-          canConfirm
-          dirty={dirty}
-          error=""
-          onConfirm={noop}
-          onResend={noop}
-          onClose={onClose}
-        />
+        <WithRefusal>
+          {(refusal) => (
+            <FinanceDialog
+              dialog={dialog}
+              form={form}
+              onForm={setForm}
+              answer={financeAnswer}
+              parties={[]}
+              busy={false}
+              pending={false}
+              employees={employees}
+              operator="e1"
+              onOperator={noop}
+              refusal={refusal}
+              dirty={dirty}
+              error=""
+              onConfirm={noop}
+              onResend={noop}
+              onClose={onClose}
+            />
+          )}
+        </WithRefusal>
       )}
     </Stateful>
   );
