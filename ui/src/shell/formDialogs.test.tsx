@@ -153,22 +153,28 @@ const dialogs: FormDialog[] = [
     open: (onClose) => (
       <Stateful initial={draftFor(null, "2026-03-10", [])}>
         {(draft, setDraft, dirty) => (
-          <AppointmentFormDialog
-            form={{ kind: "save", record: null, target: "" }}
-            draft={draft}
-            remark={{ text: "", confirmed: false }}
-            choices={{ customers: [], vehicles: [], employees, orders: [], resources: [], preferredSpecialties: [] }}
-            saving={false}
-            pending={false}
-            canConfirm
-            error=""
-            dirty={dirty}
-            onDraft={(patch) => setDraft({ ...draft, ...patch })}
-            onRemark={noop}
-            onConfirm={noop}
-            onResend={noop}
-            onClose={onClose}
-          />
+          <WithRefusal>
+            {(refusal) => (
+              <AppointmentFormDialog
+                form={{ kind: "save", record: null, target: "" }}
+                draft={draft}
+                remark={{ text: "", confirmed: false }}
+                choices={{ customers: [], vehicles: [], employees, orders: [], resources: [], preferredSpecialties: [] }}
+                saving={false}
+                pending={false}
+                actor="e1"
+                onActor={noop}
+                refusal={refusal}
+                error=""
+                dirty={dirty}
+                onDraft={(patch) => setDraft({ ...draft, ...patch })}
+                onRemark={noop}
+                onConfirm={noop}
+                onResend={noop}
+                onClose={onClose}
+              />
+            )}
+          </WithRefusal>
         )}
       </Stateful>
     ),

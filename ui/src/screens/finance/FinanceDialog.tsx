@@ -225,6 +225,8 @@ export function FinanceDialog({
         disabled={locked}
         onChange={(occurred_local, occurred_choice) => set({ occurred_local, occurred_choice })}
         skippedSentence={missingLocalTime}
+        refusal={refusal}
+        field="occurred_local"
       />
       <Select
         label="Forma de pagamento"
