@@ -42,7 +42,9 @@ export function App() {
   );
 
   // A view opens at its top, not at the scroll position the previous view was left at.
-  useLayoutEffect(() => window.scrollTo(0, 0), [view]);
+  useLayoutEffect(() => {
+    window.scrollTo(0, 0);
+  }, [view]);
 
   // A form closing itself with unsaved edits waits here for the leave question's answer.
   const [pendingClose, setPendingClose] = useState<{ leave: () => void } | null>(null);
