@@ -152,6 +152,27 @@ describe("the inventory screen", () => {
     expect(second!.request_id).not.toBe(first!.request_id);
   });
 
+  it.each([
+    ["Movimentar", "Movimentar estoque", "Quantidade", "1.250,5", "Informe número positivo com até 3 casas, sem separador de milhar."],
+    ["Editar", "Produto do estoque", "Estoque mínimo", "2,0001", "Informe número positivo com até 3 casas, sem separador de milhar."],
+    ["Editar", "Produto do estoque", "Preço de venda sugerido (R$)", "1.250,00", "Informe número positivo com até 2 casas, sem separador de milhar."],
+  ])("'%s' refuses '%s' %s typed %j beside the field, marked, with the focus on it", async (button, title, label, text, sentence) => {
+    const user = userEvent.setup();
+    renderInventory();
+    await user.click(await screen.findByRole("button", { name: button }));
+    const dialog = await screen.findByRole("dialog", { name: title });
+    await user.selectOptions(within(dialog).getByRole("combobox", { name: /^Funcionário que registra/ }), "e1");
+    const field = within(dialog).getByLabelText(label);
+    await user.clear(field);
+    await user.type(field, text);
+    await user.type(within(dialog).getByLabelText(/^Motivo do registro|^Nome do produto/), " x");
+    await user.click(within(dialog).getByRole("button", { name: "Confirmar e registrar" }));
+    expect(inventory.change).not.toHaveBeenCalled();
+    expect(field).toHaveAttribute("aria-invalid", "true");
+    expect(field).toHaveAccessibleDescription(sentence);
+    await waitFor(() => expect(field).toHaveFocus());
+  });
+
   it("pages the movements through the core and returns to the first page on another tab", async () => {
     const user = userEvent.setup();
     inventory.load.mockResolvedValue(workspace([product], 170));
