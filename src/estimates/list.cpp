@@ -10,6 +10,7 @@
 
 #include "common/expected.hpp"
 #include "common/ids.hpp"
+#include "db/kept_answer.hpp"
 #include "db/rows.hpp"
 #include "db/statement.hpp"
 #include "estimates/columns.hpp"
@@ -113,9 +114,9 @@ std::expected<Names, db::DbError> names_of(sqlite3_stmt* row, bool live) {
   return names;
 }
 
-}  // namespace
+constexpr db::KeptSlot<db::KeptAnswer> kKeptList{"velno.estimates.list"};
 
-std::expected<bridge::RawJson, std::string> list_estimates(sqlite3* db) {
+std::expected<std::string, std::string> read_list(sqlite3* db) {
   auto transaction = TRY(db::Transaction::begin(db, db::Transaction::Kind::deferred));
   const auto sums = TRY(sum_items(db));
   auto rows = TRY(db::Statement::prepare(db, kLatestSql));
@@ -164,7 +165,13 @@ std::expected<bridge::RawJson, std::string> list_estimates(sqlite3* db) {
   }
   out += ']';
   TRY(transaction.commit());
-  return bridge::RawJson{std::move(out)};
+  return out;
+}
+
+}  // namespace
+
+std::expected<bridge::RawJson, std::string> list_estimates(sqlite3* db) {
+  return bridge::RawJson{TRY(db::kept_answer(db, kKeptList, "", [db] { return read_list(db); }))};
 }
 
 }  // namespace velno::estimates

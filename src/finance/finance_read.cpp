@@ -15,6 +15,7 @@
 #include "common/ids.hpp"
 #include "common/local_time.hpp"
 #include "common/text.hpp"
+#include "db/kept_answer.hpp"
 #include "db/rows.hpp"
 #include "db/sql_functions.hpp"
 #include "db/statement.hpp"
@@ -251,6 +252,19 @@ std::expected<void, db::DbError> append_transfers(std::string& out, sqlite3* db)
   return {};
 }
 
+constexpr db::KeptSlot<db::KeptAnswer> kKeptWorkingSet{"velno.finance.working_set"};
+
+// What shapes the answer besides the data: the filters and today's date, which it holds.
+std::string answer_key(const FinanceRead& read) {
+  std::string key;
+  for (const auto& part : {read.from, read.until, read.account_id ? "=" + *read.account_id : std::string("*"), read.query,
+                           std::to_string(read.offset), std::to_string(read.limit), local_today()}) {
+    key += part;
+    key += '\0';
+  }
+  return key;
+}
+
 std::expected<std::string, std::string> working_set(sqlite3* db, const FinanceRead& read) {
   const auto sums = TRY(sum_ledger(db, read));
   Summary summary;
@@ -285,14 +299,19 @@ std::expected<std::string, std::string> working_set(sqlite3* db, const FinanceRe
   return out;
 }
 
+// The working set in one read transaction.
+std::expected<std::string, std::string> read_once(sqlite3* db, const FinanceRead& read) {
+  auto transaction = TRY(db::Transaction::begin(db, db::Transaction::Kind::deferred));
+  auto answer = TRY(working_set(db, read));
+  TRY(transaction.commit());
+  return answer;
+}
+
 }  // namespace
 
 std::expected<bridge::RawJson, std::string> load_finance(const FinanceRead& read, sqlite3* db) {
   TRY(check_filters(read));
-  auto transaction = TRY(db::Transaction::begin(db, db::Transaction::Kind::deferred));
-  auto answer = TRY(working_set(db, read));
-  TRY(transaction.commit());
-  return bridge::RawJson{std::move(answer)};
+  return bridge::RawJson{TRY(db::kept_answer(db, kKeptWorkingSet, answer_key(read), [&] { return read_once(db, read); }))};
 }
 
 }  // namespace velno::finance
