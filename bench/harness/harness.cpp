@@ -165,6 +165,40 @@ void Bench::read(std::string name, Goal goal, std::string command, std::string a
        })});
 }
 
+void Bench::cold_read(std::string name, Goal goal, std::string command, std::string arguments,
+                      std::string baseline_sql, std::vector<std::string> parameters) {
+  add({.name = std::move(name) + " (cold)",
+       .goal = goal,
+       .measured = [this, command = std::move(command), arguments = std::move(arguments)](
+                       std::string& error) -> std::optional<double> {
+         workshop::CommandCaller caller(workshop_.database());
+         const auto start = Clock::now();
+         const auto answer = caller.call(command, arguments);
+         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+         if (!answer.resolved) {
+           error = answer.text;
+           return std::nullopt;
+         }
+         return ms;
+       },
+       .baseline = [this, sql = std::move(baseline_sql), parameters = std::move(parameters)](
+                       std::string& error) -> std::optional<double> {
+         sqlite3* plain = nullptr;
+         if (sqlite3_open_v2(workshop_.database().c_str(), &plain, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+           error = "cannot open " + workshop_.database().string();
+           sqlite3_close(plain);
+           return std::nullopt;
+         }
+         std::string json;
+         const auto start = Clock::now();
+         const bool ran = run_sql(plain, sql, parameters, &json, error);
+         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+         sqlite3_close(plain);
+         return ran ? std::optional<double>(ms) : std::nullopt;
+       },
+       .runs = 5});
+}
+
 std::string Bench::scalar(const std::string& sql, std::vector<std::string> parameters) {
   std::string value, error;
   if (!run_sql(workshop_.plain(), sql, parameters, &value, error)) throw std::runtime_error(error + " in: " + sql);

@@ -108,6 +108,12 @@ class Bench {
   void read(std::string name, Goal goal, std::string command, std::string arguments, std::string baseline_sql,
             std::vector<std::string> parameters = {});
 
+  // The same read as the first call after opening the database: each run opens the application
+  // (and, for the baseline, a plain connection) afresh, untimed, and times the one call, so
+  // that nothing kept with a connection or cached by it helps. Named `name` + " (cold)".
+  void cold_read(std::string name, Goal goal, std::string command, std::string arguments, std::string baseline_sql,
+                 std::vector<std::string> parameters = {});
+
   // The first column of the first row of `sql` on the plain connection, as text ("" for none).
   std::string scalar(const std::string& sql, std::vector<std::string> parameters = {});
 
