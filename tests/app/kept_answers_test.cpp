@@ -137,6 +137,18 @@ TEST_F(KeptAnswers, EqualFreshAnswersAfterEveryKindOfWrite) {
       {"an account renamed",
        [&] { on_application(caller, "UPDATE finance_accounts SET name=name||' 2' WHERE id=(SELECT min(id) FROM finance_accounts)"); },
        {"load_finance"}},
+      {"an account adjusted",
+       [&] {
+         const std::string account = "(SELECT min(id) FROM finance_accounts WHERE archived_at IS NULL)";
+         on_application(caller,
+                        "BEGIN; INSERT INTO finance_events(id,request_id,command,entity_id,action,detail,employee_id,"
+                        "employee_name) SELECT 'e0000000-0000-4000-8000-000000000001','e0000000-0000-4000-8000-"
+                        "000000000002','{}'," + account + ",'account_adjust','{}',id,name FROM employees WHERE "
+                        "archived_at IS NULL LIMIT 1; INSERT INTO finance_entries(id,account_id,kind,signed_cents,"
+                        "entry_date,notes,event_id) VALUES('e0000000-0000-4000-8000-000000000003'," + account +
+                        ",'adjustment',1,'2026-01-02','Conferência','e0000000-0000-4000-8000-000000000001'); COMMIT");
+       },
+       {"load_finance"}},
       {"a product renamed",
        [&] { on_application(caller, "UPDATE inventory_products SET name='Aaa '||name WHERE id=(SELECT min(id) FROM inventory_products)"); },
        {"load_inventory"}},
