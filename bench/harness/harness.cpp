@@ -272,12 +272,26 @@ bool register_benchmarks(Registration registration) {
 
 const std::vector<Registration>& registrations() { return registration_list(); }
 
+namespace {
+
+// Whether `name` contains one of the texts of `filter` separated by '|'.
+bool matches(std::string_view name, std::string_view filter) {
+  for (std::size_t start = 0;;) {
+    const auto end = filter.find('|', start);
+    if (name.find(filter.substr(start, end - start)) != std::string_view::npos) return true;
+    if (end == std::string_view::npos) return false;
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
 bool Bench::run(const std::string& filter, const std::filesystem::path& results) {
   nlohmann::json entries = nlohmann::json::array();
   bool all_ran = true;
   std::printf("%-44s %12s %12s %8s  %-18s %s\n", "measure", "value", "baseline", "ratio", "goal", "");
   for (auto& measure : measures_) {
-    if (!filter.empty() && measure.name.find(filter) == std::string::npos) continue;
+    if (!filter.empty() && !matches(measure.name, filter)) continue;
     std::string error;
     std::vector<double> values, baselines;
     // One warm-up of each, then alternate so that both meet the same machine.

@@ -128,8 +128,8 @@ class Bench {
   // application's single connection never meets that, and neither should its measure.
   Work bare_transaction_on_application(std::vector<std::pair<std::string, std::vector<std::string>>> statements);
 
-  // Runs every measure whose name contains `filter` (all when empty), prints the table and
-  // writes `results` (JSON). Answers whether every measure ran.
+  // Runs every measure whose name contains `filter`, or one of its texts separated by '|' (all
+  // when empty), prints the table and writes `results` (JSON). Answers whether every measure ran.
   bool run(const std::string& filter, const std::filesystem::path& results);
 
  private:
