@@ -7,6 +7,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { Button, ErrorBox, Notice, SuccessBox } from "../../kit";
 import { nowLocalInput } from "../../lib/dates";
 import { errorText } from "../../lib/errors";
+import { isDesktop } from "../../lib/invoke";
 import { useOperation } from "../../lib/useOperation";
 import { labelOf, revisionStatusLabels } from "../../lib/labels";
 import type { ScreenProps } from "../../shell/screenContract";
@@ -119,7 +120,8 @@ export function Estimates({ query, onDirty, onBusy, open, workspace, preferences
   }, []);
 
   useEffect(() => {
-    if (!workspace) return;
+    // Outside the desktop the wrapper refuses the read with the sentence that says where to go.
+    if (!workspace && isDesktop()) return;
     loadList().catch((failure: unknown) => {
       if (mounted.current) setError(errorText(failure));
     });

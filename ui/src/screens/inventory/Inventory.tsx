@@ -212,8 +212,8 @@ export function Inventory({ query, onDirty, onBusy, open, initialArchived, initi
         if (answer.workspace && read.query === "" && read.offset === 0 && read.reservation_order_id === null) {
           setWorking(answer.workspace);
         }
-        setSuccess(savedText);
         await load(read, false);
+        setSuccess(savedText);
       } catch (failure) {
         const text = errorText(failure);
         if (typeof failure === "string") {
