@@ -8,6 +8,7 @@ import { Button, ErrorBox, Notice, SuccessBox, useRefusal } from "../../kit";
 import { nowLocalInput } from "../../lib/dates";
 import { errorText } from "../../lib/errors";
 import { useEditedSinceOpen } from "../../lib/unsavedEdits";
+import { isDesktop } from "../../lib/invoke";
 import { useOperation } from "../../lib/useOperation";
 import { labelOf, revisionStatusLabels } from "../../lib/labels";
 import type { ScreenProps } from "../../shell/screenContract";
@@ -117,7 +118,8 @@ export function Estimates({ query, onDirty, onBusy, open, workspace, preferences
 
   // The kept list is shown at once and replaced by the core's answer; the team arrives on its own.
   useEffect(() => {
-    if (!workspace) return;
+    // Outside the desktop the wrapper refuses the read with the sentence that says where to go.
+    if (!workspace && isDesktop()) return;
     const fail = (failure: unknown) => {
       if (mounted.current) setError(errorText(failure));
     };

@@ -127,6 +127,29 @@ describe("the inventory screen", () => {
     expect(onBusy).toHaveBeenLastCalledWith(false);
   });
 
+  it("shows the success text once the reload after a change has finished", async () => {
+    const user = userEvent.setup();
+    inventory.change.mockResolvedValueOnce({ changed_id: product.id });
+    renderInventory();
+    await screen.findByRole("button", { name: "Movimentar" });
+    let finishReload: (value: Workspace) => void = () => {};
+    inventory.load.mockImplementationOnce(() => new Promise((resolve) => (finishReload = resolve)));
+    await typeEntry(user);
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(screen.queryByText("Operação registrada e preservada no histórico local.")).toBeNull();
+    await act(async () => finishReload(workspace()));
+    expect(await screen.findByText("Operação registrada e preservada no histórico local.")).toBeInTheDocument();
+  });
+
+  it("sends a long search text as typed and shows the core's refusal", async () => {
+    const long = "a".repeat(201);
+    inventory.load.mockImplementation((read: { query: string }) =>
+      read.query === long ? Promise.reject("Informe entre 0 e 200 caracteres.") : Promise.resolve(workspace()));
+    renderInventory(long);
+    expect(await screen.findByRole("alert")).toHaveTextContent("Informe entre 0 e 200 caracteres.");
+    expect(inventory.load).toHaveBeenCalledWith(expect.objectContaining({ query: long }));
+  });
+
   it("closes on a stale version, reloads and keeps the sentence shown", async () => {
     const user = userEvent.setup();
     const stale = "Registro alterado. Atualize a ficha antes de salvar.";

@@ -246,8 +246,8 @@ export function Inventory({ query, onDirty, onBusy, open, initialArchived, initi
           setWorking(answer.workspace);
           shownRead.current = JSON.stringify(read);
         }
-        setSuccess(savedText);
         await load(read, false);
+        setSuccess(savedText);
       } catch (failure) {
         const text = errorText(failure);
         if (typeof failure === "string") {
