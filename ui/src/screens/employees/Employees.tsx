@@ -28,8 +28,9 @@ export function employeeMatches(employee: Employee, query: string): boolean {
 }
 
 export function Employees({ query, canSave, open: openRecord }: EmployeesProps) {
-  const [list, setList] = useState<Employee[]>([]);
-  const [loaded, setLoaded] = useState(false);
+  // The list the page kept is shown at once and replaced by the core's answer.
+  const [list, setList] = useState<Employee[]>(() => registryApi.keptEmployees<Employee[]>() ?? []);
+  const [loaded, setLoaded] = useState(() => registryApi.keptEmployees() !== undefined);
   const [error, setError] = useState("");
   const [success, setSuccess] = useState("");
   const [status, setStatus] = useState<Status>("active");
@@ -38,7 +39,7 @@ export function Employees({ query, canSave, open: openRecord }: EmployeesProps) 
   useEffect(() => {
     if (!canSave) return;
     let current = true;
-    registryApi.employees<Employee[]>().then(
+    registryApi.employees<Employee[]>(true).then(
       (answer) => {
         if (!current) return;
         setList(answer);

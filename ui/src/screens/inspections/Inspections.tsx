@@ -60,8 +60,9 @@ const photoTypes = ["image/jpeg", "image/png", "image/webp"];
 const photoMaxBytes = 10 * 1024 * 1024;
 
 export function Inspections({ query, onDirty, onBusy, open, workspace, preferences, vehicleId, initialInspectionId }: InspectionsProps) {
-  const [rows, setRows] = useState<InspectionSummary[]>([]);
-  const [loaded, setLoaded] = useState(false);
+  const [rows, setRows] = useState<InspectionSummary[]>(() => inspectionsApi.keptList<InspectionSummary[]>() ?? []);
+  const [loaded, setLoaded] = useState(() => inspectionsApi.keptList() !== undefined);
+  const [reading, setReading] = useState(false);
   const [statusFilter, setStatusFilter] = useState("all");
   const [detail, setDetail] = useState<InspectionDetail | null>(null);
   const [form, setForm] = useState<InspectionForm | null>(null);
@@ -127,8 +128,8 @@ export function Inspections({ query, onDirty, onBusy, open, workspace, preferenc
 
   const run = useOperation({ setBusy, clear: [setError, setSuccess], fail: setError });
 
-  // The employees and the list, whenever the shell hands over a workspace; answers arriving
-  // after the view was left are dropped.
+  // The employees and the list, whenever the shell hands over a workspace (the list the page
+  // kept is shown meanwhile); answers arriving after the view was left are dropped.
   useEffect(() => {
     if (!workspace) return;
     let live = true;
@@ -140,14 +141,18 @@ export function Inspections({ query, onDirty, onBusy, open, workspace, preferenc
       },
       (failure) => live && setEmployeesError(errorText(failure)),
     );
-    inspectionsApi.list<InspectionSummary[]>().then(
-      (list) => {
-        if (!live) return;
-        setRows(list);
-        setLoaded(true);
-      },
-      (failure) => live && setError(errorText(failure)),
-    );
+    setReading(true);
+    inspectionsApi
+      .list<InspectionSummary[]>(true)
+      .then(
+        (list) => {
+          if (!live) return;
+          setRows(list);
+          setLoaded(true);
+        },
+        (failure) => live && setError(errorText(failure)),
+      )
+      .finally(() => live && setReading(false));
     return () => {
       live = false;
     };
@@ -329,6 +334,7 @@ export function Inspections({ query, onDirty, onBusy, open, workspace, preferenc
           rows={rows}
           shown={shown}
           loaded={loaded}
+          reading={reading}
           statusFilter={statusFilter}
           onStatusFilter={setStatusFilter}
           canCreate={canCreate}
@@ -354,33 +360,42 @@ export function Inspections({ query, onDirty, onBusy, open, workspace, preferenc
         {detail ? <StatusBadge status={detail.status} prefix={`${inspectionNumber(detail.number)} · `} /> : <StatusBadge status="draft" prefix="Nova vistoria · " />}
       </div>
 
-      {identity && (
-        <div className="card inspection-identity">
+      {/* Always drawn, empty until a vehicle is chosen: choosing one must not push the tabs and
+          the form under the pointer down the page. */}
+      <div className="card inspection-identity">
+        {identity ? (
+          <>
+            <div>
+              <strong>
+                {identity.vehicle.plate} · {[identity.vehicle.brand, identity.vehicle.model].filter(Boolean).join(" ")}
+              </strong>
+              <p className="muted">
+                {[
+                  identity.customer.name,
+                  identity.customer.phone ? formatPhone(identity.customer.phone) : "Sem telefone",
+                  identity.vehicle.year ? String(identity.vehicle.year) : "Ano não informado",
+                  identity.vehicle.color || "Cor não informada",
+                ].join(" · ")}
+              </p>
+            </div>
+            <Button
+              type="button"
+              variant="outline"
+              size="sm"
+              disabled={dirty || busy}
+              onClick={() => open({ kind: "vehicle", id: form.vehicle_id })}
+            >
+              <CarFront size={15} aria-hidden="true" />
+              Ficha do veículo
+            </Button>
+          </>
+        ) : (
           <div>
-            <strong>
-              {identity.vehicle.plate} · {[identity.vehicle.brand, identity.vehicle.model].filter(Boolean).join(" ")}
-            </strong>
-            <p className="muted">
-              {[
-                identity.customer.name,
-                identity.customer.phone ? formatPhone(identity.customer.phone) : "Sem telefone",
-                identity.vehicle.year ? String(identity.vehicle.year) : "Ano não informado",
-                identity.vehicle.color || "Cor não informada",
-              ].join(" · ")}
-            </p>
+            <strong>Veículo não selecionado</strong>
+            <p className="muted">Escolha o veículo em “Visão geral”; cliente, telefone, ano e cor aparecem aqui.</p>
           </div>
-          <Button
-            type="button"
-            variant="outline"
-            size="sm"
-            disabled={dirty || busy}
-            onClick={() => open({ kind: "vehicle", id: form.vehicle_id })}
-          >
-            <CarFront size={15} aria-hidden="true" />
-            Ficha do veículo
-          </Button>
-        </div>
-      )}
+        )}
+      </div>
 
       <nav className="inspection-tabs" aria-label="Seções da vistoria">
         {tabs.map(([code, label]) => (
