@@ -15,6 +15,7 @@
 #include "shell/bridge_script.hpp"
 #include "shell/gtk_dialogs.hpp"
 #include "shell/main_thread.hpp"
+#include "shell/window_icon.hpp"
 
 namespace velno::shell {
 
@@ -91,6 +92,7 @@ int GtkShell::run() {
 
 void GtkShell::on_ready() {
   const auto& config = core_->context().config.main_window;
+  set_page_icon(core_->context().files);
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window_), config.title.c_str());
   gtk_window_set_default_size(GTK_WINDOW(window_), config.width, config.height);

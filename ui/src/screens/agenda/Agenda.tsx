@@ -3,10 +3,11 @@
 // service orders' deadlines and the workshop's physical units.
 import { CalendarPlus, RefreshCw } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { Button, ErrorBox, LabelOptions, Notice, SuccessBox } from "../../kit";
+import { Button, ErrorBox, FieldRefusal, LabelOptions, Notice, SuccessBox, useRefusal } from "../../kit";
 import { addDays, todayCivil } from "../../lib/dates";
 import type { ChangeEnvelope } from "../../lib/envelope";
 import { errorText } from "../../lib/errors";
+import { useEditedSinceOpen } from "../../lib/unsavedEdits";
 import { appointmentStatusLabels } from "../../lib/labels";
 import { ChangeSender } from "../../lib/requests";
 import { usePausedText } from "../../lib/usePausedText";
@@ -97,6 +98,8 @@ export function Agenda({ query, onDirty, onBusy, open, workspace, initialDay, pr
   const busy = saving || resourcesBusy;
   const locked = saving || pending || resourcesDirty || resourcesBusy;
   useReportedState(dirty, busy, onDirty, onBusy);
+  const refusal = useRefusal();
+  const typed = useEditedSinceOpen(form ? { draft, remark } : null);
 
   // Another screen opened an appointment while the agenda was shown.
   useEffect(() => {
@@ -168,6 +171,7 @@ export function Agenda({ query, onDirty, onBusy, open, workspace, initialDay, pr
     setError("");
     setSuccess("");
     if (record) setSelected(record);
+    refusal.clear();
     setForm({ kind, record, target });
     setDraft(draftFor(record, referenceDay, preferredSpecialties));
     setRemark({ text: "", confirmed: false });
@@ -178,11 +182,12 @@ export function Agenda({ query, onDirty, onBusy, open, workspace, initialDay, pr
     sendingRef.current = true;
     setSaving(true);
     setError("");
+    refusal.clear();
     try {
       let envelope = sender.pending;
       if (!envelope) {
         if (resend) throw new Error("Nenhum comando pendente.");
-        if (!actor) throw new Error("Selecione o funcionário que registra.");
+        if (!actor) throw new FieldRefusal("actor", "Selecione o funcionário que registra.");
         envelope = {
           request_id: "",
           employee_id: actor,
@@ -200,7 +205,7 @@ export function Agenda({ query, onDirty, onBusy, open, workspace, initialDay, pr
       setSuccess("Atendimento registrado no SQLite local.");
       reloadAll();
     } catch (failure) {
-      setError(errorText(failure));
+      if (!refusal.take(failure)) setError(errorText(failure));
       setPending(sender.pending !== null);
     } finally {
       sendingRef.current = false;
@@ -480,8 +485,11 @@ export function Agenda({ query, onDirty, onBusy, open, workspace, initialDay, pr
           choices={choices}
           saving={saving}
           pending={pending}
-          canConfirm={actor !== ""}
+          actor={actor}
+          onActor={setActor}
+          refusal={refusal}
           error={error}
+          dirty={typed}
           onDraft={(patch) => setDraft((current) => ({ ...current, ...patch }))}
           onRemark={(patch) => setRemark((current) => ({ ...current, ...patch }))}
           onConfirm={() => void confirm(false)}

@@ -4,7 +4,7 @@ import { FilePlus2, FileText, RefreshCw } from "lucide-react";
 import { useMemo } from "react";
 import { Button, contentTrack, EmptyState, LabelOptions, Loader, Notice, openColumn, type VirtualColumn, VirtualTable } from "../../kit";
 import { formatCivilDate, todayCivil } from "../../lib/dates";
-import { formatMoney } from "../../lib/decimal";
+import { formatCurrency } from "../../lib/decimal";
 import { labelOf, revisionStatusLabels } from "../../lib/labels";
 import { isExpired, listFigures, shownRows, sixDigits, type EstimateSummary, type ListFilters } from "./estimateModel";
 
@@ -64,7 +64,7 @@ export function EstimateList({ rows, loaded, reading, filters, onFilters, busy, 
         </>
       ),
     },
-    { header: "Valor", width: contentTrack(92, "0.8fr"), cell: (row) => <span className="cell-text">{formatMoney(row.total)}</span> },
+    { header: "Valor", width: contentTrack(92, "0.8fr"), cell: (row) => <span className="cell-text">{formatCurrency(row.total)}</span> },
     {
       header: "Situação",
       width: contentTrack(92),
@@ -101,7 +101,7 @@ export function EstimateList({ rows, loaded, reading, filters, onFilters, busy, 
         </div>
         <div className="estimates-figure">
           <span>Propostas aprovadas</span>
-          <strong>{figure(formatMoney(figures.approvedCents))}</strong>
+          <strong>{figure(formatCurrency(figures.approvedCents))}</strong>
         </div>
       </div>
 

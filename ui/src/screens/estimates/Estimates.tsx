@@ -4,9 +4,11 @@
 // the watched value changed are dropped.
 import { ArrowLeft } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { Button, ErrorBox, Notice, SuccessBox } from "../../kit";
+import { Button, ErrorBox, Notice, SuccessBox, useRefusal } from "../../kit";
 import { nowLocalInput } from "../../lib/dates";
 import { errorText } from "../../lib/errors";
+import { useEditedSinceOpen } from "../../lib/unsavedEdits";
+import { isDesktop } from "../../lib/invoke";
 import { useOperation } from "../../lib/useOperation";
 import { labelOf, revisionStatusLabels } from "../../lib/labels";
 import type { ScreenProps } from "../../shell/screenContract";
@@ -102,6 +104,7 @@ export function Estimates({ query, onDirty, onBusy, open, workspace, preferences
   const activeEmployees = useMemo(() => employees.filter((employee) => !employee.archived_at), [employees]);
   const suggestions = useMemo(() => orderedServiceSuggestions(preferences), [preferences]);
   useReportedState(dirty, busy, onDirty, onBusy);
+  const decisionTyped = useEditedSinceOpen(dialog ? decision : null);
   useBeforeUnload(dirty || busy);
 
   /** Reads the list (fresh when asked); only the latest read's answer is kept. */
@@ -115,7 +118,8 @@ export function Estimates({ query, onDirty, onBusy, open, workspace, preferences
 
   // The kept list is shown at once and replaced by the core's answer; the team arrives on its own.
   useEffect(() => {
-    if (!workspace) return;
+    // Outside the desktop the wrapper refuses the read with the sentence that says where to go.
+    if (!workspace && isDesktop()) return;
     const fail = (failure: unknown) => {
       if (mounted.current) setError(errorText(failure));
     };
@@ -188,6 +192,7 @@ export function Estimates({ query, onDirty, onBusy, open, workspace, preferences
     };
   }, [inspectionId]);
 
+  const refusal = useRefusal();
   const run = useOperation({ setBusy, clear: [setError, setSuccess], fail: setError });
 
   /** After a change: the answered revision, the message, and the list read again. */
@@ -225,7 +230,15 @@ export function Estimates({ query, onDirty, onBusy, open, workspace, preferences
   const save = () =>
     run(async () => {
       if (!form) return;
-      const answer = await estimatesApi.save<EstimateDetail>(toEstimateInput(form));
+      refusal.clear();
+      let input: ReturnType<typeof toEstimateInput>;
+      try {
+        input = toEstimateInput(form);
+      } catch (failure) {
+        if (refusal.take(failure)) return;
+        throw failure;
+      }
+      const answer = await estimatesApi.save<EstimateDetail>(input);
       await succeed(answer, "Orçamento salvo no SQLite local.");
     });
 
@@ -346,7 +359,15 @@ export function Estimates({ query, onDirty, onBusy, open, workspace, preferences
               onImport={() => setDamagesOpen(true)}
             />
           ) : null}
-          <ItemsSection items={form.items} totals={totals} frozen={frozen} busy={busy} suggestions={suggestions} onItems={changeItems} />
+          <ItemsSection
+            items={form.items}
+            totals={totals}
+            frozen={frozen}
+            busy={busy}
+            suggestions={suggestions}
+            refusal={refusal}
+            onItems={changeItems}
+          />
           {detail ? <RevisionRecords detail={detail} busy={busy} dirty={dirty} onOpenRevision={(id) => void openRevision(id)} /> : null}
         </div>
         <SummaryColumn
@@ -355,6 +376,7 @@ export function Estimates({ query, onDirty, onBusy, open, workspace, preferences
           totalsFailed={totalsFailure !== ""}
           discountKind={form.discount_kind}
           discountText={form.discount_text}
+          refusal={refusal}
           onDiscount={(kind, text) => changeForm({ discount_kind: kind, discount_text: text })}
           frozen={frozen}
           stored={detail !== null}
@@ -382,6 +404,7 @@ export function Estimates({ query, onDirty, onBusy, open, workspace, preferences
             setDialog(null);
             setError("");
           }}
+          dirty={decisionTyped}
         />
       ) : null}
       {damagesOpen && linked ? (

@@ -5,7 +5,7 @@
 import { formatDocumentNumber, formatPhone } from "../../lib/contact";
 import { createPdfDocument, type PdfDocument } from "../../lib/pdf/document";
 import { eachPage, fitIntoBox, layRow, pageLabel, PageFlow, type RowSlice } from "../../lib/pdf/geometry";
-import { formatDecimal, formatMoney, type Scaled } from "../../lib/decimal";
+import { formatDecimal, formatCurrency, type Scaled } from "../../lib/decimal";
 import { estimateUnitLabels, labelOf, revisionStatusLabels, serviceCategoryLabels } from "../../lib/labels";
 import type { EstimateData, EstimateItemData } from "./estimateForm";
 import { sixDigits, type DetailTotals, type EstimateDetail, type Identity } from "./estimateModel";
@@ -66,8 +66,8 @@ function cellTexts(item: EstimateItemData, line: Scaled | undefined): string[] {
     category,
     item.notes ? `${item.description}\n${item.notes}` : item.description,
     `${formatDecimal(item.quantity_milli, 3)}\n${unitCaption(item.unit)}`,
-    formatMoney(item.price_cents),
-    line === undefined ? "" : formatMoney(line),
+    formatCurrency(item.price_cents),
+    line === undefined ? "" : formatCurrency(line),
   ];
 }
 
@@ -204,7 +204,7 @@ export async function drawEstimatePdf(doc: PdfDocument, detail: EstimateDetail, 
     doc.font(bold ? "bold" : "normal", bold ? 13 : 10);
     doc.textColor(bold ? emphasis : ink);
     doc.text(label, 112, flow.y);
-    doc.text(formatMoney(value), right, flow.y, { align: "right" });
+    doc.text(formatCurrency(value), right, flow.y, { align: "right" });
     flow.y += 8;
   };
   total("Subtotal", totals.subtotal);

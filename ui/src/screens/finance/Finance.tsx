@@ -2,12 +2,13 @@
 // finance history, each operation in its own dialog and sent as one `change_finance` command.
 // A command whose answer was lost is kept and sent again with the same request id.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { AppDialog, Button, ErrorBox, LabelOptions, Loader, Notice, SuccessBox, TableScroll, VirtualTable, type VirtualColumn } from "../../kit";
+import { AppDialog, Button, ErrorBox, LabelOptions, Loader, Notice, SuccessBox, TableScroll, VirtualTable, type VirtualColumn, useRefusal } from "../../kit";
 import { formatCivilDate, formatTimestamp } from "../../lib/dates";
 import { formatMoney, toBigInt } from "../../lib/decimal";
 import type { ChangeEnvelope } from "../../lib/envelope";
 import { errorText } from "../../lib/errors";
 import { usePausedText } from "../../lib/usePausedText";
+import { useEditedSinceOpen } from "../../lib/unsavedEdits";
 import { entryKindLabels, financeEventLabels, labelOf, titleStatusLabels } from "../../lib/labels";
 import type { ScreenProps } from "../../shell/screenContract";
 import type { FinanceTab } from "../../shell/startTargets";
@@ -88,6 +89,8 @@ export function Finance({ query, onDirty, onBusy, open, workspace, initialTab, i
   const sending = useRef(false);
   const pendingCommand = useRef<ChangeEnvelope | null>(null);
   useReportedState(dialog !== null || pending, busy, onDirty, onBusy);
+  const typed = useEditedSinceOpen(dialog ? form : null);
+  const refusal = useRefusal();
 
   useEffect(() => setTab(initialTab), [initialTab]);
   useEffect(() => setInitialTitle(initialTitleId), [initialTitleId]);
@@ -163,6 +166,7 @@ export function Finance({ query, onDirty, onBusy, open, workspace, initialTab, i
   const openDialog = (next: Dialog) => {
     if (locked || !data) return;
     setError("");
+    refusal.clear();
     setDialog(next);
     setForm(formFor(next, data.today));
   };
@@ -177,6 +181,7 @@ export function Finance({ query, onDirty, onBusy, open, workspace, initialTab, i
     sending.current = true;
     setBusy(true);
     setError("");
+    refusal.clear();
     try {
       let command = resend ? pendingCommand.current : null;
       if (resend && !command) throw new Error("Nenhum comando pendente.");
@@ -196,7 +201,7 @@ export function Finance({ query, onDirty, onBusy, open, workspace, initialTab, i
       setNotice("Operação registrada no SQLite local.");
       reload();
     } catch (failure) {
-      setError(errorText(failure));
+      if (!refusal.take(failure)) setError(errorText(failure));
     } finally {
       sending.current = false;
       setBusy(false);
@@ -579,7 +584,11 @@ export function Finance({ query, onDirty, onBusy, open, workspace, initialTab, i
           parties={parties}
           busy={busy}
           pending={pending}
-          canConfirm={operator !== ""}
+          employees={employees}
+          operator={operator}
+          onOperator={setOperator}
+          refusal={refusal}
+          dirty={typed}
           error={error}
           onConfirm={() => void submit(false)}
           onResend={() => void submit(true)}

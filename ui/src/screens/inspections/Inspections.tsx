@@ -360,33 +360,42 @@ export function Inspections({ query, onDirty, onBusy, open, workspace, preferenc
         {detail ? <StatusBadge status={detail.status} prefix={`${inspectionNumber(detail.number)} · `} /> : <StatusBadge status="draft" prefix="Nova vistoria · " />}
       </div>
 
-      {identity && (
-        <div className="card inspection-identity">
+      {/* Always drawn, empty until a vehicle is chosen: choosing one must not push the tabs and
+          the form under the pointer down the page. */}
+      <div className="card inspection-identity">
+        {identity ? (
+          <>
+            <div>
+              <strong>
+                {identity.vehicle.plate} · {[identity.vehicle.brand, identity.vehicle.model].filter(Boolean).join(" ")}
+              </strong>
+              <p className="muted">
+                {[
+                  identity.customer.name,
+                  identity.customer.phone ? formatPhone(identity.customer.phone) : "Sem telefone",
+                  identity.vehicle.year ? String(identity.vehicle.year) : "Ano não informado",
+                  identity.vehicle.color || "Cor não informada",
+                ].join(" · ")}
+              </p>
+            </div>
+            <Button
+              type="button"
+              variant="outline"
+              size="sm"
+              disabled={dirty || busy}
+              onClick={() => open({ kind: "vehicle", id: form.vehicle_id })}
+            >
+              <CarFront size={15} aria-hidden="true" />
+              Ficha do veículo
+            </Button>
+          </>
+        ) : (
           <div>
-            <strong>
-              {identity.vehicle.plate} · {[identity.vehicle.brand, identity.vehicle.model].filter(Boolean).join(" ")}
-            </strong>
-            <p className="muted">
-              {[
-                identity.customer.name,
-                identity.customer.phone ? formatPhone(identity.customer.phone) : "Sem telefone",
-                identity.vehicle.year ? String(identity.vehicle.year) : "Ano não informado",
-                identity.vehicle.color || "Cor não informada",
-              ].join(" · ")}
-            </p>
+            <strong>Veículo não selecionado</strong>
+            <p className="muted">Escolha o veículo em “Visão geral”; cliente, telefone, ano e cor aparecem aqui.</p>
           </div>
-          <Button
-            type="button"
-            variant="outline"
-            size="sm"
-            disabled={dirty || busy}
-            onClick={() => open({ kind: "vehicle", id: form.vehicle_id })}
-          >
-            <CarFront size={15} aria-hidden="true" />
-            Ficha do veículo
-          </Button>
-        </div>
-      )}
+        )}
+      </div>
 
       <nav className="inspection-tabs" aria-label="Seções da vistoria">
         {tabs.map(([code, label]) => (

@@ -3,10 +3,11 @@
 // history of a record.
 import { PackageSearch, RefreshCw } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { Button, EmptyState, ErrorBox, LabelOptions, Loader, Notice, SuccessBox } from "../../kit";
+import { Button, EmptyState, ErrorBox, LabelOptions, Loader, Notice, SuccessBox, useRefusal } from "../../kit";
 import type { ChangeEnvelope } from "../../lib/envelope";
 import { errorText } from "../../lib/errors";
 import { searchPause } from "../../lib/usePausedText";
+import { useEditedSinceOpen } from "../../lib/unsavedEdits";
 import type { ScreenProps } from "../../shell/screenContract";
 import type { InventoryTab } from "../../shell/startTargets";
 import { registryApi } from "../registers/api";
@@ -97,6 +98,8 @@ export function Inventory({ query, onDirty, onBusy, open, initialArchived, initi
   const loads = useRef(0);
 
   useReportedState(dialog !== null, sending, onDirty, onBusy);
+  const refusal = useRefusal();
+  const typed = useEditedSinceOpen(dialog ? { fields, lines, receipt } : null);
 
   const request = loadRequest(query, tab, page, orderFilter);
   const requestKey = JSON.stringify(request);
@@ -207,6 +210,7 @@ export function Inventory({ query, onDirty, onBusy, open, initialArchived, initi
     setError("");
     setSuccess("");
     setReceipt({});
+    refusal.clear();
     const opened = fieldsFor(next, orderFilter);
     setFields(opened.fields);
     setLines(opened.lines);
@@ -225,6 +229,7 @@ export function Inventory({ query, onDirty, onBusy, open, initialArchived, initi
     sendingRef.current = true;
     setSending(true);
     setError("");
+    refusal.clear();
     try {
       if (!employee) throw new Error(noEmployee);
       if (!pending.current) pending.current = buildEnvelope({ dialog, fields, lines, receipt, workspace: working, employeeId: employee });
@@ -241,8 +246,8 @@ export function Inventory({ query, onDirty, onBusy, open, initialArchived, initi
           setWorking(answer.workspace);
           shownRead.current = JSON.stringify(read);
         }
-        setSuccess(savedText);
         await load(read, false);
+        setSuccess(savedText);
       } catch (failure) {
         const text = errorText(failure);
         if (typeof failure === "string") {
@@ -260,7 +265,7 @@ export function Inventory({ query, onDirty, onBusy, open, initialArchived, initi
         }
       }
     } catch (failure) {
-      setError(errorText(failure));
+      if (!refusal.take(failure)) setError(errorText(failure));
     } finally {
       sendingRef.current = false;
       setSending(false);
@@ -403,6 +408,8 @@ export function Inventory({ query, onDirty, onBusy, open, initialArchived, initi
           sending={sending}
           unconfirmed={unconfirmed}
           error={error}
+          dirty={typed}
+          refusal={refusal}
           onSubmit={() => void confirm()}
           onClose={closeDialog}
         />

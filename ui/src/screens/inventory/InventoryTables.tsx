@@ -3,7 +3,7 @@
 import { Button, TableScroll } from "../../kit";
 import { formatDocumentNumber, formatPhone } from "../../lib/contact";
 import { formatCivilDate, formatTimestamp } from "../../lib/dates";
-import { formatMoney, toBigInt } from "../../lib/decimal";
+import { formatCurrency, toBigInt } from "../../lib/decimal";
 import {
   isLowStock,
   label,
@@ -123,7 +123,7 @@ export function PurchasesTable({ rows, actions }: { rows: Purchase[]; actions: R
             <td>{row.supplier_name}</td>
             <td>{label(purchaseStatusLabels, row.status)}</td>
             <td>{row.due_date ? formatCivilDate(row.due_date) : "Sem prazo"}</td>
-            <td className="numeric">{formatMoney(row.total_cents)}</td>
+            <td className="numeric">{formatCurrency(row.total_cents)}</td>
             <td className="inventory-row-actions">
               <Button size="sm" variant="outline" onClick={() => actions.onOpenPurchase(row.id)}>
                 Abrir pedido
@@ -282,7 +282,7 @@ export function PurchasePanel({ purchase, actions, onClose }: { purchase: Purcha
         </Button>
       </div>
       <p>
-        {purchase.supplier_name} · {formatMoney(purchase.total_cents)}
+        {purchase.supplier_name} · {formatCurrency(purchase.total_cents)}
       </p>
       {purchase.notes ? <p className="muted">{purchase.notes}</p> : null}
       <TableScroll label="Itens do pedido">
@@ -295,7 +295,7 @@ export function PurchasePanel({ purchase, actions, onClose }: { purchase: Purcha
               <td className="numeric">{quantityText(line.quantity_milli)}</td>
               <td className="numeric">{quantityText(line.received_milli)}</td>
               <td className="numeric">{quantityText(toBigInt(line.quantity_milli) - toBigInt(line.received_milli))}</td>
-              <td className="numeric">{formatMoney(line.unit_cost_cents)}</td>
+              <td className="numeric">{formatCurrency(line.unit_cost_cents)}</td>
             </tr>
           ))}
         </tbody>

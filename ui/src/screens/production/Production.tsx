@@ -20,6 +20,7 @@ import { todayCivil } from "../../lib/dates";
 import { errorText } from "../../lib/errors";
 import { labelOf } from "../../lib/labels";
 import { usePausedText } from "../../lib/usePausedText";
+import { useEditedSinceOpen } from "../../lib/unsavedEdits";
 import type { ScreenProps } from "../../shell/screenContract";
 import { useReportedState } from "../agenda/useReportedState";
 import { registryApi } from "../registers/api";
@@ -134,6 +135,7 @@ export function Production({ query, onClearQuery, onDirty, onBusy, open, initial
   const dialogOpen = operation !== null;
   const operating = busy || dialogOpen;
   useReportedState(dialogOpen, busy, onDirty, onBusy);
+  const typed = useEditedSinceOpen(operation ? fields : null);
 
   const markBusy = (value: boolean) => {
     busyRef.current = value;
@@ -443,6 +445,7 @@ export function Production({ query, onClearQuery, onDirty, onBusy, open, initial
           onActor={setActor}
           onConfirm={() => void confirm()}
           onClose={closeDialog}
+          dirty={typed}
         />
       ) : null}
     </section>

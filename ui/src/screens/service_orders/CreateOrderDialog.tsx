@@ -48,6 +48,7 @@ export function CreateOrderDialog({
   onRevision,
   onSubmit,
   onClose,
+  dirty,
 }: {
   draft: CreateOrder;
   mode: CreateMode;
@@ -62,6 +63,8 @@ export function CreateOrderDialog({
   onRevision: (id: string) => void;
   onSubmit: () => void;
   onClose: () => void;
+  /** Typed values that closing would throw away. */
+  dirty: boolean;
 }) {
   const customers = choices.customers.filter((customer) => !customer.archived_at);
   const vehicles = choices.vehicles.filter((vehicle) => !vehicle.archived_at && vehicle.customer_id === draft.customer_id);
@@ -75,6 +78,7 @@ export function CreateOrderDialog({
       submitLabel="Criar ou abrir OS vinculada"
       onSubmit={onSubmit}
       onClose={onClose}
+      dirty={dirty}
     >
       {reading ? (
         <Notice icon={<Loader />} className="field-wide">

@@ -199,6 +199,19 @@ describe("the order record", () => {
     });
   });
 
+  it("lists materials and stock movements with plain three-decimal quantities and the inventory labels", async () => {
+    const order = testOrder();
+    const movement = { id: "m1", sku: "FLT-01", product_name: "Filtro", unit: "unit", kind: "in", quantity_milli: 1234500,
+      notes: null, created_at: "2026-03-10T13:00:00.000Z", employee_name: "Rui Damasceno" };
+    start({ ...order, materials: [{ ...order.materials[0]!, quantity_milli: 1500 }], stock_movements: [movement] });
+    await userEvent.setup().click(await screen.findByRole("button", { name: "Peças e materiais" }));
+    const materials = screen.getByRole("table", { name: "Peças e materiais informados" });
+    expect(within(materials).getAllByRole("row")[1]).toHaveTextContent("1,500");
+    const row = within(screen.getByRole("table", { name: "Movimentações de estoque vinculadas" })).getAllByRole("row")[1]!;
+    expect(row).toHaveTextContent("Entrada manual");
+    expect(row).toHaveTextContent("1234,500 Unidade");
+  });
+
   it("turns a closed order's record into history and corrections", async () => {
     const user = start(testOrder({ status: "completed" }));
     await screen.findByText("OS 000042", { exact: false });

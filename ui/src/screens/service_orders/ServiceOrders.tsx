@@ -12,6 +12,7 @@ import { OrderFinancePanel } from "../finance/OrderFinancePanel";
 import { inspectionsApi } from "../inspections/api";
 import { personalizationApi } from "../personalization/api";
 import { registryApi } from "../registers/api";
+import { useEditedSinceOpen } from "../../lib/unsavedEdits";
 import { useReportedState } from "../agenda/useReportedState";
 import { serviceOrdersApi } from "./api";
 import { CreateOrderDialog, type ApprovedSource, type CreateMode, type InspectionRow } from "./CreateOrderDialog";
@@ -118,6 +119,7 @@ export function ServiceOrders({ query, onDirty, onBusy, open, workspace, initial
   const dirty = dialog !== null || note !== "" || pending || financeDirty;
   const busy = working || financeBusy;
   useReportedState(dirty, busy, onDirty, onBusy);
+  const typed = useEditedSinceOpen(dialog ? dialog.draft : null);
 
   const run = useOperation({ setBusy: setWorking, clear: [setError, setNotice], fail: setError });
 
@@ -435,6 +437,7 @@ export function ServiceOrders({ query, onDirty, onBusy, open, workspace, initial
           onRevision={chooseRevision}
           onSubmit={submitCreate}
           onClose={closeDialog}
+          dirty={typed}
         />
       ) : null}
       {dialog?.kind === "task" ? (
@@ -447,6 +450,7 @@ export function ServiceOrders({ query, onDirty, onBusy, open, workspace, initial
           onDraft={(patch) => setDialog({ ...dialog, draft: { ...dialog.draft, task: { ...dialog.draft.task, ...patch } } })}
           onSubmit={() => void change("task", () => checked(orderTaskSchema, dialog.draft.task))}
           onClose={closeDialog}
+          dirty={typed}
         />
       ) : null}
       {dialog?.kind === "material" ? (
@@ -458,6 +462,7 @@ export function ServiceOrders({ query, onDirty, onBusy, open, workspace, initial
           onDraft={(draft) => setDialog({ kind: "material", draft })}
           onSubmit={() => void change("material", () => checked(orderMaterialSchema, materialPayload(dialog.draft)))}
           onClose={closeDialog}
+          dirty={typed}
         />
       ) : null}
       {dialog?.kind === "header" ? (
@@ -470,6 +475,7 @@ export function ServiceOrders({ query, onDirty, onBusy, open, workspace, initial
           onDraft={(patch) => setDialog({ kind: "header", draft: { ...dialog.draft, ...patch } })}
           onSubmit={() => void change("header", () => dialog.draft)}
           onClose={closeDialog}
+          dirty={typed}
         />
       ) : null}
       {dialog?.kind === "status" ? (
@@ -481,6 +487,7 @@ export function ServiceOrders({ query, onDirty, onBusy, open, workspace, initial
           onDraft={(patch) => setDialog({ kind: "status", draft: { ...dialog.draft, ...patch } })}
           onSubmit={() => void change("status", () => statusPayload(dialog.draft))}
           onClose={closeDialog}
+          dirty={typed}
         />
       ) : null}
     </section>
