@@ -4,7 +4,7 @@
 // the whole inspection, which replaces the screen's copy.
 import { ArrowLeft, CarFront, Download, Save } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { AppDialog, Button, ErrorBox, Field, SuccessBox } from "../../kit";
+import { AppDialog, Button, DialogCancel, ErrorBox, Field, SuccessBox } from "../../kit";
 import { errorText } from "../../lib/errors";
 import { useOperation } from "../../lib/useOperation";
 import type { ScreenProps } from "../../shell/screenContract";
@@ -488,6 +488,7 @@ export function Inspections({ query, onDirty, onBusy, open, workspace, preferenc
         open={confirmation !== null}
         onOpenChange={(next) => !next && setConfirmation(null)}
         busy={busy}
+        dirty={confirmation === "cancelled" && reason.trim() !== ""}
         eyebrow="VISTORIA"
         closeLabel="Fechar confirmação"
         title={
@@ -508,9 +509,7 @@ export function Inspections({ query, onDirty, onBusy, open, workspace, preferenc
         )}
         {error && <ErrorBox className="dialog-error">{error}</ErrorBox>}
         <div className="form-footer">
-          <Button type="button" variant="outline" disabled={busy} onClick={() => setConfirmation(null)}>
-            Voltar
-          </Button>
+          <DialogCancel disabled={busy}>Voltar</DialogCancel>
           {confirmation === "back" && (
             <Button type="button" disabled={busy} onClick={closeForm}>
               Descartar e voltar
