@@ -10,6 +10,7 @@ import { errorText } from "../../lib/errors";
 import { useEditedSinceOpen } from "../../lib/unsavedEdits";
 import { appointmentStatusLabels } from "../../lib/labels";
 import { ChangeSender } from "../../lib/requests";
+import { usePausedText } from "../../lib/usePausedText";
 import type { ScreenProps } from "../../shell/screenContract";
 import { registryApi } from "../registers/api";
 import { activeCustomers, activeVehicles } from "../registers/workspace";
@@ -130,12 +131,13 @@ export function Agenda({ query, onDirty, onBusy, open, workspace, initialDay, pr
     void loadOrders();
   }, [loadOrders]);
 
-  // The agenda of the period shown; only the latest read's answer is used.
+  // The agenda of the period shown; only the latest read's answer is used. Typing reads once the keys pause.
+  const searched = usePausedText(query);
   useEffect(() => {
     const count = ++readCount.current;
     let request;
     try {
-      request = agendaRead({ view, referenceDay, listEnd, filters, query, page });
+      request = agendaRead({ view, referenceDay, listEnd, filters, query: searched, page });
     } catch (failure) {
       setError(errorText(failure));
       return;
@@ -150,7 +152,7 @@ export function Agenda({ query, onDirty, onBusy, open, workspace, initialDay, pr
         if (count === readCount.current) setError(errorText(failure));
       },
     );
-  }, [view, referenceDay, listEnd, filters, query, page, reloads]);
+  }, [view, referenceDay, listEnd, filters, searched, page, reloads]);
 
   // Changing what is shown starts again at the first page.
   useEffect(() => setPage(0), [view, referenceDay, listEnd, filters, query]);

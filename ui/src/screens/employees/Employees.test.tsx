@@ -6,6 +6,7 @@ import { checkEmployee, blankEmployee, type Employee } from "./employeeRules";
 
 const api = vi.hoisted(() => ({
   employees: vi.fn(),
+  keptEmployees: vi.fn(),
   saveEmployee: vi.fn(),
   archiveEmployee: vi.fn(),
   employeeInspections: vi.fn(),

@@ -9,6 +9,7 @@ import type { EstimateDetail } from "./estimateModel";
 
 const estimates = vi.hoisted(() => ({
   list: vi.fn(),
+  keptList: vi.fn(),
   get: vi.fn(),
   save: vi.fn(),
   revise: vi.fn(),
@@ -147,6 +148,21 @@ describe("the estimate editor", () => {
     expect(field.parentElement).toHaveTextContent(sentence);
     await waitFor(() => expect(field).toHaveFocus());
     expect(screen.queryByText(sentence, { selector: ".error-box *" })).toBeNull();
+  });
+
+  it("writes a negative amount with its sign after the symbol", async () => {
+    const user = userEvent.setup();
+    render(<Estimates {...props} initialRevisionId={null} />);
+    await user.click(await screen.findByRole("button", { name: "Novo orçamento" }));
+    await user.click(screen.getByRole("button", { name: "Adicionar item" }));
+    const type = (label: string, text: string) => fireEvent.change(screen.getByLabelText(label), { target: { value: text } });
+    await user.click(screen.getByRole("combobox", { name: "Cliente do orçamento" }));
+    await user.click(screen.getByRole("option", { name: "Maria Lima" }));
+    await user.selectOptions(screen.getByLabelText(/^Veículo do orçamento/), v1);
+    type("Descrição do item 1", "Óleo");
+    type("Venda unitária do item 1", "1,00");
+    type("Custo unitário interno do item 1", "50,99");
+    expect(screen.getByText(/^Resultado bruto estimado/).nextSibling).toHaveTextContent("R$ -49,99");
   });
 
   it("keeps a refused decision inside its dialog with the core's sentence", async () => {

@@ -2,7 +2,7 @@
 // controls, and each line's total from the page totals.
 import { ArrowDown, ArrowUp, Plus, Trash2 } from "lucide-react";
 import { Button, Notice, RefusalMessage, type Refusal } from "../../kit";
-import { formatMoney } from "../../lib/decimal";
+import { formatCurrency } from "../../lib/decimal";
 import { estimateUnitLabels, serviceCategoryLabels } from "../../lib/labels";
 import { itemCategories, itemField, itemUnits, newItemForm, type ItemForm } from "./estimateForm";
 import { appendItems, moveItem, type ServiceSuggestion } from "./estimateModel";
@@ -186,7 +186,7 @@ export function ItemsSection({ items, totals, frozen, busy, suggestions, refusal
                           <RefusalMessage refusal={refusal} field={itemField(index, "cost_text")} />
                         </div>
                       </td>
-                      <td className="estimates-line-total">{line === undefined ? "—" : formatMoney(line)}</td>
+                      <td className="estimates-line-total">{line === undefined ? "—" : formatCurrency(line)}</td>
                       <td>
                         {frozen ? null : (
                           <div className="estimates-item-actions">

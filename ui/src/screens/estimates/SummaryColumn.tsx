@@ -3,7 +3,7 @@
 import { Download, Save } from "lucide-react";
 import type { ReactNode } from "react";
 import { Button, Notice, RefusalMessage, type Refusal } from "../../kit";
-import { formatDecimal, formatMoney } from "../../lib/decimal";
+import { formatDecimal, formatCurrency } from "../../lib/decimal";
 import type { EditorButton } from "./estimateModel";
 import type { EstimateTotals } from "./estimateTotals";
 
@@ -51,11 +51,11 @@ export function SummaryColumn(props: SummaryColumnProps) {
         <Row label="Itens">{props.itemCount}</Row>
         {totals ? (
           <>
-            <Row label="Mão de obra / serviços técnicos">{formatMoney(totals.labor)}</Row>
-            <Row label="Peças">{formatMoney(totals.parts)}</Row>
-            <Row label="Materiais">{formatMoney(totals.materials)}</Row>
-            <Row label="Demais serviços">{formatMoney(totals.other)}</Row>
-            <Row label="Subtotal">{formatMoney(totals.subtotal)}</Row>
+            <Row label="Mão de obra / serviços técnicos">{formatCurrency(totals.labor)}</Row>
+            <Row label="Peças">{formatCurrency(totals.parts)}</Row>
+            <Row label="Materiais">{formatCurrency(totals.materials)}</Row>
+            <Row label="Demais serviços">{formatCurrency(totals.other)}</Row>
+            <Row label="Subtotal">{formatCurrency(totals.subtotal)}</Row>
           </>
         ) : null}
         <div className="estimates-discount">
@@ -84,15 +84,15 @@ export function SummaryColumn(props: SummaryColumnProps) {
         </div>
         {totals ? (
           <>
-            <Row label="Desconto aplicado">{formatMoney(totals.discount)}</Row>
+            <Row label="Desconto aplicado">{formatCurrency(totals.discount)}</Row>
             <Row label="Total ao cliente" className="estimates-summary-row estimates-grand-total">
-              {formatMoney(totals.total)}
+              {formatCurrency(totals.total)}
             </Row>
             <div className="estimates-internal">
               <strong>Uso interno da oficina</strong>
               <p className="estimates-note">Não aparece no PDF do cliente.</p>
-              <Row label={`Custos informados${partial}`}>{formatMoney(totals.known_cost)}</Row>
-              <Row label={`Resultado bruto estimado${partial}`}>{formatMoney(totals.gross_profit)}</Row>
+              <Row label={`Custos informados${partial}`}>{formatCurrency(totals.known_cost)}</Row>
+              <Row label={`Resultado bruto estimado${partial}`}>{formatCurrency(totals.gross_profit)}</Row>
               <Row label={`Margem sobre venda${partial}`}>
                 {totals.margin_bps === null ? "Indisponível" : `${formatDecimal(totals.margin_bps)}%`}
               </Row>

@@ -10,12 +10,12 @@ import type { FinanceAnswer } from "./financeModel";
 
 vi.stubEnv("TZ", "America/Sao_Paulo");
 
-const api = vi.hoisted(() => ({ load: vi.fn(), change: vi.fn(), history: vi.fn() }));
+const api = vi.hoisted(() => ({ load: vi.fn(), kept: vi.fn(), change: vi.fn(), history: vi.fn() }));
 vi.mock("./api", () => ({ financeApi: api }));
 vi.mock("../registers/api", () => ({
   registryApi: { employees: () => Promise.resolve([{ id: "e1", name: "Ana Souza", archived_at: null }]) },
 }));
-vi.mock("../inventory/api", () => ({ inventoryApi: { load: () => Promise.resolve({ suppliers: [] }) } }));
+vi.mock("../inventory/api", () => ({ inventoryApi: { loadKept: () => Promise.resolve({ suppliers: [] }) } }));
 
 const answer = (name: string): FinanceAnswer => ({
   accounts: [
@@ -57,11 +57,28 @@ function show(query = "") {
 
 beforeEach(() => {
   api.load.mockReset();
+  api.kept.mockReset();
   api.change.mockReset();
   api.history.mockReset();
 });
 
 describe("Finance", () => {
+  it("reads once the typing pauses, and shows the kept first read until the core answers", async () => {
+    api.kept.mockReturnValue(answer("Cofre guardado"));
+    let fresh: (value: FinanceAnswer) => void = () => {};
+    api.load.mockReturnValueOnce(new Promise((resolve) => (fresh = resolve))).mockResolvedValue(answer("Cofre buscado"));
+    const { search } = show();
+    await userEvent.setup().click(screen.getByRole("tab", { name: "Contas" }));
+    expect(screen.getByText("Cofre guardado")).toBeInTheDocument();
+    expect(screen.getByText("Carregando financeiro local…")).toBeInTheDocument();
+    fresh(answer("Cofre lido"));
+    expect(await screen.findByText("Cofre lido")).toBeInTheDocument();
+    expect(screen.queryByText("Carregando financeiro local…")).not.toBeInTheDocument();
+    for (const text of ["c", "co", "cof", "cofre"]) search(text);
+    expect(await screen.findByText("Cofre buscado")).toBeInTheDocument();
+    expect(api.load.mock.calls.map(([read]) => (read as { query: string }).query)).toEqual(["", "cofre"]);
+  });
+
   it("applies only the latest load", async () => {
     let first: (value: FinanceAnswer) => void = () => {};
     api.load.mockReturnValueOnce(new Promise((resolve) => (first = resolve))).mockResolvedValue(answer("Cofre novo"));

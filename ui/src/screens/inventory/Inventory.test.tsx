@@ -8,12 +8,14 @@ import { TransportError } from "../../lib/invoke";
 import { Inventory } from "./Inventory";
 import type { Product, Workspace } from "./inventoryModel";
 
-const inventory = vi.hoisted(() => ({ load: vi.fn(), change: vi.fn(), history: vi.fn() }));
+const inventory = vi.hoisted(() => ({ load: vi.fn(), kept: vi.fn(), change: vi.fn(), history: vi.fn() }));
 vi.mock("./api", () => ({ inventoryApi: inventory }));
-vi.mock("../registers/api", () => ({
-  registryApi: { employees: () => Promise.resolve([{ id: "e1", name: "Ana Souza", archived_at: null }]) },
+const others = vi.hoisted(() => ({
+  employees: vi.fn(() => Promise.resolve([{ id: "e1", name: "Ana Souza", archived_at: null }])),
+  orders: vi.fn(() => Promise.resolve([])),
 }));
-vi.mock("../service_orders/api", () => ({ serviceOrdersApi: { list: () => Promise.resolve([]), get: vi.fn() } }));
+vi.mock("../registers/api", () => ({ registryApi: { employees: others.employees } }));
+vi.mock("../service_orders/api", () => ({ serviceOrdersApi: { list: others.orders, get: vi.fn() } }));
 
 const product: Product = {
   id: "0a000000-0000-4000-8000-000000000001",
@@ -84,9 +86,9 @@ describe("the inventory screen", () => {
       view.rerender("fil");
       view.rerender("filt");
       view.rerender("filtro");
-      await act(() => vi.advanceTimersByTimeAsync(100));
+      await act(() => vi.advanceTimersByTimeAsync(240));
       expect(inventory.load).toHaveBeenCalledTimes(1);
-      await act(() => vi.advanceTimersByTimeAsync(30));
+      await act(() => vi.advanceTimersByTimeAsync(10));
       expect(inventory.load).toHaveBeenCalledTimes(2);
       expect(inventory.load).toHaveBeenLastCalledWith({ query: "filtro", offset: 0, limit: 50, reservation_order_id: null });
       vi.useRealTimers();
@@ -123,6 +125,29 @@ describe("the inventory screen", () => {
     await waitFor(() => expect(onDirty).toHaveBeenLastCalledWith(false));
     expect(onBusy).toHaveBeenCalledWith(true);
     expect(onBusy).toHaveBeenLastCalledWith(false);
+  });
+
+  it("shows the success text once the reload after a change has finished", async () => {
+    const user = userEvent.setup();
+    inventory.change.mockResolvedValueOnce({ changed_id: product.id });
+    renderInventory();
+    await screen.findByRole("button", { name: "Movimentar" });
+    let finishReload: (value: Workspace) => void = () => {};
+    inventory.load.mockImplementationOnce(() => new Promise((resolve) => (finishReload = resolve)));
+    await typeEntry(user);
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(screen.queryByText("Operação registrada e preservada no histórico local.")).toBeNull();
+    await act(async () => finishReload(workspace()));
+    expect(await screen.findByText("Operação registrada e preservada no histórico local.")).toBeInTheDocument();
+  });
+
+  it("sends a long search text as typed and shows the core's refusal", async () => {
+    const long = "a".repeat(201);
+    inventory.load.mockImplementation((read: { query: string }) =>
+      read.query === long ? Promise.reject("Informe entre 0 e 200 caracteres.") : Promise.resolve(workspace()));
+    renderInventory(long);
+    expect(await screen.findByRole("alert")).toHaveTextContent("Informe entre 0 e 200 caracteres.");
+    expect(inventory.load).toHaveBeenCalledWith(expect.objectContaining({ query: long }));
   });
 
   it("closes on a stale version, reloads and keeps the sentence shown", async () => {
@@ -184,5 +209,21 @@ describe("the inventory screen", () => {
     await user.click(screen.getByRole("tab", { name: "Produtos" }));
     await waitFor(() => expect(inventory.load).toHaveBeenLastCalledWith(expect.objectContaining({ offset: 0 })));
     await screen.findByText("Página 1 · 1 registros");
+  });
+
+  it("reads the employees once and the orders only when the reservations need them, whatever the reloads", async () => {
+    const user = userEvent.setup();
+    renderInventory();
+    await screen.findByText("Filtro de óleo");
+    await user.click(screen.getByRole("button", { name: "Atualizar" }));
+    await waitFor(() => expect(inventory.load).toHaveBeenCalledTimes(2));
+    expect(others.orders).not.toHaveBeenCalled();
+    await user.click(screen.getByRole("tab", { name: "Reservas por OS" }));
+    await waitFor(() => expect(others.orders).toHaveBeenCalledTimes(1));
+    const loads = inventory.load.mock.calls.length;
+    await user.click(screen.getByRole("button", { name: "Atualizar" }));
+    await waitFor(() => expect(inventory.load).toHaveBeenCalledTimes(loads + 1));
+    expect(others.orders).toHaveBeenCalledTimes(1);
+    expect(others.employees).toHaveBeenCalledTimes(1);
   });
 });

@@ -11,8 +11,6 @@ import { normalizeSearch } from "../../lib/text";
 import { checkCustomer } from "../registers/recordRules";
 
 export const pageSize = 50;
-/** The core's limit on the search text, in characters once trimmed. */
-export const searchLimit = 200;
 
 export const unitLabels = { unit: "Unidade", liter: "Litro", kg: "Quilograma", meter: "Metro", m2: "Metro quadrado" };
 export const productTypeLabels = { unclassified: "Não classificado", part: "Peça", material: "Material / insumo" };
@@ -220,16 +218,6 @@ export function figures(workspace: Workspace | null): { lowStock: string; awaiti
 
 // ---- Search, filters and pages ---------------------------------------------------------------
 
-/**
- * The search text as the core takes it: unchanged when the core accepts it, else cut to its
- * first 200 characters once trimmed (and without NUL), so a long text never fails the screen.
- */
-export function serverQuery(query: string): string {
-  const trimmed = [...query.trim()];
-  if (trimmed.length <= searchLimit && !query.includes("\0")) return query;
-  return trimmed.slice(0, searchLimit).join("").replaceAll("\0", "");
-}
-
 function matches(fields: string[], query: string): boolean {
   const wanted = normalizeSearch(query.trim());
   return wanted === "" || normalizeSearch(fields.join(" ")).includes(wanted);
@@ -300,12 +288,15 @@ export interface LoadRequest {
 
 export function loadRequest(query: string, tab: Tab, page: number, orderFilter: string): LoadRequest {
   return {
-    query: serverQuery(query),
+    query,
     offset: pagedByCore(tab) ? page * pageSize : 0,
     limit: pageSize,
     reservation_order_id: orderFilter === "" ? null : orderFilter,
   };
 }
+
+/** The read of the inventory screen just opened, which other screens share through the page's kept answers. */
+export const defaultInventoryRead: LoadRequest = loadRequest("", "products", 0, "");
 
 // ---- Amounts ---------------------------------------------------------------------------------
 

@@ -1,7 +1,8 @@
 // The customer and vehicle dialog: create, consult, edit, archive and restore one record.
 // It closes itself through `onClose` after a successful save or archive change.
 import { useMemo, useState, type FormEvent } from "react";
-import { AppDialog, Button, DialogCancel, ErrorBox, Field, SearchSelect, type SelectOption } from "../../kit";
+import { AppDialog, Button, ErrorBox, Field, SearchSelect, type SelectOption, DialogCancel } from "../../kit";
+import { formatDocumentNumber } from "../../lib/contact";
 import { errorText } from "../../lib/errors";
 import { hasUnsavedEdits } from "../../lib/unsavedEdits";
 import { useConfirmLeave } from "../../shell/leaveGuard";
@@ -125,7 +126,7 @@ export function RecordForm({ dialog, workspace, canSave, onClose, onSave, onArch
         .filter((customer) => isActive(customer) || (customer.id === ownerCustomer && archived))
         .map((customer) => ({
           value: customer.id,
-          label: customer.document ? `${customer.name} · ${customer.document}` : customer.name,
+          label: customer.document ? `${customer.name} · ${formatDocumentNumber(customer.document)}` : customer.name,
         })),
     ],
     [workspace, ownerCustomer, archived],

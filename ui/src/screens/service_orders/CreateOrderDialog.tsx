@@ -1,6 +1,6 @@
 // "Nova OS": an order from an approved estimate revision, or a standalone one for a customer's
 // vehicle. It only edits the draft; the screen fetches the revision and sends the record.
-import { Field } from "../../kit";
+import { Field, Loader, Notice } from "../../kit";
 import type { Customer, Vehicle } from "../registers/workspace";
 import type { Employee } from "./orderDocument";
 import { EmployeeField, OrderDialog } from "./OrderDialog";
@@ -41,6 +41,7 @@ export function CreateOrderDialog({
   mode,
   choices,
   busy,
+  reading,
   error,
   onDraft,
   onMode,
@@ -53,6 +54,8 @@ export function CreateOrderDialog({
   mode: CreateMode;
   choices: CreateChoices;
   busy: boolean;
+  /** The approved revisions and inspections are still being read. */
+  reading: boolean;
   error: string;
   onDraft: (patch: Partial<CreateOrder>) => void;
   onMode: (mode: CreateMode) => void;
@@ -77,6 +80,11 @@ export function CreateOrderDialog({
       onClose={onClose}
       dirty={dirty}
     >
+      {reading ? (
+        <Notice icon={<Loader />} className="field-wide">
+          Consultando SQLite…
+        </Notice>
+      ) : null}
       <fieldset className="field-wide so-modes">
         <legend>Modo de abertura</legend>
         <label>
