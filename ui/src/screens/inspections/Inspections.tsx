@@ -4,7 +4,7 @@
 // the whole inspection, which replaces the screen's copy.
 import { ArrowLeft, CarFront, Download, Save } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { AppDialog, Button, ErrorBox, Field, SuccessBox } from "../../kit";
+import { AppDialog, Button, DialogCancel, ErrorBox, Field, SuccessBox } from "../../kit";
 import { formatPhone } from "../../lib/contact";
 import { errorText } from "../../lib/errors";
 import { useOperation } from "../../lib/useOperation";
@@ -451,7 +451,8 @@ export function Inspections({ query, onDirty, onBusy, open, workspace, preferenc
             newDamage={form.damages.some((damage) => damage.id === newPhotoDamage) ? newPhotoDamage : ""}
             onNewRegion={setNewPhotoRegion}
             onNewDamage={setNewPhotoDamage}
-            importing={importing}
+            // Gone in the very render that shows the import's outcome, before the effect clears them.
+            importing={busy ? importing : null}
             onImport={importPhotos}
             onChange={(photos) => edit({ photos })}
             onEnlarge={showPhoto}
@@ -517,6 +518,7 @@ export function Inspections({ query, onDirty, onBusy, open, workspace, preferenc
         open={confirmation !== null}
         onOpenChange={(next) => !next && setConfirmation(null)}
         busy={busy}
+        dirty={confirmation === "cancelled" && reason.trim() !== ""}
         eyebrow="VISTORIA"
         closeLabel="Fechar confirmação"
         title={
@@ -537,9 +539,7 @@ export function Inspections({ query, onDirty, onBusy, open, workspace, preferenc
         )}
         {error && <ErrorBox className="dialog-error">{error}</ErrorBox>}
         <div className="form-footer">
-          <Button type="button" variant="outline" disabled={busy} onClick={() => setConfirmation(null)}>
-            Voltar
-          </Button>
+          <DialogCancel disabled={busy}>Voltar</DialogCancel>
           {confirmation === "back" && (
             <Button type="button" disabled={busy} onClick={closeForm}>
               Descartar e voltar
