@@ -41,7 +41,7 @@ export function AppDialog({
   description,
   children,
   busy = false,
-  eyebrow = "CADASTROS DA VEZIVUD",
+  eyebrow = "CADASTROS DA OFICINA",
   closeLabel = "Fechar cadastro",
 }: AppDialogProps) {
   // The control that opened the dialog gets the focus back when it closes, even when the dialog

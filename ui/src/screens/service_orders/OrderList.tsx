@@ -98,7 +98,7 @@ export function OrderList({
     <>
       <div className="inventory-toolbar">
         <div>
-          <p className="eyebrow">EXECUÇÃO DA VEZIVUD</p>
+          <p className="eyebrow">EXECUÇÃO DA OFICINA</p>
           <h2 className="so-title">Ordens de Serviço</h2>
           <p className="muted">Do serviço aprovado à entrega do veículo, com histórico local.</p>
         </div>
