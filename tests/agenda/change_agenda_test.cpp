@@ -131,7 +131,7 @@ TEST_F(ChangeAgenda, PayloadChecksInOrder) {
       {with({{"specialty", "custom"}, {"specialty_label", std::string(81, 'e')}}), "Informe entre 1 e 80 caracteres."},
       {with({{"starts_at", "2030-03-10T08:00:00"}}), "Informe data/hora com fuso explícito."},
       {with({{"starts_at", "2030-03-10T11:00:00Z"}}),
-       "O horário/fuso não corresponde ao Windows nesta data. Revise o horário, inclusive eventual mudança de horário "
+       "O horário/fuso não corresponde a este computador nesta data. Revise o horário, inclusive eventual mudança de horário "
        "de verão."},
       {with({{"ends_at", "2030-03-10T09:00:30-03:00"}}), "Use horário com precisão de minuto, sem segundos ou fração."},
       {with({{"ends_at", at(10, "08:00")}}), "Fim deve ser posterior ao início, com duração máxima de sete dias."},

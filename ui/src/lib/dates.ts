@@ -120,7 +120,7 @@ export function localCandidates(text: string): string[] {
 }
 
 export const ambiguousLocalTime = "Horário repetido por mudança de fuso. Escolha explicitamente o offset.";
-export const missingLocalTime = "Horário inválido ou inexistente no fuso deste Windows.";
+export const missingLocalTime = "Horário inválido ou inexistente no fuso deste computador.";
 
 /** One instant with offset for a local time; asks for `chosen` when a clock change repeats it. */
 export function resolveLocalTime(text: string, chosen = ""): string {

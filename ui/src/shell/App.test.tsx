@@ -116,7 +116,7 @@ describe("start-up", () => {
   it("shows a browser preview without a database outside the desktop shell", async () => {
     render(<App />);
     expect(await screen.findByText("Prévia da interface · sem banco de dados")).toBeVisible();
-    expect(screen.getByText(/^O banco SQLite está disponível no aplicativo Windows\./)).toBeVisible();
+    expect(screen.getByText(/^O banco SQLite está disponível no aplicativo desktop\./)).toBeVisible();
     expect(screen.getByText("Prévia web")).toHaveClass("status-pending");
     expect(screen.queryByRole("button", { name: "Tentar novamente" })).toBeNull();
     expect(screen.getAllByText("—")).toHaveLength(3);

@@ -248,7 +248,7 @@ export function Agenda({ query, onDirty, onBusy, open, workspace, initialDay, pr
   return (
     <section className="agenda-module" aria-label="Agenda operacional">
       <p className="muted agenda-zone">
-        Horários deste Windows: {zoneName()}
+        Horários deste computador: {zoneName()}
         {answer ? ` (offset atual UTC${answer.local_offset})` : ""}. Reservas locais; não são enviados lembretes ou
         mensagens.
       </p>

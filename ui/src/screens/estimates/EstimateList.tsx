@@ -129,7 +129,7 @@ export function EstimateList({ rows, loaded, filters, onFilters, busy, canStart,
           loaded ? (
             <EmptyState icon={FileText} title="Nenhum orçamento encontrado" description="Crie uma proposta ou ajuste a busca e os filtros." />
           ) : (
-            <EmptyState icon={FileText} title="Aguardando dados locais" description="Abra o aplicativo Windows para consultar o SQLite." />
+            <EmptyState icon={FileText} title="Aguardando dados locais" description="Abra o aplicativo desktop para consultar o SQLite." />
           )
         ) : (
           <VirtualTable label="Orçamentos" className="estimates-table" rows={shown} rowKey={rowKey} columns={columns} />

@@ -126,7 +126,7 @@ export function MaintenancePanel({ canUse, onBusy, onPending }: MaintenancePanel
         restauração em um ambiente temporário.
       </p>
       <p className="muted">
-        Escolha uma pasta fora da instalação e do AppData. Guarde uma cópia também em outra unidade. PDFs exportados em
+        Escolha uma pasta fora da instalação e das pastas de dados do aplicativo. Guarde uma cópia também em outra unidade. PDFs exportados em
         outras pastas precisam de cópia separada.
       </p>
       {status ? (
@@ -144,7 +144,7 @@ export function MaintenancePanel({ canUse, onBusy, onPending }: MaintenancePanel
         <div className="safety-warning" role="status">
           <strong>Restauração preparada</strong>
           <p>
-            Os dados ativos ainda não foram substituídos. Feche por aqui e abra o aplicativo novamente pelo atalho para
+            Os dados ativos ainda não foram substituídos. Feche por aqui e abra o aplicativo novamente pelo lançador para
             aplicar a recuperação. Os módulos ficam bloqueados até concluir ou cancelar.
           </p>
           {prepared ? (

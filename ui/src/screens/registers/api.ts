@@ -3,7 +3,7 @@
 import { commandModule } from "../../lib/commandModule";
 
 const workspaceCall = commandModule(
-  "O banco SQLite está disponível no aplicativo Windows. Para trabalhar com os dados locais, " +
+  "O banco SQLite está disponível no aplicativo desktop. Para trabalhar com os dados locais, " +
     "abra o aplicativo desktop (na pasta do projeto: make run).",
 );
 
@@ -18,7 +18,7 @@ export const workspaceApi = {
   archiveVehicle: (id: string, archived: boolean) => workspaceCall<null>("set_vehicle_archived", { id, archived }),
 };
 
-const registryCall = commandModule("Abra o aplicativo Windows para acessar os dados locais.");
+const registryCall = commandModule("Abra o aplicativo desktop para acessar os dados locais.");
 
 export const registryApi = {
   employees: <T = unknown>() => registryCall<T>("list_employees"),
@@ -32,7 +32,7 @@ export const registryApi = {
     registryCall<T>("save_catalog_entry", { kind, name, brand }),
 };
 
-const historyCall = commandModule("Abra o aplicativo Windows para consultar o histórico local.");
+const historyCall = commandModule("Abra o aplicativo desktop para consultar o histórico local.");
 
 export interface HistoryRead {
   subject: string;
