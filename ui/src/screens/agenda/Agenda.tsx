@@ -3,7 +3,7 @@
 // service orders' deadlines and the workshop's physical units.
 import { CalendarPlus, RefreshCw } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { Button, ErrorBox, LabelOptions, Notice, SuccessBox } from "../../kit";
+import { Button, ErrorBox, LabelOptions, Notice, SuccessBox, FormattedInput } from "../../kit";
 import { addDays, todayCivil } from "../../lib/dates";
 import type { ChangeEnvelope } from "../../lib/envelope";
 import { errorText } from "../../lib/errors";
@@ -302,12 +302,12 @@ export function Agenda({ query, onDirty, onBusy, open, workspace, initialDay, pr
           </Button>
           <label className="inventory-field">
             <span>{view === "list" ? "Período de" : "Data de referência"}</span>
-            <input type="date" value={referenceDay} disabled={locked} onChange={(event) => chooseDay(event.target.value)} />
+            <FormattedInput kind="date" value={referenceDay} disabled={locked} onChange={(typed) => typed && chooseDay(typed)} />
           </label>
           {view === "list" ? (
             <label className="inventory-field">
               <span>Até</span>
-              <input type="date" value={listEnd} disabled={locked} onChange={(event) => setListEnd(event.target.value)} />
+              <FormattedInput kind="date" value={listEnd} disabled={locked} onChange={(typed) => typed && setListEnd(typed)} />
             </label>
           ) : null}
           <Button type="button" variant="outline" size="sm" disabled={locked} onClick={() => step(1)}>

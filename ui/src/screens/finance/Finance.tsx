@@ -2,7 +2,7 @@
 // finance history, each operation in its own dialog and sent as one `change_finance` command.
 // A command whose answer was lost is kept and sent again with the same request id.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { AppDialog, Button, ErrorBox, LabelOptions, Notice, SuccessBox, TableScroll, VirtualTable, type VirtualColumn } from "../../kit";
+import { AppDialog, Button, ErrorBox, LabelOptions, Notice, SuccessBox, TableScroll, VirtualTable, type VirtualColumn, FormattedInput } from "../../kit";
 import { formatCivilDate, formatTimestamp } from "../../lib/dates";
 import { formatMoney, toBigInt } from "../../lib/decimal";
 import type { ChangeEnvelope } from "../../lib/envelope";
@@ -514,11 +514,11 @@ export function Finance({ query, onDirty, onBusy, open, workspace, initialTab, i
               <>
                 <label>
                   {tab === "cash" ? "Realizado de" : "Vencimento de"}
-                  <input type="date" value={from} onChange={(event) => setFrom(event.target.value)} />
+                  <FormattedInput kind="date" value={from} onChange={(typed) => setFrom(typed)} />
                 </label>
                 <label>
                   Até
-                  <input type="date" value={until} onChange={(event) => setUntil(event.target.value)} />
+                  <FormattedInput kind="date" value={until} onChange={(typed) => setUntil(typed)} />
                 </label>
               </>
             ) : null}

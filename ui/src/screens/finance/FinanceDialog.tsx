@@ -1,7 +1,7 @@
 // The dialog of one finance operation: its fields by kind, the confirm and back buttons, the
 // failure and the notice of a command whose answer was lost.
 import type { ReactNode } from "react";
-import { AppDialog, Button, ErrorBox, Field, LocalTimeField } from "../../kit";
+import { AppDialog, Button, ErrorBox, Field, LocalTimeField, FormattedInput } from "../../kit";
 import { missingLocalTime } from "../../lib/dates";
 import { formatMoney, toBigInt } from "../../lib/decimal";
 import {
@@ -85,7 +85,7 @@ function Text({
 function DateInput({ label, value, onChange, disabled }: { label: string; value: string; onChange: (value: string) => void; disabled: boolean }) {
   return (
     <Field label={label} required>
-      {(id) => <input id={id} type="date" value={value} disabled={disabled} onChange={(event) => onChange(event.target.value)} />}
+      {(id) => <FormattedInput kind="date" id={id} value={value} disabled={disabled} onChange={(typed) => onChange(typed)} />}
     </Field>
   );
 }

@@ -2,7 +2,7 @@
 // made on its titles, and the one action of charging the order (creating its receivable title or
 // linking an existing one). An envelope whose answer was lost is held and sent again unchanged.
 import { useRef, useState } from "react";
-import { AppDialog, Button, ErrorBox, Field, LabelOptions, LocalTimeField } from "../../kit";
+import { AppDialog, Button, ErrorBox, Field, LabelOptions, LocalTimeField, FormattedInput } from "../../kit";
 import { formatCivilDate, formatTimestamp, missingLocalTime } from "../../lib/dates";
 import { formatMoney } from "../../lib/decimal";
 import type { ChangeEnvelope } from "../../lib/envelope";
@@ -237,7 +237,7 @@ export function OrderFinancePanel<Order extends ChargedOrder>({
             <>
               <Field label="Vencimento da cobrança" required>
                 {(id) => (
-                  <input id={id} type="date" value={form.due_date} disabled={locked} onChange={(event) => patch({ due_date: event.target.value })} />
+                  <FormattedInput kind="date" id={id} value={form.due_date} disabled={locked} onChange={(typed) => patch({ due_date: typed })} />
                 )}
               </Field>
               {fromEstimate ? (

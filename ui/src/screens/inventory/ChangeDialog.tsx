@@ -1,7 +1,7 @@
 // The one confirmation dialog of every inventory change: the recording employee, the fields of
 // the dialog's kind, the error or the unconfirmed notice, and the buttons.
 import type { FormEvent, ReactNode } from "react";
-import { AppDialog, Button, ErrorBox, LabelOptions, Notice } from "../../kit";
+import { AppDialog, Button, ErrorBox, LabelOptions, Notice, FormattedInput } from "../../kit";
 import { toBigInt } from "../../lib/decimal";
 import {
   closedStatuses,
@@ -95,7 +95,7 @@ export function ChangeDialog(props: ChangeDialogProps) {
       title={titles[dialog.kind]}
       description="Confira os dados. O funcionário selecionado identifica quem registra, sem autenticação."
     >
-      <form className="inventory-dialog" onSubmit={submit}>
+      <form className="inventory-dialog" onSubmit={submit} noValidate>
         <fieldset className="inventory-form" disabled={locked}>
           <Input label="Funcionário que registra" wide>
             <select required value={props.employee} onChange={(event) => props.onEmployee(event.target.value)}>
@@ -370,7 +370,7 @@ function PurchaseFields({ workspace, fields, onField, lines, onLines }: ChangeDi
         </select>
       </Input>
       <Input label="Prazo de recebimento">
-        <input type="date" value={fields.due_date} onChange={(event) => onField("due_date", event.target.value)} />
+        <FormattedInput kind="date" value={fields.due_date} onChange={(typed) => onField("due_date", typed)} />
       </Input>
       <div className="inventory-lines inventory-wide">
         {lines.map((line, index) => (

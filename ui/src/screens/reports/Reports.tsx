@@ -3,7 +3,7 @@
 // CSV or PDF. Everything shown comes from the core, which checks every request again.
 import { Download, FileText, RefreshCw } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
-import { Button, ErrorBox, LabelOptions, Notice, TableScroll } from "../../kit";
+import { Button, ErrorBox, LabelOptions, Notice, TableScroll, FormattedInput } from "../../kit";
 import { errorText } from "../../lib/errors";
 import { formatCell } from "../../lib/formatCell";
 import { useOperation } from "../../lib/useOperation";
@@ -117,22 +117,22 @@ export function Reports({ query, onClearQuery, onBusy, onDirty, open, initialPre
           </label>
           <label className="inventory-field reports-date">
             <span>Período de</span>
-            <input
-              type="date"
+            <FormattedInput
+              kind="date"
               required
               value={request.from}
               disabled={busy || currentState}
-              onChange={(event) => event.target.value && change({ from: event.target.value })}
+              onChange={(typed) => typed && change({ from: typed })}
             />
           </label>
           <label className="inventory-field reports-date">
             <span>Até</span>
-            <input
-              type="date"
+            <FormattedInput
+              kind="date"
               required
               value={request.until}
               disabled={busy || currentState}
-              onChange={(event) => event.target.value && change({ until: event.target.value })}
+              onChange={(typed) => typed && change({ until: typed })}
             />
           </label>
           {known?.supports_current ? (

@@ -1,7 +1,7 @@
 // The list face of the service orders: toolbar, counters over every order, filters and the table.
 import { ClipboardList, Plus } from "lucide-react";
 import { useMemo } from "react";
-import { Button, contentTrack, EmptyState, LabelOptions, Notice, openColumn, type VirtualColumn, VirtualTable } from "../../kit";
+import { Button, contentTrack, EmptyState, LabelOptions, Notice, openColumn, type VirtualColumn, VirtualTable, FormattedInput } from "../../kit";
 import { displayDate } from "./orderDocument";
 import { OrderStatusBadge } from "./OrderStatusBadge";
 import { filterOrders, orderStatusLabels, sixDigits, type OrderListRow } from "./vocabulary";
@@ -128,11 +128,11 @@ export function OrderList({
           </label>
           <label className="inventory-field">
             <span>Abertura de</span>
-            <input type="date" value={filters.from} onChange={(event) => onFilters({ ...filters, from: event.target.value })} />
+            <FormattedInput kind="date" value={filters.from} onChange={(typed) => onFilters({ ...filters, from: typed })} />
           </label>
           <label className="inventory-field">
             <span>Até</span>
-            <input type="date" value={filters.until} onChange={(event) => onFilters({ ...filters, until: event.target.value })} />
+            <FormattedInput kind="date" value={filters.until} onChange={(typed) => onFilters({ ...filters, until: typed })} />
           </label>
           <p className="muted so-hint">Pesquise pelo campo de busca no cabeçalho.</p>
         </div>
