@@ -36,6 +36,7 @@ import { OrdersPanel } from "./OrdersPanel";
 import { ResourcesDialog } from "./ResourcesDialog";
 import { useReportedState } from "./useReportedState";
 import "./agenda.css";
+import { countOf } from "../../lib/text";
 
 export interface AgendaProps extends ScreenProps {
   /** The civil day to open on (an appointment opened from another screen); today when absent. */
@@ -399,7 +400,7 @@ export function Agenda({ query, onDirty, onBusy, open, workspace, initialDay, pr
         ) : (
           <>
             <p className="agenda-count">
-              {answer.total} atendimentos no período e filtros · página {page + 1} · até 100 registros por página.
+              {countOf(answer.total, "atendimento", "atendimentos")} no período e filtros · página {page + 1} · até 100 registros por página.
             </p>
             {view === "week" ? (
               <div className="agenda-week-scroll">

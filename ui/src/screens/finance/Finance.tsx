@@ -35,6 +35,7 @@ import {
 } from "./financeModel";
 import { paymentMethodLabels } from "./orderFinance";
 import "./finance.css";
+import { countOf } from "../../lib/text";
 
 export interface FinanceProps extends ScreenProps {
   initialTitleId: string | null;
@@ -262,7 +263,7 @@ export function Finance({ query, onDirty, onBusy, open, workspace, initialTab, i
           </TableScroll>
         )}
         <Pager
-          label={`${titles.length} títulos · página ${page + 1}`}
+          label={`${countOf(titles.length, "título", "títulos")} · página ${page + 1}`}
           first={page === 0}
           last={page >= pages - 1}
           onMove={(step) => setTitlesPage(page + step)}
@@ -364,7 +365,7 @@ export function Finance({ query, onDirty, onBusy, open, workspace, initialTab, i
           </TableScroll>
         )}
         <Pager
-          label={`${data.entries_total} lançamentos · página ${entriesOffset / pageSize + 1}`}
+          label={`${countOf(data.entries_total, "lançamento", "lançamentos")} · página ${entriesOffset / pageSize + 1}`}
           first={entriesOffset === 0}
           last={entriesOffset + pageSize >= data.entries_total}
           onMove={(step) => setEntriesOffset(Math.max(0, entriesOffset + step * pageSize))}

@@ -27,6 +27,7 @@ import {
   type ReportAnswer,
 } from "./reportsModel";
 import "./reports.css";
+import { countOf } from "../../lib/text";
 
 export interface ReportsProps extends ScreenProps {
   initialPreset: Partial<ReportRead> | null;
@@ -304,7 +305,7 @@ function ReportBody({ answer, request, busy, onPage, open }: ReportBodyProps) {
         <h2>{answer.title}</h2>
         <p className="report-note">{answer.basis}</p>
         <p className="report-note">
-          Consulta em {localDateTime(answer.generated_at)} · {total} registros nos filtros · {periodExtent(request)}
+          Consulta em {localDateTime(answer.generated_at)} · {countOf(total, "registro", "registros")} nos filtros · {periodExtent(request)}
         </p>
       </section>
       <div className="report-metrics reports-figures">
@@ -318,7 +319,7 @@ function ReportBody({ answer, request, busy, onPage, open }: ReportBodyProps) {
       </div>
       {conversion && conversion.untracked_emissions > 0 ? (
         <Notice>
-          {conversion.untracked_emissions} orçamento(s) com documento emitido e sem evento de emissão válido no histórico global
+          {countOf(conversion.untracked_emissions, "orçamento", "orçamentos")} com documento emitido e sem evento de emissão válido no histórico global
           ficaram fora da coorte. Nenhuma data foi presumida.
         </Notice>
       ) : null}
