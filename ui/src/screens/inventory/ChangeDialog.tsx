@@ -375,8 +375,9 @@ function PurchaseFields({ workspace, fields, onField, lines, onLines }: ChangeDi
       <div className="inventory-lines inventory-wide">
         {lines.map((line, index) => (
           <div className="inventory-line" key={index}>
-            <Input label={`Produto ${index + 1}`}>
-              <select required value={line.product_id} onChange={(event) => change(index, { product_id: event.target.value })}>
+            {/* The visible labels name the line in words, so that its number does not read as a value. */}
+            <Input label={`Produto (item ${index + 1})`}>
+              <select aria-label={`Produto ${index + 1}`} required value={line.product_id} onChange={(event) => change(index, { product_id: event.target.value })}>
                 <option value="">Selecione…</option>
                 {products.map((product) => (
                   <option key={product.id} value={product.id}>
@@ -385,11 +386,11 @@ function PurchaseFields({ workspace, fields, onField, lines, onLines }: ChangeDi
                 ))}
               </select>
             </Input>
-            <Input label={`Quantidade ${index + 1}`}>
-              <input required inputMode="decimal" value={line.quantity} onChange={(event) => change(index, { quantity: event.target.value })} />
+            <Input label={`Quantidade (item ${index + 1})`}>
+              <input aria-label={`Quantidade ${index + 1}`} required inputMode="decimal" value={line.quantity} onChange={(event) => change(index, { quantity: event.target.value })} />
             </Input>
-            <Input label={`Custo unitário R$ ${index + 1}`}>
-              <input required inputMode="decimal" value={line.cost} onChange={(event) => change(index, { cost: event.target.value })} />
+            <Input label={`Custo unitário em R$ (item ${index + 1})`}>
+              <input aria-label={`Custo unitário R$ ${index + 1}`} required inputMode="decimal" value={line.cost} onChange={(event) => change(index, { cost: event.target.value })} />
             </Input>
             <Button type="button" variant="outline" size="sm" onClick={() => onLines(lines.filter((_, at) => at !== index))}>
               Remover item {index + 1}

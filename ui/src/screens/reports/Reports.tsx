@@ -7,7 +7,7 @@ import { Button, ErrorBox, LabelOptions, Notice, TableScroll, FormattedInput } f
 import { errorText } from "../../lib/errors";
 import { formatCell } from "../../lib/formatCell";
 import { useOperation } from "../../lib/useOperation";
-import { defaultReportRead, labelOf, reportKindLabels, specialtyLabels, statusLabel, type ReportRead } from "../../lib/labels";
+import { defaultReportRead, labelCatalog, labelOf, reportKindLabels, statusLabel, type ReportRead } from "../../lib/labels";
 import type { ScreenProps } from "../../shell/screenContract";
 import { useReportedState } from "../agenda/useReportedState";
 import { reportsApi } from "./api";
@@ -172,7 +172,7 @@ export function Reports({ query, onClearQuery, onBusy, onDirty, open, initialPre
                 <option value="">Todas</option>
                 {known.options.specialties.map(({ code }) => (
                   <option key={code} value={code}>
-                    {labelOf(specialtyLabels, code)}
+                    {labelOf(labelCatalog.specialty, code)}
                   </option>
                 ))}
               </select>
