@@ -51,7 +51,7 @@ run:
 	@echo "make run: conferindo dependências e construindo a página…"
 	@$(MAKE) --no-print-directory ui SETUP_FOR=run
 	@[ -f $(BUILD)/build.ninja ] || { echo "make run: configurando a compilação…"; cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null; }
-	@echo "make run: compilando o aplicativo (a primeira vez leva alguns minutos)…"
+	@echo "make run: compilando o aplicativo (a primeira vez pode levar vários minutos)…"
 	cmake --build $(BUILD) -j $(JOBS) --target velno-vezivud
 	@echo "make run: abrindo a janela."
 	./$(BUILD)/velno-vezivud

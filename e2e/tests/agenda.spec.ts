@@ -91,7 +91,7 @@ test("a lift is registered and a vehicle booked on it for tomorrow; an overlap n
     await page.getByRole("listbox").getByRole("option", { name: "Maria Lima" }).click();
     await form.getByRole("combobox", { name: "Veículo do cliente" }).click();
     await page.getByRole("listbox").getByRole("option", { name: /ABC1D23/ }).click();
-    await expect(form.getByLabel("Início local")).toHaveValue(`${day}T09:00`);
+    await expect(form.getByLabel("Início local")).toHaveValue(`${day.split("-").reverse().join("/")} 09:00`);
     await form.getByRole("checkbox", { name: "Elevador 1" }).check();
     return form;
   };

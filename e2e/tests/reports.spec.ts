@@ -174,7 +174,7 @@ test("every report kind shows its answer, and a row opens its record", async ({ 
   const kinds = ["orders", "tasks", "agenda", "stock", "movements", "purchases", "titles", "cash", "approved", "conversions"];
   for (const kind of kinds) {
     await reportKind(page).selectOption(kind);
-    await expect(page.getByText(/registros nos filtros ·/)).toBeVisible();
+    await expect(page.getByText(/registros? nos filtros ·/)).toBeVisible();
     await expect(page.getByRole("alert")).toHaveCount(0);
     if (kind === "stock") {
       await expect(page.getByLabel("Período de")).toBeDisabled();
