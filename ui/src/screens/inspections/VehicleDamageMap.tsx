@@ -18,7 +18,10 @@ export interface VehicleDamageMapProps {
 }
 
 export function VehicleDamageMap({ damages, selected, onSelect }: VehicleDamageMapProps) {
+  // Hovered: under the pointer or focused, for the live line; pointed: under the pointer only,
+  // for the fill, which keyboard focus leaves as it is.
   const [hovered, setHovered] = useState<string | null>(null);
+  const [pointed, setPointed] = useState<string | null>(null);
   const [focused, setFocused] = useState<string | null>(null);
   const counts = panelCounts(damages);
   const damagesOn = (code: string) => counts.get(code) ?? 0;
@@ -53,7 +56,7 @@ export function VehicleDamageMap({ damages, selected, onSelect }: VehicleDamageM
           const count = damagesOn(panel.code);
           const style = panelStyle({
             damaged: count > 0,
-            hovered: hovered === panel.code,
+            pointed: pointed === panel.code,
             selected: selected === panel.code,
             focused: focused === panel.code,
           });
@@ -68,8 +71,14 @@ export function VehicleDamageMap({ damages, selected, onSelect }: VehicleDamageM
               data-damaged={count > 0}
               data-selected={selected === panel.code}
               className="damage-panel"
-              onPointerEnter={() => setHovered(panel.code)}
-              onPointerLeave={() => setHovered(null)}
+              onPointerEnter={() => {
+                setHovered(panel.code);
+                setPointed(panel.code);
+              }}
+              onPointerLeave={() => {
+                setHovered(null);
+                setPointed(null);
+              }}
               onFocus={() => {
                 setHovered(panel.code);
                 setFocused(panel.code);

@@ -2,7 +2,7 @@
 // and its PDF share: dates, quantities, unit and employee choices, event labels and details.
 import type { OrderFinanceSummary } from "../finance/orderCharge";
 import { isCivilDate } from "../../lib/dates";
-import { formatQuantity } from "../../lib/decimal";
+import { formatDecimal } from "../../lib/decimal";
 import { estimateUnitLabels, labelCatalog, labelOf, workSpecialtyLabels, type LabelTable } from "../../lib/labels";
 import { materialStatusLabels, orderStatusLabels, priorityLabels, taskStatusLabels } from "./vocabulary";
 
@@ -116,8 +116,8 @@ export function displayDate(text: string | null | undefined): string {
   return Number.isNaN(instant.getTime()) ? text : instant.toLocaleString("pt-BR");
 }
 
-/** Thousandths with three decimals and a decimal comma. */
-export const displayQuantity = (milli: number | string) => formatQuantity(milli);
+/** Thousandths with three decimals and no grouping ("1500,000"), as the order screens show them. */
+export const displayQuantity = (milli: number | string) => formatDecimal(milli, 3);
 
 export const inventoryUnitLabels: LabelTable = labelCatalog.unit;
 
