@@ -208,7 +208,7 @@ describe("long work on the inspections screen", () => {
     );
     fireEvent.change(screen.getByLabelText("Selecionar fotografias"), { target: { files } });
     expect(await screen.findByRole("alert")).toHaveTextContent(/Imagem inválida\. As fotos confirmadas foram preservadas\.$/);
-    expect(screen.queryByRole("progressbar")).not.toBeInTheDocument();
+    await waitFor(() => expect(screen.queryByRole("progressbar")).not.toBeInTheDocument());
     expect(screen.queryAllByRole("listitem")).toEqual([]);
     expect(copied).toBe(2);
   });
