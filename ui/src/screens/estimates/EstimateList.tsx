@@ -2,7 +2,7 @@
 // estimate's latest revision.
 import { FilePlus2, FileText, RefreshCw } from "lucide-react";
 import { useMemo } from "react";
-import { Button, contentTrack, EmptyState, LabelOptions, openColumn, type VirtualColumn, VirtualTable } from "../../kit";
+import { Button, contentTrack, EmptyState, LabelOptions, Loader, Notice, openColumn, type VirtualColumn, VirtualTable } from "../../kit";
 import { formatCivilDate, todayCivil } from "../../lib/dates";
 import { formatCurrency } from "../../lib/decimal";
 import { labelOf, revisionStatusLabels } from "../../lib/labels";
@@ -13,6 +13,8 @@ const rowKey = (row: EstimateSummary) => row.id;
 export interface EstimateListProps {
   rows: EstimateSummary[];
   loaded: boolean;
+  /** The list is being read while these rows, or none yet, are shown. */
+  reading: boolean;
   filters: ListFilters;
   onFilters: (filters: ListFilters) => void;
   busy: boolean;
@@ -22,7 +24,7 @@ export interface EstimateListProps {
   onOpen: (id: string) => void;
 }
 
-export function EstimateList({ rows, loaded, filters, onFilters, busy, canStart, onNew, onReload, onOpen }: EstimateListProps) {
+export function EstimateList({ rows, loaded, reading, filters, onFilters, busy, canStart, onNew, onReload, onOpen }: EstimateListProps) {
   const { query, status, from, until } = filters;
   // Ten years of estimates run to six figures: the figures and the filtered rows are worked out
   // once per answer or filter, not at every render (a busy flag or a notice renders again).
@@ -125,6 +127,7 @@ export function EstimateList({ rows, loaded, filters, onFilters, busy, canStart,
             Atualizar lista
           </Button>
         </div>
+        {reading ? <Notice icon={<Loader />}>Consultando SQLite…</Notice> : null}
         {shown.length === 0 ? (
           loaded ? (
             <EmptyState icon={FileText} title="Nenhum orçamento encontrado" description="Crie uma proposta ou ajuste a busca e os filtros." />

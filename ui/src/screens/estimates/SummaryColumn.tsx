@@ -2,7 +2,7 @@
 // result (never printed) and the buttons that save, print and act on the revision.
 import { Download, Save } from "lucide-react";
 import type { ReactNode } from "react";
-import { Button, Notice } from "../../kit";
+import { Button, Notice, RefusalMessage, type Refusal } from "../../kit";
 import { formatDecimal, formatCurrency } from "../../lib/decimal";
 import type { EditorButton } from "./estimateModel";
 import type { EstimateTotals } from "./estimateTotals";
@@ -13,6 +13,7 @@ export interface SummaryColumnProps {
   totalsFailed: boolean;
   discountKind: string;
   discountText: string;
+  refusal: Refusal;
   onDiscount: (kind: string, text: string) => void;
   frozen: boolean;
   stored: boolean;
@@ -75,8 +76,10 @@ export function SummaryColumn(props: SummaryColumnProps) {
               inputMode="decimal"
               value={props.discountText}
               disabled={busy || frozen}
+              {...props.refusal.control("discount_text")}
               onChange={(event) => props.onDiscount(props.discountKind, event.target.value)}
             />
+            <RefusalMessage refusal={props.refusal} field="discount_text" />
           </label>
         </div>
         {totals ? (

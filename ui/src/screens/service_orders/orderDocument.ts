@@ -3,7 +3,7 @@
 import type { OrderFinanceSummary } from "../finance/orderCharge";
 import { isCivilDate } from "../../lib/dates";
 import { formatDecimal } from "../../lib/decimal";
-import { estimateUnitLabels, labelCatalog, labelOf, specialtyLabels, type LabelTable } from "../../lib/labels";
+import { estimateUnitLabels, labelCatalog, labelOf, workSpecialtyLabels, type LabelTable } from "../../lib/labels";
 import { materialStatusLabels, orderStatusLabels, priorityLabels, taskStatusLabels } from "./vocabulary";
 
 export interface OrderTask {
@@ -176,7 +176,7 @@ function detailValue(key: string, value: unknown): string {
   if (value === null || value === undefined || value === "") return "Não informado";
   if (key === "quantity_milli" && typeof value === "number") return String(value / 1000);
   const text = typeof value === "string" ? value : JSON.stringify(value);
-  if (key === "specialty") return labelOf(specialtyLabels, text);
+  if (key === "specialty") return labelOf(workSpecialtyLabels, text);
   if (key === "status") return statusText(text);
   if (key === "priority") return labelOf(priorityLabels, text);
   if (key === "unit") return labelOf(estimateUnitLabels, text);
