@@ -121,7 +121,7 @@ void GtkShell::on_ready() {
     return;
   }
   gtk_widget_show_all(window_);
-  web_view_->answer_first_call_ahead();
+  web_view_->start_calls();
 }
 
 void GtkShell::focus_main_window() {
