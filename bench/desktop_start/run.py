@@ -67,15 +67,12 @@ def timed_start(command, env, markers, limit=120.0, split=None, stalls=None):
     return seen
 
 
-def copy_workshop(source, data):
-    """Every identifier's data folder holding one real copy of `source`'s database."""
-    first = os.path.join(data, IDENTIFIERS[0])
-    os.makedirs(first)
+def copy_workshop(source, folder):
+    """`folder` holding a real copy of `source`'s database."""
+    os.makedirs(folder)
     for name in ("vezivud.sqlite3", "vezivud.sqlite3-wal"):
         if os.path.exists(os.path.join(source, name)):
-            subprocess.run(["cp", "--reflink=auto", os.path.join(source, name), first], check=True)
-    for other in IDENTIFIERS[1:]:
-        os.symlink(first, os.path.join(data, other))
+            subprocess.run(["cp", "--reflink=auto", os.path.join(source, name), folder], check=True)
 
 
 def workspace_bytes(build, data, path):
@@ -110,15 +107,18 @@ def main():
         time.sleep(1.0)
         data = os.path.join(work, "data")
         bare_cmd = [os.path.join(build, "bench/desktop_start/velno-bench-bare-page")]
+        # The program's data folder (a test installation's own with --stalls; never a link, which
+        # the storage guard refuses).
+        folder = os.path.join(data, IDENTIFIERS[1 if options.stalls else 0])
         if options.workshop:
-            copy_workshop(os.path.abspath(options.workshop), data)
-            workspace_bytes(build, os.path.join(data, IDENTIFIERS[0]), os.path.join(work, "workspace.json"))
+            copy_workshop(os.path.abspath(options.workshop), folder)
+            workspace_bytes(build, folder, os.path.join(work, "workspace.json"))
             bare_cmd.append(os.path.join(work, "workspace.json"))
             print(f"workspace answer: {os.path.getsize(bare_cmd[-1]) / 1e6:.1f} MB", flush=True)
         else:
             subprocess.run([os.path.join(build, "bench/desktop_start/velno-bench-register-folder"), data], check=True)
             if options.stalls:
-                os.symlink(os.path.join(data, IDENTIFIERS[0]), os.path.join(data, IDENTIFIERS[1]))
+                os.rename(os.path.join(data, IDENTIFIERS[0]), folder)
         runtime = os.path.join(work, "run")
         os.mkdir(runtime, 0o700)
         env = dict(os.environ, DISPLAY=display, XDG_DATA_HOME=data, XDG_RUNTIME_DIR=runtime, VELNO_QA_TRACE="1")
