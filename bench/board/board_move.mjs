@@ -13,36 +13,15 @@
 // work (script, style, layout, paint…), the largest first. With PROFILE=1 one more move runs
 // under the script profiler, and the functions that took the most time are listed (a page
 // built with `npx vite build --minify false` gives them their names).
-import { spawn } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "../../e2e/node_modules/playwright/index.mjs";
+import { startTestHost } from "../testhost.mjs";
 
 const root = fileURLToPath(new URL("../../", import.meta.url));
 const build = path.resolve(root, process.argv[2] ?? "build");
 const moves = Math.min(Number(process.argv[3] ?? 15), 20);
-
-function startHost() {
-  const data = mkdtempSync(path.join(os.tmpdir(), "velno-board-move-"));
-  const child = spawn(path.join(build, "tools/testhost/velno-testhost"), ["--data", data, "--port", "0"], {
-    stdio: ["ignore", "pipe", "inherit"],
-  });
-  const stop = () => {
-    child.kill();
-    rmSync(data, { recursive: true, force: true });
-  };
-  return new Promise((resolve, reject) => {
-    let output = "";
-    child.stdout.on("data", (chunk) => {
-      output += chunk.toString();
-      const listening = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(output);
-      if (listening) resolve({ url: listening[1], stop });
-    });
-    child.on("exit", (code) => reject(new Error(`test host ended with ${code}: ${output}`)));
-  });
-}
 
 /** Registers the orders through the commands the page sends; answers the actor's name. */
 const seed = (page) =>
@@ -138,7 +117,7 @@ const confirmMove = (page, name) =>
 
 const timedMove = async (page) => confirmMove(page, await openMove(page));
 
-const host = await startHost();
+const host = await startTestHost(build, "board-move");
 const browser = await chromium.launch({
   executablePath: process.env.VELNO_CHROMIUM ?? "/usr/bin/chromium",
   args: ["--headless", "--no-sandbox", "--disable-gpu"],

@@ -165,6 +165,40 @@ void Bench::read(std::string name, Goal goal, std::string command, std::string a
        })});
 }
 
+void Bench::cold_read(std::string name, Goal goal, std::string command, std::string arguments,
+                      std::string baseline_sql, std::vector<std::string> parameters) {
+  add({.name = std::move(name) + " (cold)",
+       .goal = goal,
+       .measured = [this, command = std::move(command), arguments = std::move(arguments)](
+                       std::string& error) -> std::optional<double> {
+         workshop::CommandCaller caller(workshop_.database());
+         const auto start = Clock::now();
+         const auto answer = caller.call(command, arguments);
+         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+         if (!answer.resolved) {
+           error = answer.text;
+           return std::nullopt;
+         }
+         return ms;
+       },
+       .baseline = [this, sql = std::move(baseline_sql), parameters = std::move(parameters)](
+                       std::string& error) -> std::optional<double> {
+         sqlite3* plain = nullptr;
+         if (sqlite3_open_v2(workshop_.database().c_str(), &plain, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+           error = "cannot open " + workshop_.database().string();
+           sqlite3_close(plain);
+           return std::nullopt;
+         }
+         std::string json;
+         const auto start = Clock::now();
+         const bool ran = run_sql(plain, sql, parameters, &json, error);
+         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+         sqlite3_close(plain);
+         return ran ? std::optional<double>(ms) : std::nullopt;
+       },
+       .runs = 5});
+}
+
 std::string Bench::scalar(const std::string& sql, std::vector<std::string> parameters) {
   std::string value, error;
   if (!run_sql(workshop_.plain(), sql, parameters, &value, error)) throw std::runtime_error(error + " in: " + sql);
@@ -238,12 +272,26 @@ bool register_benchmarks(Registration registration) {
 
 const std::vector<Registration>& registrations() { return registration_list(); }
 
+namespace {
+
+// Whether `name` contains one of the texts of `filter` separated by '|'.
+bool matches(std::string_view name, std::string_view filter) {
+  for (std::size_t start = 0;;) {
+    const auto end = filter.find('|', start);
+    if (name.find(filter.substr(start, end - start)) != std::string_view::npos) return true;
+    if (end == std::string_view::npos) return false;
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
 bool Bench::run(const std::string& filter, const std::filesystem::path& results) {
   nlohmann::json entries = nlohmann::json::array();
   bool all_ran = true;
   std::printf("%-44s %12s %12s %8s  %-18s %s\n", "measure", "value", "baseline", "ratio", "goal", "");
   for (auto& measure : measures_) {
-    if (!filter.empty() && measure.name.find(filter) == std::string::npos) continue;
+    if (!filter.empty() && !matches(measure.name, filter)) continue;
     std::string error;
     std::vector<double> values, baselines;
     // One warm-up of each, then alternate so that both meet the same machine.

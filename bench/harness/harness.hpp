@@ -108,6 +108,12 @@ class Bench {
   void read(std::string name, Goal goal, std::string command, std::string arguments, std::string baseline_sql,
             std::vector<std::string> parameters = {});
 
+  // The same read as the first call after opening the database: each run opens the application
+  // (and, for the baseline, a plain connection) afresh, untimed, and times the one call, so
+  // that nothing kept with a connection or cached by it helps. Named `name` + " (cold)".
+  void cold_read(std::string name, Goal goal, std::string command, std::string arguments, std::string baseline_sql,
+                 std::vector<std::string> parameters = {});
+
   // The first column of the first row of `sql` on the plain connection, as text ("" for none).
   std::string scalar(const std::string& sql, std::vector<std::string> parameters = {});
 
@@ -122,8 +128,8 @@ class Bench {
   // application's single connection never meets that, and neither should its measure.
   Work bare_transaction_on_application(std::vector<std::pair<std::string, std::vector<std::string>>> statements);
 
-  // Runs every measure whose name contains `filter` (all when empty), prints the table and
-  // writes `results` (JSON). Answers whether every measure ran.
+  // Runs every measure whose name contains `filter`, or one of its texts separated by '|' (all
+  // when empty), prints the table and writes `results` (JSON). Answers whether every measure ran.
   bool run(const std::string& filter, const std::filesystem::path& results);
 
  private:

@@ -1,7 +1,7 @@
 // `make bench`: generates the ten-year workshop once (cached per generator version), runs every
 // registered measure on a working copy of it, prints the table and writes results.json.
 //
-//   velno_bench --cache build/bench --results build/bench/results.json [--filter text]
+//   velno_bench --cache build/bench --results build/bench/results.json [--filter text|text…]
 //   velno_bench --generate FOLDER FACTOR      (a workshop at another scale, to look at)
 //   velno_bench --cache-workshop CACHE        (the full workshop into the cache, if missing)
 //   velno_bench --child MODE ARGUMENTS…       (a measure's own work in a process of its own)

@@ -152,6 +152,7 @@ VELNO_BENCHMARKS(register_benchmarks_of_finance) {
                bench.scalar("SELECT count(*) FROM finance_entries WHERE account_id=?1", {quiet}).c_str());
 
   bench.read("finance/load_finance", Goal::ratio_at_most(2), "load_finance", R"({"input":{}})", kWorkingSetJsonSql);
+  bench.cold_read("finance/load_finance", Goal::ratio_at_most(2), "load_finance", R"({"input":{}})", kWorkingSetJsonSql);
   bench.read("finance/load_finance_history (busiest account)", Goal::within_ms(50), "load_finance_history",
              R"({"input":{"entity_id":")" + busy + R"(","offset":0}})", kRecordHistoryJsonSql, {busy});
   // A receivable paid in installments, from the middle of the ten years.

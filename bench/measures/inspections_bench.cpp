@@ -117,6 +117,8 @@ VELNO_BENCHMARKS(register_benchmarks_of_inspections) {
 
   bench.read("inspections/list_inspections", Goal::ratio_at_most(2), "list_inspections", "",
              std::string(kSummaryObject) + "ORDER BY i.number DESC");
+  bench.cold_read("inspections/list_inspections", Goal::ratio_at_most(2), "list_inspections", "",
+                  std::string(kSummaryObject) + "ORDER BY i.number DESC");
   const auto busiest = bench.scalar(
       "SELECT employee_id FROM inspections WHERE employee_id IS NOT NULL GROUP BY employee_id "
       "ORDER BY count(*) DESC, employee_id LIMIT 1");

@@ -1,5 +1,6 @@
 // Reports: one page of each report kind over a year, the operations dashboard (also its first
-// read after a small write, against that write alone), and a CSV of about 50,000 rows built
+// read after a small write, against that write alone; the orders report and the dashboard also
+// as the first read after opening the database), and a CSV of about 50,000 rows built
 // (the save dialog excluded: the bench has none, so the export answers null right after
 // building its text). Baselines: a bare page of the kind's main table made JSON by SQLite
 // alone, and the same rows read bare for the CSV.
@@ -35,15 +36,23 @@ VELNO_BENCHMARKS(register_benchmarks_of_the_reports) {
   // The workshop's last year, 366 days ending on its last day.
   const std::string until = bench.scalar("SELECT substr(max(created_at),1,10) FROM service_orders");
   const std::string from = bench.scalar("SELECT date(?1,'-365 days')", {until});
+  const auto report_input = [&](const Kind& kind) {
+    return std::string(R"({"input":{"kind":")") + kind.kind + R"(","from":")" + from + R"(","until":")" + until + R"("}})";
+  };
   for (const auto& kind : kKinds) {
-    bench.read(std::string("reports/load_report_") + kind.kind, Goal::within_ms(300), "load_report",
-               std::string(R"({"input":{"kind":")") + kind.kind + R"(","from":")" + from + R"(","until":")" + until +
-                   R"("}})",
+    bench.read(std::string("reports/load_report_") + kind.kind, Goal::within_ms(300), "load_report", report_input(kind),
                page_baseline(kind.table));
   }
-  bench.read("reports/load_operations_dashboard", Goal::within_ms(500), "load_operations_dashboard",
-             R"({"input":{"from":")" + from + R"(","until":")" + until + R"("}})",
-             "SELECT json_object('orders',(SELECT count(*) FROM service_orders WHERE status='open'))");
+  const std::string dashboard_input = R"({"input":{"from":")" + from + R"(","until":")" + until + R"("}})";
+  constexpr auto kDashboardBaseline =
+      "SELECT json_object('orders',(SELECT count(*) FROM service_orders WHERE status='open'))";
+  bench.read("reports/load_operations_dashboard", Goal::within_ms(500), "load_operations_dashboard", dashboard_input,
+             kDashboardBaseline);
+  // The first reads after the database is opened, whose kept sums are all built then.
+  bench.cold_read("reports/load_report_orders", Goal::within_ms(300), "load_report", report_input(kKinds[0]),
+                  page_baseline(kKinds[0].table));
+  bench.cold_read("reports/load_operations_dashboard", Goal::within_ms(1000), "load_operations_dashboard",
+                  dashboard_input, kDashboardBaseline);
 
   // A write moves the connection's generation: the dashboard's next read brings every kept sum
   // up to date. The write is an adjustment of an account, a bare transaction on the
@@ -60,7 +69,6 @@ VELNO_BENCHMARKS(register_benchmarks_of_the_reports) {
           "VALUES(?1,?2,'adjustment',1,?3,'Conferência de caixa',?4)",
           {new_record_id(), account, local_today(), event}}});
   };
-  const std::string dashboard_input = R"({"input":{"from":")" + from + R"(","until":")" + until + R"("}})";
   bench.add({.name = "reports/load_operations_dashboard (after a write)",
              .goal = Goal::within_ms(500),
              .measured = [&bench, adjustment, dashboard_input](std::string& error) {

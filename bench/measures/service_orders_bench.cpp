@@ -111,6 +111,8 @@ struct TaskEdit {
 
 VELNO_BENCHMARKS(register_benchmarks_of_service_orders) {
   bench.read("service_orders/list_service_orders", Goal::ratio_at_most(2), "list_service_orders", "", kOrderListJson);
+  bench.cold_read("service_orders/list_service_orders", Goal::ratio_at_most(2), "list_service_orders", "",
+                  kOrderListJson);
 
   auto large = std::make_shared<LargeOrder>(bench);
   bench.add({.name = "service_orders/get_service_order_large",

@@ -7,19 +7,11 @@ import { mkdirSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { expect, test, type Page } from "@playwright/test";
 import { value } from "./support/ipc";
-import { openOverview } from "./support/screens";
+import { leaveQuestion, openOverview, sidebarEntry, windowSizes } from "./support/screens";
 import { startTestHost, type TestHost } from "./support/testHost";
 
 const screenshotDir = fileURLToPath(new URL("../screenshots/", import.meta.url));
-const sizes = [
-  { name: "1360", width: 1360, height: 900 },
-  { name: "900", width: 900, height: 650 },
-] as const;
-
-const sidebarEntry = (page: Page, label: string) =>
-  page.getByRole("navigation", { name: "Navegação principal" }).getByRole("button", { name: new RegExp(`^${label}`) });
 const heading = (page: Page) => page.getByRole("heading", { level: 1 });
-const leaveQuestion = (page: Page) => page.getByRole("dialog", { name: "Sair do formulário?" });
 const shot = (page: Page, name: string, size: string) => page.screenshot({ path: `${screenshotDir}forms-${name}-${size}.png` });
 
 test.describe.configure({ timeout: 180_000 });
@@ -33,7 +25,7 @@ test.describe("registers, employees and Minha oficina", () => {
   });
   test.afterAll(() => host.stop());
 
-  for (const size of sizes) {
+  for (const size of windowSizes) {
     test(`at ${size.width}×${size.height}, typed edits are never dropped without the question`, async ({ page }) => {
       await page.setViewportSize(size);
       await openOverview(page, host.url);
@@ -159,7 +151,7 @@ test.describe("the set-up wizard", () => {
   });
   test.afterEach(() => host.stop());
 
-  for (const size of sizes) {
+  for (const size of windowSizes) {
     test(`at ${size.width}×${size.height}, every step opens at its top and refusals show beside the control`, async ({ page }) => {
       await page.setViewportSize(size);
       await page.goto(host.url);

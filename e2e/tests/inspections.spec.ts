@@ -2,7 +2,8 @@
 // vehicle's record a new inspection with responsible, mileage, fuel and checklist, a damage on
 // the hood, two photographs imported (a JPEG and a PNG drawn in the page), one linked and moved
 // up, completion (read-only with the frozen identity) and the PDF saved where the save dialog's
-// test override points. A second host answers the save dialog as cancelled. Screenshots are
+// test override points. The copies and the PDF's photo reads are held back a moment, so that the
+// strip's waiting cards and the PDF's preparation can be seen. A second host answers the save dialog as cancelled. Screenshots are
 // left in e2e/screenshots/. The file has test hosts of its own.
 import { mkdirSync, readdirSync, readFileSync } from "node:fs";
 import path from "node:path";
@@ -32,6 +33,14 @@ const tab = (page: Page, name: string) =>
   page.getByRole("navigation", { name: "Seções da vistoria" }).getByRole("button", { name, exact: true });
 
 const shots = (page: Page, name: string) => screenshotsAtBothSizes(page, screenshotDir, `inspections-${name}`);
+
+/** Holds every call of the core command `name` whose arguments pass `held` for `milliseconds`. */
+async function slowDown(page: Page, name: string, milliseconds: number, held: (args: Record<string, unknown>) => boolean = () => true) {
+  await page.route(`**/ipc/${name}`, async (route) => {
+    if (held(route.request().postDataJSON() as Record<string, unknown>)) await new Promise((resolve) => setTimeout(resolve, milliseconds));
+    await route.continue();
+  });
+}
 
 /** A picture drawn in the page, as the file picker would hand it over. */
 async function picture(page: Page, type: "image/png" | "image/jpeg", colour: string): Promise<Buffer> {
@@ -134,10 +143,16 @@ test("a vehicle is received: draft, damage, photographs, completion and its PDF"
   await tab(page, "Fotografias").click();
   const jpeg = await picture(page, "image/jpeg", "#2a6fd6");
   const png = await picture(page, "image/png", "#c3412f");
+  await slowDown(page, "add_inspection_photo", 1500);
   await page.getByLabel("Selecionar fotografias").setInputFiles([
     { name: "frente.jpg", mimeType: "image/jpeg", buffer: jpeg },
     { name: "capo.png", mimeType: "image/png", buffer: png },
   ]);
+  await expect(page.getByRole("status").filter({ hasText: "Importando foto 1 de 2…" })).toBeVisible();
+  await expect(page.locator(".photo-pending")).toHaveText(["Copiando para o armazenamento local…frente.jpg", "Na filacapo.png"]);
+  await shots(page, "photos-importing");
+  await expect(page.getByRole("status").filter({ hasText: "Importando foto 2 de 2…" })).toBeVisible();
+  await expect(page.locator(".photo-pending")).toHaveText(["Copiando para o armazenamento local…capo.png"]);
   await expect(page.getByText("2 foto(s) copiada(s) para o armazenamento local.")).toBeVisible();
   await expect(page.getByRole("img", { name: "Miniatura da vistoria" })).toHaveCount(2);
   await page.getByLabel("Avaria da foto 2").selectOption({ label: "Avaria 1 · Capô" });
@@ -170,7 +185,11 @@ test("a vehicle is received: draft, damage, photographs, completion and its PDF"
   await expect(page.getByLabel("Responsável pela vistoria")).toHaveValue("Ana Souza");
   await shots(page, "completed");
 
+  await slowDown(page, "read_inspection_photo", 2500, (args) => args.thumbnail === false);
   await page.getByRole("button", { name: "Gerar PDF" }).click();
+  await expect(page.getByText("Preparando o PDF: foto 1 de 2…")).toBeVisible();
+  await expect(page.getByRole("button", { name: "Preparando PDF…" })).toBeDisabled();
+  await shots(page, "pdf-preparing");
   const file = path.join(folder, "Vistoria-000002.pdf");
   await expect(page.getByText(`PDF salvo em ${file}`)).toBeVisible();
   const bytes = readFileSync(file);

@@ -57,6 +57,17 @@ test("the kit shows its type faces, colours and geometry", async ({ page }) => {
   await expect(page.getByRole("button", { name: "Pequeno", exact: true })).toHaveCSS("height", "32px");
   await expect(page.getByRole("alert").filter({ hasText: "Informe um CPF" })).toHaveCSS("color", "rgb(183, 69, 54)");
 
+  // A select is drawn by the kit, as tall as the inputs beside it, with its own chevron: left
+  // to WebKitGTK it is a grey native button, 48 px beside 42 px inputs.
+  const select = page.getByRole("combobox", { name: "Situação" });
+  await expect(select).toHaveCSS("appearance", "none");
+  await expect(select).toHaveCSS("background-image", /^url\("data:image\/svg\+xml/);
+  await expect(select).toHaveCSS("padding-right", "26px");
+  const heights = await Promise.all(
+    [select, page.getByRole("textbox", { name: "Nome" })].map(async (field) => (await field.boundingBox())!.height),
+  );
+  expect(heights).toEqual([42, 42]);
+
   // A long unbroken text breaks inside its cell instead of widening the table, even in the
   // narrowest window the desktop allows.
   await page.setViewportSize({ width: 900, height: 900 });

@@ -82,3 +82,44 @@ test("a foreign request is refused on its headers and cannot bring the host down
   });
   expect(guard.status()).toBe(200);
 });
+
+test("a Host or Origin header given twice is refused and reaches no command", async ({ baseURL }) => {
+  const port = Number(new URL(baseURL!).port);
+  const own = new URL(baseURL!).origin;
+  const body = JSON.stringify({ input: { dirty: true, busy: true } });
+  for (const headers of [
+    `Host: 127.0.0.1:${port}\r\nOrigin: http://evil.example\r\nOrigin: ${own}\r\n`,
+    `Host: evil.example\r\nHost: 127.0.0.1:${port}\r\nOrigin: ${own}\r\n`,
+  ]) {
+    const answer = await rawExchange(
+      port,
+      `POST /ipc/set_edit_guard HTTP/1.1\r\n${headers}Content-Type: application/json\r\n` +
+        `Content-Length: ${body.length}\r\n\r\n${body}`,
+    );
+    expect(answer.startsWith("HTTP/1.1 400 ")).toBe(true);
+  }
+});
+
+test("bodies wait for room instead of piling up in the host", async ({ request, baseURL }) => {
+  const port = Number(new URL(baseURL!).port);
+  const own = new URL(baseURL!).origin;
+  const head = (length: number) =>
+    `POST /ipc/set_edit_guard HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\nOrigin: ${own}\r\n` +
+    `Content-Type: application/json\r\nContent-Length: ${length}\r\n\r\n`;
+  // A body of 500 MiB announced and never sent holds nearly all the room.
+  const holder = net.connect(port, "127.0.0.1", () => holder.write(head(500 * 1024 * 1024)));
+  holder.on("error", () => {});
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  // A small call still fits and is answered.
+  const small = await request.post("/ipc/set_edit_guard", { headers: { Origin: own }, data: { input: { dirty: false, busy: false } } });
+  expect(small.status()).toBe(200);
+  // 20 MiB does not fit: sent whole, it is answered only once the holder has gone.
+  const call = JSON.stringify({ input: { dirty: false, busy: false } });
+  const waiting = rawExchange(port, head(20 * 1024 * 1024) + call + " ".repeat(20 * 1024 * 1024 - call.length));
+  let answered = false;
+  void waiting.then(() => (answered = true));
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  expect(answered).toBe(false);
+  holder.destroy();
+  expect((await waiting).startsWith("HTTP/1.1 200 ")).toBe(true);
+});

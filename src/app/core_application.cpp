@@ -8,6 +8,7 @@
 #include "app/setup_application.hpp"
 #include "common/expected.hpp"
 #include "db/database.hpp"
+#include "maintenance/apply_restore.hpp"
 #include "platform/package_identity.hpp"
 
 namespace velno::app {
@@ -43,14 +44,24 @@ std::expected<std::filesystem::path, std::string> CoreApplication::setup(
   StartupEnvironment startup{context_.config.identifier, platform::process_environment,
                              [] { return platform::detect_packaged(platform::process_environment); },
                              std::move(data_folder)};
+  refused_restore_folder_.reset();
   StartupSteps steps{
-      apply_pending_restore,
+      [this](const std::filesystem::path& folder, std::string_view identifier) -> std::expected<void, std::string> {
+        auto applied = apply_pending_restore(folder, identifier);
+        if (!applied && applied.error().ends_with(kRefusedRestoreAdvice)) refused_restore_folder_ = folder;
+        return applied;
+      },
       [this](const std::filesystem::path& database_file) -> std::expected<void, std::string> {
         manage_states(*states_, TRY(db::open_database(database_file)));
         return {};
       },
   };
   return setup_application(startup, steps);
+}
+
+std::expected<void, std::string> CoreApplication::cancel_refused_restore() {
+  if (!refused_restore_folder_) return std::unexpected(std::string("Não há restauração preparada."));
+  return maintenance::cancel_refused_restore(*refused_restore_folder_, context_.config.identifier);
 }
 
 void CoreApplication::dispatch(bool local, std::string_view name, std::string arguments, bridge::Reply reply) {

@@ -33,6 +33,10 @@ class CoreApplication {
   // `data_folder` (the test host's --data) that folder replaces the user's data folder.
   // Answers the data folder, or the failing step's sentence; no state is registered after it.
   std::expected<std::filesystem::path, std::string> setup(std::optional<std::filesystem::path> data_folder = {});
+  // After a setup stopped by a prepared restore of which nothing was applied yet: true, and
+  // its cancellation with the cancel command's effect, after which setup may run again.
+  bool refused_restore_cancellable() const { return refused_restore_folder_.has_value(); }
+  std::expected<void, std::string> cancel_refused_restore();
 
   // Runs one call on the calling thread: `local` says the page is the application's own in the
   // window `main`; anything else is refused by the bridge's access check. `reply` is called
@@ -55,6 +59,7 @@ class CoreApplication {
   std::shared_ptr<bridge::StateRegistry> states_;
   std::shared_ptr<Handle> handle_;
   std::unique_ptr<bridge::Dispatcher> dispatcher_;
+  std::optional<std::filesystem::path> refused_restore_folder_;
 };
 
 }  // namespace velno::app

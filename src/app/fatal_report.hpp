@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/native_dialogs.hpp"
+
 namespace velno::app {
 
 inline constexpr std::string_view kFatalCaption = "VELNO Vezivud — inicialização interrompida";
@@ -11,5 +13,9 @@ inline constexpr std::string_view kFatalCaption = "VELNO Vezivud — inicializa�
 // "Inicialização interrompida.", an empty line, `error` unchanged, an empty line,
 // "Consulte o suporte antes de manipular a pasta de dados." — no final line feed.
 std::string compose_fatal_report(std::string_view error);
+
+// The fatal report of a start stopped by a prepared restore of which nothing was applied yet:
+// it offers to cancel the preparation ("Cancelar restauração preparada") or to close.
+platform::MessageDialog refused_restore_dialog(const std::string& report);
 
 }  // namespace velno::app

@@ -18,6 +18,11 @@ std::expected<void, std::string> apply_pending_restore(const std::filesystem::pa
   const auto applied = maintenance::apply_pending_restore(data_folder, identifier);
   if (!applied) {
     std::fprintf(stderr, "VELNO Vezivud: a restauração preparada não foi aplicada: %s\n", applied.error().c_str());
+    // A source that went away (an unplugged drive) or was damaged: the sentence names it; what
+    // the owner can do is said here, while nothing of the restore has been applied.
+    if (maintenance::refused_restore_cancellable(data_folder, identifier)) {
+      return std::unexpected(applied.error() + std::string(kRefusedRestoreAdvice));
+    }
     return std::unexpected(applied.error());
   }
   if (*applied) std::fputs("VELNO Vezivud: restauração aplicada.\n", stderr);

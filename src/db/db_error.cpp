@@ -1,9 +1,12 @@
 // Database errors as values, and the shared sentence every unrecognised one ends up as.
 #include "db/db_error.hpp"
 
+#include <cerrno>
 #include <cstdio>
 #include <string_view>
 #include <utility>
+
+#include "common/system_error_text.hpp"
 
 namespace velno::db {
 
@@ -47,6 +50,8 @@ std::string db_error_message(DbError error) {
       return "Cliente não encontrado. Selecione um cliente cadastrado.";
     if (error.extended == SQLITE_CONSTRAINT_UNIQUE)
       return "Já existe um cadastro com esse documento ou placa.";
+    // A full disk is the user's to fix, so it is told as such rather than as a database fault.
+    if (error.primary == SQLITE_FULL) return storage_failure(ENOSPC);
   }
   // One write; a failure to log is deliberately ignored: the sentence is answered anyway.
   const std::string line = "Falha SQLite: " + db_error_text(error) + "\n";

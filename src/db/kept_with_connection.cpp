@@ -4,6 +4,7 @@
 #include <map>
 #include <new>
 #include <set>
+#include <utility>
 
 #include "common/expected.hpp"
 #include "db/statement.hpp"
@@ -19,13 +20,26 @@ struct TableWrites {
   std::map<std::string, std::int64_t, std::less<>> by_table;
   std::int64_t schema_version = -1;
   std::map<std::string, bool, std::less<>> delete_trigger;
+  bool noting = false;
+  NotedRows noted;  // its tables' entries name what is noted
 };
 
 constexpr KeptSlot<TableWrites> kTableWrites{"velno.db.table_writes"};
 
-void count_write(void* kept, int, const char*, const char* table, sqlite3_int64) {
+void note_row(TableWrites& writes, std::string_view table, sqlite3_int64 rowid) {
+  const auto noted = writes.noted.by_table.find(table);
+  if (noted == writes.noted.by_table.end()) return;
+  try {
+    noted->second.push_back(rowid);
+  } catch (const std::bad_alloc&) {
+    writes.noted.complete = false;
+  }
+}
+
+void count_write(void* kept, int, const char*, const char* table, sqlite3_int64 rowid) {
   auto& writes = *static_cast<TableWrites*>(kept);
   const std::string_view name(table);
+  if (writes.noting) note_row(writes, name, rowid);
   if (const auto found = writes.by_table.find(name); found != writes.by_table.end()) {
     ++found->second;
     return;
@@ -35,6 +49,16 @@ void count_write(void* kept, int, const char*, const char* table, sqlite3_int64)
   } catch (const std::bad_alloc&) {
     writes.lost = true;
   }
+}
+
+// The connection's table writes, their update hook installed.
+std::expected<TableWrites*, DbError> hooked_writes(sqlite3* db) {
+  auto& writes = *TRY(kept_with_connection(db, kTableWrites));
+  if (!writes.hooked) {
+    sqlite3_update_hook(db, count_write, &writes);
+    writes.hooked = true;
+  }
+  return &writes;
 }
 
 std::expected<std::int64_t, DbError> scalar(sqlite3* db, std::string_view sql) {
@@ -76,11 +100,7 @@ std::expected<Generation, DbError> current_generation(sqlite3* db) {
 }
 
 std::expected<TablesGeneration, DbError> tables_generation(sqlite3* db, std::span<const std::string> tables) {
-  auto& writes = *TRY(kept_with_connection(db, kTableWrites));
-  if (!writes.hooked) {
-    sqlite3_update_hook(db, count_write, &writes);
-    writes.hooked = true;
-  }
+  auto& writes = *TRY(hooked_writes(db));
   const auto whole = TRY(current_generation(db));
   const TablesGeneration every{.data_version = whole.data_version, .writes = whole.changes, .every_table = true};
   if (writes.lost || tables.empty()) return every;
@@ -99,6 +119,26 @@ std::expected<std::vector<std::string>, DbError> tables_read(sqlite3* db, std::s
   sqlite3_set_authorizer(db, nullptr, nullptr);
   if (!statement) return std::unexpected(statement.error());
   return std::vector<std::string>(tables.begin(), tables.end());
+}
+
+std::expected<void, DbError> start_noting_rows(sqlite3* db, std::span<const std::string_view> tables) {
+  auto& writes = *TRY(hooked_writes(db));
+  writes.noting = false;
+  writes.noted = NotedRows{};
+  try {
+    for (const auto table : tables) writes.noted.by_table.emplace(table, std::vector<std::int64_t>{});
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(other_error("noted rows: out of memory"));
+  }
+  writes.noting = true;
+  return {};
+}
+
+std::expected<NotedRows, DbError> take_noted_rows(sqlite3* db) {
+  auto& writes = *TRY(hooked_writes(db));
+  if (!writes.noting) return NotedRows{.complete = false, .by_table = {}};
+  writes.noting = false;
+  return std::exchange(writes.noted, NotedRows{});
 }
 
 bool in_write_transaction(sqlite3* db) { return sqlite3_txn_state(db, "main") == SQLITE_TXN_WRITE; }

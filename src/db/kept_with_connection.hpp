@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,6 +46,21 @@ struct TablesGeneration {
 // optimisation): it counts every write of the connection (sqlite3_total_changes64) instead.
 // Reads only; the engine's failure as a DbError.
 std::expected<TablesGeneration, DbError> tables_generation(sqlite3* db, std::span<const std::string> tables);
+
+// Rows of some tables this connection wrote (inserted, updated or deleted), by rowid.
+struct NotedRows {
+  bool complete = true;  // false when a write could not be noted: nothing may be patched from them
+  std::map<std::string, std::vector<std::int64_t>, std::less<>> by_table;
+};
+
+// Starts noting the rows this connection writes to `tables` from now on, through the update
+// hook tables_generation installs (the same limits: a table emptied by a DELETE without WHERE
+// and without a DELETE trigger is not heard), dropping what was noted before. For a change that
+// answers what a read would, patching the read's kept answer where its rows changed.
+std::expected<void, DbError> start_noting_rows(sqlite3* db, std::span<const std::string_view> tables);
+
+// The rows noted since start_noting_rows (incomplete when it was not called), and stops noting.
+std::expected<NotedRows, DbError> take_noted_rows(sqlite3* db);
 
 // The tables a statement reads, as the engine names them when preparing `sql` (through the
 // authorizer, which must be unset and is left unset). Reads only; the engine's refusal as a

@@ -1,6 +1,7 @@
 // list_estimates from two set-based reads: every item summed per revision in one pass over the
-// items, and the latest revisions with their names; the totals are then settled here by the
-// rules of compute_estimate_totals.
+// items (the first time; then only the items that may have changed, see KeptSums), and the
+// latest revisions with their names; the totals are then settled here by the rules of
+// compute_estimate_totals.
 #include "estimates/list.hpp"
 
 #include <cstdint>
@@ -10,6 +11,8 @@
 
 #include "common/expected.hpp"
 #include "common/ids.hpp"
+#include "db/kept_answer.hpp"
+#include "db/kept_with_connection.hpp"
 #include "db/rows.hpp"
 #include "db/statement.hpp"
 #include "estimates/columns.hpp"
@@ -54,24 +57,57 @@ struct ItemSums {
   std::int64_t known_cost = 0;
 };
 
-std::expected<std::unordered_map<std::string, ItemSums>, db::DbError> sum_items(sqlite3* db) {
-  auto rows = TRY(db::Statement::prepare(db, "SELECT revision_id,quantity_milli,price_cents,cost_cents FROM estimate_items"));
-  std::unordered_map<std::string, ItemSums> sums;
-  while (TRY(rows.step())) {
-    auto& sum = sums[std::string(rows.text_view(0))];
-    const auto quantity = TRY(column_integer(rows.handle(), 1));
-    const auto line = line_amount(quantity, TRY(column_integer(rows.handle(), 2)));
-    const auto cost_cents = TRY(column_optional_integer(rows.handle(), 3));
-    const auto cost = cost_cents ? line_amount(quantity, *cost_cents) : std::optional<std::int64_t>(0);
-    if (!line || !cost) {
-      sum.past_limit = true;
-    } else {
-      sum.subtotal += *line;
-      sum.known_cost += *cost;
-    }
+// Adds the item at `rows` (quantity_milli, price_cents, cost_cents from column `first`) to `sum`.
+std::expected<void, db::DbError> add_item(ItemSums& sum, const db::Statement& rows, int first) {
+  const auto quantity = TRY(column_integer(rows.handle(), first));
+  const auto line = line_amount(quantity, TRY(column_integer(rows.handle(), first + 1)));
+  const auto cost_cents = TRY(column_optional_integer(rows.handle(), first + 2));
+  const auto cost = cost_cents ? line_amount(quantity, *cost_cents) : std::optional<std::int64_t>(0);
+  if (!line || !cost) {
+    sum.past_limit = true;
+  } else {
+    sum.subtotal += *line;
+    sum.known_cost += *cost;
   }
+  return {};
+}
+
+using SumsByRevision = std::unordered_map<std::string, ItemSums>;
+
+std::expected<SumsByRevision, db::DbError> sum_items(sqlite3* db) {
+  auto rows = TRY(db::Statement::prepare(db, "SELECT revision_id,quantity_milli,price_cents,cost_cents FROM estimate_items"));
+  SumsByRevision sums;
+  while (TRY(rows.step())) TRY(add_item(sums[std::string(rows.text_view(0))], rows, 1));
   return sums;
 }
+
+// One revision's items summed, through the index on (revision_id, position).
+std::expected<ItemSums, db::DbError> sum_revision(std::optional<db::Statement>& items, sqlite3* db,
+                                                  const std::string& revision_id) {
+  if (!items) {
+    items.emplace(TRY(db::Statement::prepare(
+        db, "SELECT quantity_milli,price_cents,cost_cents FROM estimate_items WHERE revision_id=?1")));
+  }
+  items->reset();
+  items->bind(1, revision_id);
+  ItemSums sum;
+  while (TRY(items->step())) TRY(add_item(sum, *items, 0));
+  return sum;
+}
+
+// What the list keeps with the connection between reads. The items of a revision past draft
+// never change (the schema refuses inserting, updating or deleting them, and no revision goes
+// back to draft), so their sums are kept once read: after a write the list sums only the
+// drafts' items and those of revisions it has not met, where it would sum every item again.
+// Another connection's commit drops them: a restore written through one may bring back a
+// revision as the draft it once was.
+struct KeptSums {
+  std::int64_t data_version = -1;  // of the connection when read
+  bool read = false;               // every latest revision past draft was met once
+  SumsByRevision past_draft;       // by revision id
+  std::size_t written = 0;         // the last answer's size, room reserved for the next one
+};
+constexpr db::KeptSlot<KeptSums> kKeptSums{"velno.estimates.list_item_sums"};
 
 // The total get_estimate computes for a revision with these sums and discount.
 std::expected<std::int64_t, std::string> settled_total(const ItemSums& sums, std::string_view kind, std::int64_t value) {
@@ -113,15 +149,27 @@ std::expected<Names, db::DbError> names_of(sqlite3_stmt* row, bool live) {
   return names;
 }
 
-}  // namespace
+constexpr db::KeptSlot<db::KeptAnswer> kKeptList{"velno.estimates.list"};
 
-std::expected<bridge::RawJson, std::string> list_estimates(sqlite3* db) {
+std::expected<std::string, std::string> read_list(sqlite3* db) {
   auto transaction = TRY(db::Transaction::begin(db, db::Transaction::Kind::deferred));
-  const auto sums = TRY(sum_items(db));
+  auto& kept = *TRY(db::kept_with_connection(db, kKeptSums));
+  const auto now = TRY(db::current_generation(db));
+  if (kept.data_version != now.data_version) {
+    kept.past_draft.clear();
+    kept.read = false;
+    kept.data_version = now.data_version;
+  }
+  // What a transaction that writes reads may yet roll back (a draft issued there).
+  const bool may_keep = !db::in_write_transaction(db);
+  SumsByRevision every;  // the first read sums every item in one pass
+  if (!kept.read) every = TRY(sum_items(db));
+  std::optional<db::Statement> items;
   auto rows = TRY(db::Statement::prepare(db, kLatestSql));
-  std::string out = "[";
+  std::string out;
+  out.reserve(kept.written + kept.written / 16);
+  out += '[';
   std::optional<bool> has_workshop;
-  const ItemSums no_items;
   for (bool first = true; TRY(rows.step()); first = false) {
     sqlite3_stmt* row = rows.handle();
     const auto id = TRY(db::column_text(row, kId));
@@ -132,10 +180,19 @@ std::expected<bridge::RawJson, std::string> list_estimates(sqlite3* db) {
     }
     if (live && !has_workshop) has_workshop = TRY(workshop_exists(db));
     if (live && !*has_workshop) return std::unexpected(db::other_error("oficina ausente"));
-    const auto found = sums.find(id);
+    const bool draft = TRY(db::column_text(row, kStatus)) == "draft";
+    ItemSums sums;
+    if (!kept.read) {
+      if (const auto found = every.find(id); found != every.end()) sums = found->second;
+    } else if (const auto found = kept.past_draft.find(id); !draft && found != kept.past_draft.end()) {
+      sums = found->second;
+    } else {
+      sums = TRY(sum_revision(items, db, id));
+    }
+    if (!draft && may_keep) kept.past_draft.try_emplace(id, sums);
     const auto discount_kind = TRY(db::column_text(row, kDiscountKind));
     const auto discount_value = TRY(column_integer(row, kDiscountValue));
-    const auto total = TRY(settled_total(found == sums.end() ? no_items : found->second, discount_kind, discount_value));
+    const auto total = TRY(settled_total(sums, discount_kind, discount_value));
     const auto names = TRY(names_of(row, live));
     if (!first) out += ',';
     append_key(out, "id", true);
@@ -164,7 +221,15 @@ std::expected<bridge::RawJson, std::string> list_estimates(sqlite3* db) {
   }
   out += ']';
   TRY(transaction.commit());
-  return bridge::RawJson{std::move(out)};
+  if (may_keep) kept.read = true;
+  kept.written = out.size();
+  return out;
+}
+
+}  // namespace
+
+std::expected<bridge::RawJson, std::string> list_estimates(sqlite3* db) {
+  return bridge::RawJson{TRY(db::kept_answer(db, kKeptList, "", [db] { return read_list(db); }))};
 }
 
 }  // namespace velno::estimates

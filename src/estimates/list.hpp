@@ -16,7 +16,7 @@ namespace velno::estimates {
 // shows what get_estimate would answer for that revision at this moment: the names frozen in
 // its snapshot or, without one, the registers' current ones, and the total computed now. A
 // revision that get_estimate could not load fails the whole list with the loader's sentence.
-// Reads only, in one read transaction.
+// Reads only, in one read transaction; kept with the connection while the database is unchanged.
 std::expected<bridge::RawJson, std::string> list_estimates(sqlite3* db);
 
 }  // namespace velno::estimates

@@ -1,6 +1,7 @@
 // The finance reads (see finance_read.hpp). The working set sums the whole ledger for balances,
-// settled amounts and realized flows: one pass over the entries in table order serves all three,
-// where a join per account and per title would visit every entry through an index twice more.
+// settled amounts and realized flows, kept with the connection (ledger_sums.hpp); a period or an
+// account takes one pass over the entries in table order, where a join per account and per
+// title would visit every entry through an index twice more.
 #include "finance/finance_read.hpp"
 
 #include <cstdint>
@@ -15,13 +16,17 @@
 #include "common/ids.hpp"
 #include "common/local_time.hpp"
 #include "common/text.hpp"
+#include "db/kept_answer.hpp"
+#include "db/kept_with_connection.hpp"
 #include "db/rows.hpp"
 #include "db/sql_functions.hpp"
 #include "db/statement.hpp"
 #include "finance/ledger.hpp"
+#include "finance/ledger_sums.hpp"
 #include "finance/order_finance_view.hpp"
 #include "inventory/json_rows.hpp"
 #include "json/json_text.hpp"
+#include "platform/large_buffer.hpp"
 
 namespace velno::finance {
 namespace {
@@ -57,42 +62,6 @@ std::expected<void, std::string> check_filters(const FinanceRead& read) {
   return {};
 }
 
-// What the ledger pass gathers: each account's balance, each title's settled amount, and each
-// title's realized flow inside the period (and the account, when filtered).
-struct LedgerSums {
-  std::unordered_map<std::string, Int128> balances;
-  std::unordered_map<std::string, Int128> paid;
-  std::unordered_map<std::string, Int128> flows;
-};
-
-std::expected<LedgerSums, db::DbError> sum_ledger(sqlite3* db, const FinanceRead& read) {
-  LedgerSums sums;
-  auto entries = TRY(db::Statement::prepare(
-      db, "SELECT account_id,title_id,kind,signed_cents,amount_cents,entry_date FROM finance_entries"));
-  while (TRY(entries.step())) {
-    const auto account = entries.text_view(0);
-    const std::int64_t signed_cents = entries.integer(3);
-    sums.balances[std::string(account)] += signed_cents;
-    if (entries.is_null(1)) continue;
-    const std::string title(entries.text_view(1));
-    sums.paid[title] += entries.integer(4);
-    const auto kind = entries.text_view(2);
-    if (kind != "payment" && kind != "payment_reversal") continue;
-    const auto date = entries.text_view(5);
-    if ((!read.from.empty() && date < read.from) || (!read.until.empty() && date > read.until) ||
-        (read.account_id && account != *read.account_id)) {
-      continue;
-    }
-    sums.flows[title] += signed_cents;
-  }
-  return sums;
-}
-
-Int128 sum_of(const std::unordered_map<std::string, Int128>& sums, std::string_view key) {
-  const auto found = sums.find(std::string(key));
-  return found == sums.end() ? 0 : found->second;
-}
-
 // A 128-bit figure as the JSON the page reads: a number within ±(2^53 − 1), a decimal string beyond.
 std::string i128_json_text(Int128 value) { return db::i128_to_json(value).dump(); }
 
@@ -118,7 +87,7 @@ std::expected<void, db::DbError> append_accounts(std::string& out, sqlite3* db, 
   out += '[';
   bool first = true;
   while (TRY(accounts.step())) {
-    const Int128 balance = sum_of(sums.balances, accounts.text_view(id));
+    const Int128 balance = sums.balance(accounts.text_view(id));
     if (accounts.is_null(archived_at)) summary.balance += balance;
     if (!first) out += ',';
     first = false;
@@ -150,9 +119,9 @@ std::expected<void, db::DbError> append_titles(std::string& out, sqlite3* db, co
   bool first = true;
   while (TRY(titles.step())) {
     const auto title = titles.text_view(id);
-    const Int128 paid = sum_of(sums.paid, title);
+    const Int128 paid = sums.paid(title);
     const bool receivable = titles.text_view(direction) == "receivable";
-    const Int128 flow = sum_of(sums.flows, title);
+    const Int128 flow = sums.flow(title);
     if (receivable) {
       summary.income += flow;
     } else {
@@ -251,16 +220,45 @@ std::expected<void, db::DbError> append_transfers(std::string& out, sqlite3* db)
   return {};
 }
 
+constexpr db::KeptSlot<db::KeptAnswer> kKeptWorkingSet{"velno.finance.working_set"};
+
+// What shapes the answer besides the data: the filters and today's date, which it holds.
+std::string answer_key(const FinanceRead& read) {
+  std::string key;
+  for (const auto& part : {read.from, read.until, read.account_id ? "=" + *read.account_id : std::string("*"), read.query,
+                           std::to_string(read.offset), std::to_string(read.limit), local_today()}) {
+    key += part;
+    key += '\0';
+  }
+  return key;
+}
+
+// The sizes of the last working set written: the next one is written into room reserved for
+// as much and a little more, not grown (and copied) again and again.
+struct WrittenSizes {
+  std::size_t answer = 0;
+  std::size_t titles = 0;
+};
+constexpr db::KeptSlot<WrittenSizes> kWrittenSizes{"velno.finance.written_sizes"};
+
+std::size_t with_room(std::size_t size) { return size + size / 16; }
+
 std::expected<std::string, std::string> working_set(sqlite3* db, const FinanceRead& read) {
-  const auto sums = TRY(sum_ledger(db, read));
+  const auto sums = TRY(ledger_sums(db, read));
+  auto& sizes = *TRY(db::kept_with_connection(db, kWrittenSizes));
   Summary summary;
-  std::string out = "{\"accounts\":";
+  std::string out;
+  out.reserve(with_room(sizes.answer));
+  platform::advise_huge_pages(out.data(), out.capacity());
+  out += "{\"accounts\":";
   TRY(append_accounts(out, db, sums, summary));
   out += ',';
   TRY(append_entries(out, db, read));
   out += ",\"sources\":";
   out += TRY(pending_finance_sources(db)).dump();
   std::string titles;
+  titles.reserve(with_room(sizes.titles));
+  platform::advise_huge_pages(titles.data(), titles.capacity());
   TRY(append_titles(titles, db, read, sums, summary));
   out += ",\"summary\":{";
   const std::pair<std::string_view, Int128> figures[] = {
@@ -282,17 +280,23 @@ std::expected<std::string, std::string> working_set(sqlite3* db, const FinanceRe
   out += ",\"transfers\":";
   TRY(append_transfers(out, db));
   out += '}';
+  sizes = {.answer = out.size(), .titles = titles.size()};
   return out;
+}
+
+// The working set in one read transaction.
+std::expected<std::string, std::string> read_once(sqlite3* db, const FinanceRead& read) {
+  auto transaction = TRY(db::Transaction::begin(db, db::Transaction::Kind::deferred));
+  auto answer = TRY(working_set(db, read));
+  TRY(transaction.commit());
+  return answer;
 }
 
 }  // namespace
 
 std::expected<bridge::RawJson, std::string> load_finance(const FinanceRead& read, sqlite3* db) {
   TRY(check_filters(read));
-  auto transaction = TRY(db::Transaction::begin(db, db::Transaction::Kind::deferred));
-  auto answer = TRY(working_set(db, read));
-  TRY(transaction.commit());
-  return bridge::RawJson{std::move(answer)};
+  return bridge::RawJson{TRY(db::kept_answer(db, kKeptWorkingSet, answer_key(read), [&] { return read_once(db, read); }))};
 }
 
 }  // namespace velno::finance

@@ -22,7 +22,8 @@ inline constexpr auto kInvalidHistoryPage = "Página inválida.";
 // today's local date. The filters are checked first ("Data financeira inválida.",
 // "Identificador inválido.", "Filtros financeiros inválidos."); then everything is read in one
 // read transaction. A database failure or an unresolvable source answers its sentence and
-// nothing partial. Reads only.
+// nothing partial. Reads only; the answer is kept with the connection for the same filters
+// while the database and the date are unchanged.
 std::expected<bridge::RawJson, std::string> load_finance(const FinanceRead& read, sqlite3* db);
 
 // At most 50 finance events, newest first: every event, or those that target the record or

@@ -7,11 +7,14 @@
 #include "inspections/list.hpp"
 
 #include "common/expected.hpp"
+#include "db/kept_answer.hpp"
 #include "db/statement.hpp"
 #include "inspections/object_writer.hpp"
 
 namespace velno::inspections {
 namespace {
+
+constexpr db::KeptSlot<db::KeptAnswer> kKeptList{"velno.inspections.list"};
 
 constexpr std::string_view kSummaryColumns =
     "SELECT i.id,i.number,i.vehicle_id,v.plate,v.brand||' '||v.model,c.name,i.status,i.responsible,i.created_at,"
@@ -63,7 +66,12 @@ std::expected<bridge::RawJson, std::string> list_inspection_summaries(sqlite3* d
 }
 
 std::expected<bridge::RawJson, std::string> list_inspections(sqlite3* db) {
-  return list_inspection_summaries(db, std::nullopt);
+  const auto read = [db]() -> std::expected<std::string, std::string> {
+    auto list = list_inspection_summaries(db, std::nullopt);
+    if (!list) return std::unexpected(std::move(list.error()));
+    return std::move(list->text);
+  };
+  return bridge::RawJson{TRY(db::kept_answer(db, kKeptList, "", read))};
 }
 
 std::expected<bridge::RawJson, std::string> list_employee_inspections(const bridge::RecordId& input, sqlite3* db) {

@@ -22,7 +22,7 @@ namespace velno::inspections {
 std::expected<bridge::RawJson, std::string> list_inspection_summaries(sqlite3* db,
                                                                       std::optional<std::string_view> employee_id);
 
-// Command `list_inspections`.
+// Command `list_inspections`, kept with the connection while the database is unchanged.
 std::expected<bridge::RawJson, std::string> list_inspections(sqlite3* db);
 
 // Command `list_employee_inspections`: the employee id was checked as an identifier before the

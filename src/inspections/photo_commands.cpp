@@ -16,6 +16,7 @@
 #include "inspections/photo_store.hpp"
 #include "inspections/validation.hpp"
 #include "inspections/vocabulary.hpp"
+#include "platform/data_folder.hpp"
 
 namespace velno::inspections {
 namespace {
@@ -84,9 +85,8 @@ std::expected<bridge::RawJson, std::string> add_inspection_photo(AddPhoto input,
 
   auto guard = TRY(db::lock_database(*database));
   const fs::path folder = TRY(inspection_media_dir(guard.path()));
-  std::error_code error;
-  fs::create_directories(folder, error);
-  if (error) return std::unexpected(kMediaFolderUncreatable);
+  // Private like the data folder and the photos in it, whatever the umask.
+  if (!platform::create_private_folder(folder)) return std::unexpected(kMediaFolderUncreatable);
   const std::string photo_id = new_record_id();
   std::vector<fs::path> created;
   if (auto stored = store_inspection_photo(guard.connection(), input, photo_id, photo, folder, created); !stored) {

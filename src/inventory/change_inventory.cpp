@@ -9,6 +9,7 @@
 #include "inventory/reads.hpp"
 #include "inventory/reservations.hpp"
 #include "inventory/stock_sums.hpp"
+#include "inventory/whole_lists.hpp"
 #include "json/json_text.hpp"
 
 namespace velno::inventory {
@@ -24,9 +25,11 @@ std::expected<std::string, std::string> active_employee(sqlite3* db, std::string
   return statement.text(0);
 }
 
-// Runs before the action writes anything: the stock sums its answer needs are kept from here.
+// Runs before the action writes anything: the stock sums and the whole lists its answer needs
+// are kept from here, and the lists are patched where the action writes.
 std::expected<void, std::string> start_detail(const InventoryCommand& command, db::ChangeContext& context) {
   TRY(keep_stock_sums_before_writing(context.db));
+  TRY(prepare_whole_lists(context.db));
   context.detail = nlohmann::json::object({{"payload", command.payload}});
   return {};
 }
@@ -81,7 +84,9 @@ ActionResult reservation_action(const InventoryCommand& command, db::ChangeConte
 }
 
 std::expected<bridge::RawJson, std::string> change_inventory(const InventoryCommand& command, sqlite3* db) {
-  return db::run_change_command(db, command, kRules);
+  auto answer = db::run_change_command(db, command, kRules);
+  TRY(end_whole_lists_change(db));
+  return answer;
 }
 
 }  // namespace velno::inventory

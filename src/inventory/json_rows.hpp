@@ -41,6 +41,15 @@ class JsonRowWriter {
   std::vector<Member> members_;
 };
 
+// A row of a list written as text: its id, what orders it besides (a product's name) and where
+// its object lies in the list's text.
+struct ListRow {
+  std::string id;
+  std::string key;
+  std::size_t begin = 0;
+  std::size_t end = 0;
+};
+
 // The text of column `column` of the current row, valid until the next step (empty for NULL).
 std::string_view column_text_view(sqlite3_stmt* statement, int column);
 

@@ -66,14 +66,19 @@ void append_items(std::string& out, const LinesText& lines, const StockSums& sum
 
 }  // namespace
 
-std::expected<void, DbError> append_purchases(std::string& out, sqlite3* db, const StockSums& sums) {
+std::expected<void, DbError> append_purchases(std::string& out, sqlite3* db, const StockSums& sums,
+                                              std::vector<ListRow>& rows, std::optional<std::string_view> ids) {
   KeptLines& kept = *TRY(db::kept_with_connection(db, kKeptLines));
   // Rows read inside a write may yet be rolled back (an order confirmed there may stay a draft).
   const bool may_keep = !db::in_write_transaction(db);
   auto lines = TRY(Statement::prepare(db,
                                       "SELECT *,(quantity_milli*unit_cost_cents+500)/1000 AS total_cents FROM "
                                       "purchase_items WHERE purchase_id=?1 ORDER BY rowid"));
-  auto orders = TRY(Statement::prepare(db, "SELECT * FROM purchase_orders ORDER BY number DESC"));
+  auto orders = TRY(ids ? Statement::prepare(db,
+                                             "SELECT * FROM purchase_orders WHERE id IN (SELECT value FROM "
+                                             "json_each(?1)) ORDER BY number DESC",
+                                             {*ids})
+                        : Statement::prepare(db, "SELECT * FROM purchase_orders ORDER BY number DESC"));
   sqlite3_stmt* order = orders.handle();
   int status_column = -1;
   for (int column = 0; column < sqlite3_column_count(order); ++column) {
@@ -87,6 +92,7 @@ std::expected<void, DbError> append_purchases(std::string& out, sqlite3* db, con
     if (!first) out += ',';
     first = false;
     const auto id = column_text_view(order, 0);
+    rows.push_back({.id = std::string(id), .key = {}, .begin = out.size(), .end = 0});
     const bool frozen = column_text_view(order, status_column) != "draft";
     const LinesText* found = nullptr;
     if (frozen) {
@@ -108,6 +114,7 @@ std::expected<void, DbError> append_purchases(std::string& out, sqlite3* db, con
         text += found->total;
       }
     }));
+    rows.back().end = out.size();
   }
   out += ']';
   return {};

@@ -10,17 +10,24 @@
 #include <sqlite3.h>
 
 #include <expected>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "db/db_error.hpp"
+#include "inventory/json_rows.hpp"
 #include "inventory/stock_sums.hpp"
 
 namespace velno::inventory {
 
-// Appends every purchase order, highest number first, each with `items` (its lines in the
-// order written, each with `received_milli` from `sums` and its value) and `total_cents` (the
-// lines' values summed in 128 bits). Reads only; on a failure `out` is partly written and the
-// kept lines are left as they were.
-std::expected<void, db::DbError> append_purchases(std::string& out, sqlite3* db, const StockSums& sums);
+// Appends every purchase order (or those whose id is in `ids`, a JSON array text), highest
+// number first, each with `items` (its lines in the order written, each with `received_milli`
+// from `sums` and its value) and `total_cents` (the lines' values summed in 128 bits), and adds
+// each order's place in `out` to `rows`. Reads only; on a failure `out` is partly written and
+// the kept lines are left as they were.
+std::expected<void, db::DbError> append_purchases(std::string& out, sqlite3* db, const StockSums& sums,
+                                                  std::vector<ListRow>& rows,
+                                                  std::optional<std::string_view> ids = std::nullopt);
 
 }  // namespace velno::inventory

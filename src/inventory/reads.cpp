@@ -4,6 +4,7 @@
 #include "common/expected.hpp"
 #include "common/ids.hpp"
 #include "common/text.hpp"
+#include "db/kept_answer.hpp"
 #include "db/statement.hpp"
 #include "inventory/paging.hpp"
 #include "json/json_text.hpp"
@@ -63,17 +64,27 @@ std::expected<std::string, db::DbError> write_history(sqlite3* db, const std::op
   return out;
 }
 
-}  // namespace
+constexpr db::KeptSlot<db::KeptAnswer> kKeptDefaultRead{"velno.inventory.default_read"};
 
-std::expected<bridge::RawJson, std::string> load_inventory(const InventoryRead& read, sqlite3* db) {
-  TRY(inventory_page(read.offset, read.limit));
-  TRY(check_text_length(read.query, 0, 200));
-  if (read.reservation_order_id) TRY(parse_record_id(*read.reservation_order_id));
+std::expected<std::string, std::string> read_workspace(sqlite3* db, const InventoryRead& read) {
   auto transaction = TRY(db::Transaction::begin(db, db::Transaction::Kind::deferred));
   std::string workspace;
   TRY(read_inventory_workspace(workspace, db, read));
   TRY(transaction.commit());
-  return bridge::RawJson{std::move(workspace)};
+  return workspace;
+}
+
+}  // namespace
+
+std::expected<bridge::RawJson, std::string> load_inventory(const InventoryRead& read, sqlite3* db) {
+  const auto page = TRY(inventory_page(read.offset, read.limit));
+  TRY(check_text_length(read.query, 0, 200));
+  if (read.reservation_order_id) TRY(parse_record_id(*read.reservation_order_id));
+  // The screen's opening read is kept; searches and pages are cheap and vary with each key.
+  const bool default_read = read.query.empty() && page.offset == 0 &&
+                            page.limit == TRY(inventory_page(0, 0)).limit && !read.reservation_order_id;
+  if (!default_read) return bridge::RawJson{TRY(read_workspace(db, read))};
+  return bridge::RawJson{TRY(db::kept_answer(db, kKeptDefaultRead, "", [&] { return read_workspace(db, read); }))};
 }
 
 std::expected<bridge::RawJson, std::string> load_inventory_history(const InventoryHistory& history, sqlite3* db) {

@@ -28,7 +28,8 @@ std::expected<Page, std::string> inventory_page(std::uint64_t offset, std::uint6
 std::expected<void, std::string> read_inventory_workspace(std::string& out, sqlite3* db, const InventoryRead& read);
 
 // load_inventory: the page, the search text (0 to 200 characters) and the order filter's id are
-// checked before anything is read; then the working set inside one read transaction.
+// checked before anything is read; then the working set inside one read transaction. The first
+// page without a search or filter is kept with the connection while the database is unchanged.
 std::expected<bridge::RawJson, std::string> load_inventory(const InventoryRead& read, sqlite3* db);
 
 // load_inventory_history: {events, total}, newest first, of every inventory event or of those

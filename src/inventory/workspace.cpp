@@ -10,7 +10,7 @@
 //    date from the rows added since (stock_sums.hpp), not summed per product and per line;
 //  - the lines of purchase orders past draft, which cannot change, are kept as text
 //    (purchase_lines.hpp), and the lists answered whole are kept as text while nothing is
-//    written (WholeLists);
+//    written, and patched where a change wrote (whole_lists.hpp);
 //  - a page is chosen first by the cheapest query that yields the same rows in the same order,
 //    and only its rows are read with their joins. Without a search text every movement and
 //    every reservation matches (the joined rows always exist: their references are foreign keys),
@@ -27,10 +27,9 @@
 #include "inventory/json_rows.hpp"
 #include "inventory/movement_search.hpp"
 #include "inventory/paging.hpp"
-#include "inventory/purchase_lines.hpp"
 #include "inventory/reads.hpp"
 #include "inventory/reservation_search.hpp"
-#include "inventory/stock_sums.hpp"
+#include "inventory/whole_lists.hpp"
 #include "json/json_text.hpp"
 #include "platform/large_buffer.hpp"
 
@@ -44,25 +43,6 @@ using db::Statement;
 constexpr std::int64_t kDefaultPageSize = 50;
 constexpr std::uint64_t kMaxOffset = 10'000'000;
 constexpr std::uint64_t kMaxLimit = 200;
-
-std::expected<void, DbError> append_products(std::string& out, sqlite3* db, const StockSums& sums) {
-  auto statement = TRY(Statement::prepare(db, "SELECT * FROM inventory_products ORDER BY name COLLATE NOCASE,id"));
-  const JsonRowWriter writer(statement.handle(), {"balance_milli", "reserved_milli", "available_milli"});
-  out += '[';
-  bool first = true;
-  while (TRY(statement.step())) {
-    if (!first) out += ',';
-    first = false;
-    const auto id = column_text_view(statement.handle(), 0);
-    const std::int64_t balance = sums.balance(id);
-    const std::int64_t held = sums.reserved(id);
-    const std::int64_t values[] = {balance, held, balance - held};
-    TRY(writer.append_writing(
-        out, [&values](std::string& text, std::size_t extra) { json::append_json_integer(text, values[extra]); }));
-  }
-  out += ']';
-  return {};
-}
 
 constexpr std::string_view kMovementSource =
     "inventory_movements m JOIN inventory_products p ON p.id=m.product_id JOIN inventory_events e ON "
@@ -167,77 +147,24 @@ std::expected<void, DbError> append_events(std::string& out, sqlite3* db) {
 // Room for the paged lists and the latest events.
 constexpr std::size_t kPagedListsSize = 256 * 1024;
 
-// A guess of the answer's size from the lengths of its lists, so that tens of megabytes are not
-// copied again and again as the text grows.
-std::expected<std::size_t, DbError> estimated_size(sqlite3* db) {
-  auto counts = TRY(Statement::prepare(db,
-                                       "SELECT (SELECT count(*) FROM inventory_products),(SELECT count(*) FROM "
-                                       "suppliers),(SELECT count(*) FROM purchase_orders),(SELECT count(*) FROM "
-                                       "purchase_items)"));
-  TRY(counts.step());
-  const auto rows = static_cast<std::size_t>(counts.integer(0) * 520 + counts.integer(1) * 300 +
-                                             counts.integer(2) * 330 + counts.integer(3) * 330);
-  return rows + kPagedListsSize;
-}
-
-// The lists answered whole, which neither the search nor the page touches, as last written:
-// kept with the connection and answered again while its generation has not moved (nothing
-// written on any connection since), as between most reads of the screen.
-struct WholeLists {
-  db::Generation generation;
-  std::string products_and_purchases;  // ,"products":[…],"purchases":[…]
-  std::string suppliers;               // ,"suppliers":[…]
-};
-constexpr db::KeptSlot<WholeLists> kWholeLists{"velno.inventory.whole_lists"};
-
 std::expected<void, DbError> write_workspace(std::string& out, sqlite3* db, const InventoryRead& read,
                                              const Page& page) {
   const std::string pattern = db::like_pattern(read.query);
   const std::string needle = db::normalize_search_text(trim_unicode_whitespace(read.query));
   const bool searching = pattern != "%%";
-  // What a transaction that writes reads may yet roll back: it is answered, never kept.
-  WholeLists* kept = nullptr;
-  db::Generation generation;
-  if (!db::in_write_transaction(db)) {
-    kept = TRY(db::kept_with_connection(db, kWholeLists));
-    generation = TRY(db::current_generation(db));
-  }
-  const bool answer_kept = kept && kept->generation == generation;
-  if (kept && !answer_kept) kept->generation = {};  // written again below
+  const auto lists = TRY(whole_lists(db));
   // The text is written into fresh memory on every call; its huge pages make that cost a fault
   // per 2 MiB rather than per 4 KiB (most of the read's time otherwise).
-  out.reserve(out.size() + (answer_kept ? kept->products_and_purchases.size() + kept->suppliers.size() +
-                                              kPagedListsSize
-                                        : TRY(estimated_size(db))));
+  out.reserve(out.size() + lists->products_and_purchases.size() + lists->suppliers.size() + kPagedListsSize);
   platform::advise_huge_pages(out.data(), out.capacity());
   out += '{';
   TRY(append_events(out, db));
   out += ',';
   TRY(append_movements(out, db, pattern, needle, page, searching));
-  if (answer_kept) {
-    out += kept->products_and_purchases;
-  } else {
-    const std::size_t begin = out.size();
-    const auto sums = TRY(stock_sums(db));
-    out += ",\"products\":";
-    TRY(append_products(out, db, sums));
-    out += ",\"purchases\":";
-    TRY(append_purchases(out, db, sums));
-    if (kept) kept->products_and_purchases.assign(out, begin);
-  }
+  out += lists->products_and_purchases;
   out += ',';
   TRY(list_reservation_balances(out, db, pattern, needle, read.reservation_order_id, page, searching));
-  if (answer_kept) {
-    out += kept->suppliers;
-  } else {
-    const std::size_t begin = out.size();
-    out += ",\"suppliers\":";
-    TRY(append_rows(out, db, "SELECT * FROM suppliers ORDER BY name COLLATE NOCASE,id"));
-    if (kept) {
-      kept->suppliers.assign(out, begin);
-      kept->generation = generation;
-    }
-  }
+  out += lists->suppliers;
   out += '}';
   return {};
 }

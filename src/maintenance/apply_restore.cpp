@@ -14,8 +14,11 @@
 #include "maintenance/crash_points.hpp"
 #include "maintenance/database_copy.hpp"
 #include "maintenance/database_verification.hpp"
+#include "maintenance/folder_removal.hpp"
+#include "maintenance/left_over_copies.hpp"
 #include "maintenance/manifest_file.hpp"
 #include "maintenance/media_tree.hpp"
+#include "maintenance/prepare_restore.hpp"
 #include "maintenance/restore_marker.hpp"
 #include "maintenance/safe_files.hpp"
 #include "maintenance/sqlite_handles.hpp"
@@ -85,13 +88,15 @@ Identity classify(const MaintenanceIdentity& identity, const RestorePlan& plan) 
 std::expected<void, std::string> exchange_media(const fs::path& data_folder, const fs::path& staging,
                                                 const RestorePlan& plan) {
   const fs::path live = data_folder / kMediaFolderName;
-  const fs::path before = data_folder / (".media-before-" + plan.token);
-  const fs::path ready = data_folder / (".media-ready-" + plan.token);
+  const fs::path before = data_folder / (std::string(kMediaBeforePrefix) + plan.token);
+  const fs::path ready = data_folder / (std::string(kMediaReadyPrefix) + plan.token);
   const MediaTree current = TRY(scan_media_tree(live));
   if (current == plan.after_media) return {};
   if (!present(before)) {
-    if (current != plan.before_media) return std::unexpected(kMediaChanged);
-    if (current.present) {
+    // Scanned again right before the move: what is moved aside is what the plan recorded.
+    const MediaTree again = TRY(scan_media_tree(live));
+    if (again != plan.before_media) return std::unexpected(kMediaChanged);
+    if (again.present) {
       TRY(rename_without_replace(live, before));
       crash_point("apply.media_before");
     }
@@ -100,7 +105,11 @@ std::expected<void, std::string> exchange_media(const fs::path& data_folder, con
   }
   if (!plan.after_media.present) return {};
   if (present(ready) && TRY(scan_media_tree(ready)) != plan.after_media) {
-    TRY(rename_without_replace(ready, data_folder / (".media-incomplete-" + new_record_id())));
+    // Moved aside first, so that a removal cut short never leaves a half folder under the
+    // ready name; once aside, no state reads it.
+    const fs::path incomplete = data_folder / (std::string(kMediaIncompletePrefix) + new_record_id());
+    TRY(rename_without_replace(ready, incomplete));
+    (void)remove_folder_tree(incomplete);
   }
   if (!present(ready)) {
     TRY(verify_media_copy(staging / kMediaFolderName, ready, plan.after_media));
@@ -135,6 +144,9 @@ std::expected<bool, std::string> apply_plan(const fs::path& data_folder, std::st
     return std::unexpected("Banco mudou após o commit da recuperação. Nenhuma nova gravação será sobreposta.");
   }
   TRY(exchange_media(data_folder, staging, plan));
+  // The restored photos are in place: every later state finds nothing to exchange, so the
+  // previous photos (kept in the safety backup) are no longer needed here.
+  (void)remove_folder_tree(data_folder / (std::string(kMediaBeforePrefix) + plan.token));
   if (TRY(scan_media_tree(data_folder / kMediaFolderName)) != plan.after_media) {
     return std::unexpected("Mídia final não corresponde à recuperação.");
   }
@@ -172,10 +184,9 @@ std::expected<fs::path, std::string> validate_restore_plan(const fs::path& data_
   }
   {
     const auto examined = TRY(open_database_read_only(staged));
-    const auto state = verify_database_file(examined.get());
-    const auto identity = read_maintenance_identity(examined.get());
-    if (!state || *state != plan.after || !identity ||
-        *identity != MaintenanceIdentity{plan.installation_id, plan.token}) {
+    const SqlState state = TRY(verify_database_file(examined.get()));
+    const MaintenanceIdentity identity = TRY(read_maintenance_identity(examined.get()));
+    if (state != plan.after || identity != MaintenanceIdentity{plan.installation_id, plan.token}) {
       return std::unexpected("Estado da cópia preparada diferente do plano.");
     }
     TRY(verify_referenced_photos(examined.get(), plan.after_media));
@@ -192,7 +203,10 @@ std::expected<fs::path, std::string> validate_restore_plan(const fs::path& data_
   return staging;
 }
 
-std::expected<bool, std::string> apply_pending_restore(const fs::path& data_folder, std::string_view identifier) {
+namespace {
+
+// Steps 1 to 16: the restore applied, found complete (true), or nothing to apply (false).
+std::expected<bool, std::string> apply_or_find_complete(const fs::path& data_folder, std::string_view identifier) {
   TRY(check_backup_source(identifier));
   TRY(reject_links(data_folder));
   const fs::path database = data_folder / kDatabaseFileName;
@@ -200,7 +214,7 @@ std::expected<bool, std::string> apply_pending_restore(const fs::path& data_fold
   {
     struct stat status {};
     if (::stat(database.c_str(), &status) != 0) {
-      if (errno != ENOENT) return std::unexpected(os_error_text(errno));
+      if (errno != ENOENT) return std::unexpected(system_error_text(errno));
       if (is_restore_pending(data_folder)) {
         return std::unexpected("Banco destino ausente; recuperação não pode criar/substituir o destino.");
       }
@@ -233,6 +247,26 @@ std::expected<bool, std::string> apply_pending_restore(const fs::path& data_fold
     return true;
   }
   return apply_plan(data_folder, identifier, plan);
+}
+
+}  // namespace
+
+bool refused_restore_cancellable(const fs::path& data_folder, std::string_view identifier) {
+  const auto live = open_live_for_examination(data_folder / kDatabaseFileName);
+  return live && cancellable_restore(data_folder, live->get(), identifier).has_value();
+}
+
+std::expected<void, std::string> cancel_refused_restore(const fs::path& data_folder, std::string_view identifier) {
+  const auto live = TRY(open_live_for_examination(data_folder / kDatabaseFileName));
+  return cancel_pending_restore(data_folder, live.get(), identifier);
+}
+
+std::expected<bool, std::string> apply_pending_restore(const fs::path& data_folder, std::string_view identifier) {
+  auto applied = apply_or_find_complete(data_folder, identifier);
+  // Nothing is pending now (applied, found complete, or never prepared): no state can need a
+  // staging or exchange folder, whether this start or a killed process left it.
+  if (applied) remove_left_over_copies(data_folder);
+  return applied;
 }
 
 }  // namespace velno::maintenance

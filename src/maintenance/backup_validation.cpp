@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
@@ -14,9 +13,9 @@
 #include "common/ids.hpp"
 #include "maintenance/database_copy.hpp"
 #include "maintenance/database_verification.hpp"
+#include "maintenance/folder_removal.hpp"
 #include "maintenance/manifest_file.hpp"
 #include "maintenance/media_tree.hpp"
-#include "maintenance/parallel_files.hpp"
 #include "maintenance/safe_files.hpp"
 
 namespace velno::maintenance {
@@ -46,32 +45,7 @@ std::expected<fs::path, std::string> create_validation_folder(const fs::path& ro
     if (::mkdir(folder.c_str(), 0700) == 0) return folder;
     failure = errno;
   }
-  return std::unexpected(storage_error(failure));
-}
-
-// Removes a validation folder and everything in it; links inside are removed, never followed.
-// Removals wait on the disk one by one, so the files go on several threads, then the folders
-// deepest first. The first failure met is answered (a name already gone is not one).
-std::expected<void, std::string> remove_validation_folder(const fs::path& folder) {
-  std::vector<fs::path> files, folders{folder};
-  std::error_code error;
-  for (fs::recursive_directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
-    (entry->is_directory(error) && !entry->is_symlink(error) ? folders : files).push_back(entry->path());
-  }
-  if (error) return std::unexpected(storage_error(error));
-  std::atomic<int> failure{0};
-  const auto note = [&failure](int code) {
-    int none = 0;
-    if (code != ENOENT) failure.compare_exchange_strong(none, code);
-  };
-  parallel_for(files.size(), kDiskWaitThreads, [&](std::size_t i) {
-    if (::unlink(files[i].c_str()) != 0) note(errno);
-  });
-  for (auto level = folders.rbegin(); level != folders.rend(); ++level) {
-    if (::rmdir(level->c_str()) != 0) note(errno);
-  }
-  if (failure != 0) return std::unexpected(storage_error(failure));
-  return {};
+  return std::unexpected(storage_error(failure, root));
 }
 
 // The isolated restore of the set's database: copied from a read-only connection of its own
@@ -146,7 +120,7 @@ std::expected<void, std::string> reject_sqlite_sidecars(const fs::path& database
     if (::lstat(sidecar.c_str(), &status) == 0) {
       return std::unexpected("O backup selecionado contém sidecars SQLite; use uma cópia independente validada.");
     }
-    if (errno != ENOENT) return std::unexpected(os_error_text(errno));
+    if (errno != ENOENT) return std::unexpected(system_error_text(errno));
   }
   return {};
 }
@@ -157,9 +131,9 @@ std::expected<Manifest, std::string> read_selected_backup(const fs::path& folder
   TRY(reject_links(validation_root));
   std::error_code error;
   const fs::path root = fs::canonical(validation_root, error);
-  if (error) return std::unexpected(storage_error(error));
+  if (error) return std::unexpected(storage_error(error, validation_root));
   const fs::path set = fs::canonical(folder, error);
-  if (error) return std::unexpected(storage_error(error));
+  if (error) return std::unexpected(storage_error(error, folder));
   if (path_is_within(root, set)) return std::unexpected("A validação temporária deve ficar fora do backup selecionado.");
 
   const fs::path manifest_path = folder / kManifestFileName;
@@ -171,7 +145,7 @@ std::expected<Manifest, std::string> read_selected_backup(const fs::path& folder
   while (filled < bytes.size()) {
     const ssize_t got = ::read(file.descriptor(), bytes.data() + filled, bytes.size() - filled);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return std::unexpected(storage_error(errno));
+    if (got < 0) return std::unexpected(storage_error(errno, manifest_path));
     if (got == 0) break;
     filled += static_cast<std::size_t>(got);
   }
@@ -197,16 +171,27 @@ std::expected<void, std::string> verify_backup_set(const fs::path& folder, const
   const fs::path database = folder / kDatabaseFileName;
   TRY(reject_sqlite_sidecars(database));
   if (manifest.database.path != kDatabaseFileName) return std::unexpected(kDatabaseMismatch);
+  // Names, kinds and sizes are compared before any file is read whole, so that a set that
+  // differs there (a stray file of gigabytes among the photos) is refused at once; the
+  // sentences and their order stay those of the full comparisons.
+  if (struct stat status {}; ::lstat(database.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+                             static_cast<std::uint64_t>(status.st_size) != manifest.database.bytes) {
+    return std::unexpected(kDatabaseMismatch);
+  }
   if (TRY(require_regular_file(database, kDatabaseFileName)) != manifest.database) {
     return std::unexpected(kDatabaseMismatch);
   }
-  if (TRY(scan_media_tree(folder / kMediaFolderName)) != manifest.media) return std::unexpected(kMediaMismatch);
+  const fs::path media = folder / kMediaFolderName;
+  if (const auto shape = scan_media_shape(media); shape && differs_in_shape(*shape, manifest.media)) {
+    return std::unexpected(kMediaMismatch);
+  }
+  if (TRY(scan_media_tree(media)) != manifest.media) return std::unexpected(kMediaMismatch);
 
   std::error_code error;
   fs::directory_iterator entries(folder, error);
-  if (error) return std::unexpected(storage_error(error));
+  if (error) return std::unexpected(storage_error(error, folder));
   for (const fs::directory_iterator end; entries != end; entries.increment(error)) {
-    if (error) return std::unexpected(storage_error(error));
+    if (error) return std::unexpected(storage_error(error, folder));
     const std::string name = entries->path().filename().native();
     if (name != kManifestFileName && name != kDatabaseFileName && name != kMediaFolderName) {
       return std::unexpected("O conjunto contém arquivos inesperados fora da mídia.");
@@ -224,10 +209,10 @@ std::expected<void, std::string> verify_backup_set(const fs::path& folder, const
     return {};
   }();
   if (!proved) {
-    (void)remove_validation_folder(isolated);
+    (void)remove_folder_tree(isolated);
     return proved;
   }
-  return remove_validation_folder(isolated);
+  return remove_folder_tree(isolated);
 }
 
 }  // namespace velno::maintenance

@@ -13,6 +13,7 @@
 #include "maintenance/crash_points.hpp"
 #include "maintenance/database_copy.hpp"
 #include "maintenance/database_verification.hpp"
+#include "maintenance/folder_removal.hpp"
 #include "maintenance/manifest_file.hpp"
 #include "maintenance/media_tree.hpp"
 #include "maintenance/safe_files.hpp"
@@ -47,7 +48,7 @@ std::vector<fs::path> application_homes() {
 std::expected<fs::path, std::string> resolved(const fs::path& folder) {
   std::error_code error;
   auto path = fs::weakly_canonical(folder, error);
-  if (error) return std::unexpected(storage_error(error));
+  if (error) return std::unexpected(storage_error(error, folder));
   return path;
 }
 
@@ -124,6 +125,45 @@ std::expected<std::uint64_t, std::string> count_referenced_photos(const fs::path
   return verify_referenced_photos(examined.get(), tree);
 }
 
+// Steps 6 to 15 into the new, empty set folder `set`.
+std::expected<BackupSummary, std::string> fill_set(sqlite3* live, const fs::path& data_folder, const fs::path& set,
+                                                   const fs::path& destination, const BackupOrigin& origin,
+                                                   const std::string& backup_id) {
+  const fs::path photos = data_folder / kMediaFolderName;
+  const MediaTree before = TRY(scan_media_tree(photos));
+  const fs::path copy_path = set / kDatabaseFileName;
+  const auto copy = TRY(copy_live_database(live, copy_path));
+  crash_point("backup.database_copied");
+  TRY(verify_media_copy(photos, set / kMediaFolderName, before));
+  crash_point("backup.media_copied");
+  if (TRY(scan_media_tree(photos)) != before) return std::unexpected("A pasta de fotografias mudou durante o backup.");
+  const std::uint64_t referenced = TRY(count_referenced_photos(copy_path, before));
+
+  Manifest manifest{
+      .format = kManifestFormat,
+      .format_version = kManifestFormatVersion,
+      .backup_id = backup_id,
+      .created_at = generated_at_now(),
+      .app_version = std::string(origin.app_version),
+      .sqlite_version = sqlite3_libversion(),
+      .source_identifier = std::string(origin.identifier),
+      .installation_id = copy.installation_id,
+      .database = TRY(require_regular_file(copy_path, kDatabaseFileName)),
+      .state = copy.state,
+      .media = before,
+      .integrity = "ok",
+      .foreign_key_violations = 0,
+      .referenced_photos = referenced,
+      .isolated_restore_verified = true,
+  };
+  TRY(verify_backup_set(set, manifest, destination));
+  const fs::path manifest_path = set / kManifestFileName;
+  TRY(write_manifest_file(manifest_path, manifest));
+  crash_point("backup.manifest_written");
+  auto digest = TRY(hash_file_sha256(manifest_path));
+  return BackupSummary{set.string(), std::move(digest), std::move(manifest)};
+}
+
 }  // namespace
 
 std::expected<fs::path, std::string> check_backup_destination(const fs::path& destination, const fs::path& data_folder,
@@ -131,7 +171,7 @@ std::expected<fs::path, std::string> check_backup_destination(const fs::path& de
   TRY(reject_links(destination));
   std::error_code error;
   const fs::path canonical = fs::canonical(destination, error);
-  if (error) return std::unexpected(storage_error(error));
+  if (error) return std::unexpected(storage_error(error, destination));
   if (!fs::is_directory(canonical, error)) return std::unexpected("Escolha uma pasta existente para guardar o backup.");
   for (fs::path level = canonical;; level = level.parent_path()) {
     struct stat status {};
@@ -163,42 +203,13 @@ std::expected<BackupSummary, std::string> create_complete_backup(db::DatabaseGua
   const std::string backup_id = new_record_id();
   const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
   const fs::path set = canonical / ("VELNO-Backup-" + format_local_folder_stamp(now) + "-" + backup_id);
-  if (::mkdir(set.c_str(), 0700) != 0) return std::unexpected(storage_error(errno));
+  if (::mkdir(set.c_str(), 0700) != 0) return std::unexpected(storage_error(errno, set));
   flush_folder(canonical);
-
-  const fs::path photos = data_folder / kMediaFolderName;
-  const MediaTree before = TRY(scan_media_tree(photos));
-  const fs::path copy_path = set / kDatabaseFileName;
-  const auto copy = TRY(copy_live_database(database.connection(), copy_path));
-  crash_point("backup.database_copied");
-  TRY(verify_media_copy(photos, set / kMediaFolderName, before));
-  crash_point("backup.media_copied");
-  if (TRY(scan_media_tree(photos)) != before) return std::unexpected("A pasta de fotografias mudou durante o backup.");
-  const std::uint64_t referenced = TRY(count_referenced_photos(copy_path, before));
-
-  Manifest manifest{
-      .format = kManifestFormat,
-      .format_version = kManifestFormatVersion,
-      .backup_id = backup_id,
-      .created_at = generated_at_now(),
-      .app_version = std::string(origin.app_version),
-      .sqlite_version = sqlite3_libversion(),
-      .source_identifier = std::string(origin.identifier),
-      .installation_id = copy.installation_id,
-      .database = TRY(require_regular_file(copy_path, kDatabaseFileName)),
-      .state = copy.state,
-      .media = before,
-      .integrity = "ok",
-      .foreign_key_violations = 0,
-      .referenced_photos = referenced,
-      .isolated_restore_verified = true,
-  };
-  TRY(verify_backup_set(set, manifest, canonical));
-  const fs::path manifest_path = set / kManifestFileName;
-  TRY(write_manifest_file(manifest_path, manifest));
-  crash_point("backup.manifest_written");
-  auto digest = TRY(hash_file_sha256(manifest_path));
-  return BackupSummary{set.string(), std::move(digest), std::move(manifest)};
+  auto summary = fill_set(database.connection(), data_folder, set, canonical, origin, backup_id);
+  // A set that failed is no set: what it holds so far goes, so that no folder without its
+  // manifest is left to be taken for a backup (a full destination, an unplugged drive).
+  if (!summary) (void)remove_folder_tree(set);
+  return summary;
 }
 
 }  // namespace velno::maintenance

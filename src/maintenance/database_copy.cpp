@@ -21,8 +21,8 @@ constexpr int kBusyTimeoutMs = 5000;
 }  // namespace
 
 std::expected<Connection, std::string> create_copy_file(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return std::unexpected(storage_error(errno));
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return std::unexpected(storage_error(errno, path));
   ::close(fd);
   flush_folder(path.parent_path());
   if (path.native().find('\0') != std::string::npos) return std::unexpected(sqlite_copy_error("path holds a NUL"));
@@ -61,7 +61,10 @@ std::expected<void, std::string> copy_database(sqlite3* source, sqlite3* destina
       sqlite3_backup_finish(backup);
       break;
     } else {
-      auto failure = sqlite_copy_error(sqlite3_errstr(rc));
+      // A full disk is told as such, with the copy's path: the user can free space or pick another.
+      const char* path = sqlite3_db_filename(destination, "main");
+      auto failure = (rc & 0xff) == SQLITE_FULL ? storage_error(ENOSPC, path ? path : "")
+                                                : sqlite_copy_error(sqlite3_errstr(rc));
       sqlite3_backup_finish(backup);
       return std::unexpected(std::move(failure));
     }

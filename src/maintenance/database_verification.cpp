@@ -90,7 +90,7 @@ std::expected<bool, std::string> header_says_wal(const std::filesystem::path& pa
   const auto file = TRY(RegularFile::open(path));
   std::array<unsigned char, 20> header{};
   const ssize_t got = ::pread(file.descriptor(), header.data(), header.size(), 0);
-  if (got < 0) return std::unexpected(storage_error(errno));
+  if (got < 0) return std::unexpected(storage_error(errno, path));
   return got == static_cast<ssize_t>(header.size()) && (header[18] == 2 || header[19] == 2);
 }
 

@@ -22,14 +22,14 @@ std::expected<void, std::string> write_manifest_file(const std::filesystem::path
                                                      std::uint64_t limit) {
   const std::string text = manifest_text(manifest);
   if (text.size() > limit) return std::unexpected(kManifestTooLarge);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return std::unexpected(storage_error(errno));
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return std::unexpected(storage_error(errno, path));
   if (!write_all(fd, text) || ::fsync(fd) != 0) {
     const int failure = errno;
     ::close(fd);
-    return std::unexpected(storage_error(failure));
+    return std::unexpected(storage_error(failure, path));
   }
-  if (::close(fd) != 0) return std::unexpected(storage_error(errno));
+  if (::close(fd) != 0) return std::unexpected(storage_error(errno, path));
   flush_folder(path.parent_path());
   return {};
 }

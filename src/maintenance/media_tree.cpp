@@ -1,9 +1,7 @@
 // Photo folders as trees (see media_tree.hpp).
 #include "maintenance/media_tree.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +11,7 @@
 
 #include "common/ids.hpp"
 #include "common/text.hpp"
+#include "maintenance/file_copy.hpp"
 #include "maintenance/parallel_files.hpp"
 #include "maintenance/safe_files.hpp"
 #include "maintenance/sqlite_handles.hpp"
@@ -25,11 +24,12 @@ namespace {
 
 constexpr auto kInvalidMediaFolder = "Pasta de fotografias inválida.";
 constexpr auto kNameNotRepresentable = "Nome de mídia não representável.";
-constexpr std::size_t kCopyChunk = 1 << 20;
 
 struct FileToHash {
   fs::path full;
   std::string relative;
+  std::uint64_t bytes = 0;  // as listed, before the file is opened
+  bool regular = true;
 };
 
 // The walk of one folder: folders appended to `folders`, files to `files` (hashed later).
@@ -41,14 +41,14 @@ struct Walk {
     if (depth > kMaxMediaDepth) return std::unexpected(kMediaTooDeep);
     std::error_code error;
     fs::directory_iterator entries(path, error);
-    if (error) return std::unexpected(storage_error(error));
+    if (error) return std::unexpected(storage_error(error, path));
     for (const fs::directory_iterator end; entries != end; entries.increment(error)) {
-      if (error) return std::unexpected(storage_error(error));
+      if (error) return std::unexpected(storage_error(error, path));
       const fs::path full = entries->path();
       const std::string name = full.filename().native();
       std::string child = relative.empty() ? name : relative + "/" + name;
       struct stat status {};
-      if (::lstat(full.c_str(), &status) != 0) return std::unexpected(storage_error(errno));
+      if (::lstat(full.c_str(), &status) != 0) return std::unexpected(storage_error(errno, full));
       if (S_ISLNK(status.st_mode)) return std::unexpected(kLinksRefused);
       if (!is_valid_utf8(child)) return std::unexpected(kNameNotRepresentable);
       TRY(safe_relative_path(child));
@@ -56,7 +56,7 @@ struct Walk {
         folders.push_back(child);
         TRY(folder(full, child, depth + 1));
       } else {
-        files.push_back({full, std::move(child)});
+        files.push_back({full, std::move(child), static_cast<std::uint64_t>(status.st_size), S_ISREG(status.st_mode)});
       }
       if (folders.size() + files.size() > kMaxMediaObjects) return std::unexpected(kMediaTooLarge);
     }
@@ -79,35 +79,38 @@ std::expected<std::vector<FileEntry>, std::string> hash_all(const std::vector<Fi
   return entries;
 }
 
-// Copies an opened source file to the new file `target`, flushed when `durability` asks. The
-// storage sentence on failure; a partly written target stays.
-std::expected<void, std::string> copy_file_bytes(int source, const fs::path& target, Durability durability) {
-  if (::lseek(source, 0, SEEK_SET) != 0) return std::unexpected(storage_error(errno));
-  const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (out < 0) return std::unexpected(storage_error(errno));
-  int failure = 0;
-  while (true) {
-    const ssize_t done = ::copy_file_range(source, nullptr, out, nullptr, kCopyChunk, 0);
-    if (done < 0 && errno == EINTR) continue;
-    if (done < 0) {
-      failure = errno;
-      break;
-    }
-    if (done == 0) break;
+}  // namespace
+
+std::optional<MediaTree> scan_media_shape(const fs::path& root) {
+  struct stat status {};
+  if (::stat(root.c_str(), &status) != 0) {
+    if (errno == ENOENT) return MediaTree{};
+    return std::nullopt;
   }
-  if (failure == 0 && durability == Durability::flushed && ::fsync(out) != 0) failure = errno;
-  if (::close(out) != 0 && failure == 0) failure = errno;
-  if (failure != 0) return std::unexpected(storage_error(failure));
-  return {};
+  Walk walk;
+  if (!S_ISDIR(status.st_mode) || !reject_links(root) || !walk.folder(root, "", 0)) return std::nullopt;
+  MediaTree tree{true, std::move(walk.folders), {}};
+  for (auto& file : walk.files) {
+    if (!file.regular) return std::nullopt;
+    tree.files.push_back({std::move(file.relative), file.bytes, ""});
+  }
+  std::sort(tree.directories.begin(), tree.directories.end());
+  std::sort(tree.files.begin(), tree.files.end(), [](const FileEntry& a, const FileEntry& b) { return a.path < b.path; });
+  return tree;
 }
 
-}  // namespace
+bool differs_in_shape(const MediaTree& shape, const MediaTree& expected) {
+  return shape.present != expected.present || shape.directories != expected.directories ||
+         !std::ranges::equal(shape.files, expected.files, [](const FileEntry& a, const FileEntry& b) {
+           return a.path == b.path && a.bytes == b.bytes;
+         });
+}
 
 std::expected<MediaTree, std::string> scan_media_tree(const fs::path& root) {
   struct stat status {};
   if (::stat(root.c_str(), &status) != 0) {
     if (errno == ENOENT) return MediaTree{};
-    return std::unexpected(os_error_text(errno));
+    return std::unexpected(system_error_text(errno));
   }
   TRY(reject_links(root));
   if (!S_ISDIR(status.st_mode)) return std::unexpected(kInvalidMediaFolder);
@@ -126,12 +129,12 @@ std::expected<MediaTree, std::string> scan_media_tree(const fs::path& root) {
 std::expected<void, std::string> verify_media_copy(const fs::path& source, const fs::path& destination,
                                                    const MediaTree& expected, Durability durability) {
   if (!expected.present) return {};
-  if (::mkdir(destination.c_str(), 0700) != 0) return std::unexpected(storage_error(errno));
+  if (::mkdir(destination.c_str(), 0700) != 0) return std::unexpected(storage_error(errno, destination));
+  // A scan lists every folder after its parent, so each is made in one step, private like
+  // the data folder itself.
   for (const auto& folder : expected.directories) {
-    const auto relative = TRY(safe_relative_path(folder));
-    std::error_code error;
-    fs::create_directories(destination / relative, error);
-    if (error) return std::unexpected(storage_error(error));
+    const fs::path made = destination / TRY(safe_relative_path(folder));
+    if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(storage_error(errno, made));
   }
   std::vector<FileToHash> files;
   for (const auto& entry : expected.files) {
@@ -140,7 +143,7 @@ std::expected<void, std::string> verify_media_copy(const fs::path& source, const
   const auto copy_one = [&](std::size_t i) -> std::expected<FileEntry, std::string> {
     const FileEntry& wanted = expected.files[i];
     const auto file = TRY(RegularFile::open(files[i].full));
-    FileEntry found{wanted.path, file.size(), TRY(hash_open_file(file.descriptor()))};
+    FileEntry found{wanted.path, file.size(), TRY(hash_open_file(file.descriptor(), files[i].full))};
     if (found != wanted) return std::unexpected(kPhotoChanged);
     TRY(copy_file_bytes(file.descriptor(), destination / files[i].relative, durability));
     return found;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "maintenance/manifest_records.hpp"
@@ -29,6 +30,15 @@ inline constexpr auto kPhotoMissing =
 // exist; else every folder and file below it, sorted, each file with size and SHA-256 (hashed
 // in parallel; the first failure in walk order is answered). Reads only.
 std::expected<MediaTree, std::string> scan_media_tree(const std::filesystem::path& root);
+
+// The tree of `root` as far as its listing tells (names, kinds and sizes; every sha256 left
+// empty), without opening a file. None wherever the full scan could answer a sentence of its
+// own (a link, an unsafe name, an object that is not a regular file, any failure): only the
+// full scan judges those.
+std::optional<MediaTree> scan_media_shape(const std::filesystem::path& root);
+// True when `shape` (from scan_media_shape) cannot equal `expected`: presence, folders, file
+// names or sizes differ.
+bool differs_in_shape(const MediaTree& shape, const MediaTree& expected);
 
 // Copies `source` into the new folder `destination` (its parent must exist, it must not) as
 // `expected` lists it: each source file is proved equal to its entry before it is copied,

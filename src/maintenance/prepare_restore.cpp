@@ -13,6 +13,7 @@
 #include "maintenance/crash_points.hpp"
 #include "maintenance/database_copy.hpp"
 #include "maintenance/database_verification.hpp"
+#include "maintenance/folder_removal.hpp"
 #include "maintenance/media_tree.hpp"
 #include "maintenance/restore_marker.hpp"
 #include "maintenance/safe_files.hpp"
@@ -105,49 +106,72 @@ std::expected<RestoreStatus, std::string> prepare_restore_backup(db::DatabaseGua
 
   const std::string token = new_record_id();
   const fs::path staging = TRY(staging_folder_path(data_folder, token));
-  if (::mkdir(staging.c_str(), 0700) != 0) return std::unexpected(storage_error(errno));
+  if (::mkdir(staging.c_str(), 0700) != 0) return std::unexpected(storage_error(errno, staging));
   flush_folder(data_folder);
-  const fs::path staged = staging / kDatabaseFileName;
-  TRY(stage_database(request.chosen, staged, chosen, database.connection()));
-  crash_point("prepare.staged_database");
-  TRY(verify_media_copy(request.chosen / kMediaFolderName, staging / kMediaFolderName, chosen.media));
-  crash_point("prepare.staged_media");
-  SqlState after = TRY(finish_staged_database(staged, chosen, live.installation_id, token));
-  TRY(reject_sqlite_sidecars(staged));
+  // Steps 10 to 23: the staged copies, the plan and the marker.
+  const auto staged_and_marked = [&]() -> std::expected<void, std::string> {
+    const fs::path staged = staging / kDatabaseFileName;
+    TRY(stage_database(request.chosen, staged, chosen, database.connection()));
+    crash_point("prepare.staged_database");
+    TRY(verify_media_copy(request.chosen / kMediaFolderName, staging / kMediaFolderName, chosen.media));
+    crash_point("prepare.staged_media");
+    SqlState after = TRY(finish_staged_database(staged, chosen, live.installation_id, token));
+    TRY(reject_sqlite_sidecars(staged));
 
-  RestorePlan plan{
-      .format_version = 1,
-      .token = token,
-      .identifier = std::string(request.identifier),
-      .installation_id = live.installation_id,
-      .previous_token = live.restore_token,
-      .created_at = generated_at_now(),
-      .safety_backup = safety.directory,
-      .safety_manifest_sha256 = safety.manifest_sha256,
-      .before = safety.manifest.state,
-      .before_media = safety.manifest.media,
-      .after = std::move(after),
-      .after_media = chosen.media,
-      .staged_database = TRY(require_regular_file(staged, kDatabaseFileName)),
+    RestorePlan plan{
+        .format_version = 1,
+        .token = token,
+        .identifier = std::string(request.identifier),
+        .installation_id = live.installation_id,
+        .previous_token = live.restore_token,
+        .created_at = generated_at_now(),
+        .safety_backup = safety.directory,
+        .safety_manifest_sha256 = safety.manifest_sha256,
+        .before = safety.manifest.state,
+        .before_media = safety.manifest.media,
+        .after = std::move(after),
+        .after_media = chosen.media,
+        .staged_database = TRY(require_regular_file(staged, kDatabaseFileName)),
+    };
+    TRY(read_selected_backup(request.chosen, request.identifier, destination));
+    TRY(write_restore_plan_file(staging / kPlanFileName, plan));
+    crash_point("prepare.staging_plan");
+    TRY(write_restore_plan_file(data_folder / kRestorePendingMarker, plan));
+    crash_point("prepare.marker");
+    return {};
   };
-  TRY(read_selected_backup(request.chosen, request.identifier, destination));
-  TRY(write_restore_plan_file(staging / kPlanFileName, plan));
-  crash_point("prepare.staging_plan");
-  TRY(write_restore_plan_file(data_folder / kRestorePendingMarker, plan));
-  crash_point("prepare.marker");
+  if (auto done = staged_and_marked(); !done) {
+    // Nothing is pending, so nothing will ever read this staging folder.
+    (void)remove_folder_tree(staging);
+    return std::unexpected(std::move(done.error()));
+  }
   return RestoreStatus{token, safety.directory, chosen.created_at, chosen.state.schema_version, db::kSchemaVersion};
+}
+
+std::expected<RestorePlan, std::string> cancellable_restore(const fs::path& data_folder, sqlite3* live,
+                                                            std::string_view identifier) {
+  RestorePlan plan = TRY(read_restore_plan_file(data_folder / kRestorePendingMarker));
+  if (plan.identifier != identifier) return std::unexpected(kCancelBlocked);
+  const MaintenanceIdentity identity = TRY(read_maintenance_identity(live));
+  if (plan.installation_id != identity.installation_id || plan.previous_token != identity.restore_token) {
+    return std::unexpected(kCancelBlocked);
+  }
+  return plan;
+}
+
+std::expected<void, std::string> cancel_pending_restore(const fs::path& data_folder, sqlite3* live,
+                                                        std::string_view identifier) {
+  const RestorePlan plan = TRY(cancellable_restore(data_folder, live, identifier));
+  TRY(archive_pending_marker(data_folder, "cancelled"));
+  // Cancelled: no state reads the staging folder any more.
+  (void)remove_folder_tree(TRY(staging_folder_path(data_folder, plan.token)));
+  return {};
 }
 
 std::expected<void, std::string> cancel_pending_restore(db::DatabaseGuard& database, std::string_view identifier) {
   const fs::path data_folder = database.path().parent_path();
   if (data_folder.empty()) return std::unexpected(kDataFolderInvalid);
-  const RestorePlan plan = TRY(read_restore_plan_file(data_folder / kRestorePendingMarker));
-  if (plan.identifier != identifier) return std::unexpected(kCancelBlocked);
-  const MaintenanceIdentity live = TRY(read_maintenance_identity(database.connection()));
-  if (plan.installation_id != live.installation_id || plan.previous_token != live.restore_token) {
-    return std::unexpected(kCancelBlocked);
-  }
-  return archive_pending_marker(data_folder, "cancelled");
+  return cancel_pending_restore(data_folder, database.connection(), identifier);
 }
 
 }  // namespace velno::maintenance

@@ -25,14 +25,22 @@ struct RestoreRequest {
 };
 
 // Prepares the restore of `request.chosen` into the data folder of the locked database. The
-// live database and photos are never written; after a failure whatever was made (safety set,
-// staging folder) stays and nothing is pending.
+// live database and photos are never written; after a failure nothing is pending, the staging
+// folder is removed and a complete safety set stays.
 std::expected<RestoreStatus, std::string> prepare_restore_backup(db::DatabaseGuard& database,
                                                                  const RestoreRequest& request);
 
 // Archives the pending marker under "cancelled" when the plan belongs to this application and
 // the live identity is still the plan's (installation_id, previous_token); else a sentence and
-// nothing changes. The staging folder and the safety set stay.
+// nothing changes. The staging folder is then removed; the safety set stays.
 std::expected<void, std::string> cancel_pending_restore(db::DatabaseGuard& database, std::string_view identifier);
+// The same on `live`, a connection to the database of `data_folder` (start-up, before the
+// database is managed).
+std::expected<void, std::string> cancel_pending_restore(const std::filesystem::path& data_folder, sqlite3* live,
+                                                        std::string_view identifier);
+// The plan of the pending marker when cancel_pending_restore would archive it now (nothing of
+// the restore applied yet); else the sentence the cancellation would answer. Reads only.
+std::expected<RestorePlan, std::string> cancellable_restore(const std::filesystem::path& data_folder, sqlite3* live,
+                                                            std::string_view identifier);
 
 }  // namespace velno::maintenance

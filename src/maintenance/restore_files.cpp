@@ -26,11 +26,11 @@ constexpr auto kPlanTooLarge = "Plano de recuperação excessivo.";
 std::expected<std::string, std::string> read_restore_file(const fs::path& path) {
   TRY(reject_links(path));
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return std::unexpected(storage_error(errno));
+  if (::stat(path.c_str(), &status) != 0) return std::unexpected(storage_error(errno, path));
   if (static_cast<std::uint64_t>(status.st_size) > kRestoreFileLimit) return std::unexpected(kPlanTooLarge);
   // O_NONBLOCK: a FIFO planted under the name reads as empty instead of hanging.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(storage_error(errno));
+  if (fd < 0) return std::unexpected(storage_error(errno, path));
   std::string bytes;
   char block[65536];
   while (true) {
@@ -39,7 +39,7 @@ std::expected<std::string, std::string> read_restore_file(const fs::path& path) 
     if (got < 0) {
       const int failure = errno == EAGAIN ? EIO : errno;
       ::close(fd);
-      return std::unexpected(storage_error(failure));
+      return std::unexpected(storage_error(failure, path));
     }
     if (got == 0) break;
     bytes.append(block, static_cast<std::size_t>(got));
@@ -62,7 +62,7 @@ std::expected<bool, std::string> entry_exists(const fs::path& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) == 0) return true;
   if (errno == ENOENT || errno == ENOTDIR) return false;
-  return std::unexpected(os_error_text(errno));
+  return std::unexpected(system_error_text(errno));
 }
 
 }  // namespace
@@ -189,7 +189,7 @@ std::expected<void, std::string> archive_pending_marker(const fs::path& data_fol
   struct stat status {};
   if (::lstat(marker.c_str(), &status) != 0) {
     if (errno == ENOENT) return {};
-    return std::unexpected(os_error_text(errno));
+    return std::unexpected(system_error_text(errno));
   }
   const fs::path archived = data_folder / (".restore-" + std::string(label) + "-" + new_record_id() + ".json");
   return rename_without_replace(marker, archived);

@@ -17,6 +17,11 @@
 namespace velno::maintenance {
 
 inline constexpr std::string_view kStagingPrefix = ".maintenance-";
+// The photo folders of an application at start-up: the previous photos moved aside, the
+// restored ones while they are assembled, and an assembly that did not match its plan.
+inline constexpr std::string_view kMediaBeforePrefix = ".media-before-";
+inline constexpr std::string_view kMediaReadyPrefix = ".media-ready-";
+inline constexpr std::string_view kMediaIncompletePrefix = ".media-incomplete-";
 inline constexpr std::string_view kPlanFileName = "restore-plan.json";
 inline constexpr std::uint64_t kRestoreFileLimit = 33'554'432;
 inline constexpr auto kPlanInvalid = "Plano de recuperação inválido. Preserve a pasta de dados e solicite suporte.";

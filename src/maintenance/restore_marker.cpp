@@ -1,14 +1,13 @@
 // The pending-restore marker: while it exists in the data folder no data work may run.
 #include "maintenance/restore_marker.hpp"
 
-#include <system_error>
+#include <sys/stat.h>
 
 namespace velno::maintenance {
 
 bool is_restore_pending(const std::filesystem::path& folder) {
-  std::error_code error;
-  const auto status = std::filesystem::symlink_status(folder / kRestorePendingMarker, error);
-  return !error && std::filesystem::exists(status);
+  struct stat status {};
+  return ::stat((folder / kRestorePendingMarker).c_str(), &status) == 0;
 }
 
 }  // namespace velno::maintenance

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "common/ids.hpp"
@@ -57,17 +56,13 @@ bool is_reserved_stem(std::string_view segment) {
 
 }  // namespace
 
-std::string os_error_text(int error_number) {
-  return std::string(std::strerror(error_number)) + " (os error " + std::to_string(error_number) + ")";
-}
+std::string storage_error(int error_number, const fs::path& path) { return storage_failure(error_number, path); }
 
-std::string storage_error(int error_number) { return std::string(kStorageFailure) + os_error_text(error_number); }
-
-std::string storage_error(const std::error_code& error) {
+std::string storage_error(const std::error_code& error, const fs::path& path) {
   if (error.category() == std::generic_category() || error.category() == std::system_category()) {
-    return storage_error(error.value());
+    return storage_error(error.value(), path);
   }
-  return std::string(kStorageFailure) + error.message();
+  return std::string(kStorageFailure) + error.message() + (path.empty() ? "" : ": " + path.string());
 }
 
 std::string sqlite_copy_error(std::string_view text) { return std::string(kSqliteFailure) + std::string(text); }
@@ -79,11 +74,11 @@ std::string sqlite_copy_error(sqlite3* connection) {
 std::expected<void, std::string> reject_links(const fs::path& path) {
   std::error_code error;
   fs::path level = fs::absolute(path, error);
-  if (error) return std::unexpected(storage_error(error));
+  if (error) return std::unexpected(storage_error(error, path));
   level = with_resolved_home(level);
   while (true) {
     struct stat status {};
-    if (::lstat(level.c_str(), &status) != 0) return std::unexpected(storage_error(errno));
+    if (::lstat(level.c_str(), &status) != 0) return std::unexpected(storage_error(errno, level));
     if (S_ISLNK(status.st_mode)) return std::unexpected(std::string(kLinksRefused));
     fs::path parent = level.parent_path();
     if (parent == level || parent.empty()) return {};
@@ -101,12 +96,12 @@ std::expected<RegularFile, std::string> RegularFile::open(const fs::path& path) 
   TRY(reject_links(path));
   std::error_code error;
   const fs::path absolute = fs::absolute(path, error);
-  if (error) return std::unexpected(storage_error(error));
+  if (error) return std::unexpected(storage_error(error, path));
   const fs::path folder = absolute.parent_path();
   const fs::path name = absolute.filename();
   if (name.empty()) return std::unexpected(std::string(kNotRegularFile));
   const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (folder_fd < 0) return std::unexpected(errno == ELOOP ? std::string(kLinksRefused) : storage_error(errno));
+  if (folder_fd < 0) return std::unexpected(errno == ELOOP ? std::string(kLinksRefused) : storage_error(errno, folder));
   const int fd = ::openat(folder_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   const int open_error = errno;
   // Sockets (ENXIO) and some devices cannot be opened at all: what they are decides the answer.
@@ -115,10 +110,10 @@ std::expected<RegularFile, std::string> RegularFile::open(const fs::path& path) 
                          !S_ISREG(entry.st_mode) && !S_ISLNK(entry.st_mode);
   ::close(folder_fd);
   if (irregular) return std::unexpected(std::string(kNotRegularFile));
-  if (fd < 0) return std::unexpected(open_error == ELOOP ? std::string(kLinksRefused) : storage_error(open_error));
+  if (fd < 0) return std::unexpected(open_error == ELOOP ? std::string(kLinksRefused) : storage_error(open_error, path));
   RegularFile file(fd, 0);
   struct stat status {};
-  if (::fstat(fd, &status) != 0) return std::unexpected(storage_error(errno));
+  if (::fstat(fd, &status) != 0) return std::unexpected(storage_error(errno, path));
   if (!S_ISREG(status.st_mode)) return std::unexpected(std::string(kNotRegularFile));
   // Regular files never block; reads go back to the ordinary blocking mode.
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -127,13 +122,13 @@ std::expected<RegularFile, std::string> RegularFile::open(const fs::path& path) 
   return file;
 }
 
-std::expected<std::string, std::string> hash_open_file(int fd) {
+std::expected<std::string, std::string> hash_open_file(int fd, const fs::path& path) {
   thread_local std::vector<unsigned char> block(kHashBlock);
   Sha256 hash;
   while (true) {
     const ssize_t got = ::read(fd, block.data(), block.size());
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return std::unexpected(storage_error(errno));
+    if (got < 0) return std::unexpected(storage_error(errno, path));
     if (got == 0) return hash.hex_digest();
     hash.update(block.data(), static_cast<std::size_t>(got));
   }
@@ -141,12 +136,12 @@ std::expected<std::string, std::string> hash_open_file(int fd) {
 
 std::expected<std::string, std::string> hash_file_sha256(const fs::path& path) {
   const auto file = TRY(RegularFile::open(path));
-  return hash_open_file(file.descriptor());
+  return hash_open_file(file.descriptor(), path);
 }
 
 std::expected<FileEntry, std::string> require_regular_file(const fs::path& path, std::string_view relative_name) {
   const auto file = TRY(RegularFile::open(path));
-  auto digest = TRY(hash_open_file(file.descriptor()));
+  auto digest = TRY(hash_open_file(file.descriptor(), path));
   return FileEntry{std::string(relative_name), file.size(), std::move(digest)};
 }
 
@@ -216,28 +211,28 @@ std::expected<void, std::string> write_new_file_whole(const fs::path& path, std:
   const fs::path folder = path.parent_path();
   const fs::path temporary = folder / ("." + path.filename().string() + ".tmp-" + new_record_id());
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return std::unexpected(storage_error(errno));
+  if (fd < 0) return std::unexpected(storage_error(errno, path));
   if (!write_all(fd, text) || ::fsync(fd) != 0) {
     const int failure = errno;
     ::close(fd);
     ::unlink(temporary.c_str());
-    return std::unexpected(storage_error(failure));
+    return std::unexpected(storage_error(failure, path));
   }
   if (::close(fd) != 0) {
     const int failure = errno;
     ::unlink(temporary.c_str());
-    return std::unexpected(storage_error(failure));
+    return std::unexpected(storage_error(failure, path));
   }
   if (const int failure = rename_noreplace(temporary, path); failure != 0) {
     ::unlink(temporary.c_str());
-    return std::unexpected(storage_error(failure));
+    return std::unexpected(storage_error(failure, path));
   }
   flush_folder(folder);
   return {};
 }
 
 std::expected<void, std::string> rename_without_replace(const fs::path& from, const fs::path& to) {
-  if (const int failure = rename_noreplace(from, to); failure != 0) return std::unexpected(storage_error(failure));
+  if (const int failure = rename_noreplace(from, to); failure != 0) return std::unexpected(storage_error(failure, to));
   flush_folder(to.parent_path());
   if (from.parent_path() != to.parent_path()) flush_folder(from.parent_path());
   return {};

@@ -12,20 +12,19 @@
 #include <string_view>
 #include <system_error>
 
+#include "common/system_error_text.hpp"
 #include "maintenance/manifest_records.hpp"
 
 namespace velno::maintenance {
 
-inline constexpr std::string_view kStorageFailure = "Falha de armazenamento: ";
 inline constexpr std::string_view kSqliteFailure = "Não foi possível validar/copiar o SQLite: ";
 inline constexpr auto kLinksRefused = "Links não são aceitos no conjunto de backup.";
 inline constexpr auto kNotRegularFile = "O backup contém um objeto que não é arquivo regular.";
 
-// The system's text for an errno value: strerror's message and " (os error N)".
-std::string os_error_text(int error_number);
-// "Falha de armazenamento: " + the system's text.
-std::string storage_error(int error_number);
-std::string storage_error(const std::error_code& error);
+// "Falha de armazenamento: " + the system's text (system_error_text), then the path concerned
+// when there is one.
+std::string storage_error(int error_number, const std::filesystem::path& path = {});
+std::string storage_error(const std::error_code& error, const std::filesystem::path& path = {});
 // "Não foi possível validar/copiar o SQLite: " + the failure's text (SQLite's own message for
 // the connection's last failure).
 std::string sqlite_copy_error(std::string_view text);
@@ -61,8 +60,8 @@ class RegularFile {
 };
 
 // SHA-256 of the bytes read from an open file to its end, in 64 KiB blocks; a failed read
-// answers the storage sentence.
-std::expected<std::string, std::string> hash_open_file(int fd);
+// answers the storage sentence, naming `path`.
+std::expected<std::string, std::string> hash_open_file(int fd, const std::filesystem::path& path);
 
 // The SHA-256 of a regular file's content (RegularFile::open's sentences).
 std::expected<std::string, std::string> hash_file_sha256(const std::filesystem::path& path);

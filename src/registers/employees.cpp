@@ -3,6 +3,7 @@
 
 #include "common/expected.hpp"
 #include "common/ids.hpp"
+#include "db/kept_answer.hpp"
 #include "db/statement.hpp"
 #include "registers/archive.hpp"
 #include "registers/validation.hpp"
@@ -14,23 +15,9 @@ using db::Statement;
 namespace {
 
 constexpr auto kEmployeeNotFound = "Funcionário não encontrado.";
+constexpr db::KeptSlot<db::KeptAnswer> kKeptList{"velno.registers.employees"};
 
-}  // namespace
-
-std::expected<std::optional<std::string>, db::DbError> find_active_employee_name(sqlite3* db, std::string_view id) {
-  auto statement = TRY(Statement::prepare(db, "SELECT name FROM employees WHERE id=?1 AND archived_at IS NULL", {id}));
-  if (!TRY(statement.step())) return std::nullopt;
-  return statement.text(0);
-}
-
-std::expected<std::string, std::string> require_active_employee(sqlite3* db, std::string_view id,
-                                                                std::string_view refusal) {
-  auto name = TRY(find_active_employee_name(db, id));
-  if (!name) return std::unexpected(std::string(refusal));
-  return std::move(*name);
-}
-
-Answer list_employees(sqlite3* db) {
+std::expected<std::string, std::string> read_list(sqlite3* db) {
   auto rows = TRY(Statement::prepare(
       db, "SELECT id,name,role,phone,email,notes,created_at,updated_at,archived_at FROM employees ORDER BY name,id"));
   Json employees = Json::array();
@@ -47,7 +34,27 @@ Answer list_employees(sqlite3* db) {
     employee["archived_at"] = rows.is_null(8) ? Json(nullptr) : Json(rows.text(8));
     employees.push_back(std::move(employee));
   }
-  return employees;
+  // As the answer writes an ordered JSON value.
+  return employees.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace
+
+std::expected<std::optional<std::string>, db::DbError> find_active_employee_name(sqlite3* db, std::string_view id) {
+  auto statement = TRY(Statement::prepare(db, "SELECT name FROM employees WHERE id=?1 AND archived_at IS NULL", {id}));
+  if (!TRY(statement.step())) return std::nullopt;
+  return statement.text(0);
+}
+
+std::expected<std::string, std::string> require_active_employee(sqlite3* db, std::string_view id,
+                                                                std::string_view refusal) {
+  auto name = TRY(find_active_employee_name(db, id));
+  if (!name) return std::unexpected(std::string(refusal));
+  return std::move(*name);
+}
+
+std::expected<bridge::RawJson, std::string> list_employees(sqlite3* db) {
+  return bridge::RawJson{TRY(db::kept_answer(db, kKeptList, "", [db] { return read_list(db); }))};
 }
 
 Answer save_employee(EmployeeInput input, sqlite3* db) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "bridge/answer.hpp"
 #include "db/db_error.hpp"
 #include "registers/answer.hpp"
 #include "registers/records.hpp"
@@ -24,8 +25,9 @@ std::expected<std::optional<std::string>, db::DbError> find_active_employee_name
 std::expected<std::string, std::string> require_active_employee(sqlite3* db, std::string_view id,
                                                                 std::string_view refusal);
 
-// Every employee, active and archived, ordered by name then id, byte by byte.
-Answer list_employees(sqlite3* db);
+// Every employee, active and archived, ordered by name then id, byte by byte, as a JSON array
+// text; kept with the connection while the database is unchanged.
+std::expected<bridge::RawJson, std::string> list_employees(sqlite3* db);
 
 // Validates and normalises the record; creates an employee under a new id, or updates the
 // active employee with exactly this id ("Funcionário não encontrado.", "Restaure o

@@ -6,7 +6,8 @@
 // every read is most of the list's cost. Those members are therefore read once per order and
 // kept with the connection, written as the row's statement writes them (json_quote gives the
 // text json_object gives); each read then takes only the plain columns, and reads the frozen
-// members of the orders it has not met yet. The single statement is kept in the tests.
+// members of the orders it has not met yet. The single statement is kept in the tests. The whole
+// answer is kept too, and answered again while the database is unchanged.
 #include "service_orders/order_reads.hpp"
 
 #include <array>
@@ -14,6 +15,7 @@
 #include <unordered_map>
 
 #include "common/expected.hpp"
+#include "db/kept_answer.hpp"
 #include "db/kept_with_connection.hpp"
 #include "db/statement.hpp"
 #include "service_orders/json_writer.hpp"
@@ -55,9 +57,9 @@ void keep(KeptMembers& kept, const Statement& row) {
   kept.insert_or_assign(row.integer(0), std::move(members));
 }
 
-}  // namespace
+constexpr db::KeptSlot<db::KeptAnswer> kKeptList{"velno.service_orders.list"};
 
-std::expected<bridge::RawJson, std::string> list_service_orders(sqlite3* db) {
+std::expected<std::string, std::string> read_list(sqlite3* db) {
   auto transaction = TRY(db::Transaction::begin(db, db::Transaction::Kind::deferred));
   auto& kept = *TRY(db::kept_with_connection(db, kKeptMembers));
   if (kept.empty()) {  // the first read: every order's members in one pass
@@ -68,8 +70,7 @@ std::expected<bridge::RawJson, std::string> list_service_orders(sqlite3* db) {
   auto rows = TRY(Statement::prepare(db,
                                      "SELECT number,created_at,customer_id,due_date,employee_name,id,"
                                      "source_revision_id,status,vehicle_id FROM service_orders ORDER BY number DESC"));
-  bridge::RawJson answer;
-  auto& out = answer.text;
+  std::string out;
   out.reserve(kept.size() * 400 + 2);
   out += '[';
   while (TRY(rows.step())) {
@@ -100,7 +101,13 @@ std::expected<bridge::RawJson, std::string> list_service_orders(sqlite3* db) {
   }
   out += ']';
   TRY(transaction.commit());
-  return answer;
+  return out;
+}
+
+}  // namespace
+
+std::expected<bridge::RawJson, std::string> list_service_orders(sqlite3* db) {
+  return bridge::RawJson{TRY(db::kept_answer(db, kKeptList, "", [db] { return read_list(db); }))};
 }
 
 }  // namespace velno::service_orders

@@ -5,6 +5,7 @@
 
 #include "common/expected.hpp"
 #include "common/ids.hpp"
+#include "db/kept_answer.hpp"
 #include "db/rows.hpp"
 #include "db/statement.hpp"
 #include "finance/order_finance_view.hpp"
@@ -107,16 +108,17 @@ std::expected<void, std::string> append_events(std::string& out, sqlite3* db, st
 }
 
 // One JSON text per row of `sql`, joined into an array.
-std::expected<bridge::RawJson, std::string> json_rows(sqlite3* db, std::string_view sql) {
+std::expected<std::string, std::string> json_rows(sqlite3* db, std::string_view sql) {
   auto rows = TRY(Statement::prepare(db, sql));
-  bridge::RawJson answer;
-  auto& out = answer.text;
+  std::string out;
   TRY(append_rows(out, rows, [&](const Statement& row) -> std::expected<void, std::string> {
     out += row.text_view(0);
     return {};
   }));
-  return answer;
+  return out;
 }
+
+constexpr db::KeptSlot<db::KeptAnswer> kKeptSources{"velno.service_orders.approved_sources"};
 
 }  // namespace
 
@@ -171,7 +173,7 @@ std::expected<bridge::RawJson, std::string> get_service_order(const bridge::Reco
 }
 
 std::expected<bridge::RawJson, std::string> list_approved_order_sources(sqlite3* db) {
-  return json_rows(db, kApprovedSources);
+  return bridge::RawJson{TRY(db::kept_answer(db, kKeptSources, "", [db] { return json_rows(db, kApprovedSources); }))};
 }
 
 }  // namespace velno::service_orders

@@ -1,6 +1,7 @@
 // The service-order reads: the order document (also the answer of creating and changing an
 // order), the order list and the approved revisions an order can be opened from. They write
-// nothing; a refusal is one sentence and no partial answer.
+// nothing; a refusal is one sentence and no partial answer. The two lists are kept with the
+// connection while the database is unchanged (db/kept_answer.hpp).
 #pragma once
 
 #include <sqlite3.h>

@@ -15,6 +15,7 @@
 #include "shell/bridge_script.hpp"
 #include "shell/gtk_dialogs.hpp"
 #include "shell/main_thread.hpp"
+#include "shell/window_icon.hpp"
 
 namespace velno::shell {
 
@@ -91,6 +92,7 @@ int GtkShell::run() {
 
 void GtkShell::on_ready() {
   const auto& config = core_->context().config.main_window;
+  set_page_icon(core_->context().files);
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window_), config.title.c_str());
   gtk_window_set_default_size(GTK_WINDOW(window_), config.width, config.height);
@@ -112,16 +114,35 @@ void GtkShell::on_ready() {
   // run on this thread. The window is shown only after the hook, which may apply a prepared
   // restore for minutes: a window that answers nothing meanwhile would look dead.
   web_view_->load_page();
-  if (auto started = core_->setup(); !started) {
-    const std::string report = app::compose_fatal_report(started.error());
-    std::fprintf(stderr, "%s\n", report.c_str());
-    show_startup_failure(report);
-    exit_code_ = app::kExitShellFailed;
-    gtk_main_quit();
+  start_or_refuse(core_->setup());
+}
+
+void GtkShell::start_or_refuse(std::expected<std::filesystem::path, std::string> started) {
+  if (started) {
+    gtk_widget_show_all(window_);
+    web_view_->start_calls();
     return;
   }
-  gtk_widget_show_all(window_);
-  web_view_->start_calls();
+  const std::string report = app::compose_fatal_report(started.error());
+  std::fprintf(stderr, "%s\n", report.c_str());
+  if (core_->refused_restore_cancellable()) {
+    // Nothing of the prepared restore was applied: the owner may cancel it from here, exactly as
+    // the panel would, and go on with the data as they are.
+    dialogs_->show_message(app::refused_restore_dialog(report), [this](bool cancel) {
+      if (!cancel) return refuse_start(std::nullopt);
+      const auto cancelled = core_->cancel_refused_restore();
+      if (!cancelled) return refuse_start(app::compose_fatal_report(cancelled.error()));
+      start_or_refuse(core_->setup());
+    });
+    return;
+  }
+  refuse_start(report);
+}
+
+void GtkShell::refuse_start(const std::optional<std::string>& report) {
+  if (report) show_startup_failure(*report);
+  exit_code_ = app::kExitShellFailed;
+  gtk_main_quit();
 }
 
 void GtkShell::focus_main_window() {

@@ -25,6 +25,11 @@ class GtkShell final : public app::DesktopShell {
 
  private:
   void on_ready();
+  // Shows the window after a successful setup; after a refused one, offers to cancel a prepared
+  // restore of which nothing was applied (then sets up again), else reports and ends.
+  void start_or_refuse(std::expected<std::filesystem::path, std::string> started);
+  // Ends a refused start, showing `report` first when there is one.
+  void refuse_start(const std::optional<std::string>& report);
   void focus_main_window();
   void request_exit(int code);
   static gboolean handle_close_request(GtkWidget* window, GdkEvent* event, gpointer self);

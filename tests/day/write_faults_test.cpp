@@ -241,11 +241,13 @@ struct DiskFault {
   const char* name;
   FaultOperation operation;
   int error;
+  std::string_view sentence;
 };
 constexpr DiskFault kFaults[] = {
-    {"write I/O error", FaultOperation::write, SQLITE_IOERR_WRITE},
-    {"disk full", FaultOperation::write, SQLITE_FULL},
-    {"sync I/O error", FaultOperation::sync, SQLITE_IOERR_FSYNC},
+    {"write I/O error", FaultOperation::write, SQLITE_IOERR_WRITE, db::kGeneralDbFailure},
+    {"disk full", FaultOperation::write, SQLITE_FULL,
+     "Falha de armazenamento: Espaço em disco insuficiente (os error 28)"},
+    {"sync I/O error", FaultOperation::sync, SQLITE_IOERR_FSYNC, db::kGeneralDbFailure},
 };
 
 // Fault reached at every write (or sync) of every case until the command no longer reaches it.
@@ -285,7 +287,7 @@ TEST(WriteFaults, EveryWritePathAnswersASentenceAndWritesNothingOnAFailingDisk) 
         }
         ++faults_checked;
         EXPECT_FALSE(failed.resolved);
-        EXPECT_EQ(failed.text, db::kGeneralDbFailure);
+        EXPECT_EQ(failed.text, disk.sentence);
         EXPECT_TRUE(contents(file) == before) << "rows changed";
         const auto again = caller.call(write.command, arguments);
         EXPECT_TRUE(again.resolved) << again.text;

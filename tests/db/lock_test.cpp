@@ -47,7 +47,11 @@ TEST_F(LockTest, RestoreMarkerOfAnyKindBlocksUntilRemoved) {
   std::filesystem::create_directory(marker());
   EXPECT_EQ(answer(), kRestorePending);
   std::filesystem::remove(marker());
-  std::filesystem::create_symlink(folder_.path() / "nowhere", marker());  // a dangling link counts too
+  // A link counts by what it leads to: a dangling one is no marker, so it never blocks for good.
+  std::filesystem::create_symlink(folder_.path() / "nowhere", marker());
+  EXPECT_FALSE(maintenance::is_restore_pending(folder_.path()));
+  EXPECT_EQ(answer(), "guard");
+  std::ofstream(folder_.path() / "nowhere") << "{}";
   EXPECT_EQ(answer(), kRestorePending);
   std::filesystem::remove(marker());
   EXPECT_EQ(answer(), "guard");

@@ -7,8 +7,10 @@
 #   2. "Criar backup completo" writes a set; customer "Depois" is added after it;
 #   3. "Selecionar backup para restaurar" chooses that set, "RESTAURAR" is typed and the restore
 #      prepared, and "Fechar para restaurar" ends the program with 0;
-#   4. the next start applies the restore before the window opens: only "Maria" is left, nothing
-#      is pending and the completion record is written.
+#   4. with the safety backup's drive unplugged a start stops, naming it; the refusal can
+#      cancel the preparation (tried on a copy of the data folder);
+#   5. with the drive back the next start applies the restore before the window opens: only
+#      "Maria" is left, nothing is pending and the completion record is written.
 # The card's buttons are reached with Tab from the sidebar's "Minha oficina".
 #   desktop_restore.sh EXECUTABLE SCREENSHOT
 set -uo pipefail
@@ -82,6 +84,25 @@ import -window root "$picture" || fail "no screenshot"
 xdotool key Return
 wait_for "velno-trace: command close_for_recovery" 10 || fail "the card did not call close_for_recovery"
 expect_copy_exit
+
+# The safety backup's drive unplugged: the start stops, naming the missing set and what to do.
+# Answered "Fechar", the program ends with 1 and the restore stays prepared; on a copy of the
+# data folder, answered "Cancelar restauração preparada", the preparation is cancelled and the
+# window opens on the data as they are.
+mv "$work/seguranca" "$work/seguranca-fora"
+log="$work/copy-unplugged.log"
+timeout 120 env VELNO_QA_MESSAGE_ANSWER=cancel "$exe" >"$log" 2>&1
+[ $? -eq 1 ] || fail "a start stopped by an unplugged safety backup did not end with 1"
+grep -qF "$work/seguranca/VELNO-Backup-" "$log" || fail "the refusal did not name the missing safety backup"
+grep -qF "Reconecte a unidade" "$log" || fail "the refusal did not say what to do"
+[ -e "$data_folder/.velno-restore-pending.json" ] || fail "the refused restore is no longer prepared"
+cp -a "$work/data" "$work/data-cancelada"
+start_copy cancelled XDG_DATA_HOME="$work/data-cancelada" VELNO_QA_MESSAGE_ANSWER=confirm
+stop_copy
+cancelled_folder="$work/data-cancelada/${data_folder#"$work/data/"}"
+[ -e "$cancelled_folder/.velno-restore-pending.json" ] && fail "the restore was not cancelled from the refusal"
+ls -d "$cancelled_folder"/.maintenance-* > /dev/null 2>&1 && fail "the cancelled restore kept its staging folder"
+mv "$work/seguranca-fora" "$work/seguranca"
 
 start_copy restored
 grep -q "restauração aplicada" "$log" || fail "the start did not report the restore"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the desktop program under the current X display (the CTest wraps it in xvfb-run):
-# the page loads (and calls load_workspace when the built page has it), a screenshot is taken,
-# a second copy hands over and ends with 0, and closing the window ends the first with 0.
+# the page loads (and calls load_workspace when the built page has it), the window has the page's
+# icon, a screenshot is taken, a second copy hands over and ends with 0, and closing the window
+# ends the first with 0.
 #   desktop_smoke.sh EXECUTABLE UI_DIST SCREENSHOT IDENTIFIER
 # IDENTIFIER is the executable's QA identifier: the start-up guard is asked to expect exactly it.
 set -uo pipefail
@@ -28,6 +29,8 @@ if grep -qs load_workspace "$dist"/assets/*.js; then
   wait_for "velno-trace: command load_workspace" 30 || fail "the page did not call load_workspace"
 fi
 sleep 1  # let the first paint settle for the picture
+# The window carries the page's icon, which the task bar and the window switcher show.
+xprop -name "VELNO Vezivud" _NET_WM_ICON | grep -qF "Icon (128 x 128)" || fail "the window has no icon"
 import -window root "$screenshot" || fail "no screenshot"
 [ -s "$screenshot" ] || fail "empty screenshot"
 

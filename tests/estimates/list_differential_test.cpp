@@ -141,6 +141,15 @@ TEST(ListDifferential, SameRowsAsTheLoaderPerRevision) {
     const auto answer = world.call("list_estimates");
     ASSERT_TRUE(answer.starts_with("ok:[{")) << answer.substr(0, 300);
     EXPECT_EQ(answer, loader_per_row_list(world)) << "seed " << seed;
+    // Read again after the drafts' items changed, then after a draft was cancelled: the sums kept
+    // for revisions past draft stay, the others are summed again.
+    world.exec("UPDATE estimate_items SET price_cents=price_cents+7 WHERE revision_id IN (SELECT id FROM "
+               "estimate_revisions WHERE status='draft')");
+    EXPECT_EQ(world.call("list_estimates"), loader_per_row_list(world)) << "seed " << seed << ", drafts changed";
+    world.exec("UPDATE estimate_items SET price_cents=price_cents+5 WHERE revision_id IN (SELECT id FROM "
+               "estimate_revisions WHERE status='draft')");
+    world.exec("UPDATE estimate_revisions SET status='cancelled' WHERE status='draft'");
+    EXPECT_EQ(world.call("list_estimates"), loader_per_row_list(world)) << "seed " << seed << ", drafts cancelled";
   }
 }
 

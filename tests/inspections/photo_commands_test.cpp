@@ -2,6 +2,7 @@
 // stored row, files and history of an import, the limits, removal, the data URL of a read, and
 // that no refused import leaves a row or a file behind.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -139,6 +140,23 @@ TEST_F(PhotoCommands, AnImportStoresTwoFilesOneRowAndOneHistoryRowThenReadsAndRe
   EXPECT_EQ(draft_["photos"][1]["position"], 2);
   EXPECT_NE(draft_["photos"][0]["id"], draft_["photos"][1]["id"]);
   EXPECT_EQ(files_in(media_folder()).size(), 6U);
+}
+
+// The photos are as private as the data folder that holds them, whatever the umask, also in a
+// photo folder that an older build or a hand left open.
+TEST_F(PhotoCommands, ThePhotoFolderAndItsFilesArePrivate) {
+  const auto mode = [](const fs::path& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 0777 : 01000u;
+  };
+  const mode_t saved = ::umask(0);
+  ASSERT_TRUE(add(add_input()).starts_with("ok:"));
+  EXPECT_EQ(mode(media_folder()), 0700u);
+  for (const auto& name : files_in(media_folder())) EXPECT_EQ(mode(media_folder() / name), 0600u) << name;
+  fs::permissions(media_folder(), fs::perms::all);
+  ASSERT_TRUE(add(add_input()).starts_with("ok:"));
+  EXPECT_EQ(mode(media_folder()), 0700u);
+  ::umask(saved);
 }
 
 TEST_F(PhotoCommands, RefusedImportsLeaveNoRowAndNoFile) {

@@ -2,6 +2,7 @@
 // read with the plain queries (balances summed per product through the views, every movement
 // and reservation matched and counted, lines totalled per order), the history with its filter
 // over every event; the shaped reads must give the same bytes.
+#include <functional>
 #include <random>
 
 #include "db/rows.hpp"
@@ -451,6 +452,122 @@ TEST_F(InventoryReadsReference, KeptPurchaseLinesFollowEveryChange) {
                "';COMMIT;");
   }
   expect_default_workspace("after another connection received");
+}
+
+// A change answers the working set patched from the kept one where it wrote; whatever it
+// wrote, and whether or not a read came between two changes, the answer must equal the
+// reference queries.
+TEST_F(InventoryReadsReference, EveryKindOfChangeAnswersTheWorkingSetAsTheReference) {
+  generate();
+  expect_default_workspace("first read");
+  const auto product = scalar("SELECT id FROM inventory_products ORDER BY rowid LIMIT 1");
+  const auto supplier = scalar("SELECT id FROM suppliers ORDER BY rowid LIMIT 1");
+  std::string made_product, made_supplier, draft, reservation;
+  const auto draft_lines = [&](std::int64_t quantity) {
+    return json{{"supplier_id", supplier}, {"due_date", ""}, {"notes", "Rascunho"},
+                {"items", json::array({{{"product_id", product}, {"quantity_milli", quantity},
+                                        {"unit_cost_cents", 250}}})}};
+  };
+  const auto supplier_fields = [](std::string_view name) {
+    return json{{"name", name}, {"document", ""}, {"phone", ""}, {"email", ""}, {"address", ""}, {"notes", ""}};
+  };
+  struct Step {
+    const char* name;
+    std::function<json()> change;
+    bool read_after = false;
+  };
+  const Step steps[] = {
+      {"a product made, first by name",
+       [&] {
+         auto answer = change("product_save", std::nullopt, std::nullopt,
+                              {{"sku", "NOVO-1"}, {"name", "Aaa produto novo"}, {"unit", "unit"}, {"minimum_milli", 0}});
+         made_product = answer["changed_id"];
+         return answer;
+       }},
+      {"a product renamed to another place",
+       [&] {
+         return change("product_save", product, version_of("inventory_products", product),
+                       {{"sku", "SKU-R"}, {"name", "Zzz renomeado"},
+                        {"unit", scalar("SELECT unit FROM inventory_products WHERE id='" + product + "'")},
+                        {"minimum_milli", 100}});
+       }},
+      {"a product archived",
+       [&] {
+         return change("product_archive", made_product, version_of("inventory_products", made_product),
+                       {{"archived", true}});
+       },
+       true},
+      {"a supplier made",
+       [&] {
+         auto answer = change("supplier_save", std::nullopt, std::nullopt, supplier_fields("Aaa fornecedor"));
+         made_supplier = answer["changed_id"];
+         return answer;
+       }},
+      {"a supplier renamed",
+       [&] { return change("supplier_save", supplier, version_of("suppliers", supplier), supplier_fields("Zeta Nova")); }},
+      {"a supplier archived",
+       [&] { return change("supplier_archive", made_supplier, version_of("suppliers", made_supplier), {{"archived", true}}); }},
+      {"a draft saved",
+       [&] {
+         auto answer = change("purchase_save", std::nullopt, std::nullopt, draft_lines(1000));
+         draft = answer["changed_id"];
+         return answer;
+       }},
+      {"the draft edited", [&] { return change("purchase_save", draft, 1, draft_lines(3000)); }},
+      {"the draft confirmed", [&] { return change("purchase_status", draft, 2, {{"status", "ordered"}, {"notes", "Confirmada"}}); }},
+      {"part of it received",
+       [&] {
+         const auto line = scalar("SELECT id FROM purchase_items WHERE purchase_id='" + draft + "'");
+         return change("purchase_receive", draft, version_of("purchase_orders", draft),
+                       {{"notes", "Parte"}, {"items", json::array({{{"item_id", line}, {"quantity_milli", 1000}}})}});
+       },
+       true},
+      {"a movement",
+       [&] {
+         return change("movement_create", product, version_of("inventory_products", product),
+                       {{"kind", "in"}, {"quantity_milli", 9000}, {"notes", "Entrada"}});
+       }},
+      {"the movement reversed",
+       [&] {
+         const auto last = scalar("SELECT id FROM inventory_movements ORDER BY rowid DESC LIMIT 1");
+         return change("movement_reverse", last, version_of("inventory_products", product), {{"notes", "Estorno"}});
+       }},
+      {"a reservation",
+       [&] {
+         stock(product, 5000);
+         auto answer = change("reservation_create", product, version_of("inventory_products", product),
+                              {{"order_id", kOpenOrder}, {"quantity_milli", 3000}, {"notes", "Reserva"}});
+         reservation = answer["changed_id"];
+         return answer;
+       }},
+      {"part of it released",
+       [&] {
+         return change("reservation_release", reservation, version_of("inventory_reservation_balances", reservation),
+                       {{"quantity_milli", 1000}, {"notes", "Liberada"},
+                        {"product_expected_version", version_of("inventory_products", product)}});
+       }},
+      {"part of it consumed",
+       [&] {
+         return change("reservation_consume", reservation, version_of("inventory_reservation_balances", reservation),
+                       {{"quantity_milli", 1000}, {"notes", "Aplicada"},
+                        {"product_expected_version", version_of("inventory_products", product)}});
+       }},
+      {"a movement after a refused one",
+       [&] {
+         EXPECT_FALSE(refused("movement_create", product, version_of("inventory_products", product),
+                              {{"kind", "out"}, {"quantity_milli", 999999999}, {"notes", "Saída grande"}})
+                          .empty());
+         return change("movement_create", product, version_of("inventory_products", product),
+                       {{"kind", "in"}, {"quantity_milli", 1000}, {"notes", "Depois da recusa"}});
+       }},
+  };
+  for (const auto& step : steps) {
+    const auto answer = step.change();
+    ASSERT_TRUE(answer.is_object()) << step.name << ": " << answer;
+    EXPECT_EQ(answer["workspace"].dump(), reference_workspace("", std::nullopt, 0, 50).dump()) << step.name;
+    if (step.read_after) expect_default_workspace(std::string("after ") + step.name);
+  }
+  expect_default_workspace("at the end");
 }
 
 }  // namespace

@@ -9,11 +9,14 @@
 
 #include <cctype>
 #include <functional>
+#include <optional>
 
+#include "app/pending_restore_hook.hpp"
 #include "common/embedded_file.hpp"
 #include "maintenance/apply_restore.hpp"
 #include "maintenance/complete_backup.hpp"
 #include "maintenance/database_verification.hpp"
+#include "maintenance/file_copy.hpp"
 #include "maintenance/installation_fixture.hpp"
 #include "maintenance/media_tree.hpp"
 #include "maintenance/prepare_restore.hpp"
@@ -62,6 +65,22 @@ class PreparedRestore {
   void complete() {
     const auto applied = start();
     ASSERT_TRUE(applied && *applied) << (applied ? "false" : applied.error());
+  }
+  // A start stopped right after its database copy committed (the previous photos' place is
+  // taken), then the way cleared: what a process killed there leaves.
+  void stop_after_copy() {
+    const fs::path before = data() / (".media-before-" + token);
+    fs::create_directory(before);
+    write_bytes(before / "estranho.jpg", "x");
+    const auto stopped = start();
+    ASSERT_FALSE(stopped);
+    ASSERT_EQ(stopped.error(), "Mídia intermediária ambígua. Preserve os arquivos e solicite suporte.");
+    fs::remove_all(before);
+  }
+  // The live photos moved aside and the restored ones copied from the staging folder to `to`.
+  void exchange_by_hand(const fs::path& to) {
+    fs::rename(installation.media(), data() / (".media-before-" + token));
+    fs::copy(staging() / "inspection-media", to, fs::copy_options::recursive);
   }
   // Puts the archived marker back under its pending name.
   void unarchive() {
@@ -144,22 +163,21 @@ const std::vector<StartCase>& start_cases() {
        "Marcador de recuperação inconsistente."},
       {"no marker, no completion record, the data untouched since: resumed from the staging plan",
        [](PreparedRestore& r) {
-         r.complete();
-         fs::remove(r.completion());
+         r.stop_after_copy();
+         fs::remove(r.marker());
        },
        "true"},
       {"no marker, no completion record, the data used since",
        [](PreparedRestore& r) {
-         r.complete();
-         fs::remove(r.completion());
+         r.stop_after_copy();
+         fs::remove(r.marker());
          r.live_sql("INSERT INTO customers (id, name) VALUES ('c9', 'Novo')");
        },
        "Banco mudou após o commit da recuperação. Nenhuma nova gravação será sobreposta."},
-      {"no marker, a restore token without completion record nor staging plan",
+      {"no marker, a restore token without completion record nor staging folder",
        [](PreparedRestore& r) {
          r.complete();
          fs::remove(r.completion());
-         fs::remove(r.staging() / "restore-plan.json");
        },
        "Falha de armazenamento: "},
       {"marker, database replaced, completion record written: only archived",
@@ -178,29 +196,27 @@ const std::vector<StartCase>& start_cases() {
          });
        },
        "Marcador de recuperação inconsistente."},
+      {"marker, database replaced, photos not yet exchanged",
+       [](PreparedRestore& r) { r.stop_after_copy(); }, "true"},
       {"marker, database replaced, photos exchanged, no completion record",
        [](PreparedRestore& r) {
-         r.complete();
-         r.unarchive();
-         fs::remove(r.completion());
+         r.stop_after_copy();
+         r.exchange_by_hand(r.installation.media());
        },
        "true"},
       {"marker, database replaced, photos moved aside, a half-filled ready folder",
        [](PreparedRestore& r) {
-         r.complete();
-         r.unarchive();
-         fs::remove(r.completion());
+         r.stop_after_copy();
          const fs::path ready = r.data() / (".media-ready-" + r.token);
-         fs::rename(r.installation.media(), ready);
+         r.exchange_by_hand(ready);
          fs::remove(ready / (std::string(kPhotoA) + ".thumb.jpg"));
        },
        "true"},
       {"marker, database replaced, both the live and the moved-aside photos",
        [](PreparedRestore& r) {
-         r.complete();
-         r.unarchive();
-         fs::remove(r.completion());
-         write_bytes(r.installation.media() / "estranho.jpg", "x");
+         r.stop_after_copy();
+         fs::create_directory(r.data() / (".media-before-" + r.token));
+         write_bytes(r.data() / (".media-before-" + r.token) / "estranho.jpg", "x");
        },
        "Mídia intermediária ambígua. Preserve os arquivos e solicite suporte."},
       {"marker and a database of another restore",
@@ -224,6 +240,20 @@ const std::vector<StartCase>& start_cases() {
          r.rewrite(r.staging() / "vezivud.sqlite3", [](std::string& bytes) { bytes[bytes.size() - 10] ^= 1; });
        },
        "A cópia preparada do banco mudou. Recuperação bloqueada."},
+      {"the staged database's schema changed, both plans naming the changed file",
+       [](PreparedRestore& r) {
+         const fs::path staged = r.staging() / "vezivud.sqlite3";
+         sqlite3* raw = nullptr;
+         sqlite3_open_v2(staged.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+         exec_sql(raw, "CREATE TABLE estranha (x)");
+         sqlite3_close(raw);
+         r.plan.staged_database = *maintenance::require_regular_file(staged, "vezivud.sqlite3");
+         for (const fs::path& copy : {r.marker(), r.staging() / "restore-plan.json"}) {
+           fs::remove(copy);
+           ASSERT_TRUE(maintenance::write_restore_plan_file(copy, r.plan));
+         }
+       },
+       "Schema não suportado. Não foi aplicada nenhuma migration ao backup."},
       {"a write-ahead log beside the staged database",
        [](PreparedRestore& r) { write_bytes(r.staging() / "vezivud.sqlite3-wal", ""); },
        "O backup selecionado contém sidecars SQLite; use uma cópia independente validada."},
@@ -250,6 +280,12 @@ const std::vector<StartCase>& start_cases() {
       {"a truncated marker",
        [](PreparedRestore& r) { r.rewrite(r.marker(), [](std::string& bytes) { bytes.resize(bytes.size() / 2); }); },
        "Plano de recuperação inválido. Preserve a pasta de dados e solicite suporte."},
+      {"a dangling link named like the marker",
+       [](PreparedRestore& r) {
+         fs::remove(r.marker());
+         fs::create_symlink(r.data() / "nowhere.json", r.marker());
+       },
+       "false"},
       {"a FIFO as the marker",
        [](PreparedRestore& r) {
          fs::remove(r.marker());
@@ -295,6 +331,11 @@ TEST_P(RestoreAtStart, CompletesOrStopsWithoutWriting) {
     EXPECT_TRUE(fs::exists(restore.completion()));
     EXPECT_EQ(*maintenance::scan_media_tree(restore.installation.media()), restore.plan.after_media);
   }
+  // Whatever the start found, no copy of a restore outlives it.
+  for (const auto& entry : fs::directory_iterator(restore.data())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_FALSE(name.starts_with(".maintenance-") || name.starts_with(".media-")) << name;
+  }
   // The start after that changes nothing.
   const auto settled = restore.listing();
   const auto again = restore.start();
@@ -309,6 +350,114 @@ INSTANTIATE_TEST_SUITE_P(States, RestoreAtStart, ::testing::ValuesIn(start_cases
                            for (const char c : std::string(row.param.name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return name;
                          });
+
+// Bad luck at start-up: a drive unplugged, a copy damaged, a marker cut short, a disk full.
+// Each start stops with a sentence that names what is wrong; where nothing of the restore was
+// applied the data are as they were and the preparation can be cancelled with the cancel
+// command's effect; where the photos were being exchanged it cannot, and a later start resumes.
+TEST(RestoreAtStartBadLuck, NamesWhatIsWrongAndOffersTheCancelOnlyBeforeAnythingIsApplied) {
+  struct BadLuck {
+    const char* name;
+    std::function<void(PreparedRestore&)> arrange;
+    std::function<std::string(PreparedRestore&)> sentence;  // its beginning
+    bool untouched;  // nothing of the restore applied: the data as they were, cancel offered
+    const char* full_disk = nullptr;  // the disk is full for copies whose path holds this
+  };
+  const std::string missing = "Falha de armazenamento: Arquivo ou pasta não encontrado (os error 2): ";
+  const BadLuck cases[] = {
+      {"the safety backup's drive unplugged",
+       [](PreparedRestore& r) { fs::rename(r.safety(), r.installation.root() / "desconectada"); },
+       [&](PreparedRestore& r) { return missing + r.plan.safety_backup; }, true},
+      {"the staged copy damaged",
+       [](PreparedRestore& r) {
+         r.rewrite(r.staging() / "vezivud.sqlite3", [](std::string& bytes) { bytes[bytes.size() / 2] ^= 1; });
+       },
+       [](PreparedRestore&) { return std::string("A cópia preparada do banco mudou. Recuperação bloqueada."); }, true},
+      {"the staging folder gone", [](PreparedRestore& r) { fs::remove_all(r.staging()); },
+       [&](PreparedRestore& r) { return missing + r.staging().string(); }, true},
+      {"the marker cut short",
+       [](PreparedRestore& r) { r.rewrite(r.marker(), [](std::string& bytes) { bytes.resize(bytes.size() / 3); }); },
+       [](PreparedRestore&) {
+         return std::string("Plano de recuperação inválido. Preserve a pasta de dados e solicite suporte.");
+       },
+       false},
+      {"the disk full while the safety backup is proved", [](PreparedRestore&) {},
+       [](PreparedRestore& r) {
+         return "Falha de armazenamento: Espaço em disco insuficiente (os error 28): " +
+                (r.data() / "velno-validacao-").string();
+       },
+       true, "/velno-validacao-"},
+      {"the disk full while the restored photos are copied", [](PreparedRestore&) {},
+       [](PreparedRestore& r) {
+         return "Falha de armazenamento: Espaço em disco insuficiente (os error 28): " +
+                (r.data() / (".media-ready-" + r.token)).string();
+       },
+       false, "/.media-ready-"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PreparedRestore restore;
+    c.arrange(restore);
+    const std::string customers = restore.customers();
+    std::expected<bool, std::string> started;
+    std::optional<std::expected<void, std::string>> hooked;
+    {
+      std::optional<maintenance::ScopedCopyRangeCall> full;
+      if (c.full_disk) {
+        full_disk_part = c.full_disk;
+        full.emplace(disk_full_there);
+      }
+      started = restore.start();
+      // The start-up hook, where nothing was applied yet, says what to do (the same refusal again).
+      if (restore.customers() != "Maria") hooked = app::apply_pending_restore(restore.data(), kIdentifier);
+    }
+    ASSERT_FALSE(started);
+    EXPECT_TRUE(started.error().starts_with(c.sentence(restore))) << started.error();
+    EXPECT_EQ(maintenance::refused_restore_cancellable(restore.data(), kIdentifier), c.untouched);
+    if (hooked) {
+      ASSERT_FALSE(*hooked);
+      EXPECT_EQ(hooked->error().ends_with(app::kRefusedRestoreAdvice), c.untouched) << hooked->error();
+    }
+    if (!c.untouched) {
+      EXPECT_FALSE(maintenance::cancel_refused_restore(restore.data(), kIdentifier));
+      if (restore.customers() == "Maria") restore.complete();  // half-way: resumed once the disk has room
+      continue;
+    }
+    EXPECT_EQ(restore.customers(), customers);
+    const auto cancelled = maintenance::cancel_refused_restore(restore.data(), kIdentifier);
+    ASSERT_TRUE(cancelled) << cancelled.error();
+    EXPECT_FALSE(fs::exists(restore.marker()));
+    EXPECT_FALSE(fs::exists(restore.staging()));
+    EXPECT_EQ(restore.start(), false);
+    EXPECT_EQ(restore.customers(), "Depois,Maria");
+  }
+}
+
+// What a killed preparation or apply left in the data folder goes at the next start that finds
+// nothing pending; a link under such a name is not followed.
+TEST(RestoreAtStartLeftOvers, AreRemovedWhenNothingIsPending) {
+  Installation installation;
+  installation.add_photo(kPhotoA);
+  installation.close();
+  const fs::path staging = installation.data() / (".maintenance-" + std::string(kOtherToken));
+  const fs::path incomplete = installation.data() / (".media-incomplete-" + std::string(kPhotoB));
+  fs::create_directories(staging / "inspection-media");
+  write_bytes(staging / "vezivud.sqlite3", "copia");
+  fs::create_directories(incomplete);
+  write_bytes(incomplete / "a.jpg", "a");
+  fs::create_directories(installation.root() / "fora");
+  write_bytes(installation.root() / "fora" / "guardado.jpg", "g");
+  fs::create_directory_symlink(installation.root() / "fora", installation.data() / ".media-before-link");
+
+  const auto started = maintenance::apply_pending_restore(installation.data(), kIdentifier);
+  ASSERT_TRUE(started) << started.error();
+  EXPECT_FALSE(*started);
+  EXPECT_FALSE(fs::exists(staging));
+  EXPECT_FALSE(fs::exists(incomplete));
+  EXPECT_TRUE(fs::is_symlink(installation.data() / ".media-before-link"));
+  EXPECT_EQ(read_bytes(installation.root() / "fora" / "guardado.jpg"), "g");
+  EXPECT_TRUE(fs::exists(installation.media() / (std::string(kPhotoA) + ".jpg")));
+}
 
 // Another program holds the live file: inside an open write transaction, or in exclusive
 // locking mode, which keeps its lock after a committed write. Either way the start stops and

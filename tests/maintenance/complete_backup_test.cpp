@@ -1,14 +1,17 @@
 // Complete backups and their validation on a real installation: a finished set proves itself
 // and matches its manifest; every flipped byte, stray entry or sidecar is refused; the
-// destination rules; a writer committing during the copy; photos changing during the backup.
+// destination rules; a writer committing during the copy; photos changing during the backup and
+// a full destination, after which no set is left.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <thread>
 
 #include "maintenance/backup_validation.hpp"
 #include "maintenance/complete_backup.hpp"
 #include "maintenance/database_verification.hpp"
+#include "maintenance/file_copy.hpp"
 #include "maintenance/installation_fixture.hpp"
 #include "maintenance/safe_files.hpp"
 #include "maintenance/manifest_file.hpp"
@@ -107,6 +110,34 @@ TEST_F(CompleteBackup, ValidationRefusesEveryChangeToTheSet) {
        [&] { write_bytes(set / "manifesto.json", flipped(manifest, manifest.find("\"sha256\": \"") + 20)); },
        [&] { write_bytes(set / "manifesto.json", manifest); },
        "O hash/tamanho do banco de backup não corresponde ao manifesto."},
+      // Refused by its size alone: hashing a terabyte (sparse here) would outlast the test.
+      {"a terabyte among the photos",
+       [&] {
+         write_bytes(set / "inspection-media" / "enorme.jpg", "");
+         fs::resize_file(set / "inspection-media" / "enorme.jpg", std::uintmax_t{1} << 40);
+       },
+       [&] { fs::remove(set / "inspection-media" / "enorme.jpg"); }, "Arquivos de mídia diferentes do manifesto."},
+      {"a database one byte longer and a terabyte among the photos: the database is compared first",
+       [&] {
+         write_bytes(set / "vezivud.sqlite3", database + "x");
+         write_bytes(set / "inspection-media" / "enorme.jpg", "");
+         fs::resize_file(set / "inspection-media" / "enorme.jpg", std::uintmax_t{1} << 40);
+       },
+       [&] {
+         write_bytes(set / "vezivud.sqlite3", database);
+         fs::remove(set / "inspection-media" / "enorme.jpg");
+       },
+       "O hash/tamanho do banco de backup não corresponde ao manifesto."},
+      {"a photo folder in place of a photo",
+       [&] {
+         fs::remove(set / "inspection-media" / (std::string(kPhotoA) + ".jpg"));
+         fs::create_directory(set / "inspection-media" / (std::string(kPhotoA) + ".jpg"));
+       },
+       [&] {
+         fs::remove(set / "inspection-media" / (std::string(kPhotoA) + ".jpg"));
+         write_bytes(set / "inspection-media" / (std::string(kPhotoA) + ".jpg"), photo);
+       },
+       "Arquivos de mídia diferentes do manifesto."},
       {"a stray file", [&] { write_bytes(set / "notas.txt", "x"); }, [&] { fs::remove(set / "notas.txt"); },
        "O conjunto contém arquivos inesperados fora da mídia."},
       {"a -wal beside the database", [&] { write_bytes(set / "vezivud.sqlite3-wal", ""); },
@@ -158,7 +189,8 @@ TEST_F(CompleteBackup, DestinationRules) {
     fs::path destination;
     std::string sentence;  // empty: accepted
   } cases[] = {
-      {installation.root() / "missing", "Falha de armazenamento: No such file or directory (os error 2)"},
+      {installation.root() / "missing",
+       "Falha de armazenamento: Arquivo ou pasta não encontrado (os error 2): " + (installation.root() / "missing").string()},
       {installation.root() / "a-file", "Escolha uma pasta existente para guardar o backup."},
       {earlier_set, "Escolha uma pasta fora dos backups existentes; eles serão preservados integralmente."},
       {earlier_set / "inspection-media", "Escolha uma pasta fora dos backups existentes; eles serão preservados integralmente."},
@@ -232,9 +264,35 @@ TEST_F(CompleteBackup, RefusesWhenThePhotoFolderChangesAndLeavesNoManifest) {
   EXPECT_TRUE(refused.error() == "A pasta de fotografias mudou durante o backup." ||
               refused.error() == maintenance::kCopyDiffers)
       << refused.error();
-  for (const auto& entry : fs::directory_iterator(installation.destination())) {
-    EXPECT_FALSE(fs::exists(entry.path() / "manifesto.json"));
+  EXPECT_TRUE(fs::is_empty(installation.destination())) << "the failed set is removed";
+}
+
+TEST_F(CompleteBackup, EverythingInASetIsPrivateWhateverTheUmask) {
+  installation.add_photo(kPhotoA);
+  fs::create_directories(installation.media() / "sub");
+  write_bytes(installation.media() / "sub" / "extra.jpg", "x");
+  const mode_t saved = ::umask(0);
+  const BackupSummary summary = backup_ok();
+  ::umask(saved);
+  std::size_t checked = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(summary.directory)) {
+    struct stat status {};
+    ASSERT_EQ(::stat(entry.path().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, S_ISDIR(status.st_mode) ? 0700u : 0600u) << entry.path();
+    ++checked;
   }
+  EXPECT_EQ(checked, 7u);  // manifest, database, photo folder, its sub-folder and three files
+}
+
+TEST_F(CompleteBackup, AFullDestinationIsToldAsSuchAndLeavesNoSet) {
+  installation.add_photo(kPhotoA);
+  maintenance::ScopedCopyRangeCall full(disk_full);
+  const auto refused = backup(installation.destination());
+  ASSERT_FALSE(refused);
+  const std::string prefix = "Falha de armazenamento: Espaço em disco insuficiente (os error 28): ";
+  EXPECT_TRUE(refused.error().starts_with(prefix + fs::canonical(installation.destination()).string() + "/VELNO-Backup-"))
+      << refused.error();
+  EXPECT_TRUE(fs::is_empty(installation.destination()));
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ TEST(DatabaseCopy, CopiesUncheckpointedFramesIntoOneSelfContainedFile) {
   const std::string before = read_bytes(target);
   const auto again = create_copy_file(target);
   ASSERT_FALSE(again);
-  EXPECT_TRUE(again.error().starts_with("Falha de armazenamento: File exists")) << again.error();
+  EXPECT_TRUE(again.error().starts_with("Falha de armazenamento: Já existe um arquivo ou pasta com esse nome (os error 17): ")) << again.error();
   EXPECT_EQ(read_bytes(target), before);
 }
 

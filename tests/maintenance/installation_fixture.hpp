@@ -3,6 +3,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <fstream>
 #include <iterator>
@@ -80,6 +83,23 @@ class Installation {
   ScratchFolder scratch_;
   std::unique_ptr<db::Database> database_;
 };
+
+// The in-kernel copy of a full disk (see maintenance::ScopedCopyRangeCall).
+inline ssize_t disk_full(int, off64_t*, int, off64_t*, std::size_t, unsigned) {
+  errno = ENOSPC;
+  return -1;
+}
+
+// The in-kernel copy of a disk full only where a target's path holds `full_disk_part`.
+inline std::string full_disk_part;
+inline ssize_t disk_full_there(int in, off64_t* in_offset, int out, off64_t* out_offset, std::size_t length,
+                               unsigned flags) {
+  const auto target = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(out));
+  if (target.string().find(full_disk_part) != std::string::npos) {
+    return disk_full(in, in_offset, out, out_offset, length, flags);
+  }
+  return ::copy_file_range(in, in_offset, out, out_offset, length, flags);
+}
 
 inline constexpr auto kPhotoA = "1b4e28ba-2fa1-4d2e-883f-0016d3cca427";
 inline constexpr auto kPhotoB = "6ba7b810-9dad-41d1-80b4-00c04fd430c8";

@@ -66,7 +66,7 @@ TEST(ManifestFile, WritesTheGoldenTextAndReadsItBack) {
   // An existing file is never replaced.
   const auto again = maintenance::write_manifest_file(path, Manifest{});
   ASSERT_FALSE(again);
-  EXPECT_TRUE(again.error().starts_with("Falha de armazenamento: File exists (os error 17)")) << again.error();
+  EXPECT_TRUE(again.error().starts_with("Falha de armazenamento: Já existe um arquivo ou pasta com esse nome (os error 17): ")) << again.error();
   EXPECT_EQ(read_file(path), written);
 
   const auto absent = maintenance::manifest_text(Manifest{});

@@ -89,7 +89,7 @@ TEST_F(MediaTrees, CopyIsProvedAgainstTheTreeTakenBefore) {
   EXPECT_FALSE(fs::exists(scratch.path() / "none"));
 
   const auto existing = verify_media_copy(root(), scratch.path() / "copy", tree);
-  EXPECT_TRUE(existing.error().starts_with("Falha de armazenamento: File exists")) << existing.error();
+  EXPECT_TRUE(existing.error().starts_with("Falha de armazenamento: Já existe um arquivo ou pasta com esse nome (os error 17): ")) << existing.error();
 
   MediaTree unsorted = tree;
   std::swap(unsorted.files[0], unsorted.files[1]);

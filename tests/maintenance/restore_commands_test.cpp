@@ -3,10 +3,16 @@
 // a restart; the session's rules (typed word, token, 900 s, dialogs) and the refusals while a
 // restore is pending.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
 
 #include "common/embedded_file.hpp"
 #include "maintenance/complete_backup.hpp"
 #include "maintenance/database_verification.hpp"
+#include "maintenance/file_copy.hpp"
 #include "maintenance/maintenance_app_fixture.hpp"
 #include "maintenance/restore_files.hpp"
 
@@ -20,28 +26,58 @@ constexpr auto kPendingJobs = "err:Existe uma restauração preparada. Cancele o
 constexpr auto kExpired = "err:A seleção expirou. Valide o backup novamente.";
 constexpr auto kNoSelection = "err:Selecione e valide o backup novamente.";
 
+// Points the system's temporary folder (TMPDIR) at `folder` while it lives.
+class ScopedTemporaryFolder {
+ public:
+  explicit ScopedTemporaryFolder(const fs::path& folder) {
+    if (const char* value = std::getenv("TMPDIR")) saved_ = value;
+    ::setenv("TMPDIR", folder.c_str(), 1);
+  }
+  ~ScopedTemporaryFolder() {
+    if (saved_) {
+      ::setenv("TMPDIR", saved_->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
 class RestoreCommands : public MaintenanceCommands {
  protected:
   RestoreCommands() { fs::create_directories(safety()); }
   fs::path safety() const { return scratch_.path() / "seguranca"; }
+  fs::path safety_destination = safety();
 
-  // A complete backup made through the command; answers its folder.
-  fs::path backup() {
-    app_->dialogs_.destination = destination();
+  // A complete backup made through the command into `folder`; answers its folder.
+  fs::path backup(const fs::path& folder) {
+    app_->dialogs_.destination = folder;
     return value("create_complete_backup")["directory"].get<std::string>();
   }
+  fs::path backup() { return backup(destination()); }
   // Selects `set` through the command; answers the selection object.
   nlohmann::json select(const fs::path& set) {
     app_->dialogs_.source = set;
     return value("select_restore_backup");
   }
   std::string prepare(const std::string& token, const std::string& confirmation = "RESTAURAR", bool other = false) {
-    app_->dialogs_.destination = safety();
+    app_->dialogs_.destination = safety_destination;
     const nlohmann::json input = {{"input",
                                    {{"selection_token", token},
                                     {"confirmation", confirmation},
                                     {"allow_other_installation", other}}}};
     return call("prepare_restore_backup", input.dump());
+  }
+  // A restart applies the prepared restore of a set holding customer Maria and photo A only.
+  void restart_restores_the_set() {
+    const auto applied = restart();
+    ASSERT_TRUE(applied) << applied.error();
+    EXPECT_TRUE(*applied);
+    EXPECT_EQ(customers(), "Maria");
+    EXPECT_TRUE(fs::exists(media() / (std::string(kPhotoA) + ".jpg")));
+    EXPECT_FALSE(fs::exists(media() / (std::string(kPhotoB) + ".jpg")));
   }
   std::vector<fs::path> entries_named(const std::string& prefix) {
     std::vector<fs::path> found;
@@ -103,14 +139,11 @@ TEST_F(RestoreCommands, ABackupMadeByTheApplicationRestoresThroughTheCommandsAnd
 
   EXPECT_EQ(call("close_for_recovery"), "ok:null");
   EXPECT_EQ(app_->exits, std::vector<int>{0});
-  const auto applied = restart();
-  ASSERT_TRUE(applied) << applied.error();
-  EXPECT_TRUE(*applied);
-
-  EXPECT_EQ(customers(), "Maria");
-  EXPECT_TRUE(fs::exists(media() / (std::string(kPhotoA) + ".jpg")));
-  EXPECT_FALSE(fs::exists(media() / (std::string(kPhotoB) + ".jpg")));
-  EXPECT_TRUE(fs::exists(data() / (".media-before-" + token) / (std::string(kPhotoB) + ".jpg")));
+  restart_restores_the_set();
+  if (HasFatalFailure()) return;
+  // The copies the restore kept in the data folder went with their use.
+  EXPECT_FALSE(fs::exists(data() / (".media-before-" + token)));
+  EXPECT_FALSE(fs::exists(data() / (".maintenance-" + token)));
   EXPECT_TRUE(fs::exists(data() / (".restore-complete-" + token + ".json")));
   EXPECT_EQ(entries_named(".restore-applied-").size(), 1u);
   EXPECT_FALSE(fs::exists(data() / ".velno-restore-pending.json"));
@@ -200,7 +233,7 @@ TEST_F(RestoreCommands, ConfirmRestoreIsDecodedStrictlyBeforeAnyDialog) {
   EXPECT_TRUE(answer.starts_with("ok:{\"token\":")) << answer;
 }
 
-TEST_F(RestoreCommands, CancellingRestoresNormalWorkAndKeepsTheStagingAndSafetySets) {
+TEST_F(RestoreCommands, CancellingRestoresNormalWorkRemovesTheStagingAndKeepsTheSafetySet) {
   const fs::path set = backup();
   const std::string answer = prepare(select(set)["selection_token"]);
   ASSERT_TRUE(answer.starts_with("ok:")) << answer;
@@ -209,7 +242,9 @@ TEST_F(RestoreCommands, CancellingRestoresNormalWorkAndKeepsTheStagingAndSafetyS
                                             "command prepare_restore_backup missing required key input");
   EXPECT_EQ(call("cancel_restore_preparation"), "ok:null");
   EXPECT_EQ(entries_named(".restore-cancelled-").size(), 1u);
-  EXPECT_TRUE(fs::exists(data() / (".maintenance-" + token) / "restore-plan.json"));
+  EXPECT_FALSE(fs::exists(data() / (".maintenance-" + token)));
+  EXPECT_EQ(entries_named(".maintenance-").size(), 0u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(safety()), fs::directory_iterator()), 1);
   EXPECT_EQ(value("maintenance_status")["pending"], false);
   EXPECT_TRUE(call("list_employees").starts_with("ok:"));
   EXPECT_TRUE(call("check_local_data").starts_with("ok:"));
@@ -284,6 +319,91 @@ TEST_F(RestoreCommands, ASetOfAnOlderSchemaIsMigratedInTheStagingFolder) {
   EXPECT_TRUE(*applied);
   EXPECT_EQ(value("maintenance_status")["pending"], false);
 }
+
+TEST_F(RestoreCommands, ATemporaryFolderTooSmallForThePhotosRefusesTheSelectionAndKeepsNothing) {
+  insert_photo(db::acquire_database(*bridge_->states().find<db::Database>())->connection(), media(), kPhotoA);
+  const fs::path set = backup();
+  const fs::path temporary = scratch_.path() / "tmp";
+  fs::create_directories(temporary);
+  const ScopedTemporaryFolder tmpdir(temporary);
+  const maintenance::ScopedCopyRangeCall full(disk_full);
+  app_->dialogs_.source = set;
+  const std::string answer = call("select_restore_backup");
+  EXPECT_TRUE(answer.starts_with("err:Falha de armazenamento: Espaço em disco insuficiente (os error 28): " +
+                                 temporary.string() + "/velno-validacao-"))
+      << answer;
+  EXPECT_TRUE(fs::is_empty(temporary));
+  EXPECT_FALSE(session().selection.has_value());
+}
+
+TEST_F(RestoreCommands, APreparationThatFailsLeavesNoStagingFolder) {
+  insert_photo(db::acquire_database(*bridge_->states().find<db::Database>())->connection(), media(), kPhotoA);
+  const std::string token = select(backup())["selection_token"];
+  // Full under the data folder only: the safety backup is made, the staged copies are not.
+  full_disk_part = "/.maintenance-";
+  const maintenance::ScopedCopyRangeCall full(disk_full_there);
+  const std::string answer = prepare(token);
+  EXPECT_TRUE(answer.starts_with("err:Falha de armazenamento: Espaço em disco insuficiente (os error 28): " +
+                                 data().string() + "/.maintenance-"))
+      << answer;
+  EXPECT_TRUE(entries_named(".maintenance-").empty());
+  EXPECT_FALSE(fs::exists(data() / ".velno-restore-pending.json"));
+  EXPECT_TRUE(call("list_employees").starts_with("ok:"));
+}
+
+// Where the sets and the system's temporary folder lie: on the data folder's file system, or on
+// another one (/dev/shm, the tmpfs of Linux), between which the kernel refuses its own copy.
+struct Disks {
+  const char* name;
+  bool sets_elsewhere;
+  bool temporary_elsewhere;
+};
+
+class RestoresAcrossDisks : public RestoreCommands, public ::testing::WithParamInterface<Disks> {
+ protected:
+  void SetUp() override {
+    if (!GetParam().sets_elsewhere && !GetParam().temporary_elsewhere) return;
+    struct stat shm {}, own {};
+    if (::access("/dev/shm", W_OK) != 0 || ::stat("/dev/shm", &shm) != 0) {
+      GTEST_SKIP() << "/dev/shm is not writable here: no second file system to try";
+    }
+    ::stat(scratch_.path().c_str(), &own);
+    if (shm.st_dev == own.st_dev) GTEST_SKIP() << "/dev/shm is on the data folder's own file system here";
+    elsewhere_.emplace(fs::path("/dev/shm"));
+  }
+  // A folder for `name` on the row's file system.
+  fs::path folder(const char* name, bool elsewhere) {
+    const fs::path path = (elsewhere ? elsewhere_->path() : scratch_.path()) / name;
+    fs::create_directories(path);
+    return path;
+  }
+  std::optional<ScratchFolder> elsewhere_;
+};
+
+TEST_P(RestoresAcrossDisks, ABackupWithPhotosIsMadeSelectedAndRestoredFromThere) {
+  const Disks disks = GetParam();
+  const fs::path temporary = folder("tmp", disks.temporary_elsewhere);
+  const ScopedTemporaryFolder tmpdir(temporary);
+  insert_photo(db::acquire_database(*bridge_->states().find<db::Database>())->connection(), media(), kPhotoA);
+  const fs::path set = backup(folder("backups", disks.sets_elsewhere));
+  EXPECT_TRUE(fs::exists(set / "manifesto.json"));
+  exec("INSERT INTO customers (id, name) VALUES ('c2', 'Depois do backup')");
+  insert_photo(db::acquire_database(*bridge_->states().find<db::Database>())->connection(), media(), kPhotoB);
+
+  const nlohmann::json selection = select(set);
+  ASSERT_TRUE(selection.contains("selection_token"));
+  EXPECT_TRUE(fs::is_empty(temporary)) << "the isolated validation leaves nothing behind";
+  safety_destination = folder("seguranca", disks.sets_elsewhere);
+  const std::string prepared = prepare(selection["selection_token"]);
+  ASSERT_TRUE(prepared.starts_with("ok:")) << prepared;
+  restart_restores_the_set();
+}
+
+INSTANTIATE_TEST_SUITE_P(Destinations, RestoresAcrossDisks,
+                         ::testing::Values(Disks{"SameFileSystem", false, false},
+                                           Disks{"SetsOnAnotherFileSystem", true, false},
+                                           Disks{"SetsAndTemporaryFolderOnAnotherFileSystem", true, true}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace velno::test

@@ -100,7 +100,7 @@ TEST_F(SafeFiles, RefusesALinkAsLeafAndAsAncestor) {
   EXPECT_EQ(maintenance::hash_file_sha256(at("alias/inner/f")).error(), maintenance::kLinksRefused);
   const auto missing = maintenance::reject_links(at("nothing"));
   ASSERT_FALSE(missing);
-  EXPECT_TRUE(missing.error().starts_with("Falha de armazenamento: No such file or directory (os error 2)"))
+  EXPECT_TRUE(missing.error().starts_with("Falha de armazenamento: Arquivo ou pasta não encontrado (os error 2): "))
       << missing.error();
 }
 
@@ -122,7 +122,7 @@ TEST_F(SafeFiles, RefusesWhatIsNotARegularFileWithoutBlocking) {
   ::close(sock);
   EXPECT_TRUE(maintenance::require_regular_file(at("missing"), "missing")
                   .error()
-                  .starts_with("Falha de armazenamento: No such file or directory"));
+                  .starts_with("Falha de armazenamento: Arquivo ou pasta não encontrado (os error 2): "));
 }
 
 TEST_F(SafeFiles, HashesEveryByteAcrossBlockEdges) {

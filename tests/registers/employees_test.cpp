@@ -25,10 +25,11 @@ class Employees : public ::testing::Test {
 TEST_F(Employees, SaveNormalisesAndListsEveryone) {
   auto id = save_employee({std::nullopt, " Ana ", "   ", " (11) 3456-7890 ", " ANA@X.COM ", "  n  "}, db.handle());
   ASSERT_TRUE(id) << id.error();
-  const auto list = list_employees(db.handle());
-  ASSERT_TRUE(list);
-  ASSERT_EQ(list->size(), 1u);
-  const auto& ana = (*list)[0];
+  const auto answer = list_employees(db.handle());
+  ASSERT_TRUE(answer);
+  const auto list = Json::parse(answer->text);
+  ASSERT_EQ(list.size(), 1u);
+  const auto& ana = list[0];
   EXPECT_EQ(ana["id"], *id);
   EXPECT_EQ(ana["name"], "Ana");
   EXPECT_EQ(ana["role"], "");
@@ -46,10 +47,10 @@ TEST_F(Employees, OrderIsByteOrderOfNameThenId) {
   employee("ana");
   employee("Zé");
   employee("Ádria");
-  const auto list = list_employees(db.handle());
-  ASSERT_TRUE(list);
+  const auto answer = list_employees(db.handle());
+  ASSERT_TRUE(answer);
   std::vector<std::string> names;
-  for (const auto& e : *list) names.push_back(e["name"]);
+  for (const auto& e : Json::parse(answer->text)) names.push_back(e["name"]);
   EXPECT_EQ(names, (std::vector<std::string>{"Zé", "ana", "Ádria"}));
 }
 

@@ -8,6 +8,8 @@ namespace velno::test {
 class ScratchFolder {
  public:
   ScratchFolder();
+  // A fresh folder inside `parent` instead of the system's temporary folder.
+  explicit ScratchFolder(const std::filesystem::path& parent);
   ~ScratchFolder();
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;

@@ -7,6 +7,8 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <condition_variable>
+#include <mutex>
 
 namespace velno::testhost {
 
@@ -46,6 +48,33 @@ bool receive_some(int fd, std::string& buffer) {
   }
 }
 
+// The room left for bodies across connections.
+class BodiesInFlight {
+ public:
+  // Waits until `bytes` fit, then holds them until the answer's last copy is released.
+  std::shared_ptr<void> reserve(std::size_t bytes) {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [&] { return used_ + bytes <= kMaxBodiesInFlight; });
+    used_ += bytes;
+    return std::shared_ptr<void>(nullptr, [this, bytes](void*) { release(bytes); });
+  }
+
+ private:
+  void release(std::size_t bytes) {
+    {
+      std::lock_guard lock(mutex_);
+      used_ -= bytes;
+    }
+    room_.notify_all();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable room_;
+  std::size_t used_ = 0;
+};
+
+BodiesInFlight bodies_in_flight;
+
 }  // namespace
 
 std::optional<std::string> HttpRequest::header(std::string_view name) const {
@@ -77,7 +106,10 @@ std::optional<HttpRequest> read_request(int fd, const std::function<bool(const H
     const std::string_view line = head.substr(position, next - position);
     const auto colon = line.find(':');
     if (colon == std::string_view::npos) return std::nullopt;
-    request.headers[lower(trim(line.substr(0, colon)))] = std::string(trim(line.substr(colon + 1)));
+    std::string name = lower(trim(line.substr(0, colon)));
+    // The host checks who sends by these two; given twice they name no one sender.
+    if ((name == "host" || name == "origin") && request.headers.contains(name)) return std::nullopt;
+    request.headers[std::move(name)] = std::string(trim(line.substr(colon + 1)));
     position = next + 2;
   }
   if (request.header("transfer-encoding")) return std::nullopt;  // chunked bodies are not needed here
@@ -87,6 +119,7 @@ std::optional<HttpRequest> read_request(int fd, const std::function<bool(const H
     if (error != std::errc{} || end != text->data() + text->size() || length > kMaxBodyBytes) return std::nullopt;
   }
   if (!wants_body(request)) return request;
+  request.body_room = bodies_in_flight.reserve(length);
   request.body = buffer.substr(header_end + 4);
   request.body.reserve(length);
   while (request.body.size() < length) {

@@ -2,6 +2,7 @@
 import "@testing-library/jest-dom/vitest";
 import { cleanup, configure } from "@testing-library/react";
 import { afterEach } from "vitest";
+import { forgetKeptAnswers } from "./lib/keptAnswers";
 
 // jsdom lays nothing out and has no scrolling; the virtual lists scroll the window to keep
 // rows in place, which would only log "not implemented" here.
@@ -11,4 +12,8 @@ window.scrollTo = () => undefined;
 // (several suites at once, or two cores) from failing a test whose screen is merely slow to render.
 configure({ asyncUtilTimeout: 5000 });
 
-afterEach(() => cleanup());
+// Each test starts with a page that received nothing yet.
+afterEach(() => {
+  cleanup();
+  forgetKeptAnswers();
+});

@@ -39,3 +39,16 @@ export async function screenshotsAtBothSizes(page: Page, folder: string, name: s
   await page.screenshot({ path: `${folder}${name}-900.png` });
   await page.setViewportSize({ width: 1360, height: 900 });
 }
+
+/** The window's usual size and its minimum. */
+export const windowSizes = [
+  { name: "1360", width: 1360, height: 900 },
+  { name: "900", width: 900, height: 650 },
+] as const;
+
+/** A view's entry in the sidebar, by the start of its label. */
+export const sidebarEntry = (page: Page, label: string) =>
+  page.getByRole("navigation", { name: "Navegação principal" }).getByRole("button", { name: new RegExp(`^${label}`) });
+
+/** The shell's question before typed edits are thrown away. */
+export const leaveQuestion = (page: Page) => page.getByRole("dialog", { name: "Sair do formulário?" });

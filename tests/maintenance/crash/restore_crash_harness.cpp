@@ -4,7 +4,8 @@
 //   - the live data are unchanged until the restore's copy commits;
 //   - a backup set in the safety folder has a manifest only when it is complete and valid;
 //   - the next start completes (live data equal to the set, completion record, marker archived)
-//     or, with nothing pending, changes nothing; the start after that changes nothing.
+//     or, with nothing pending, changes nothing but removing the copies a killed process left;
+//     no copy of the restore outlives the start; the start after that changes nothing.
 // Usage: restore_crash_harness [--random N] [--seed S]; prints the kills and states checked and
 // exits 1 at the first broken invariant.
 #include <signal.h>
@@ -72,6 +73,11 @@ void add_photo(sqlite3* connection, const fs::path& media, const std::string& id
   test::write_photo_files(media, id);
 }
 
+// Whether `path` lies in a copy a restore keeps in the data folder (staging or exchange).
+bool restore_copy(const std::string& path) {
+  return path.find("/.maintenance-") != std::string::npos || path.find("/.media-") != std::string::npos;
+}
+
 // One round's installation: the set holds customer Maria and photo A; the live data then got
 // customer Depois and photo B.
 struct Round {
@@ -106,12 +112,14 @@ struct Round {
     for (const auto& entry : fs::directory_iterator(media(), error)) names += entry.path().filename().string() + ";";
     return names;
   }
-  // The data folder's entries with their digests, SQLite's sidecars of the live file excepted.
-  std::map<std::string, std::string> listing() const {
+  // The data folder's entries with their digests, SQLite's sidecars of the live file excepted,
+  // and without the copies of a restore when `copies` is false.
+  std::map<std::string, std::string> listing(bool copies = true) const {
     std::map<std::string, std::string> found;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
       const std::string name = entry.path().string();
       if (name.ends_with("-shm") || name.ends_with("-wal")) continue;
+      if (!copies && restore_copy(name)) continue;
       found[name] = entry.is_regular_file() ? maintenance::sha256_hex(read_bytes(entry.path())) : "";
     }
     return found;
@@ -166,7 +174,7 @@ void check_sets(const Round& round) {
 void check_next_starts(const Round& round) {
   const bool pending = maintenance::is_restore_pending(round.data());
   const bool replaced = round.customers() == "Maria";
-  const auto before = round.listing();
+  const auto before = round.listing(false);
   const auto applied = round.start();
   require(applied.has_value(), "the next start stopped: " + (applied ? "" : applied.error()));
   if (*applied) {
@@ -177,8 +185,11 @@ void check_next_starts(const Round& round) {
     require(!maintenance::is_restore_pending(round.data()), "the marker was not archived");
   } else {
     require(!pending, "a pending restore was not applied");
-    require(round.listing() == before, "a start with nothing pending changed the data folder");
+    require(round.listing(false) == before, "a start with nothing pending changed the data folder");
     require(replaced || round.customers() == "Depois,Maria", "the live data changed without a restore");
+  }
+  for (const auto& [path, digest] : round.listing()) {
+    require(!restore_copy(path), "a copy of the restore outlived the start: " + path);
   }
   ++states;
   const auto settled = round.listing();

@@ -1,10 +1,12 @@
 // The modal dialog of the page. Controlled: open exactly while `open` is true. A busy dialog
 // cannot be closed; a press outside the panel never closes it (a stray click must not throw
-// away a half-filled form).
+// away a half-filled form), and every other way out of a dialog holding typed values (Escape,
+// its close button, its `DialogCancel`) asks the shell's leave question first.
 import * as Dialog from "@radix-ui/react-dialog";
 import { X } from "lucide-react";
 import { useRef, type ReactNode } from "react";
-import { Button } from "./Button";
+import { useConfirmLeave } from "../shell/leaveGuard";
+import { Button, type ButtonProps } from "./Button";
 
 export interface AppDialogProps {
   open: boolean;
@@ -15,6 +17,8 @@ export interface AppDialogProps {
   busy?: boolean;
   eyebrow?: ReactNode;
   closeLabel?: string;
+  /** The dialog holds typed values that closing would throw away. */
+  dirty?: boolean;
 }
 
 /**
@@ -43,7 +47,9 @@ export function AppDialog({
   busy = false,
   eyebrow = "CADASTROS DA VEZIVUD",
   closeLabel = "Fechar cadastro",
+  dirty = false,
 }: AppDialogProps) {
+  const confirmLeave = useConfirmLeave();
   // The control that opened the dialog gets the focus back when it closes, even when the dialog
   // is removed with its caller instead of being closed (Radix would otherwise fall back to the page).
   const opener = useRef<HTMLElement | null>(null);
@@ -57,7 +63,9 @@ export function AppDialog({
     <Dialog.Root
       open={open}
       onOpenChange={(next) => {
-        if (!busy) onOpenChange(next);
+        if (busy) return;
+        if (next) onOpenChange(true);
+        else confirmLeave(dirty, () => onOpenChange(false));
       }}
     >
       <Dialog.Portal>
@@ -100,5 +108,14 @@ export function AppDialog({
         </Dialog.Content>
       </Dialog.Portal>
     </Dialog.Root>
+  );
+}
+
+/** The dialog's "Cancelar" / "Voltar": closes it the way Escape does, asking first when typed values would be lost. */
+export function DialogCancel({ variant = "outline", type = "button", ...props }: ButtonProps) {
+  return (
+    <Dialog.Close asChild>
+      <Button type={type} variant={variant} {...props} />
+    </Dialog.Close>
   );
 }

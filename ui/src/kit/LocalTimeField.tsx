@@ -3,6 +3,7 @@
 import type { ReactNode } from "react";
 import { localCandidates } from "../lib/dates";
 import { Field } from "./Field";
+import type { Refusal } from "./refusal";
 
 /** The offset part of a candidate ("2026-11-01T01:30:00-04:00" → "-04:00"). */
 const offsetOf = (candidate: string) => candidate.slice(19);
@@ -18,13 +19,16 @@ export interface LocalTimeFieldProps {
   skippedSentence: string;
   /** Wraps the fields in one element of this class; without it they stand in the parent's layout. */
   className?: string;
+  /** The form's refusal and this field's name in it: a refusal of the date and time stands here. */
+  refusal?: Refusal;
+  field?: string;
 }
 
-export function LocalTimeField({ label, value, choice, disabled, onChange, skippedSentence, className }: LocalTimeFieldProps) {
+export function LocalTimeField({ label, value, choice, disabled, onChange, skippedSentence, className, refusal, field }: LocalTimeFieldProps) {
   const candidates = localCandidates(value);
   const fields: ReactNode = (
     <>
-      <Field label={label} required>
+      <Field label={label} required refusal={refusal} field={field}>
         {(id) => (
           <input
             id={id}
@@ -32,6 +36,7 @@ export function LocalTimeField({ label, value, choice, disabled, onChange, skipp
             value={value}
             required
             disabled={disabled}
+            {...(refusal && field !== undefined ? refusal.control(field) : {})}
             onChange={(event) => onChange(event.target.value, "")}
           />
         )}

@@ -46,12 +46,15 @@ export function ErrorBox({
   );
 }
 
-/** `reveal` as on ErrorBox: the notice scrolls into view when it appears or its text changes. */
+/**
+ * The notice of a finished action (a PDF saved, a record registered): it scrolls into view when
+ * it appears or its text changes, since the action may have been started far down the page.
+ */
 export function SuccessBox({
   children,
   onDismiss,
   className,
-  reveal = false,
+  reveal = true,
 }: {
   children: ReactNode;
   onDismiss?: () => void;

@@ -27,8 +27,14 @@ export interface SearchSelectProps {
   onChange: (value: string) => void;
   placeholder?: string;
   disabled?: boolean;
-  onCreate?: () => void;
+  /** The creation entry, given what was typed in the filter box. */
+  onCreate?: (typed: string) => void;
   createLabel?: string;
+  /**
+   * Keeps free text: leaving the field with typed text that names no option hands the text over
+   * (text naming an option picks it), instead of dropping it.
+   */
+  onTyped?: (typed: string) => void;
   displayValue?: string;
   invalid?: boolean;
 }
@@ -62,6 +68,7 @@ export function SearchSelect({
   disabled = false,
   onCreate,
   createLabel = "Adicionar opção",
+  onTyped,
   displayValue,
   invalid,
 }: SearchSelectProps) {
@@ -106,7 +113,18 @@ export function SearchSelect({
   const choose = (index: number) => {
     const option = matches[index];
     if (option) onChange(option.value);
-    else onCreate?.();
+    else onCreate?.(filter.trim());
+    close();
+  };
+  /** Leaving the field: typed text is kept when the picker keeps free text. */
+  const leave = () => {
+    const typed = filter.trim();
+    if (open && typed !== "" && onTyped) {
+      const wanted = normalizeSearch(typed);
+      const named = options.find((option) => normalizeSearch(option.label) === wanted);
+      if (named) onChange(named.value);
+      else onTyped(typed);
+    }
     close();
   };
 
@@ -131,7 +149,7 @@ export function SearchSelect({
         close();
         break;
       case "Tab":
-        close();
+        leave();
         break;
     }
   };
@@ -150,7 +168,7 @@ export function SearchSelect({
     <div
       className="search-select"
       onBlur={(event) => {
-        if (!event.currentTarget.contains(event.relatedTarget as Node | null)) close();
+        if (!event.currentTarget.contains(event.relatedTarget as Node | null)) leave();
       }}
     >
       <div className="search-select-input">

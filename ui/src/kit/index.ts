@@ -1,7 +1,7 @@
 // The kit every screen builds on.
 export { cn } from "./cn";
 export { Button, type ButtonProps } from "./Button";
-export { AppDialog, type AppDialogProps } from "./AppDialog";
+export { AppDialog, DialogCancel, type AppDialogProps } from "./AppDialog";
 export { Field, type FieldProps } from "./Field";
 export { LabelOptions } from "./LabelOptions";
 export { LocalTimeField, type LocalTimeFieldProps } from "./LocalTimeField";
@@ -11,3 +11,4 @@ export { ScreenErrorBoundary } from "./ScreenErrorBoundary";
 export { Notice, ErrorBox, SuccessBox, Loader } from "./Notices";
 export { TableScroll, ActionHeader, CountPill, Plate, PersonCell } from "./Table";
 export { contentTrack, openColumn, VirtualTable, type VirtualColumn, type VirtualTableProps } from "./VirtualTable";
+export { FieldRefusal, readField, RefusalMessage, useRefusal, type ControlMarks, type Refusal } from "./refusal";

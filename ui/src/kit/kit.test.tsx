@@ -7,8 +7,12 @@ import {
   Button,
   cn,
   Field,
+  readField,
+  RefusalMessage,
   ScreenErrorBoundary,
   SearchSelect,
+  SuccessBox,
+  useRefusal,
   VirtualTable,
   type SelectOption,
   type VirtualColumn,
@@ -351,6 +355,80 @@ describe("Field and Button", () => {
       </Button>,
     );
     expect(screen.getByRole("link", { name: "Abrir" })).toHaveClass("button", "button-ghost");
+  });
+});
+
+describe("a refused field", () => {
+  /** A form whose check reads the amount, busy while it checks, as screens run their operations. */
+  function AmountForm() {
+    const refusal = useRefusal();
+    const [busy, setBusy] = useState(false);
+    const [amount, setAmount] = useState("");
+    const [sent, setSent] = useState("");
+    const submit = async () => {
+      setBusy(true);
+      refusal.clear();
+      await Promise.resolve();
+      try {
+        setSent(readField("amount", () => {
+          if (!/^\d+(,\d{1,2})?$/.test(amount)) throw new Error("Informe número positivo com até 2 casas, sem separador de milhar.");
+          return amount;
+        }));
+      } catch (failure) {
+        if (!refusal.take(failure)) throw failure;
+      } finally {
+        setBusy(false);
+      }
+    };
+    return (
+      <>
+        <Field label="Nome">{(id) => <input id={id} />}</Field>
+        <Field label="Valor" refusal={refusal} field="amount">
+          {(id) => <input id={id} value={amount} disabled={busy} {...refusal.control("amount")} onChange={(event) => setAmount(event.target.value)} />}
+        </Field>
+        <label>
+          Desconto
+          <input {...refusal.control("discount")} />
+          <RefusalMessage refusal={refusal} field="discount" />
+        </label>
+        <Button type="button" onClick={() => void submit()}>
+          Salvar
+        </Button>
+        <p>{sent}</p>
+      </>
+    );
+  }
+
+  it("is marked, described by its sentence beside it and focused once its form is no longer busy", async () => {
+    const user = userEvent.setup();
+    render(<AmountForm />);
+    const amount = screen.getByRole("textbox", { name: "Valor" });
+    await user.type(amount, "1.250,00");
+    await user.click(screen.getByRole("button", { name: "Salvar" }));
+    await waitFor(() => expect(amount).toHaveFocus());
+    expect(amount).toHaveAttribute("aria-invalid", "true");
+    expect(amount).toHaveAccessibleDescription("Informe número positivo com até 2 casas, sem separador de milhar.");
+    expect(screen.getByRole("textbox", { name: "Desconto" })).not.toHaveAttribute("aria-invalid");
+
+    // The same refusal again, after the user moved on: the focus comes back.
+    await user.click(screen.getByRole("textbox", { name: "Nome" }));
+    await user.click(screen.getByRole("button", { name: "Salvar" }));
+    await waitFor(() => expect(amount).toHaveFocus());
+
+    await user.clear(amount);
+    await user.type(amount, "1250,00");
+    await user.click(screen.getByRole("button", { name: "Salvar" }));
+    expect(await screen.findByText("1250,00")).toBeVisible();
+    expect(amount).not.toHaveAttribute("aria-invalid");
+    expect(screen.queryByRole("alert")).toBeNull();
+  });
+
+  it("a finished action's notice scrolls itself into view", () => {
+    const revealed = vi.fn();
+    Element.prototype.scrollIntoView = revealed;
+    render(<SuccessBox>PDF salvo em /home/ana/Documentos/os-12.pdf</SuccessBox>);
+    expect(revealed).toHaveBeenCalledWith({ block: "nearest" });
+    Reflect.deleteProperty(Element.prototype, "scrollIntoView");
   });
 });
 

@@ -9,10 +9,11 @@
 //   `POST /ipc/<name>` with the arguments as the JSON body.
 // Both answer alike: 200 carries the JSON value, 400 a JSON string with the refusal sentence,
 // anything else is a failure whose outcome is unknown. The answer arrives as bytes and is
-// parsed once, here: a workspace of tens of megabytes never becomes an intermediate string.
+// parsed once, here; a big one in slices, so the page keeps drawing while it is read.
 // Without the marker the page is a plain browser preview and `isDesktop()` is false.
 
 import { toWireNumber } from "./decimal";
+import { parseAnswer } from "./parseAnswer";
 
 export interface VelnoHost {
   send?: (name: string, body: string) => Promise<Response>;
@@ -98,7 +99,7 @@ export async function invoke(name: string, args: CommandArgs): Promise<unknown> 
   }
   const received = performance.now();
   try {
-    answer = JSON.parse(utf8.decode(bytes));
+    answer = await parseAnswer(bytes);
   } catch {
     throw new TransportError(`HTTP ${response.status} sem JSON legível`);
   }
@@ -107,8 +108,6 @@ export async function invoke(name: string, args: CommandArgs): Promise<unknown> 
   if (response.status === 400 && typeof answer === "string") throw answer;
   throw new TransportError(`HTTP ${response.status}`);
 }
-
-const utf8 = new TextDecoder();
 
 /** One console line per answer in a traced run, and a second once the next frame was drawn. */
 function traceTimings(name: string, size: number, sent: number, headed: number, received: number, parsed: number) {

@@ -106,6 +106,12 @@ export const specialtyLabels: LabelTable = {
   multiservice: "Centro automotivo / multisserviços",
 };
 
+/**
+ * The specialty of a piece of work: a workshop specialty or, for work that came from an estimate
+ * item, its service category (a task of "labor" reads "Mão de obra geral").
+ */
+export const workSpecialtyLabels: LabelTable = { ...serviceCategoryLabels, ...specialtyLabels };
+
 /** Shell shortcut buttons and the personalization wizard: the twelve navigable views. */
 export const viewLabels: LabelTable = {
   overview: "Visão geral",

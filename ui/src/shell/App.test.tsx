@@ -211,6 +211,15 @@ describe("navigation guard", () => {
     return started;
   }
 
+  it("opens every view at its top", async () => {
+    const { user } = await onInspections();
+    const scrolled = vi.spyOn(window, "scrollTo");
+    await user.click(sidebarEntry("Financeiro"));
+    await waitFor(() => expect(heading()).toHaveTextContent("Financeiro"));
+    expect(scrolled).toHaveBeenCalledWith(0, 0);
+    scrolled.mockRestore();
+  });
+
   it("asks before leaving unsaved edits, keeps them on request and discards them on confirmation", async () => {
     const { user } = await onInspections();
     inspectionScreen.props!.onDirty(true);

@@ -1,7 +1,7 @@
 // The page's root: the frame (sidebar, top bar, heading, notices, footer) around one view at a
 // time, the leave question, and the guard report to the core. There is no router: the view is a
 // value held by the navigation state, and the view ids are the whole navigation vocabulary.
-import { Suspense, useCallback, useEffect, useMemo, useState } from "react";
+import { Suspense, useCallback, useEffect, useLayoutEffect, useMemo, useState } from "react";
 import { Loader, Notice, ScreenErrorBoundary, SuccessBox } from "../kit";
 import { isDesktop } from "../lib/invoke";
 import { PersonalizationWizard } from "../screens/personalization/PersonalizationWizard";
@@ -40,6 +40,11 @@ export function App() {
     },
     [prepareOpening, navigation.open],
   );
+
+  // A view opens at its top, not at the scroll position the previous view was left at.
+  useLayoutEffect(() => {
+    window.scrollTo(0, 0);
+  }, [view]);
 
   // A form closing itself with unsaved edits waits here for the leave question's answer.
   const [pendingClose, setPendingClose] = useState<{ leave: () => void } | null>(null);
@@ -136,7 +141,7 @@ export function App() {
                 {/* Drawn anew for every notice, a repeated refusal too, and brought into view: the
                     user may be far down the page, at the control that was refused. */}
                 {notice ? (
-                  <SuccessBox key={noticeCount} reveal onDismiss={navigation.clearNotice}>
+                  <SuccessBox key={noticeCount} onDismiss={navigation.clearNotice}>
                     {notice}
                   </SuccessBox>
                 ) : null}

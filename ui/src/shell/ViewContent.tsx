@@ -1,6 +1,8 @@
 // The content of the current view: one of the four views the shell composes from register,
 // personalization and settings parts, the search results over the overview and the settings
 // page, or the screen module of a data area.
+import { useCallback } from "react";
+import { restorePreparedRefusal } from "../screens/maintenance/maintenance";
 import type { usePersonalization } from "../screens/personalization/usePersonalization";
 import { CustomersView } from "../screens/customers/CustomersView";
 import { OverviewView } from "../screens/overview/OverviewView";
@@ -26,6 +28,18 @@ export function ViewContent({ navigation, workspace, personalization, registers,
   const { actions } = registers;
   const loaded = workspace.workspace;
   const { ready } = workspace;
+  // After a reload of the page with a restore prepared the workspace is refused; once the
+  // maintenance panel has cancelled the preparation, the workspace is read again.
+  const restoreRefused = !workspace.loading && workspace.error === restorePreparedRefusal;
+  const { setRestorePending } = navigation;
+  const { load } = workspace;
+  const onRestorePending = useCallback(
+    (pending: boolean) => {
+      setRestorePending(pending);
+      if (!pending && restoreRefused) void load();
+    },
+    [setRestorePending, restoreRefused, load],
+  );
 
   if (search.trim() !== "" && (view === "overview" || view === "settings")) {
     return <SearchResults workspace={loaded} query={search} onClear={navigation.clearSearch} actions={actions} />;
@@ -65,6 +79,7 @@ export function ViewContent({ navigation, workspace, personalization, registers,
           workspace={loaded}
           canSave={ready && !navigation.state.restorePending}
           canRead={ready}
+          restoreRefused={restoreRefused}
           personalization={personalization.personalization}
           onSaveWorkshop={async (workshop) => {
             await workspace.saveWorkshop(workshop);
@@ -73,7 +88,7 @@ export function ViewContent({ navigation, workspace, personalization, registers,
           onSpecialtiesSaved={personalization.refresh}
           onDirty={navigation.setDirty}
           onBusy={navigation.setBusy}
-          onRestorePending={navigation.setRestorePending}
+          onRestorePending={onRestorePending}
           onOpenWizard={() => void personalization.openWizard()}
         />
       );

@@ -1,6 +1,6 @@
 import { unzlibSync } from "fflate";
 import { describe, expect, it } from "vitest";
-import { createPdfDocument } from "./document";
+import { createPdfDocument, printable } from "./document";
 import { eachPage, pageLabel } from "./geometry";
 
 // A 2 × 1 PNG (one red and one blue pixel).
@@ -69,6 +69,30 @@ describe("createPdfDocument", () => {
     expect(streams).toContain("/F2 18 Tf"); // Helvetica-Bold at 18 points
     expect(streams).toContain("Página 1 de 2".replace("á", "\xE1"));
     expect(streams).toContain("Página 2 de 2".replace("á", "\xE1"));
+  });
+
+  it.each([
+    ["tab\tseparated\tcells", "tab separated cells"],
+    ["Conceic\u0327a\u0303o", "Conceição"],
+    ["line\r\nbreak\rkept\n", "line\nbreak\nkept\n"],
+    ["zero\u200bwidth\u00adsoft", "zerowidth\u00adsoft"],
+    ["R$\u00a01.044,16 \u202fok", "R$\u00a01.044,16  ok"],
+    ["€ œ “aspas” — ok", "€ œ “aspas” — ok"],
+    ["日本 Ωmega 🚗", "?? ?mega ?"],
+  ])("prints %j as %j", (text, shown) => {
+    expect(printable(text)).toBe(shown);
+  });
+
+  it("wraps a text with tabs and foreign characters inside the width", async () => {
+    const doc = await createPdfDocument({ title: "t", author: "a", creator: "c" });
+    doc.font("normal", 9);
+    // Œ and — are both a full em wide in Helvetica; bold š is about as wide as bold a.
+    expect(doc.textWidth("Œ")).toBeCloseTo(doc.textWidth("—"), 6);
+    doc.font("bold", 9);
+    expect(doc.textWidth("š")).toBeCloseTo(doc.textWidth("a"), 1);
+    for (const text of ["a\tb\tc\t".repeat(40), "日本語".repeat(60), "Š Œ ".repeat(40)]) {
+      for (const line of doc.splitText(text, 60)) expect(doc.textWidth(line)).toBeLessThanOrEqual(60.01);
+    }
   });
 
   it("lays out landscape pages", async () => {

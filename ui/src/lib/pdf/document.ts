@@ -7,8 +7,11 @@
 //   doc.text("Oficina Conceição", 16, 20);
 //   const bytes = doc.bytes(); // "%PDF-" … "%%EOF"
 //
-// Texts are written in the fonts' WinAnsi set (ã, ç, º, —, ·, “ ” and the like); characters
-// outside it come out as the writer writes them, since no font is embedded.
+// Texts are written in the fonts' WinAnsi set (ã, ç, º, —, ·, “ ” and the like), since no font
+// is embedded: every text drawn, measured or wrapped goes through `printable` first, so that a
+// tab or a character outside the set can neither print as garbage nor be measured narrower
+// than it prints (text pasted from a spreadsheet ran past its column). The writer's width tables
+// lack a few WinAnsi characters (Œ, Š, €…), whose widths are added from the fonts' metrics.
 import type { jsPDF } from "jspdf";
 import { readPdfImage, type PdfImage } from "./images";
 
@@ -67,6 +70,51 @@ export interface PdfDocument {
   bytes(): Uint8Array;
 }
 
+/** The characters WinAnsi adds to Latin-1, in its 0x80–0x9F range. */
+const winAnsiExtras = new Set("€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ");
+
+function isWinAnsi(character: string): boolean {
+  const code = character.codePointAt(0)!;
+  return (code >= 0x20 && code <= 0x7e) || (code >= 0xa0 && code <= 0xff) || winAnsiExtras.has(character);
+}
+
+/**
+ * `text` as the fonts can print it: composed accents (a decomposed "ç" becomes one character),
+ * tabs and other spacing as plain spaces, invisible format characters dropped, and anything
+ * else outside WinAnsi as "?". Line breaks are kept.
+ */
+export function printable(text: string): string {
+  let out = "";
+  for (const character of text.normalize("NFC").replace(/\r\n?/g, "\n")) {
+    if (character === "\n" || isWinAnsi(character)) out += character;
+    else if (/\s/u.test(character)) out += " ";
+    else if (/[\p{Cc}\p{Cf}]/u.test(character)) continue;
+    else out += "?";
+  }
+  return out;
+}
+
+/** Widths, in thousandths of an em, of the WinAnsi characters the writer's Helvetica tables lack;
+ * it would measure them at its default width, narrower than Œ or œ print. */
+const missingWidths: Record<PdfFace, Record<string, number>> = {
+  normal: { "€": 556, Š: 667, š: 500, Œ: 1000, œ: 944, Ž: 611, ž: 500 },
+  bold: { "€": 556, Š: 667, š: 556, Œ: 1000, œ: 944, Ž: 611, ž: 500 },
+};
+
+interface WidthTables {
+  widths: Record<number, number> & { fof?: number };
+  kerning: unknown;
+}
+
+/** The current face's width and kerning tables with the missing widths added. */
+function completedTables(doc: jsPDF, face: PdfFace): WidthTables {
+  const tables = (doc.getFont() as unknown as { metadata: { Unicode: WidthTables } }).metadata.Unicode;
+  const unit = (tables.widths.fof ?? 1) / 1000;
+  const widths = { ...tables.widths };
+  for (const [character, width] of Object.entries(missingWidths[face])) widths[character.charCodeAt(0)] = width * unit;
+  return { widths, kerning: tables.kerning };
+}
+
 const paintStyles: Record<PdfPaint, string> = { fill: "F", stroke: "S", fillStroke: "FD" };
 
 let writerModule: Promise<typeof import("jspdf")> | undefined;
@@ -90,13 +138,21 @@ export async function createPdfDocument(options: PdfDocumentOptions): Promise<Pd
 }
 
 function wrap(doc: jsPDF, width: number, height: number): PdfDocument {
+  const tables = new Map<PdfFace, WidthTables>();
+  let face: PdfFace = "normal";
+  const measure = () => {
+    if (!tables.has(face)) tables.set(face, completedTables(doc, face));
+    return tables.get(face)!;
+  };
+  const textWidth = (text: string) => (doc.getStringUnitWidth(printable(text), measure()) * doc.getFontSize()) / doc.internal.scaleFactor;
   return {
     width,
     height,
     addPage: () => void doc.addPage(),
     setPage: (page) => void doc.setPage(page),
     pageCount: () => doc.getNumberOfPages(),
-    font: (face, points) => {
+    font: (next, points) => {
+      face = next;
       doc.setFont("helvetica", face);
       doc.setFontSize(points);
     },
@@ -104,7 +160,8 @@ function wrap(doc: jsPDF, width: number, height: number): PdfDocument {
     drawColor: (hex) => void doc.setDrawColor(hex),
     fillColor: (hex) => void doc.setFillColor(hex),
     lineWidth: (millimetres) => void doc.setLineWidth(millimetres),
-    text: (text, x, y, options = {}) => {
+    text: (raw, x, y, options = {}) => {
+      const text = Array.isArray(raw) ? raw.map(printable) : printable(raw);
       const align = options.align ?? "left";
       if (options.angle === undefined) {
         doc.text(text, x, y, { align, baseline: "alphabetic" });
@@ -113,12 +170,12 @@ function wrap(doc: jsPDF, width: number, height: number): PdfDocument {
       // The writer aligns before it turns; a turned line is placed here instead, along the
       // vertical through x: anticlockwise text runs up the page, clockwise text down it.
       const line = Array.isArray(text) ? text.join(" ") : text;
-      const shift = align === "center" ? doc.getTextWidth(line) / 2 : align === "right" ? doc.getTextWidth(line) : 0;
+      const shift = align === "center" ? textWidth(line) / 2 : align === "right" ? textWidth(line) : 0;
       const start = options.angle === 90 ? y + shift : y - shift;
       doc.text(line, x, start, { angle: options.angle, baseline: "alphabetic" });
     },
-    textWidth: (text) => doc.getTextWidth(text),
-    splitText: (text, width) => doc.splitTextToSize(text, width) as string[],
+    textWidth,
+    splitText: (text, width) => doc.splitTextToSize(printable(text), width, measure()) as string[],
     line: (x1, y1, x2, y2) => void doc.line(x1, y1, x2, y2),
     fillRect: (x, y, width, height) => void doc.rect(x, y, width, height, "F"),
     circle: (x, y, radius, paint) => void doc.circle(x, y, radius, paintStyles[paint]),

@@ -126,4 +126,28 @@ describe("the agenda screen's pending change", () => {
     const [first, second] = agenda.change.mock.calls.map(([envelope]) => envelope as { request_id: string });
     expect(second!.request_id).not.toBe(first!.request_id);
   });
+
+  it("offers the recording employee inside the form and answers a confirmation without one beside it", async () => {
+    const user = userEvent.setup();
+    renderAgenda();
+    await user.click(await screen.findByRole("button", { name: /^Atendimento 7, Revisão de freios/ }));
+    await user.click(screen.getByRole("button", { name: "Adicionar observação" }));
+    const dialog = await screen.findByRole("dialog");
+    await user.click(within(dialog).getByLabelText(/Motivo \/ observação/));
+    await user.paste("Cliente avisou atraso");
+    const confirm = within(dialog).getByRole("button", { name: "Confirmar atendimento" });
+    expect(confirm).toBeEnabled();
+    await user.click(confirm);
+    const actor = within(dialog).getByLabelText(/^Funcionário que registra/);
+    expect(actor).toHaveAttribute("aria-invalid", "true");
+    expect(actor).toHaveAccessibleDescription("Selecione o funcionário que registra.");
+    await waitFor(() => expect(actor).toHaveFocus());
+    expect(agenda.change).not.toHaveBeenCalled();
+
+    agenda.change.mockResolvedValueOnce(appointment);
+    await user.selectOptions(actor, "e1");
+    await user.click(confirm);
+    await screen.findByText("Atendimento registrado no SQLite local.");
+    expect(agenda.change.mock.calls[0]![0]).toMatchObject({ employee_id: "e1", action: "note" });
+  });
 });

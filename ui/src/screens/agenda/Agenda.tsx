@@ -3,12 +3,14 @@
 // service orders' deadlines and the workshop's physical units.
 import { CalendarPlus, RefreshCw } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { Button, ErrorBox, LabelOptions, Notice, SuccessBox } from "../../kit";
+import { Button, ErrorBox, FieldRefusal, LabelOptions, Notice, SuccessBox, useRefusal } from "../../kit";
 import { addDays, todayCivil } from "../../lib/dates";
 import type { ChangeEnvelope } from "../../lib/envelope";
 import { errorText } from "../../lib/errors";
+import { useEditedSinceOpen } from "../../lib/unsavedEdits";
 import { appointmentStatusLabels } from "../../lib/labels";
 import { ChangeSender } from "../../lib/requests";
+import { usePausedText } from "../../lib/usePausedText";
 import type { ScreenProps } from "../../shell/screenContract";
 import { registryApi } from "../registers/api";
 import { activeCustomers, activeVehicles } from "../registers/workspace";
@@ -96,6 +98,8 @@ export function Agenda({ query, onDirty, onBusy, open, workspace, initialDay, pr
   const busy = saving || resourcesBusy;
   const locked = saving || pending || resourcesDirty || resourcesBusy;
   useReportedState(dirty, busy, onDirty, onBusy);
+  const refusal = useRefusal();
+  const typed = useEditedSinceOpen(form ? { draft, remark } : null);
 
   // Another screen opened an appointment while the agenda was shown.
   useEffect(() => {
@@ -127,12 +131,13 @@ export function Agenda({ query, onDirty, onBusy, open, workspace, initialDay, pr
     void loadOrders();
   }, [loadOrders]);
 
-  // The agenda of the period shown; only the latest read's answer is used.
+  // The agenda of the period shown; only the latest read's answer is used. Typing reads once the keys pause.
+  const searched = usePausedText(query);
   useEffect(() => {
     const count = ++readCount.current;
     let request;
     try {
-      request = agendaRead({ view, referenceDay, listEnd, filters, query, page });
+      request = agendaRead({ view, referenceDay, listEnd, filters, query: searched, page });
     } catch (failure) {
       setError(errorText(failure));
       return;
@@ -147,7 +152,7 @@ export function Agenda({ query, onDirty, onBusy, open, workspace, initialDay, pr
         if (count === readCount.current) setError(errorText(failure));
       },
     );
-  }, [view, referenceDay, listEnd, filters, query, page, reloads]);
+  }, [view, referenceDay, listEnd, filters, searched, page, reloads]);
 
   // Changing what is shown starts again at the first page.
   useEffect(() => setPage(0), [view, referenceDay, listEnd, filters, query]);
@@ -166,6 +171,7 @@ export function Agenda({ query, onDirty, onBusy, open, workspace, initialDay, pr
     setError("");
     setSuccess("");
     if (record) setSelected(record);
+    refusal.clear();
     setForm({ kind, record, target });
     setDraft(draftFor(record, referenceDay, preferredSpecialties));
     setRemark({ text: "", confirmed: false });
@@ -176,11 +182,12 @@ export function Agenda({ query, onDirty, onBusy, open, workspace, initialDay, pr
     sendingRef.current = true;
     setSaving(true);
     setError("");
+    refusal.clear();
     try {
       let envelope = sender.pending;
       if (!envelope) {
         if (resend) throw new Error("Nenhum comando pendente.");
-        if (!actor) throw new Error("Selecione o funcionário que registra.");
+        if (!actor) throw new FieldRefusal("actor", "Selecione o funcionário que registra.");
         envelope = {
           request_id: "",
           employee_id: actor,
@@ -198,7 +205,7 @@ export function Agenda({ query, onDirty, onBusy, open, workspace, initialDay, pr
       setSuccess("Atendimento registrado no SQLite local.");
       reloadAll();
     } catch (failure) {
-      setError(errorText(failure));
+      if (!refusal.take(failure)) setError(errorText(failure));
       setPending(sender.pending !== null);
     } finally {
       sendingRef.current = false;
@@ -478,8 +485,11 @@ export function Agenda({ query, onDirty, onBusy, open, workspace, initialDay, pr
           choices={choices}
           saving={saving}
           pending={pending}
-          canConfirm={actor !== ""}
+          actor={actor}
+          onActor={setActor}
+          refusal={refusal}
           error={error}
+          dirty={typed}
           onDraft={(patch) => setDraft((current) => ({ ...current, ...patch }))}
           onRemark={(patch) => setRemark((current) => ({ ...current, ...patch }))}
           onConfirm={() => void confirm(false)}

@@ -1,7 +1,7 @@
 // The appointment form dialog: a new appointment or its rescheduling (`save`), a status change
 // or a note. It only edits the fields; the screen builds and sends the command.
 import type { ReactNode } from "react";
-import { AppDialog, Button, Field, LabelOptions, LocalTimeField, SearchSelect } from "../../kit";
+import { AppDialog, Button, DialogCancel, Field, LabelOptions, LocalTimeField, SearchSelect, type Refusal } from "../../kit";
 import { appointmentStatusLabels, labelOf, priorityLabels } from "../../lib/labels";
 import type { Customer, Vehicle } from "../registers/workspace";
 import { customLabelMaximum, type AppointmentDraft } from "./appointmentForm";
@@ -45,12 +45,14 @@ function SaveFields({
   record,
   choices,
   disabled,
+  refusal,
   onDraft,
 }: {
   draft: AppointmentDraft;
   record: AppointmentRow | null;
   choices: FormChoices;
   disabled: boolean;
+  refusal: Refusal;
   onDraft: (patch: Partial<AppointmentDraft>) => void;
 }) {
   const vehicles = choices.vehicles.filter((vehicle) => vehicle.customer_id === draft.customerId);
@@ -183,6 +185,8 @@ function SaveFields({
           onChange={(start, startChoice) => onDraft({ start, startChoice })}
           skippedSentence={skippedHour}
           className="agenda-time"
+          refusal={refusal}
+          field="start"
         />
         <LocalTimeField
           label="Fim local"
@@ -192,6 +196,8 @@ function SaveFields({
           onChange={(end, endChoice) => onDraft({ end, endChoice })}
           skippedSentence={skippedHour}
           className="agenda-time"
+          refusal={refusal}
+          field="end"
         />
       </div>
       <Field label="Prioridade" required>
@@ -270,8 +276,11 @@ export function AppointmentFormDialog({
   choices,
   saving,
   pending,
-  canConfirm,
+  actor,
+  onActor,
+  refusal,
   error,
+  dirty,
   onDraft,
   onRemark,
   onConfirm,
@@ -285,9 +294,14 @@ export function AppointmentFormDialog({
   saving: boolean;
   /** The outcome of the last send is open. */
   pending: boolean;
-  /** An acting employee is chosen. */
-  canConfirm: boolean;
+  /** The employee chosen to record the change (the screen's choice, also offered here). */
+  actor: string;
+  onActor: (id: string) => void;
+  /** A field refused before sending, shown beside it. */
+  refusal: Refusal;
   error: string;
+  /** Typed values that closing would throw away. */
+  dirty: boolean;
   onDraft: (patch: Partial<AppointmentDraft>) => void;
   onRemark: (patch: Partial<Remark>) => void;
   onConfirm: () => void;
@@ -297,7 +311,7 @@ export function AppointmentFormDialog({
   const busy = saving || pending;
   let fields: ReactNode;
   if (form.kind === "save") {
-    fields = <SaveFields draft={draft} record={form.record} choices={choices} disabled={busy} onDraft={onDraft} />;
+    fields = <SaveFields draft={draft} record={form.record} choices={choices} disabled={busy} refusal={refusal} onDraft={onDraft} />;
   } else {
     fields = (
       <>
@@ -331,6 +345,7 @@ export function AppointmentFormDialog({
     <AppDialog
       open
       busy={busy}
+      dirty={dirty}
       onOpenChange={(open) => {
         if (!open) onClose();
       }}
@@ -345,12 +360,22 @@ export function AppointmentFormDialog({
           onConfirm();
         }}
       >
+        <Field label="Funcionário que registra" required wide refusal={refusal} field="actor">
+          {(id) => (
+            <select id={id} value={actor} disabled={busy} {...refusal.control("actor")} onChange={(event) => onActor(event.target.value)}>
+              <option value="">Selecione</option>
+              {choices.employees.map((employee) => (
+                <option key={employee.id} value={employee.id}>
+                  {employee.name}
+                </option>
+              ))}
+            </select>
+          )}
+        </Field>
         {fields}
         <div className="form-footer field-wide">
-          <Button type="button" variant="outline" disabled={busy} onClick={onClose}>
-            Voltar
-          </Button>
-          <Button type="submit" disabled={busy || !canConfirm}>
+          <DialogCancel disabled={busy}>Voltar</DialogCancel>
+          <Button type="submit" disabled={busy}>
             {saving ? "Registrando…" : "Confirmar atendimento"}
           </Button>
         </div>

@@ -6,6 +6,8 @@ import { formatTimestamp } from "../../lib/dates";
 import { errorText } from "../../lib/errors";
 import { labelOf } from "../../lib/labels";
 import { ChangeSender } from "../../lib/requests";
+import { useEditedSinceOpen } from "../../lib/unsavedEdits";
+import { useConfirmLeave } from "../../shell/leaveGuard";
 import type { ChangeEnvelope } from "../../lib/envelope";
 import { agendaApi } from "./api";
 import { resourceKindLabels, type AgendaEvent, type ResourceRow } from "./agendaModel";
@@ -72,6 +74,9 @@ export function ResourcesDialog({
 
   const dirty = mode === "save" || mode === "archive" || unknown;
   useReportedState(dirty, saving, onDirty, onBusy);
+  // Typed values of the open form: leaving it (back to the list or out of the dialog) asks first.
+  const typed = useEditedSinceOpen(mode === "save" || mode === "archive" ? form : null);
+  const confirmLeave = useConfirmLeave();
 
   useEffect(() => {
     if (mode !== "history" || !unit) return;
@@ -161,6 +166,7 @@ export function ResourcesDialog({
     <AppDialog
       open={open}
       busy={saving || unknown}
+      dirty={typed}
       onOpenChange={(next) => {
         if (!next) close();
       }}
@@ -324,7 +330,7 @@ export function ResourcesDialog({
               </>
             )}
             <div className="form-footer field-wide">
-              <Button type="button" variant="outline" disabled={formDisabled} onClick={() => setMode("list")}>
+              <Button type="button" variant="outline" disabled={formDisabled} onClick={() => confirmLeave(typed, () => setMode("list"))}>
                 Voltar aos recursos
               </Button>
               <Button type="submit" disabled={formDisabled}>

@@ -1,5 +1,6 @@
 // The appointment form's model: the fields a form opens with, and the payloads of `save`,
 // `status` and `note` built from them with the screen's own checks (the core checks again).
+import { FieldRefusal, readField } from "../../kit/refusal";
 import { localCandidates, localDateTimeInput, resolveLocalTime } from "../../lib/dates";
 import { labelOf, specialtyLabels } from "../../lib/labels";
 import { titleText } from "../../lib/text";
@@ -104,9 +105,9 @@ const trimmedLength = (text: string) => [...text.trim()].length;
 
 /** The `save` payload, or the first failing check's message as an error. */
 export function savePayload(draft: AppointmentDraft): AppointmentPayload {
-  const startsAt = resolveLocalTime(draft.start, draft.startChoice);
-  const endsAt = resolveLocalTime(draft.end, draft.endChoice);
-  if (Date.parse(endsAt) <= Date.parse(startsAt)) throw new Error("Fim deve ser posterior ao início.");
+  const startsAt = readField("start", () => resolveLocalTime(draft.start, draft.startChoice));
+  const endsAt = readField("end", () => resolveLocalTime(draft.end, draft.endChoice));
+  if (Date.parse(endsAt) <= Date.parse(startsAt)) throw new FieldRefusal("end", "Fim deve ser posterior ao início.");
   if (draft.allowOverlap && trimmedLength(draft.overlapReason) < 3) throw new Error("Informe o motivo da sobreposição.");
   const title = titleText.safeParse(draft.title);
   if (!title.success) throw new Error(title.error.issues[0]!.message);

@@ -18,7 +18,8 @@ interface CustomersViewProps {
 
 export function CustomersView({ workspace, ready, query, showArchived, onShowArchived, actions }: CustomersViewProps) {
   const customers = (workspace?.customers ?? []).filter(showArchived ? isArchived : isActive);
-  const listed = customers.filter(customerFilter(query));
+  // The search box promises plates and vehicles too: a customer is found by its vehicles' plates and models.
+  const listed = customers.filter(customerFilter(query, workspace?.vehicles ?? []));
   const searching = query.trim() !== "";
 
   let empty = null;
@@ -30,7 +31,7 @@ export function CustomersView({ workspace, ready, query, showArchived, onShowArc
         description="Os cadastros arquivados continuam preservados no banco local."
       />
     ) : searching ? (
-      <EmptyState icon={Users} title="Nenhum cliente encontrado" description="Tente outro nome, documento ou contato." />
+      <EmptyState icon={Users} title="Nenhum cliente encontrado" description="Tente outro nome, documento, contato, placa ou modelo." />
     ) : (
       <EmptyState
         icon={Users}

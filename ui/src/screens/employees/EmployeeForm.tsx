@@ -2,7 +2,7 @@
 // linked to it. Also used by the inspection screen to register an employee on the spot.
 import { Archive, ArchiveRestore, Save } from "lucide-react";
 import { useState, type FormEvent } from "react";
-import { AppDialog, Button, ErrorBox, Field, SearchSelect } from "../../kit";
+import { AppDialog, Button, DialogCancel, ErrorBox, Field, SearchSelect } from "../../kit";
 import { errorText } from "../../lib/errors";
 import { hasUnsavedEdits } from "../../lib/unsavedEdits";
 import { useConfirmLeave } from "../../shell/leaveGuard";
@@ -31,13 +31,15 @@ export function EmployeeForm({ initial, archived = false, onClose, onSaved, onOp
   const [error, setError] = useState("");
   const [errors, setErrors] = useState<FieldErrors<EmployeeValue>>({});
   const [confirming, setConfirming] = useState(false);
-  const [customRole, setCustomRole] = useState(false);
+  // "Outra função" is shown once a role outside the list is chosen from the entry or typed.
+  const [customRole, setCustomRole] = useState<false | "chosen" | "typed">(false);
 
   const locked = busy || archived || confirming;
   const title = archived ? "Consultar funcionário" : value.id ? "Editar funcionário" : "Novo funcionário";
   // Every way out of the form asks first while something typed would be lost.
   const confirmLeave = useConfirmLeave();
-  const leave = (then: () => void) => confirmLeave(hasUnsavedEdits(initial, value), then);
+  const dirty = hasUnsavedEdits(initial, value);
+  const leave = (then: () => void) => confirmLeave(dirty, then);
 
   const set = (patch: Partial<EmployeeValue>) => setValue((current) => ({ ...current, ...patch }));
 
@@ -103,8 +105,9 @@ export function EmployeeForm({ initial, archived = false, onClose, onSaved, onOp
     <AppDialog
       open
       onOpenChange={(open) => {
-        if (!open) leave(onClose);
+        if (!open) onClose();
       }}
+      dirty={dirty}
       title={title}
       description="Cadastro operacional da oficina. Selecionar um funcionário não autentica a pessoa."
       busy={busy}
@@ -126,7 +129,14 @@ export function EmployeeForm({ initial, archived = false, onClose, onSaved, onOp
                   set({ role });
                   setCustomRole(false);
                 }}
-                onCreate={() => setCustomRole(true)}
+                onCreate={(typed) => {
+                  if (typed !== "") set({ role: typed });
+                  setCustomRole("chosen");
+                }}
+                onTyped={(role) => {
+                  set({ role });
+                  setCustomRole("typed");
+                }}
                 createLabel="Outra função personalizada"
                 disabled={locked}
               />
@@ -137,7 +147,7 @@ export function EmployeeForm({ initial, archived = false, onClose, onSaved, onOp
               {(id) => (
                 <input
                   id={id}
-                  autoFocus
+                  autoFocus={customRole === "chosen"}
                   maxLength={80}
                   value={value.role}
                   disabled={locked}
@@ -192,9 +202,7 @@ export function EmployeeForm({ initial, archived = false, onClose, onSaved, onOp
               </Button>
             )
           ) : null}
-          <Button type="button" variant="outline" disabled={busy} onClick={() => leave(onClose)}>
-            Fechar
-          </Button>
+          <DialogCancel disabled={busy}>Fechar</DialogCancel>
           {!archived ? (
             <Button type="submit" disabled={busy || confirming}>
               <Save size={15} aria-hidden="true" />

@@ -6,6 +6,7 @@ import { checkEmployee, blankEmployee, type Employee } from "./employeeRules";
 
 const api = vi.hoisted(() => ({
   employees: vi.fn(),
+  keptEmployees: vi.fn(),
   saveEmployee: vi.fn(),
   archiveEmployee: vi.fn(),
   employeeInspections: vi.fn(),
@@ -152,6 +153,24 @@ describe("EmployeeForm", () => {
     });
     await waitFor(() => expect(onClose).toHaveBeenCalled());
     expect(onSaved).toHaveBeenCalledWith("5a6b7c8d-9e0f-4a1b-8c2d-3e4f5a6b7c8d");
+  });
+
+  it.each([
+    ["a listed role in other letters, left with Tab", "pintor", "{Tab}", "Pintor", false],
+    ["a role outside the list, left with Tab", "Polidor de faróis", "{Tab}", "Polidor de faróis", true],
+    ["a role outside the list, then the creation entry", "Soldador", "{ArrowUp}{Enter}", "Soldador", true],
+  ])("keeps %s in 'Função / cargo'", async (_case, typed, leave, saved, custom) => {
+    const user = userEvent.setup();
+    api.saveEmployee.mockResolvedValue("5a6b7c8d-9e0f-4a1b-8c2d-3e4f5a6b7c8d");
+    render(<EmployeeForm initial={blankEmployee} onClose={vi.fn()} onSaved={vi.fn()} />);
+    await user.type(screen.getByRole("textbox", { name: "Nome completo" }), "Ana");
+    await user.type(screen.getByRole("combobox", { name: "Função / cargo" }), typed);
+    await user.keyboard(leave);
+    expect(screen.getByRole("combobox", { name: "Função / cargo" })).toHaveValue(saved);
+    if (custom) expect(screen.getByRole("textbox", { name: "Outra função" })).toHaveValue(saved);
+    else expect(screen.queryByRole("textbox", { name: "Outra função" })).toBeNull();
+    await user.click(screen.getByRole("button", { name: "Salvar funcionário" }));
+    expect(api.saveEmployee).toHaveBeenCalledWith(expect.objectContaining({ role: saved }));
   });
 
   it("asks before archiving and shows a refusal unchanged", async () => {

@@ -3,6 +3,7 @@
 import { Plus, UsersRound } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
 import { Button, EmptyState, ErrorBox, SuccessBox, TableScroll } from "../../kit";
+import { formatPhone } from "../../lib/contact";
 import { errorText } from "../../lib/errors";
 import { normalizeSearch } from "../../lib/text";
 import { registryApi } from "../registers/api";
@@ -27,8 +28,9 @@ export function employeeMatches(employee: Employee, query: string): boolean {
 }
 
 export function Employees({ query, canSave, open: openRecord }: EmployeesProps) {
-  const [list, setList] = useState<Employee[]>([]);
-  const [loaded, setLoaded] = useState(false);
+  // The list the page kept is shown at once and replaced by the core's answer.
+  const [list, setList] = useState<Employee[]>(() => registryApi.keptEmployees<Employee[]>() ?? []);
+  const [loaded, setLoaded] = useState(() => registryApi.keptEmployees() !== undefined);
   const [error, setError] = useState("");
   const [success, setSuccess] = useState("");
   const [status, setStatus] = useState<Status>("active");
@@ -37,7 +39,7 @@ export function Employees({ query, canSave, open: openRecord }: EmployeesProps) 
   useEffect(() => {
     if (!canSave) return;
     let current = true;
-    registryApi.employees<Employee[]>().then(
+    registryApi.employees<Employee[]>(true).then(
       (answer) => {
         if (!current) return;
         setList(answer);
@@ -126,7 +128,7 @@ export function Employees({ query, canSave, open: openRecord }: EmployeesProps) 
                   </td>
                   <td>{employee.role || "Não informada"}</td>
                   <td>
-                    <span>{employee.phone || "Sem telefone"}</span>
+                    <span>{employee.phone ? formatPhone(employee.phone) : "Sem telefone"}</span>
                     <small>{employee.email || "Sem e-mail"}</small>
                   </td>
                   <td>

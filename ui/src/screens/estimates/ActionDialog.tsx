@@ -1,6 +1,6 @@
 // The estimate screen's confirmation dialog: leaving unsaved edits, copying a revision, issuing
 // it, and the customer's decisions with the form that records who, when and how.
-import { AppDialog, Button, ErrorBox, Field, LabelOptions, Notice, SearchSelect } from "../../kit";
+import { AppDialog, Button, DialogCancel, ErrorBox, Field, LabelOptions, Notice, SearchSelect } from "../../kit";
 import { decisionChannelLabels, labelOf, revisionStatusLabels } from "../../lib/labels";
 import { employeeLabel, type Employee, type EstimateAction } from "./estimateModel";
 
@@ -54,13 +54,15 @@ export interface ActionDialogProps {
   error: string;
   onConfirm: () => void;
   onClose: () => void;
+  /** Typed values that closing would throw away. */
+  dirty: boolean;
 }
 
-export function ActionDialog({ kind, decision, onDecision, employees, busy, error, onConfirm, onClose }: ActionDialogProps) {
+export function ActionDialog({ kind, decision, onDecision, employees, busy, error, onConfirm, onClose, dirty }: ActionDialogProps) {
   const { title, description } = wording(kind);
   const decides = kind === "approved" || kind === "refused" || kind === "cancelled";
   return (
-    <AppDialog open onOpenChange={(open) => (open ? undefined : onClose())} title={title} description={description} busy={busy}>
+    <AppDialog open onOpenChange={(open) => (open ? undefined : onClose())} title={title} description={description} busy={busy} dirty={dirty}>
       {decides ? (
         <div className="form-grid">
           <div className="field-wide">
@@ -136,9 +138,7 @@ export function ActionDialog({ kind, decision, onDecision, employees, busy, erro
       ) : null}
       {error ? <ErrorBox className="estimates-dialog-error">{error}</ErrorBox> : null}
       <div className="form-footer">
-        <Button type="button" variant="outline" disabled={busy} onClick={onClose}>
-          Voltar
-        </Button>
+        <DialogCancel disabled={busy}>Voltar</DialogCancel>
         <Button type="button" disabled={busy} onClick={onConfirm}>
           {busy ? "Processando…" : "Confirmar"}
         </Button>

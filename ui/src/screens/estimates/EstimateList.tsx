@@ -2,9 +2,9 @@
 // estimate's latest revision.
 import { FilePlus2, FileText, RefreshCw } from "lucide-react";
 import { useMemo } from "react";
-import { Button, contentTrack, EmptyState, LabelOptions, openColumn, type VirtualColumn, VirtualTable } from "../../kit";
+import { Button, contentTrack, EmptyState, LabelOptions, Loader, Notice, openColumn, type VirtualColumn, VirtualTable } from "../../kit";
 import { formatCivilDate, todayCivil } from "../../lib/dates";
-import { formatMoney } from "../../lib/decimal";
+import { formatCurrency } from "../../lib/decimal";
 import { labelOf, revisionStatusLabels } from "../../lib/labels";
 import { isExpired, listFigures, shownRows, sixDigits, type EstimateSummary, type ListFilters } from "./estimateModel";
 
@@ -13,6 +13,8 @@ const rowKey = (row: EstimateSummary) => row.id;
 export interface EstimateListProps {
   rows: EstimateSummary[];
   loaded: boolean;
+  /** The list is being read while these rows, or none yet, are shown. */
+  reading: boolean;
   filters: ListFilters;
   onFilters: (filters: ListFilters) => void;
   busy: boolean;
@@ -22,7 +24,7 @@ export interface EstimateListProps {
   onOpen: (id: string) => void;
 }
 
-export function EstimateList({ rows, loaded, filters, onFilters, busy, canStart, onNew, onReload, onOpen }: EstimateListProps) {
+export function EstimateList({ rows, loaded, reading, filters, onFilters, busy, canStart, onNew, onReload, onOpen }: EstimateListProps) {
   const { query, status, from, until } = filters;
   // Ten years of estimates run to six figures: the figures and the filtered rows are worked out
   // once per answer or filter, not at every render (a busy flag or a notice renders again).
@@ -62,7 +64,7 @@ export function EstimateList({ rows, loaded, filters, onFilters, busy, canStart,
         </>
       ),
     },
-    { header: "Valor", width: contentTrack(92, "0.8fr"), cell: (row) => <span className="cell-text">{formatMoney(row.total)}</span> },
+    { header: "Valor", width: contentTrack(92, "0.8fr"), cell: (row) => <span className="cell-text">{formatCurrency(row.total)}</span> },
     {
       header: "Situação",
       width: contentTrack(92),
@@ -99,7 +101,7 @@ export function EstimateList({ rows, loaded, filters, onFilters, busy, canStart,
         </div>
         <div className="estimates-figure">
           <span>Propostas aprovadas</span>
-          <strong>{figure(formatMoney(figures.approvedCents))}</strong>
+          <strong>{figure(formatCurrency(figures.approvedCents))}</strong>
         </div>
       </div>
 
@@ -125,6 +127,7 @@ export function EstimateList({ rows, loaded, filters, onFilters, busy, canStart,
             Atualizar lista
           </Button>
         </div>
+        {reading ? <Notice icon={<Loader />}>Consultando SQLite…</Notice> : null}
         {shown.length === 0 ? (
           loaded ? (
             <EmptyState icon={FileText} title="Nenhum orçamento encontrado" description="Crie uma proposta ou ajuste a busca e os filtros." />

@@ -9,6 +9,7 @@ import type { EstimateDetail } from "./estimateModel";
 
 const estimates = vi.hoisted(() => ({
   list: vi.fn(),
+  keptList: vi.fn(),
   get: vi.fn(),
   save: vi.fn(),
   revise: vi.fn(),
@@ -127,6 +128,41 @@ describe("the estimate editor", () => {
     await user.click(screen.getByRole("option", { name: "João Souza" }));
     expect(screen.getByLabelText(/^Veículo do orçamento/)).toHaveValue("");
     expect(screen.getByLabelText("Vistoria vinculada (opcional)")).toHaveValue("");
+  });
+
+  it.each([
+    ["Venda unitária do item 1", "1.250,00", "Informe número positivo com até 2 casas, sem separador de milhar."],
+    ["Quantidade do item 1", "1,0005", "Informe número positivo com até 3 casas, sem separador de milhar."],
+    ["Custo unitário interno do item 1", "12,345", "Informe número positivo com até 2 casas, sem separador de milhar."],
+    ["Desconto em reais", "1.000", "Informe número positivo com até 2 casas, sem separador de milhar."],
+  ])("refuses %s typed %j beside the field, marked, with the focus on it", async (label, text, sentence) => {
+    const user = userEvent.setup();
+    estimates.get.mockResolvedValue(detailOf("draft"));
+    render(<Estimates {...props} initialRevisionId="r1" />);
+    const field = await screen.findByLabelText(label);
+    fireEvent.change(field, { target: { value: text } });
+    await user.click(screen.getByRole("button", { name: "Salvar rascunho" }));
+    expect(estimates.save).not.toHaveBeenCalled();
+    expect(field).toHaveAttribute("aria-invalid", "true");
+    expect(field).toHaveAccessibleDescription(sentence);
+    expect(field.parentElement).toHaveTextContent(sentence);
+    await waitFor(() => expect(field).toHaveFocus());
+    expect(screen.queryByText(sentence, { selector: ".error-box *" })).toBeNull();
+  });
+
+  it("writes a negative amount with its sign after the symbol", async () => {
+    const user = userEvent.setup();
+    render(<Estimates {...props} initialRevisionId={null} />);
+    await user.click(await screen.findByRole("button", { name: "Novo orçamento" }));
+    await user.click(screen.getByRole("button", { name: "Adicionar item" }));
+    const type = (label: string, text: string) => fireEvent.change(screen.getByLabelText(label), { target: { value: text } });
+    await user.click(screen.getByRole("combobox", { name: "Cliente do orçamento" }));
+    await user.click(screen.getByRole("option", { name: "Maria Lima" }));
+    await user.selectOptions(screen.getByLabelText(/^Veículo do orçamento/), v1);
+    type("Descrição do item 1", "Óleo");
+    type("Venda unitária do item 1", "1,00");
+    type("Custo unitário interno do item 1", "50,99");
+    expect(screen.getByText(/^Resultado bruto estimado/).nextSibling).toHaveTextContent("R$ -49,99");
   });
 
   it("keeps a refused decision inside its dialog with the core's sentence", async () => {

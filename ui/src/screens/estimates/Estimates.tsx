@@ -4,9 +4,11 @@
 // the watched value changed are dropped.
 import { ArrowLeft } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { Button, ErrorBox, Notice, SuccessBox } from "../../kit";
+import { Button, ErrorBox, Notice, SuccessBox, useRefusal } from "../../kit";
 import { nowLocalInput } from "../../lib/dates";
 import { errorText } from "../../lib/errors";
+import { useEditedSinceOpen } from "../../lib/unsavedEdits";
+import { isDesktop } from "../../lib/invoke";
 import { useOperation } from "../../lib/useOperation";
 import { labelOf, revisionStatusLabels } from "../../lib/labels";
 import type { ScreenProps } from "../../shell/screenContract";
@@ -68,8 +70,9 @@ function useBeforeUnload(active: boolean) {
 }
 
 export function Estimates({ query, onDirty, onBusy, open, workspace, preferences, initialRevisionId }: EstimatesProps) {
-  const [rows, setRows] = useState<EstimateSummary[]>([]);
-  const [loaded, setLoaded] = useState(false);
+  const [rows, setRows] = useState<EstimateSummary[]>(() => estimatesApi.keptList<EstimateSummary[]>() ?? []);
+  const [loaded, setLoaded] = useState(() => estimatesApi.keptList() !== undefined);
+  const [reading, setReading] = useState(false);
   const [employees, setEmployees] = useState<Employee[]>([]);
   const [inspections, setInspections] = useState<InspectionSummary[]>([]);
   const [detail, setDetail] = useState<EstimateDetail | null>(null);
@@ -101,29 +104,52 @@ export function Estimates({ query, onDirty, onBusy, open, workspace, preferences
   const activeEmployees = useMemo(() => employees.filter((employee) => !employee.archived_at), [employees]);
   const suggestions = useMemo(() => orderedServiceSuggestions(preferences), [preferences]);
   useReportedState(dirty, busy, onDirty, onBusy);
+  const decisionTyped = useEditedSinceOpen(dialog ? decision : null);
   useBeforeUnload(dirty || busy);
 
-  /** Reads the list, the team and the inspections; only the latest read's answer is kept. */
-  const loadList = useCallback(async () => {
+  /** Reads the list (fresh when asked); only the latest read's answer is kept. */
+  const loadList = useCallback(async (fresh = false) => {
     const read = ++listReads.current;
-    const [list, team, found] = await Promise.all([
-      estimatesApi.list<EstimateSummary[]>(),
-      registryApi.employees<Employee[]>(),
-      inspectionsApi.list<InspectionSummary[]>(),
-    ]);
+    const list = await estimatesApi.list<EstimateSummary[]>(fresh);
     if (!mounted.current || read !== listReads.current) return;
     setRows(list);
-    setEmployees(team);
-    setInspections(found);
     setLoaded(true);
   }, []);
 
+  // The kept list is shown at once and replaced by the core's answer; the team arrives on its own.
   useEffect(() => {
-    if (!workspace) return;
-    loadList().catch((failure: unknown) => {
+    // Outside the desktop the wrapper refuses the read with the sentence that says where to go.
+    if (!workspace && isDesktop()) return;
+    const fail = (failure: unknown) => {
       if (mounted.current) setError(errorText(failure));
-    });
+    };
+    setReading(true);
+    loadList(true)
+      .catch(fail)
+      .finally(() => {
+        if (mounted.current) setReading(false);
+      });
+    registryApi.employees<Employee[]>().then((team) => {
+      if (mounted.current) setEmployees(team);
+    }, fail);
   }, [workspace, loadList]);
+
+  // Only the form offers the inspections: read once, when a form first opens.
+  const formOpen = form !== null;
+  const inspectionsRead = useRef(false);
+  useEffect(() => {
+    if (!formOpen || inspectionsRead.current) return;
+    inspectionsRead.current = true;
+    inspectionsApi.list<InspectionSummary[]>().then(
+      (found) => {
+        if (mounted.current) setInspections(found);
+      },
+      (failure: unknown) => {
+        inspectionsRead.current = false;
+        if (mounted.current) setError(errorText(failure));
+      },
+    );
+  }, [formOpen]);
 
   const openDetail = useCallback((next: EstimateDetail) => {
     const nextForm = toEstimateForm(next.data);
@@ -166,6 +192,7 @@ export function Estimates({ query, onDirty, onBusy, open, workspace, preferences
     };
   }, [inspectionId]);
 
+  const refusal = useRefusal();
   const run = useOperation({ setBusy, clear: [setError, setSuccess], fail: setError });
 
   /** After a change: the answered revision, the message, and the list read again. */
@@ -203,7 +230,15 @@ export function Estimates({ query, onDirty, onBusy, open, workspace, preferences
   const save = () =>
     run(async () => {
       if (!form) return;
-      const answer = await estimatesApi.save<EstimateDetail>(toEstimateInput(form));
+      refusal.clear();
+      let input: ReturnType<typeof toEstimateInput>;
+      try {
+        input = toEstimateInput(form);
+      } catch (failure) {
+        if (refusal.take(failure)) return;
+        throw failure;
+      }
+      const answer = await estimatesApi.save<EstimateDetail>(input);
       await succeed(answer, "Orçamento salvo no SQLite local.");
     });
 
@@ -266,12 +301,13 @@ export function Estimates({ query, onDirty, onBusy, open, workspace, preferences
         <EstimateList
           rows={rows}
           loaded={loaded}
+          reading={reading}
           filters={{ ...filters, query }}
           onFilters={({ query: _query, ...rest }) => setFilters(rest)}
           busy={busy}
           canStart={workspace !== null}
           onNew={startNew}
-          onReload={() => void run(loadList)}
+          onReload={() => void run(() => loadList(true))}
           onOpen={(id) => void openRevision(id)}
         />
       </section>
@@ -323,7 +359,15 @@ export function Estimates({ query, onDirty, onBusy, open, workspace, preferences
               onImport={() => setDamagesOpen(true)}
             />
           ) : null}
-          <ItemsSection items={form.items} totals={totals} frozen={frozen} busy={busy} suggestions={suggestions} onItems={changeItems} />
+          <ItemsSection
+            items={form.items}
+            totals={totals}
+            frozen={frozen}
+            busy={busy}
+            suggestions={suggestions}
+            refusal={refusal}
+            onItems={changeItems}
+          />
           {detail ? <RevisionRecords detail={detail} busy={busy} dirty={dirty} onOpenRevision={(id) => void openRevision(id)} /> : null}
         </div>
         <SummaryColumn
@@ -332,6 +376,7 @@ export function Estimates({ query, onDirty, onBusy, open, workspace, preferences
           totalsFailed={totalsFailure !== ""}
           discountKind={form.discount_kind}
           discountText={form.discount_text}
+          refusal={refusal}
           onDiscount={(kind, text) => changeForm({ discount_kind: kind, discount_text: text })}
           frozen={frozen}
           stored={detail !== null}
@@ -359,6 +404,7 @@ export function Estimates({ query, onDirty, onBusy, open, workspace, preferences
             setDialog(null);
             setError("");
           }}
+          dirty={decisionTyped}
         />
       ) : null}
       {damagesOpen && linked ? (

@@ -1,10 +1,10 @@
 // "Itens da proposta": the item lines of the form, their add, suggestion, move and remove
 // controls, and each line's total from the page totals.
 import { ArrowDown, ArrowUp, Plus, Trash2 } from "lucide-react";
-import { Button, Notice } from "../../kit";
-import { formatMoney } from "../../lib/decimal";
+import { Button, Notice, RefusalMessage, type Refusal } from "../../kit";
+import { formatCurrency } from "../../lib/decimal";
 import { estimateUnitLabels, serviceCategoryLabels } from "../../lib/labels";
-import { itemCategories, itemUnits, newItemForm, type ItemForm } from "./estimateForm";
+import { itemCategories, itemField, itemUnits, newItemForm, type ItemForm } from "./estimateForm";
 import { appendItems, moveItem, type ServiceSuggestion } from "./estimateModel";
 import { maxItems, type EstimateTotals } from "./estimateTotals";
 
@@ -14,10 +14,11 @@ export interface ItemsSectionProps {
   frozen: boolean;
   busy: boolean;
   suggestions: ServiceSuggestion[];
+  refusal: Refusal;
   onItems: (items: ItemForm[]) => void;
 }
 
-export function ItemsSection({ items, totals, frozen, busy, suggestions, onItems }: ItemsSectionProps) {
+export function ItemsSection({ items, totals, frozen, busy, suggestions, refusal, onItems }: ItemsSectionProps) {
   const locked = busy || frozen;
   const full = items.length >= maxItems;
   const change = (index: number, patch: Partial<ItemForm>) =>
@@ -142,8 +143,10 @@ export function ItemsSection({ items, totals, frozen, busy, suggestions, onItems
                             inputMode="decimal"
                             value={item.quantity_text}
                             disabled={locked}
+                            {...refusal.control(itemField(index, "quantity_text"))}
                             onChange={(event) => change(index, { quantity_text: event.target.value })}
                           />
+                          <RefusalMessage refusal={refusal} field={itemField(index, "quantity_text")} />
                           <select
                             aria-label={`Unidade do item ${position}`}
                             value={item.unit}
@@ -166,8 +169,10 @@ export function ItemsSection({ items, totals, frozen, busy, suggestions, onItems
                             placeholder="0,00"
                             value={item.price_text}
                             disabled={locked}
+                            {...refusal.control(itemField(index, "price_text"))}
                             onChange={(event) => change(index, { price_text: event.target.value })}
                           />
+                          <RefusalMessage refusal={refusal} field={itemField(index, "price_text")} />
                           <small className="estimates-note">Custo unitário interno</small>
                           <input
                             aria-label={`Custo unitário interno do item ${position}`}
@@ -175,11 +180,13 @@ export function ItemsSection({ items, totals, frozen, busy, suggestions, onItems
                             placeholder="Não informado"
                             value={item.cost_text}
                             disabled={locked}
+                            {...refusal.control(itemField(index, "cost_text"))}
                             onChange={(event) => change(index, { cost_text: event.target.value })}
                           />
+                          <RefusalMessage refusal={refusal} field={itemField(index, "cost_text")} />
                         </div>
                       </td>
-                      <td className="estimates-line-total">{line === undefined ? "—" : formatMoney(line)}</td>
+                      <td className="estimates-line-total">{line === undefined ? "—" : formatCurrency(line)}</td>
                       <td>
                         {frozen ? null : (
                           <div className="estimates-item-actions">

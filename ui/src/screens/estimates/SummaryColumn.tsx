@@ -2,8 +2,8 @@
 // result (never printed) and the buttons that save, print and act on the revision.
 import { Download, Save } from "lucide-react";
 import type { ReactNode } from "react";
-import { Button, Notice } from "../../kit";
-import { formatDecimal, formatMoney } from "../../lib/decimal";
+import { Button, Notice, RefusalMessage, type Refusal } from "../../kit";
+import { formatDecimal, formatCurrency } from "../../lib/decimal";
 import type { EditorButton } from "./estimateModel";
 import type { EstimateTotals } from "./estimateTotals";
 
@@ -13,6 +13,7 @@ export interface SummaryColumnProps {
   totalsFailed: boolean;
   discountKind: string;
   discountText: string;
+  refusal: Refusal;
   onDiscount: (kind: string, text: string) => void;
   frozen: boolean;
   stored: boolean;
@@ -50,11 +51,11 @@ export function SummaryColumn(props: SummaryColumnProps) {
         <Row label="Itens">{props.itemCount}</Row>
         {totals ? (
           <>
-            <Row label="Mão de obra / serviços técnicos">{formatMoney(totals.labor)}</Row>
-            <Row label="Peças">{formatMoney(totals.parts)}</Row>
-            <Row label="Materiais">{formatMoney(totals.materials)}</Row>
-            <Row label="Demais serviços">{formatMoney(totals.other)}</Row>
-            <Row label="Subtotal">{formatMoney(totals.subtotal)}</Row>
+            <Row label="Mão de obra / serviços técnicos">{formatCurrency(totals.labor)}</Row>
+            <Row label="Peças">{formatCurrency(totals.parts)}</Row>
+            <Row label="Materiais">{formatCurrency(totals.materials)}</Row>
+            <Row label="Demais serviços">{formatCurrency(totals.other)}</Row>
+            <Row label="Subtotal">{formatCurrency(totals.subtotal)}</Row>
           </>
         ) : null}
         <div className="estimates-discount">
@@ -75,21 +76,23 @@ export function SummaryColumn(props: SummaryColumnProps) {
               inputMode="decimal"
               value={props.discountText}
               disabled={busy || frozen}
+              {...props.refusal.control("discount_text")}
               onChange={(event) => props.onDiscount(props.discountKind, event.target.value)}
             />
+            <RefusalMessage refusal={props.refusal} field="discount_text" />
           </label>
         </div>
         {totals ? (
           <>
-            <Row label="Desconto aplicado">{formatMoney(totals.discount)}</Row>
+            <Row label="Desconto aplicado">{formatCurrency(totals.discount)}</Row>
             <Row label="Total ao cliente" className="estimates-summary-row estimates-grand-total">
-              {formatMoney(totals.total)}
+              {formatCurrency(totals.total)}
             </Row>
             <div className="estimates-internal">
               <strong>Uso interno da oficina</strong>
               <p className="estimates-note">Não aparece no PDF do cliente.</p>
-              <Row label={`Custos informados${partial}`}>{formatMoney(totals.known_cost)}</Row>
-              <Row label={`Resultado bruto estimado${partial}`}>{formatMoney(totals.gross_profit)}</Row>
+              <Row label={`Custos informados${partial}`}>{formatCurrency(totals.known_cost)}</Row>
+              <Row label={`Resultado bruto estimado${partial}`}>{formatCurrency(totals.gross_profit)}</Row>
               <Row label={`Margem sobre venda${partial}`}>
                 {totals.margin_bps === null ? "Indisponível" : `${formatDecimal(totals.margin_bps)}%`}
               </Row>

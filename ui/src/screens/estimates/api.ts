@@ -1,10 +1,14 @@
 // Command wrapper of the estimates screen.
 import { byteArray, commandModule } from "../../lib/commandModule";
+import { keptAnswer } from "../../lib/keptAnswers";
 
 const call = commandModule("Abra o aplicativo desktop para acessar os orçamentos.");
 
 export const estimatesApi = {
-  list: <T = unknown>() => call<T>("list_estimates"),
+  /** `fresh` asks the core even while the page keeps a current list. */
+  list: <T = unknown>(fresh = false) => call<T>("list_estimates", undefined, fresh),
+  /** The list the page keeps, when it is current. */
+  keptList: <T = unknown>() => keptAnswer<T>("list_estimates"),
   get: <T = unknown>(id: string) => call<T>("get_estimate", { id }),
   save: <T = unknown>(record: unknown) => call<T>("save_estimate", record),
   revise: <T = unknown>(id: string, expectedVersion: number) =>

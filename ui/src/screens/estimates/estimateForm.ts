@@ -3,6 +3,7 @@
 // page's own schema and messages, so an obvious mistake costs no call; the core checks again).
 import { z } from "zod";
 import { addDays, todayCivil } from "../../lib/dates";
+import { readField } from "../../kit/refusal";
 import { formatDecimal, moneyLimit, parseDecimal, type Scaled } from "../../lib/decimal";
 import { maxItems } from "./estimateTotals";
 
@@ -242,15 +243,21 @@ function issueText(issue: z.core.$ZodIssue): string {
   return `${prefix}${label}: ${text}`;
 }
 
-/** The form as the input of `save_estimate`; throws one sentence (a text's, or the first four issues). */
+/** The name of an item's typed field in the form's refusals. */
+export const itemField = (index: number, field: "quantity_text" | "price_text" | "cost_text") => `items.${index}.${field}`;
+
+/**
+ * The form as the input of `save_estimate`; throws one sentence: a typed number's refusal naming
+ * its field, or the first four issues.
+ */
 export function toEstimateInput(form: EstimateForm): EstimateInput {
   const { discount_text, items, ...rest } = form;
-  const discountValue = parseDecimal(discount_text, 2);
-  const converted = items.map(({ quantity_text, price_text, cost_text, ...item }) => ({
+  const discountValue = readField("discount_text", () => parseDecimal(discount_text, 2));
+  const converted = items.map(({ quantity_text, price_text, cost_text, ...item }, index) => ({
     ...item,
-    quantity_milli: parseDecimal(quantity_text, 3),
-    price_cents: parseDecimal(price_text, 2),
-    cost_cents: cost_text.trim() === "" ? null : parseDecimal(cost_text, 2),
+    quantity_milli: readField(itemField(index, "quantity_text"), () => parseDecimal(quantity_text, 3)),
+    price_cents: readField(itemField(index, "price_text"), () => parseDecimal(price_text, 2)),
+    cost_cents: cost_text.trim() === "" ? null : readField(itemField(index, "cost_text"), () => parseDecimal(cost_text, 2)),
   }));
   const result = estimateSchema.safeParse({ ...rest, discount_value: discountValue, items: converted });
   if (!result.success) throw new Error(result.error.issues.slice(0, 4).map(issueText).join(". "));

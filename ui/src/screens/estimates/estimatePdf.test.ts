@@ -5,6 +5,7 @@ import { describe, expect, it } from "vitest";
 import { createPdfDocument, type PdfDocument } from "../../lib/pdf/document";
 import { discountCaption, drawEstimatePdf, logoFailure, logoPlacement, unitCaption } from "./estimatePdf";
 import type { EstimateDetail, Identity } from "./estimateModel";
+import { glyphOverhang, inkBox, longValues, pagesInkedOutside, renderPdf } from "../../testing/renderedPdf";
 
 interface Drawn {
   text: string;
@@ -136,6 +137,16 @@ describe("drawEstimatePdf", () => {
     ]);
   });
 
+  it("prints the customer's CNPJ and phones in their usual shape", async () => {
+    const { recording, texts } = await recordingDocument();
+    const contact = { ...identity, customer: { ...identity.customer, document: "12345678000195", phone: "11912345678" } };
+    await drawEstimatePdf(recording, { ...detailOf("draft"), identity: contact }, false);
+    const printed = all(texts);
+    expect(printed).toContain("Documento informado: 12.345.678/0001-95");
+    expect(printed).toContain("(11) 91234-5678");
+    expect(printed).toContain("(11) 5555-0000");
+  });
+
   it("places the logo in its box, or refuses the document with the logo sentence", async () => {
     const logo = { ...identity, workshop: { ...identity.workshop, logo: "data:image/png;base64,AAAA" } };
     const placed = await recordingDocument({ width: 400, height: 100 });
@@ -143,5 +154,28 @@ describe("drawEstimatePdf", () => {
     expect(placed.images).toEqual([{ x: 154, y: 16, width: 40, height: 10 }]);
     const broken = await recordingDocument();
     await expect(drawEstimatePdf(broken.recording, { ...detailOf("draft"), identity: logo }, false)).rejects.toThrow(logoFailure);
+  });
+});
+
+describe("the estimate PDF as printed", () => {
+  it.each(longValues)("keeps a long %s inside the description column and the margins", async (name, value) => {
+    const { recording, texts } = await recordingDocument();
+    const detail = detailOf("issued", value);
+    const item = detail.snapshot!.data.items[0]!;
+    const items = [item, { ...item, id: "j", notes: value }, { ...item, id: "k", category: "custom", category_label: value.slice(0, 60) }];
+    const data = { ...detail.snapshot!.data, items, notes: value, conditions: value };
+    const totals = { ...detail.totals, lines: [116_666, 116_666, 116_666] };
+    const customer = { ...identity.customer, name: value.slice(0, 120), address: value };
+    const snapshot = { ...detail.snapshot!, data, totals, identity: { ...identity, customer } };
+    await drawEstimatePdf(recording, { ...detail, snapshot }, true);
+    const pages = renderPdf(recording.bytes(), `estimate-${name.replace(/ /g, "-")}`);
+    expect(pagesInkedOutside(pages, 16, 194)).toEqual([]);
+    // Each line of the description column ends before the quantity column, 2 mm inside it.
+    const descriptionLines = texts.filter((drawn) => drawn.x === 46 && drawn.text !== "Descrição");
+    expect(descriptionLines.length).toBeGreaterThan(3);
+    for (const line of descriptionLines) {
+      const ink = inkBox(pages[line.page - 1]!, { left: 44, top: line.y - 3.5, right: 114.9, bottom: line.y + 1.2 });
+      expect(ink!.right).toBeLessThanOrEqual(111 + glyphOverhang);
+    }
   });
 });

@@ -10,12 +10,12 @@ import type { FinanceAnswer } from "./financeModel";
 
 vi.stubEnv("TZ", "America/Sao_Paulo");
 
-const api = vi.hoisted(() => ({ load: vi.fn(), change: vi.fn(), history: vi.fn() }));
+const api = vi.hoisted(() => ({ load: vi.fn(), kept: vi.fn(), change: vi.fn(), history: vi.fn() }));
 vi.mock("./api", () => ({ financeApi: api }));
 vi.mock("../registers/api", () => ({
   registryApi: { employees: () => Promise.resolve([{ id: "e1", name: "Ana Souza", archived_at: null }]) },
 }));
-vi.mock("../inventory/api", () => ({ inventoryApi: { load: () => Promise.resolve({ suppliers: [] }) } }));
+vi.mock("../inventory/api", () => ({ inventoryApi: { loadKept: () => Promise.resolve({ suppliers: [] }) } }));
 
 const answer = (name: string): FinanceAnswer => ({
   accounts: [
@@ -57,11 +57,28 @@ function show(query = "") {
 
 beforeEach(() => {
   api.load.mockReset();
+  api.kept.mockReset();
   api.change.mockReset();
   api.history.mockReset();
 });
 
 describe("Finance", () => {
+  it("reads once the typing pauses, and shows the kept first read until the core answers", async () => {
+    api.kept.mockReturnValue(answer("Cofre guardado"));
+    let fresh: (value: FinanceAnswer) => void = () => {};
+    api.load.mockReturnValueOnce(new Promise((resolve) => (fresh = resolve))).mockResolvedValue(answer("Cofre buscado"));
+    const { search } = show();
+    await userEvent.setup().click(screen.getByRole("tab", { name: "Contas" }));
+    expect(screen.getByText("Cofre guardado")).toBeInTheDocument();
+    expect(screen.getByText("Carregando financeiro local…")).toBeInTheDocument();
+    fresh(answer("Cofre lido"));
+    expect(await screen.findByText("Cofre lido")).toBeInTheDocument();
+    expect(screen.queryByText("Carregando financeiro local…")).not.toBeInTheDocument();
+    for (const text of ["c", "co", "cof", "cofre"]) search(text);
+    expect(await screen.findByText("Cofre buscado")).toBeInTheDocument();
+    expect(api.load.mock.calls.map(([read]) => (read as { query: string }).query)).toEqual(["", "cofre"]);
+  });
+
   it("applies only the latest load", async () => {
     let first: (value: FinanceAnswer) => void = () => {};
     api.load.mockReturnValueOnce(new Promise((resolve) => (first = resolve))).mockResolvedValue(answer("Cofre novo"));
@@ -105,6 +122,66 @@ describe("Finance", () => {
     await waitFor(() => expect(screen.queryByRole("dialog")).not.toBeInTheDocument());
     expect((api.change.mock.calls[2]![0] as ChangeEnvelope).request_id).not.toBe(lost!.request_id);
     expect(screen.getByText("Operação registrada no SQLite local.")).toBeInTheDocument();
+  });
+
+  it("asks in the 'Liquidar' dialog for what is missing, beside the field, with the focus on it", async () => {
+    const user = userEvent.setup();
+    const title = {
+      id: "t1", number: 7, direction: "receivable", category: "Serviços", description: "Revisão", amount_cents: 10000,
+      due_date: "2026-03-20", party_kind: "other", customer_id: null, supplier_id: null, party_name: "Maria",
+      source_kind: "manual", source_id: null, source_snapshot: null, notes: "", version: 1, cancelled_at: null,
+      created_at: "2026-03-01T12:00:00.000Z", order_id: null, commercial_snapshot: null, paid_cents: 0,
+    };
+    api.load.mockResolvedValue({ ...answer("Cofre"), accounts: [], titles: [title] });
+    show();
+    await user.click(await screen.findByRole("button", { name: "Liquidar" }));
+    const dialog = screen.getByRole("dialog", { name: "Liquidar título" });
+    expect(within(dialog).getByText("Cadastre a primeira conta para registrar liquidações.")).toBeVisible();
+    await user.type(within(dialog).getByLabelText(/^Motivo/), "Pago no balcão");
+    const confirm = within(dialog).getByRole("button", { name: "Confirmar registro" });
+    expect(confirm).toBeEnabled();
+
+    await user.click(confirm);
+    const operator = within(dialog).getByRole("combobox", { name: /^Responsável pelo registro/ });
+    expect(operator).toHaveAttribute("aria-invalid", "true");
+    expect(operator).toHaveAccessibleDescription("Selecione o funcionário responsável.");
+    await waitFor(() => expect(operator).toHaveFocus());
+
+    await user.selectOptions(operator, "e1");
+    await user.click(confirm);
+    const account = within(dialog).getByRole("combobox", { name: /^Conta da liquidação/ });
+    expect(account).toHaveAccessibleDescription("Selecione uma conta.");
+    await waitFor(() => expect(account).toHaveFocus());
+    expect(operator).not.toHaveAttribute("aria-invalid");
+    expect(api.change).not.toHaveBeenCalled();
+  });
+
+  it("refuses each empty required field of a new title, and a grouped amount, beside the field", async () => {
+    const user = userEvent.setup();
+    api.load.mockResolvedValue(answer("Cofre"));
+    show();
+    await user.selectOptions(await screen.findByLabelText("Responsável pelo registro"), "e1");
+    await user.click(screen.getByRole("button", { name: "Novo título a receber" }));
+    const dialog = screen.getByRole("dialog", { name: "Novo título" });
+    const confirm = within(dialog).getByRole("button", { name: "Confirmar registro" });
+    const steps: [RegExp, string, string][] = [
+      [/^Nome da contraparte/, "Maria Lima", "Campo obrigatório."],
+      [/^Descrição/, "Revisão completa", "Campo obrigatório."],
+      [/^Valor do título/, "1.250,00", "Campo obrigatório."],
+    ];
+    for (const [label, text, sentence] of steps) {
+      await user.click(confirm);
+      const field = within(dialog).getByLabelText(label);
+      expect(field).toHaveAttribute("aria-invalid", "true");
+      expect(field).toHaveAccessibleDescription(sentence);
+      await waitFor(() => expect(field).toHaveFocus());
+      await user.type(field, text);
+    }
+    await user.click(confirm);
+    const amount = within(dialog).getByLabelText(/^Valor do título/);
+    expect(amount).toHaveAccessibleDescription("Informe número positivo com até 2 casas, sem separador de milhar.");
+    await waitFor(() => expect(amount).toHaveFocus());
+    expect(api.change).not.toHaveBeenCalled();
   });
 
   it("shows an event's detail indented by two spaces", async () => {

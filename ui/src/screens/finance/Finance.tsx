@@ -2,16 +2,19 @@
 // finance history, each operation in its own dialog and sent as one `change_finance` command.
 // A command whose answer was lost is kept and sent again with the same request id.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { AppDialog, Button, ErrorBox, LabelOptions, Notice, SuccessBox, TableScroll, VirtualTable, type VirtualColumn } from "../../kit";
+import { AppDialog, Button, ErrorBox, LabelOptions, Loader, Notice, SuccessBox, TableScroll, VirtualTable, type VirtualColumn, useRefusal } from "../../kit";
 import { formatCivilDate, formatTimestamp } from "../../lib/dates";
 import { formatMoney, toBigInt } from "../../lib/decimal";
 import type { ChangeEnvelope } from "../../lib/envelope";
 import { errorText } from "../../lib/errors";
+import { usePausedText } from "../../lib/usePausedText";
+import { useEditedSinceOpen } from "../../lib/unsavedEdits";
 import { entryKindLabels, financeEventLabels, labelOf, titleStatusLabels } from "../../lib/labels";
 import type { ScreenProps } from "../../shell/screenContract";
 import type { FinanceTab } from "../../shell/startTargets";
 import { useReportedState } from "../agenda/useReportedState";
 import { inventoryApi } from "../inventory/api";
+import { defaultInventoryRead } from "../inventory/inventoryModel";
 import { registryApi } from "../registers/api";
 import { financeApi, type FinanceRead } from "./api";
 import { FinanceDialog, type Party } from "./FinanceDialog";
@@ -48,10 +51,16 @@ interface Employee {
 }
 
 const tabs = Object.keys(tabLabels) as Tab[];
+
+/** The read of a screen just opened: no period, every account, the first page. */
+const firstRead = (query: string): FinanceRead => ({ from: "", until: "", account_id: null, query, offset: 0, limit: pageSize });
 const pendingOnPage = "Resposta não confirmada. Reenvie a mesma operação para consultar seu resultado sem duplicar.";
 
 export function Finance({ query, onDirty, onBusy, open, workspace, initialTab, initialTitleId }: FinanceProps) {
-  const [data, setData] = useState<FinanceAnswer | null>(null);
+  // What the page kept of the first read is shown until the core answers it again.
+  const [data, setData] = useState<FinanceAnswer | null>(
+    () => financeApi.kept<FinanceAnswer>(firstRead(query)) ?? null,
+  );
   const [employees, setEmployees] = useState<Employee[]>([]);
   const [suppliers, setSuppliers] = useState<Party[]>([]);
   const [operator, setOperator] = useState("");
@@ -80,6 +89,8 @@ export function Finance({ query, onDirty, onBusy, open, workspace, initialTab, i
   const sending = useRef(false);
   const pendingCommand = useRef<ChangeEnvelope | null>(null);
   useReportedState(dialog !== null || pending, busy, onDirty, onBusy);
+  const typed = useEditedSinceOpen(dialog ? form : null);
+  const refusal = useRefusal();
 
   useEffect(() => setTab(initialTab), [initialTab]);
   useEffect(() => setInitialTitle(initialTitleId), [initialTitleId]);
@@ -89,7 +100,8 @@ export function Finance({ query, onDirty, onBusy, open, workspace, initialTab, i
       (list) => setEmployees((list ?? []).filter((employee) => !employee.archived_at)),
       (failure) => setError(errorText(failure)),
     );
-    inventoryApi.load<{ suppliers: { id: string; name: string; archived_at: string | null }[] } | null>({}).then(
+    // Only the suppliers are used: the inventory screen's first read, kept by the page, gives them.
+    inventoryApi.loadKept<{ suppliers: { id: string; name: string; archived_at: string | null }[] } | null>(defaultInventoryRead).then(
       (answer) =>
         setSuppliers(
           (answer?.suppliers ?? []).filter((supplier) => !supplier.archived_at).map((supplier) => ({ id: supplier.id, name: supplier.name, kind: "supplier" })),
@@ -98,19 +110,26 @@ export function Finance({ query, onDirty, onBusy, open, workspace, initialTab, i
     );
   }, []);
 
-  // The latest load wins; an answer to an earlier one is dropped.
+  // The latest load wins; an answer to an earlier one is dropped. Typing reads once the keys pause.
+  const searched = usePausedText(query);
+  const [reading, setReading] = useState(false);
   useEffect(() => {
     const count = ++loadCount.current;
-    const read: FinanceRead = { from, until, account_id: accountFilter || null, query, offset: entriesOffset, limit: pageSize };
+    const read: FinanceRead = { from, until, account_id: accountFilter || null, query: searched, offset: entriesOffset, limit: pageSize };
+    setReading(true);
     financeApi.load<FinanceAnswer>(read).then(
       (answer) => {
-        if (count === loadCount.current) setData(answer);
+        if (count !== loadCount.current) return;
+        setData(answer);
+        setReading(false);
       },
       (failure) => {
-        if (count === loadCount.current) setError(errorText(failure));
+        if (count !== loadCount.current) return;
+        setError(errorText(failure));
+        setReading(false);
       },
     );
-  }, [from, until, accountFilter, query, entriesOffset, reloads]);
+  }, [from, until, accountFilter, searched, entriesOffset, reloads]);
 
   // A new filter starts the lists again at their first page.
   useEffect(() => {
@@ -147,6 +166,7 @@ export function Finance({ query, onDirty, onBusy, open, workspace, initialTab, i
   const openDialog = (next: Dialog) => {
     if (locked || !data) return;
     setError("");
+    refusal.clear();
     setDialog(next);
     setForm(formFor(next, data.today));
   };
@@ -161,6 +181,7 @@ export function Finance({ query, onDirty, onBusy, open, workspace, initialTab, i
     sending.current = true;
     setBusy(true);
     setError("");
+    refusal.clear();
     try {
       let command = resend ? pendingCommand.current : null;
       if (resend && !command) throw new Error("Nenhum comando pendente.");
@@ -180,7 +201,7 @@ export function Finance({ query, onDirty, onBusy, open, workspace, initialTab, i
       setNotice("Operação registrada no SQLite local.");
       reload();
     } catch (failure) {
-      setError(errorText(failure));
+      if (!refusal.take(failure)) setError(errorText(failure));
     } finally {
       sending.current = false;
       setBusy(false);
@@ -548,10 +569,11 @@ export function Finance({ query, onDirty, onBusy, open, workspace, initialTab, i
               Atualizar dados
             </Button>
           </div>
+          {reading ? <Notice icon={<Loader />}>Carregando financeiro local…</Notice> : null}
           {content[tab]()}
         </>
       ) : (
-        <p className="muted">Carregando financeiro local…</p>
+        <Notice icon={<Loader />}>Carregando financeiro local…</Notice>
       )}
       {dialog && form && data ? (
         <FinanceDialog
@@ -562,7 +584,11 @@ export function Finance({ query, onDirty, onBusy, open, workspace, initialTab, i
           parties={parties}
           busy={busy}
           pending={pending}
-          canConfirm={operator !== ""}
+          employees={employees}
+          operator={operator}
+          onOperator={setOperator}
+          refusal={refusal}
+          dirty={typed}
           error={error}
           onConfirm={() => void submit(false)}
           onResend={() => void submit(true)}

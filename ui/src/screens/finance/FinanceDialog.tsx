@@ -1,7 +1,7 @@
 // The dialog of one finance operation: its fields by kind, the confirm and back buttons, the
 // failure and the notice of a command whose answer was lost.
 import type { ReactNode } from "react";
-import { AppDialog, Button, ErrorBox, Field, LocalTimeField } from "../../kit";
+import { AppDialog, Button, DialogCancel, ErrorBox, Field, LocalTimeField, type Refusal } from "../../kit";
 import { missingLocalTime } from "../../lib/dates";
 import { formatMoney, toBigInt } from "../../lib/decimal";
 import {
@@ -29,12 +29,22 @@ export interface FinanceDialogProps {
   parties: readonly Party[];
   busy: boolean;
   pending: boolean;
-  canConfirm: boolean;
+  /** The active employees, and the one chosen to record the operation (the screen's choice). */
+  employees: ReadonlyArray<{ id: string; name: string }>;
+  operator: string;
+  onOperator: (id: string) => void;
+  /** A field refused before sending, shown beside it. */
+  refusal: Refusal;
+  /** Typed values that closing would throw away. */
+  dirty: boolean;
   error: string;
   onConfirm: () => void;
   onResend: () => void;
   onClose: () => void;
 }
+
+/** Why "Conta da liquidação" offers nothing to choose. */
+export const noAccountNote = "Cadastre a primeira conta para registrar liquidações.";
 
 export const pendingInDialog = "Resposta não confirmada. Consulte o resultado com a mesma chave.";
 
@@ -49,6 +59,8 @@ function Text({
   max = 200,
   readOnly = false,
   list,
+  field,
+  refusal,
 }: {
   label: string;
   value: string;
@@ -60,12 +72,21 @@ function Text({
   max?: number;
   readOnly?: boolean;
   list?: string;
+  field: keyof FinanceForm;
+  refusal: Refusal;
 }) {
   return (
-    <Field label={label} required={required} wide={wide}>
+    <Field label={label} required={required} wide={wide} refusal={refusal} field={field}>
       {(id) =>
         area ? (
-          <textarea id={id} value={value} maxLength={max} disabled={disabled} onChange={(event) => onChange(event.target.value)} />
+          <textarea
+            id={id}
+            value={value}
+            maxLength={max}
+            disabled={disabled}
+            {...refusal.control(field)}
+            onChange={(event) => onChange(event.target.value)}
+          />
         ) : (
           <input
             id={id}
@@ -74,6 +95,7 @@ function Text({
             disabled={disabled}
             readOnly={readOnly}
             list={list}
+            {...refusal.control(field)}
             onChange={(event) => onChange(event.target.value)}
           />
         )
@@ -82,10 +104,26 @@ function Text({
   );
 }
 
-function DateInput({ label, value, onChange, disabled }: { label: string; value: string; onChange: (value: string) => void; disabled: boolean }) {
+function DateInput({
+  label,
+  value,
+  onChange,
+  disabled,
+  field,
+  refusal,
+}: {
+  label: string;
+  value: string;
+  onChange: (value: string) => void;
+  disabled: boolean;
+  field: keyof FinanceForm;
+  refusal: Refusal;
+}) {
   return (
-    <Field label={label} required>
-      {(id) => <input id={id} type="date" value={value} disabled={disabled} onChange={(event) => onChange(event.target.value)} />}
+    <Field label={label} required refusal={refusal} field={field}>
+      {(id) => (
+        <input id={id} type="date" value={value} disabled={disabled} {...refusal.control(field)} onChange={(event) => onChange(event.target.value)} />
+      )}
     </Field>
   );
 }
@@ -99,6 +137,9 @@ function Select({
   placeholder,
   required = false,
   wide = false,
+  note,
+  field,
+  refusal,
 }: {
   label: string;
   value: string;
@@ -108,18 +149,25 @@ function Select({
   placeholder?: string;
   required?: boolean;
   wide?: boolean;
+  /** A line under the field saying why its list is empty. */
+  note?: string;
+  field: keyof FinanceForm | "operator";
+  refusal: Refusal;
 }) {
   return (
-    <Field label={label} required={required} wide={wide}>
+    <Field label={label} required={required} wide={wide} refusal={refusal} field={field}>
       {(id) => (
-        <select id={id} value={value} disabled={disabled} onChange={(event) => onChange(event.target.value)}>
-          {placeholder !== undefined ? <option value="">{placeholder}</option> : null}
-          {options.map(([code, text]) => (
-            <option key={code} value={code}>
-              {text}
-            </option>
-          ))}
-        </select>
+        <>
+          <select id={id} value={value} disabled={disabled} {...refusal.control(field)} onChange={(event) => onChange(event.target.value)}>
+            {placeholder !== undefined ? <option value="">{placeholder}</option> : null}
+            {options.map(([code, text]) => (
+              <option key={code} value={code}>
+                {text}
+              </option>
+            ))}
+          </select>
+          {note ? <p className="muted">{note}</p> : null}
+        </>
       )}
     </Field>
   );
@@ -133,7 +181,11 @@ export function FinanceDialog({
   parties,
   busy,
   pending,
-  canConfirm,
+  employees,
+  operator,
+  onOperator,
+  refusal,
+  dirty,
   error,
   onConfirm,
   onResend,
@@ -144,24 +196,24 @@ export function FinanceDialog({
   const text = (key: keyof FinanceForm) => (value: string) => set({ [key]: value } as Partial<FinanceForm>);
   const activeAccounts = answer.accounts.filter((account) => !account.archived_at);
   const accountOptions = activeAccounts.map((account) => [account.id, account.name] as [string, string]);
-  const notes = <Text label="Motivo / observação" value={form.notes} onChange={text("notes")} disabled={locked} required wide area max={2000} />;
+  const notes = <Text label="Motivo / observação" value={form.notes} onChange={text("notes")} field="notes" refusal={refusal} disabled={locked} required wide area max={2000} />;
   const amount = (readOnly = false) => (
-    <Text label="Valor (R$)" value={form.amount} onChange={text("amount")} disabled={locked} required readOnly={readOnly} />
+    <Text label="Valor (R$)" value={form.amount} onChange={text("amount")} field="amount" refusal={refusal} disabled={locked} required readOnly={readOnly} />
   );
   const rule = amountRule(dialog, form, answer.sources);
   const titleFields = (
     <>
-      <Text label="Descrição" value={form.description} onChange={text("description")} disabled={locked} required wide />
-      <Text label="Categoria financeira" value={form.category} onChange={text("category")} disabled={locked} required max={80} list="finance-categories" />
+      <Text label="Descrição" value={form.description} onChange={text("description")} field="description" refusal={refusal} disabled={locked} required wide />
+      <Text label="Categoria financeira" value={form.category} onChange={text("category")} field="category" refusal={refusal} disabled={locked} required max={80} list="finance-categories" />
       <datalist id="finance-categories">
         {categorySuggestions(answer.titles).map((category) => (
           <option key={category} value={category} />
         ))}
       </datalist>
-      <Text label="Valor do título (R$)" value={form.amount} onChange={text("amount")} disabled={locked} required readOnly={rule.readOnly} />
-      <DateInput label="Vencimento confirmado" value={form.due_date} onChange={text("due_date")} disabled={locked} />
+      <Text label="Valor do título (R$)" value={form.amount} onChange={text("amount")} field="amount" refusal={refusal} disabled={locked} required readOnly={rule.readOnly} />
+      <DateInput label="Vencimento confirmado" value={form.due_date} onChange={text("due_date")} field="due_date" refusal={refusal} disabled={locked} />
       {rule.warning ? <p className="field-wide finance-warning">{rule.warning}</p> : null}
-      <Text label="Observações" value={form.notes} onChange={text("notes")} disabled={locked} wide area max={2000} />
+      <Text label="Observações" value={form.notes} onChange={text("notes")} field="notes" refusal={refusal} disabled={locked} wide area max={2000} />
     </>
   );
   const paymentFields = (
@@ -173,17 +225,19 @@ export function FinanceDialog({
         disabled={locked}
         onChange={(occurred_local, occurred_choice) => set({ occurred_local, occurred_choice })}
         skippedSentence={missingLocalTime}
+        refusal={refusal}
+        field="occurred_local"
       />
       <Select
         label="Forma de pagamento"
         value={form.payment_method}
-        onChange={text("payment_method")}
+        onChange={text("payment_method")} field="payment_method" refusal={refusal}
         disabled={locked}
         required
         placeholder="Selecione a forma"
         options={Object.entries(paymentMethodLabels)}
       />
-      <Text label="Referência do pagamento (opcional)" value={form.payment_reference} onChange={text("payment_reference")} disabled={locked} />
+      <Text label="Referência do pagamento (opcional)" value={form.payment_reference} onChange={text("payment_reference")} field="payment_reference" refusal={refusal} disabled={locked} />
       {notes}
     </>
   );
@@ -193,11 +247,11 @@ export function FinanceDialog({
     case "account":
       fields = (
         <>
-          <Text label="Nome da conta" value={form.name} onChange={text("name")} disabled={locked} required wide />
+          <Text label="Nome da conta" value={form.name} onChange={text("name")} field="name" refusal={refusal} disabled={locked} required wide />
           <Select
             label="Tipo"
             value={form.kind}
-            onChange={text("kind")}
+            onChange={text("kind")} field="kind" refusal={refusal}
             disabled={locked}
             options={[
               ["cash", "Caixa"],
@@ -210,9 +264,9 @@ export function FinanceDialog({
           </label>
           {dialog.account ? null : (
             <>
-              <Text label="Saldo inicial (R$), opcional" value={form.amount} onChange={text("amount")} disabled={locked} />
-              <DateInput label="Data do saldo inicial" value={form.entry_date} onChange={text("entry_date")} disabled={locked} />
-              <Text label="Motivo do saldo inicial" value={form.notes} onChange={text("notes")} disabled={locked} wide area max={2000} />
+              <Text label="Saldo inicial (R$), opcional" value={form.amount} onChange={text("amount")} field="amount" refusal={refusal} disabled={locked} />
+              <DateInput label="Data do saldo inicial" value={form.entry_date} onChange={text("entry_date")} field="entry_date" refusal={refusal} disabled={locked} />
+              <Text label="Motivo do saldo inicial" value={form.notes} onChange={text("notes")} field="notes" refusal={refusal} disabled={locked} wide area max={2000} />
             </>
           )}
         </>
@@ -226,8 +280,8 @@ export function FinanceDialog({
     case "adjust":
       fields = (
         <>
-          <Text label="Ajuste em R$ (use sinal negativo para saída)" value={form.amount} onChange={text("amount")} disabled={locked} required />
-          <DateInput label="Data efetiva" value={form.entry_date} onChange={text("entry_date")} disabled={locked} />
+          <Text label="Ajuste em R$ (use sinal negativo para saída)" value={form.amount} onChange={text("amount")} field="amount" refusal={refusal} disabled={locked} required />
+          <DateInput label="Data efetiva" value={form.entry_date} onChange={text("entry_date")} field="entry_date" refusal={refusal} disabled={locked} />
           {notes}
         </>
       );
@@ -241,6 +295,8 @@ export function FinanceDialog({
             label="Origem"
             value={form.source}
             onChange={(key) => onForm(chooseSource(form, sources.find((item) => item.key === key)))}
+            field="source"
+            refusal={refusal}
             disabled={locked}
             wide
             options={[
@@ -260,6 +316,8 @@ export function FinanceDialog({
                 label="Tipo de contraparte"
                 value={form.party_kind}
                 onChange={(party_kind) => set({ party_kind, party_id: "" })}
+                field="party_kind"
+                refusal={refusal}
                 disabled={locked}
                 options={[
                   ["other", "Outro"],
@@ -268,12 +326,12 @@ export function FinanceDialog({
                 ]}
               />
               {form.party_kind === "other" ? (
-                <Text label="Nome da contraparte" value={form.party_name} onChange={text("party_name")} disabled={locked} required />
+                <Text label="Nome da contraparte" value={form.party_name} onChange={text("party_name")} field="party_name" refusal={refusal} disabled={locked} required />
               ) : (
                 <Select
                   label="Cadastro vinculado"
                   value={form.party_id}
-                  onChange={text("party_id")}
+                  onChange={text("party_id")} field="party_id" refusal={refusal}
                   disabled={locked}
                   required
                   placeholder="Selecione"
@@ -291,7 +349,7 @@ export function FinanceDialog({
       fields = (
         <>
           {titleFields}
-          <Text label="Motivo da correção" value={form.reason} onChange={text("reason")} disabled={locked} required wide area max={2000} />
+          <Text label="Motivo da correção" value={form.reason} onChange={text("reason")} field="reason" refusal={refusal} disabled={locked} required wide area max={2000} />
         </>
       );
       break;
@@ -308,11 +366,12 @@ export function FinanceDialog({
           <Select
             label="Conta da liquidação"
             value={form.account_id}
-            onChange={text("account_id")}
+            onChange={text("account_id")} field="account_id" refusal={refusal}
             disabled={locked}
             required
             placeholder="Selecione"
             options={activeAccounts.map((account) => [account.id, `${account.name} · ${formatMoney(account.balance_cents)}`] as [string, string])}
+            note={activeAccounts.length === 0 ? noAccountNote : undefined}
           />
           {amount()}
           {paymentFields}
@@ -331,10 +390,10 @@ export function FinanceDialog({
     case "transfer":
       fields = (
         <>
-          <Select label="Conta de origem" value={form.account_id} onChange={text("account_id")} disabled={locked} required placeholder="Selecione" options={accountOptions} />
-          <Select label="Conta de destino" value={form.to_account_id} onChange={text("to_account_id")} disabled={locked} required placeholder="Selecione" options={accountOptions} />
+          <Select label="Conta de origem" value={form.account_id} onChange={text("account_id")} field="account_id" refusal={refusal} disabled={locked} required placeholder="Selecione" options={accountOptions} />
+          <Select label="Conta de destino" value={form.to_account_id} onChange={text("to_account_id")} field="to_account_id" refusal={refusal} disabled={locked} required placeholder="Selecione" options={accountOptions} />
           {amount()}
-          <DateInput label="Data efetiva" value={form.entry_date} onChange={text("entry_date")} disabled={locked} />
+          <DateInput label="Data efetiva" value={form.entry_date} onChange={text("entry_date")} field="entry_date" refusal={refusal} disabled={locked} />
           {notes}
         </>
       );
@@ -342,7 +401,7 @@ export function FinanceDialog({
     case "transfer_reverse":
       fields = (
         <>
-          <DateInput label="Data efetiva" value={form.entry_date} onChange={text("entry_date")} disabled={locked} />
+          <DateInput label="Data efetiva" value={form.entry_date} onChange={text("entry_date")} field="entry_date" refusal={refusal} disabled={locked} />
           {notes}
         </>
       );
@@ -356,6 +415,7 @@ export function FinanceDialog({
         if (!next && !locked) onClose();
       }}
       busy={locked}
+      dirty={dirty}
       eyebrow="FINANCEIRO"
       closeLabel="Fechar operação"
       title={dialogTitles[dialog.kind]}
@@ -369,6 +429,18 @@ export function FinanceDialog({
           onConfirm();
         }}
       >
+        <Select
+          label="Responsável pelo registro"
+          value={operator}
+          onChange={onOperator}
+          disabled={locked}
+          required
+          wide
+          placeholder="Selecione funcionário"
+          options={employees.map((employee) => [employee.id, employee.name] as [string, string])}
+          field="operator"
+          refusal={refusal}
+        />
         {fields}
         {error ? <ErrorBox className="field-wide">{error}</ErrorBox> : null}
         {pending ? (
@@ -384,10 +456,8 @@ export function FinanceDialog({
           </ErrorBox>
         ) : null}
         <div className="form-footer field-wide">
-          <Button type="button" variant="outline" disabled={locked} onClick={onClose}>
-            Voltar
-          </Button>
-          <Button type="submit" disabled={locked || !canConfirm}>
+          <DialogCancel disabled={locked}>Voltar</DialogCancel>
+          <Button type="submit" disabled={locked}>
             {busy ? "Registrando…" : "Confirmar registro"}
           </Button>
         </div>

@@ -153,6 +153,10 @@ describe("OrderFinancePanel", () => {
     await user.type(screen.getByLabelText(/Descrição da autorização/), "Aprovou por telefone");
     await user.click(screen.getByRole("button", { name: "Confirmar cobrança" }));
     expect(await screen.findByText("Informe número positivo com até 2 casas, sem separador de milhar.")).toBeInTheDocument();
+    const amount = screen.getByLabelText(/Valor comercial autorizado/);
+    expect(amount).toHaveAttribute("aria-invalid", "true");
+    expect(amount).toHaveAccessibleDescription("Informe número positivo com até 2 casas, sem separador de milhar.");
+    await waitFor(() => expect(amount).toHaveFocus());
     expect(calls.change).not.toHaveBeenCalled();
 
     await user.clear(screen.getByLabelText(/Valor comercial autorizado/));

@@ -2,7 +2,7 @@
 // made on its titles, and the one action of charging the order (creating its receivable title or
 // linking an existing one). An envelope whose answer was lost is held and sent again unchanged.
 import { useRef, useState } from "react";
-import { AppDialog, Button, ErrorBox, Field, LabelOptions, LocalTimeField } from "../../kit";
+import { AppDialog, Button, ErrorBox, Field, LabelOptions, LocalTimeField, useRefusal } from "../../kit";
 import { formatCivilDate, formatTimestamp, missingLocalTime } from "../../lib/dates";
 import { formatMoney } from "../../lib/decimal";
 import type { ChangeEnvelope } from "../../lib/envelope";
@@ -47,6 +47,7 @@ export function OrderFinancePanel<Order extends ChargedOrder>({
   const [error, setError] = useState("");
   const [form, setForm] = useState<ChargeForm>(emptyChargeForm);
   const held = useRef<ChangeEnvelope | null>(null);
+  const refusal = useRefusal();
   const inFlight = useRef(false);
   useReportedState(open || pending, busy, onDirty, onBusy);
 
@@ -71,6 +72,7 @@ export function OrderFinancePanel<Order extends ChargedOrder>({
     inFlight.current = true;
     setBusy(true);
     setError("");
+    refusal.clear();
     try {
       if (!held.current) held.current = buildChargeEnvelope(order, finance, form);
       try {
@@ -85,7 +87,7 @@ export function OrderFinancePanel<Order extends ChargedOrder>({
       onSaved(await serviceOrdersApi.get<Order>(order.id));
       setOpen(false);
     } catch (failure) {
-      setError(errorText(failure));
+      if (!refusal.take(failure)) setError(errorText(failure));
     } finally {
       inFlight.current = false;
       setBusy(false);
@@ -235,9 +237,16 @@ export function OrderFinancePanel<Order extends ChargedOrder>({
             <p className="field-wide">{`Será utilizado o título #${title.number}, preservando valor, vencimento e pagamentos.`}</p>
           ) : (
             <>
-              <Field label="Vencimento da cobrança" required>
+              <Field label="Vencimento da cobrança" required refusal={refusal} field="due_date">
                 {(id) => (
-                  <input id={id} type="date" value={form.due_date} disabled={locked} onChange={(event) => patch({ due_date: event.target.value })} />
+                  <input
+                    id={id}
+                    type="date"
+                    value={form.due_date}
+                    disabled={locked}
+                    {...refusal.control("due_date")}
+                    onChange={(event) => patch({ due_date: event.target.value })}
+                  />
                 )}
               </Field>
               {fromEstimate ? (
@@ -249,9 +258,16 @@ export function OrderFinancePanel<Order extends ChargedOrder>({
           )}
           {authorizing ? (
             <>
-              <Field label="Valor comercial autorizado (R$)" required>
+              <Field label="Valor comercial autorizado (R$)" required refusal={refusal} field="amount">
                 {(id) => (
-                  <input id={id} inputMode="decimal" value={form.amount} disabled={locked} onChange={(event) => patch({ amount: event.target.value })} />
+                  <input
+                    id={id}
+                    inputMode="decimal"
+                    value={form.amount}
+                    disabled={locked}
+                    {...refusal.control("amount")}
+                    onChange={(event) => patch({ amount: event.target.value })}
+                  />
                 )}
               </Field>
               <Field label="Cliente ou representante que autorizou" required>
@@ -273,6 +289,8 @@ export function OrderFinancePanel<Order extends ChargedOrder>({
                 disabled={locked}
                 onChange={(occurred_local, occurred_choice) => patch({ occurred_local, occurred_choice })}
                 skippedSentence={missingLocalTime}
+                refusal={refusal}
+                field="occurred_local"
               />
               <Field label="Referência da autorização (opcional)">
                 {(id) => (

@@ -1,6 +1,7 @@
 // The finance screen's model: the answer of `load_finance` as the page reads it, the lists the
 // page filters itself, the dialogs' defaults and rules, and the `change_finance` command each
 // dialog builds. Pure functions; the screen holds the state.
+import { FieldRefusal, readField } from "../../kit/refusal";
 import { invalidDate, isCivilDate, nowLocalInput } from "../../lib/dates";
 import { formatMoney, parseMoney, toBigInt, toWireNumber } from "../../lib/decimal";
 import type { ChangeEnvelope } from "../../lib/envelope";
@@ -339,12 +340,62 @@ export function filterTransfers(transfers: readonly FinanceTransfer[], accountId
 export const notesRequired = "Informe um motivo ou observação com pelo menos 3 caracteres.";
 const needsNotes = new Set(["account_adjust", "title_cancel", "title_note", "payment", "payment_reverse", "transfer", "transfer_reverse"]);
 
-function checkedDate(text: string): string {
-  if (!isCivilDate(text)) throw new Error(invalidDate);
+export const operatorRequired = "Selecione o funcionário responsável.";
+export const accountRequired = "Selecione uma conta.";
+export const fieldRequired = "Campo obrigatório.";
+
+/** The fields a dialog marks required, in the order it shows them, each with its sentence when empty. */
+export function requiredFields(dialog: Dialog, form: FinanceForm, answer: FinanceAnswer): [keyof FinanceForm, string][] {
+  const notes: [keyof FinanceForm, string] = ["notes", notesRequired];
+  const payment: [keyof FinanceForm, string][] = [
+    ["occurred_local", fieldRequired],
+    ["payment_method", "Selecione a forma de pagamento."],
+    notes,
+  ];
+  const title: [keyof FinanceForm, string][] = [
+    ["description", fieldRequired],
+    ["category", fieldRequired],
+    ["amount", fieldRequired],
+    ["due_date", fieldRequired],
+  ];
+  switch (dialog.kind) {
+    case "account":
+      return [["name", fieldRequired]];
+    case "archive":
+      return [];
+    case "adjust":
+      return [["amount", fieldRequired], ["entry_date", fieldRequired], notes];
+    case "title": {
+      const source = answer.sources.some((item) => item.key === form.source);
+      const party: [keyof FinanceForm, string][] = source
+        ? []
+        : form.party_kind === "other"
+          ? [["party_name", fieldRequired]]
+          : [["party_id", "Selecione o cadastro vinculado."]];
+      return [...party, ...title];
+    }
+    case "edit":
+      return [...title, ["reason", fieldRequired]];
+    case "cancel":
+    case "note":
+      return [notes];
+    case "payment":
+      return [["account_id", accountRequired], ["amount", fieldRequired], ...payment];
+    case "reverse":
+      return [["amount", fieldRequired], ...payment];
+    case "transfer":
+      return [["account_id", accountRequired], ["to_account_id", accountRequired], ["amount", fieldRequired], ["entry_date", fieldRequired], notes];
+    case "transfer_reverse":
+      return [["entry_date", fieldRequired], notes];
+  }
+}
+
+function checkedDate(field: keyof FinanceForm, text: string): string {
+  if (!isCivilDate(text)) throw new FieldRefusal(field, invalidDate);
   return text;
 }
 
-const cents = (text: string, signed = false) => toWireNumber(parseMoney(text, signed));
+const cents = (text: string, signed = false) => readField("amount", () => toWireNumber(parseMoney(text, signed)));
 
 /**
  * The `change_finance` command of the open dialog, with a new request id; throws the sentence of
@@ -358,13 +409,19 @@ export function buildFinanceCommand(
   now: Date = new Date(),
 ): ChangeEnvelope {
   if (!answer || !dialog) throw new Error("Atualize os dados.");
-  if (!operator) throw new Error("Selecione o funcionário responsável.");
-  const account = (id: string) => {
+  if (!operator) throw new FieldRefusal("operator", operatorRequired);
+  for (const [field, sentence] of requiredFields(dialog, form, answer)) {
+    const value = form[field];
+    if (typeof value === "string" && value.trim() === "") throw new FieldRefusal(field, sentence);
+  }
+  /** An account the form names by `field`, or one of the record's. */
+  const account = (id: string, field?: keyof FinanceForm) => {
     const found = answer.accounts.find((item) => item.id === id);
-    if (!found) throw new Error("Selecione uma conta.");
+    if (!found) throw field ? new FieldRefusal(field, accountRequired) : new Error(accountRequired);
     return found;
   };
-  const payment = () => buildPaymentFields(form.occurred_local, form.payment_method, form.payment_reference, form.occurred_choice, now);
+  const payment = () =>
+    readField("occurred_local", () => buildPaymentFields(form.occurred_local, form.payment_method, form.payment_reference, form.occurred_choice, now));
   let action: string;
   let entityId: string | null = null;
   let expectedVersion: number | null = null;
@@ -393,7 +450,7 @@ export function buildFinanceCommand(
     action = "account_adjust";
     entityId = target.id;
     expectedVersion = target.version;
-    payload = { signed_cents: cents(form.amount, true), entry_date: checkedDate(form.entry_date), notes: form.notes };
+    payload = { signed_cents: cents(form.amount, true), entry_date: checkedDate("entry_date", form.entry_date), notes: form.notes };
   } else if (kind === "title") {
     const source = answer.sources.find((item) => item.key === form.source);
     action = "title_create";
@@ -402,7 +459,7 @@ export function buildFinanceCommand(
       description: form.description.trim(),
       category: form.category.trim(),
       amount_cents: cents(form.amount),
-      due_date: checkedDate(form.due_date),
+      due_date: checkedDate("due_date", form.due_date),
       party_kind: source?.party_kind ?? form.party_kind,
       party_id: source ? source.party_id : form.party_id || null,
       party_name: source?.party_name ?? form.party_name.trim(),
@@ -421,7 +478,7 @@ export function buildFinanceCommand(
             description: form.description.trim(),
             category: form.category.trim(),
             amount_cents: cents(form.amount),
-            due_date: checkedDate(form.due_date),
+            due_date: checkedDate("due_date", form.due_date),
             notes: form.notes,
             reason: form.reason,
           }
@@ -431,7 +488,7 @@ export function buildFinanceCommand(
     action = "payment";
     entityId = target.id;
     expectedVersion = target.version;
-    const into = account(form.account_id);
+    const into = account(form.account_id, "account_id");
     payload = {
       account_id: into.id,
       account_expected_version: into.version,
@@ -453,8 +510,8 @@ export function buildFinanceCommand(
       notes: form.notes,
     };
   } else if (kind === "transfer") {
-    const from = account(form.account_id);
-    const to = account(form.to_account_id);
+    const from = account(form.account_id, "account_id");
+    const to = account(form.to_account_id, "to_account_id");
     action = "transfer";
     entityId = from.id;
     expectedVersion = from.version;
@@ -462,7 +519,7 @@ export function buildFinanceCommand(
       to_account_id: to.id,
       to_expected_version: to.version,
       amount_cents: cents(form.amount),
-      entry_date: checkedDate(form.entry_date),
+      entry_date: checkedDate("entry_date", form.entry_date),
       notes: form.notes,
     };
   } else {
@@ -473,10 +530,10 @@ export function buildFinanceCommand(
     payload = {
       from_expected_version: account(transfer.to_account_id).version,
       to_expected_version: account(transfer.from_account_id).version,
-      entry_date: checkedDate(form.entry_date),
+      entry_date: checkedDate("entry_date", form.entry_date),
       notes: form.notes,
     };
   }
-  if (needsNotes.has(action) && [...form.notes.trim()].length < 3) throw new Error(notesRequired);
+  if (needsNotes.has(action) && [...form.notes.trim()].length < 3) throw new FieldRefusal("notes", notesRequired);
   return { request_id: newRequestId(), employee_id: operator, action, entity_id: entityId, expected_version: expectedVersion, payload };
 }

@@ -1,5 +1,6 @@
 // The service order's billing as its finance panel reads it: the current title, whether a charge
 // may be made, and the `order_charge` envelope built from the charge form.
+import { FieldRefusal } from "../../kit/refusal";
 import { isCivilDate, invalidDate, nowLocalInput, todayCivil } from "../../lib/dates";
 import type { ChangeEnvelope } from "../../lib/envelope";
 import { newRequestId } from "../../lib/requests";
@@ -106,7 +107,7 @@ export function buildChargeEnvelope(order: ChargedOrder, finance: OrderFinanceSu
   const notes = form.notes.trim();
   if ([...notes].length < 3) throw new Error("Informe um motivo com pelo menos três caracteres.");
   const linking = currentTitle(finance) !== null;
-  if (!linking && !isCivilDate(form.due_date)) throw new Error(invalidDate);
+  if (!linking && !isCivilDate(form.due_date)) throw new FieldRefusal("due_date", invalidDate);
   const authorization = needsAuthorization(order, finance)
     ? buildAuthorization({
         amount: form.amount,

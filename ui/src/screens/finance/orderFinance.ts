@@ -2,6 +2,7 @@
 // of payment methods and of an order's billing state, the commercial authorization's schema, and
 // the builders that turn form fields into a payment's keys and into an authorization. No state.
 import { z } from "zod";
+import { readField } from "../../kit/refusal";
 import { isCivilDate, invalidDate, resolveLocalTime } from "../../lib/dates";
 import { moneyLimit, parseMoney, toWireNumber } from "../../lib/decimal";
 import type { LabelTable } from "../../lib/labels";
@@ -110,8 +111,8 @@ export interface AuthorizationFields {
 
 /** A validated commercial authorization, strings trimmed; throws the sentence or the schema's report. */
 export function buildAuthorization(fields: AuthorizationFields): Authorization {
-  const amount = toWireNumber(parseMoney(fields.amount));
-  const occurredAt = resolveLocalTime(fields.occurredLocal, fields.occurredChoice ?? "");
+  const amount = readField("amount", () => toWireNumber(parseMoney(fields.amount)));
+  const occurredAt = readField("occurred_local", () => resolveLocalTime(fields.occurredLocal, fields.occurredChoice ?? ""));
   const parsed = authorizationSchema.safeParse({
     amount_cents: amount,
     representative: fields.representative,

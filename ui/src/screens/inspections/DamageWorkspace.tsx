@@ -2,8 +2,9 @@
 // damage editor with its photo links, and the removal confirmation. It changes only the draft.
 import { Images, Pencil, Plus, Trash2, ZoomIn } from "lucide-react";
 import { useState } from "react";
-import { AppDialog, Button, Field, LabelOptions } from "../../kit";
+import { AppDialog, Button, DialogCancel, Field, LabelOptions } from "../../kit";
 import { errorText } from "../../lib/errors";
+import { useEditedSinceOpen } from "../../lib/unsavedEdits";
 import { applyDamage, newDamage, photoLabel, removeDamage, type DraftLists } from "./damageEdits";
 import { damageKinds, inspectionRegions, type DamageEntry, type PhotoEntry } from "./inspectionModel";
 import { VehicleDamageMap } from "./VehicleDamageMap";
@@ -25,6 +26,7 @@ export function DamageWorkspace({ damages, photos, readOnly, busy, onChange, onS
   const [ticked, setTicked] = useState<Set<string>>(new Set());
   const [editorError, setEditorError] = useState("");
   const [removing, setRemoving] = useState<DamageEntry | null>(null);
+  const editedDamage = useEditedSinceOpen(editing ? { editing, ticked: [...ticked] } : null);
 
   const selectedPanel = findPanel(selected);
   const shown = selected ? damages.filter((damage) => damage.body_panel_code === selected) : damages;
@@ -151,6 +153,7 @@ export function DamageWorkspace({ damages, photos, readOnly, busy, onChange, onS
         open={editing !== null}
         onOpenChange={(open) => !open && setEditing(null)}
         busy={busy}
+        dirty={editedDamage}
         eyebrow="VISTORIA"
         closeLabel="Fechar avaria"
         title={editing && damages.some((damage) => damage.id === editing.id) ? "Editar avaria" : "Nova avaria"}
@@ -269,9 +272,7 @@ export function DamageWorkspace({ damages, photos, readOnly, busy, onChange, onS
               </p>
             )}
             <div className="form-footer">
-              <Button type="button" variant="outline" disabled={busy} onClick={() => setEditing(null)}>
-                Cancelar edição
-              </Button>
+              <DialogCancel disabled={busy}>Cancelar edição</DialogCancel>
               <Button type="button" disabled={editorDisabled} onClick={apply}>
                 Aplicar avaria ao rascunho
               </Button>

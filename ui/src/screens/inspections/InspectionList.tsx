@@ -1,7 +1,7 @@
 // The list mode of the inspections screen: counters over every inspection, the status filter and
 // the table of the rows that pass the search and the filters.
 import { ArrowLeft, ClipboardCheck, Plus } from "lucide-react";
-import { Button, contentTrack, EmptyState, LabelOptions, openColumn, type VirtualColumn, VirtualTable } from "../../kit";
+import { Button, contentTrack, EmptyState, LabelOptions, Loader, Notice, openColumn, type VirtualColumn, VirtualTable } from "../../kit";
 import { inspectionNumber, inspectionStatusLabels, localDateTime, type InspectionSummary } from "./inspectionModel";
 import { StatusBadge } from "./StatusBadge";
 
@@ -9,6 +9,8 @@ export interface InspectionListProps {
   rows: readonly InspectionSummary[];
   shown: readonly InspectionSummary[];
   loaded: boolean;
+  /** The list is being read while these rows, or none yet, are shown. */
+  reading: boolean;
   statusFilter: string;
   onStatusFilter: (status: string) => void;
   canCreate: boolean;
@@ -110,6 +112,7 @@ export function InspectionList(props: InspectionListProps) {
             </Button>
           )}
         </div>
+        {props.reading ? <Notice icon={<Loader />}>Consultando SQLite…</Notice> : null}
         {shown.length === 0 ? (
           loaded ? (
             <EmptyState

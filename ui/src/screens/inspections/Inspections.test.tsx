@@ -140,3 +140,103 @@ describe("the inspections screen", () => {
     expect(screen.getByRole("dialog", { name: "Descartar alterações não salvas?" })).toBeInTheDocument();
   });
 });
+
+/** A promise the test settles. */
+function deferred<T>() {
+  let resolve!: (value: T) => void;
+  const promise = new Promise<T>((settle) => (resolve = settle));
+  return { promise, resolve };
+}
+
+// A 2 × 1 PNG.
+const png =
+  "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAIAAAB7QOjdAAAADUlEQVR4nGP4zwAE/wEHAAH/4iOeWQAAAABJRU5ErkJggg==";
+
+describe("long work on the inspections screen", () => {
+  it("shows each file being imported on the photo strip until it is copied", async () => {
+    const copies = [deferred<InspectionDetail>(), deferred<InspectionDetail>(), deferred<InspectionDetail>()];
+    let copied = 0;
+    installDesktop(async (name) => {
+      if (name === "list_employees") return [];
+      if (name === "list_inspections") return [row];
+      if (name === "get_inspection" || name === "save_inspection") return detail;
+      if (name === "add_inspection_photo") return copies[copied++]!.promise;
+      throw `unexpected ${name}`;
+    });
+    render(<Inspections {...props({ initialInspectionId: detail.id })} />);
+    await screen.findByText("#000003 · Rascunho");
+    await userEvent.click(screen.getByRole("button", { name: "Fotografias" }));
+    // jsdom's files cannot be read; these answer one byte.
+    const files = ["frente.jpg", "lateral.jpg", "traseira.jpg"].map((name) =>
+      Object.assign(new File(["x"], name, { type: "image/jpeg" }), { arrayBuffer: async () => new ArrayBuffer(1) }),
+    );
+    fireEvent.change(screen.getByLabelText("Selecionar fotografias"), { target: { files } });
+
+    const waiting = () => screen.queryAllByRole("listitem").map((item) => item.textContent);
+    expect(await screen.findByText("Importando foto 1 de 3…")).toBeInTheDocument();
+    expect(waiting()).toEqual(["Copiando para o armazenamento local…frente.jpg", "Na filalateral.jpg", "Na filatraseira.jpg"]);
+    expect(screen.getByRole("progressbar", { name: "Fotos importadas" })).toHaveAttribute("value", "0");
+    copies[0]!.resolve(detail);
+    expect(await screen.findByText("Importando foto 2 de 3…")).toBeInTheDocument();
+    expect(waiting()).toEqual(["Copiando para o armazenamento local…lateral.jpg", "Na filatraseira.jpg"]);
+    copies[1]!.resolve(detail);
+    copies[2]!.resolve(detail);
+    await waitFor(() => expect(screen.queryByRole("progressbar")).not.toBeInTheDocument());
+    expect(screen.queryByText(/^Importando foto/)).not.toBeInTheDocument();
+    expect(waiting()).toEqual([]);
+    expect(screen.getByRole("button", { name: "Salvar rascunho" })).toBeEnabled();
+  });
+
+  it("clears the waiting cards when a copy is refused, keeping the photos already copied", async () => {
+    let copied = 0;
+    installDesktop(async (name) => {
+      if (name === "list_employees") return [];
+      if (name === "list_inspections") return [row];
+      if (name === "get_inspection" || name === "save_inspection") return detail;
+      if (name === "add_inspection_photo") {
+        copied += 1;
+        if (copied === 2) throw "Imagem inválida.";
+        return detail;
+      }
+      throw `unexpected ${name}`;
+    });
+    render(<Inspections {...props({ initialInspectionId: detail.id })} />);
+    await screen.findByText("#000003 · Rascunho");
+    await userEvent.click(screen.getByRole("button", { name: "Fotografias" }));
+    const files = ["a.jpg", "b.jpg", "c.jpg"].map((name) =>
+      Object.assign(new File(["x"], name, { type: "image/jpeg" }), { arrayBuffer: async () => new ArrayBuffer(1) }),
+    );
+    fireEvent.change(screen.getByLabelText("Selecionar fotografias"), { target: { files } });
+    expect(await screen.findByRole("alert")).toHaveTextContent(/Imagem inválida\. As fotos confirmadas foram preservadas\.$/);
+    await waitFor(() => expect(screen.queryByRole("progressbar")).not.toBeInTheDocument());
+    expect(screen.queryAllByRole("listitem")).toEqual([]);
+    expect(copied).toBe(2);
+  });
+
+  it("says the PDF is being prepared, photo by photo, until the save dialog is asked for", async () => {
+    const photo = (id: string, position: number) => ({ id, region: "Frente" as const, damage_id: null, caption: "", position });
+    const withPhotos = { ...detail, photos: [photo("1e6f7a8b-9c0d-4e1f-8a2b-3c4d5e6f7a8b", 0), photo("2e6f7a8b-9c0d-4e1f-8a2b-3c4d5e6f7a8b", 1)] };
+    const reads = [deferred<string>(), deferred<string>()];
+    let read = 0;
+    const host = installDesktop(async (name, args) => {
+      if (name === "list_employees") return [];
+      if (name === "list_inspections") return [row];
+      if (name === "get_inspection") return withPhotos;
+      if (name === "read_inspection_photo") return (args as { thumbnail: boolean }).thumbnail ? png : reads[read++]!.promise;
+      if (name === "export_inspection_pdf") return "/home/ana/Documentos/Vistoria-000003.pdf";
+      throw `unexpected ${name}`;
+    });
+    render(<Inspections {...props({ initialInspectionId: detail.id })} />);
+    await screen.findByText("#000003 · Rascunho");
+    await userEvent.click(screen.getByRole("button", { name: "Gerar PDF" }));
+    expect(await screen.findByText("Preparando o PDF: foto 1 de 2…")).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "Preparando PDF…" })).toBeDisabled();
+    reads[0]!.resolve(png);
+    expect(await screen.findByText("Preparando o PDF: foto 2 de 2…")).toBeInTheDocument();
+    expect(calls(host)).not.toContain("export_inspection_pdf");
+    reads[1]!.resolve(png);
+    expect(await screen.findByText("PDF salvo em /home/ana/Documentos/Vistoria-000003.pdf")).toBeInTheDocument();
+    expect(screen.queryByText(/Preparando o PDF/)).not.toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "Gerar PDF" })).toBeEnabled();
+  });
+});

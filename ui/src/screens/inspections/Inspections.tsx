@@ -5,6 +5,7 @@
 import { ArrowLeft, CarFront, Download, Save } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { AppDialog, Button, ErrorBox, Field, SuccessBox } from "../../kit";
+import { formatPhone } from "../../lib/contact";
 import { errorText } from "../../lib/errors";
 import { useOperation } from "../../lib/useOperation";
 import type { ScreenProps } from "../../shell/screenContract";
@@ -32,7 +33,7 @@ import {
   type InspectionSummary,
 } from "./inspectionModel";
 import { OverviewTab } from "./OverviewTab";
-import { PhotosTab } from "./PhotosTab";
+import { PhotosTab, type PhotoImport } from "./PhotosTab";
 import { StatusBadge } from "./StatusBadge";
 import "./inspections.css";
 
@@ -59,8 +60,9 @@ const photoTypes = ["image/jpeg", "image/png", "image/webp"];
 const photoMaxBytes = 10 * 1024 * 1024;
 
 export function Inspections({ query, onDirty, onBusy, open, workspace, preferences, vehicleId, initialInspectionId }: InspectionsProps) {
-  const [rows, setRows] = useState<InspectionSummary[]>([]);
-  const [loaded, setLoaded] = useState(false);
+  const [rows, setRows] = useState<InspectionSummary[]>(() => inspectionsApi.keptList<InspectionSummary[]>() ?? []);
+  const [loaded, setLoaded] = useState(() => inspectionsApi.keptList() !== undefined);
+  const [reading, setReading] = useState(false);
   const [statusFilter, setStatusFilter] = useState("all");
   const [detail, setDetail] = useState<InspectionDetail | null>(null);
   const [form, setForm] = useState<InspectionForm | null>(null);
@@ -78,9 +80,16 @@ export function Inspections({ query, onDirty, onBusy, open, workspace, preferenc
   const [signatures, setSignatures] = useState(true);
   const [newPhotoRegion, setNewPhotoRegion] = useState("Frente");
   const [newPhotoDamage, setNewPhotoDamage] = useState("");
+  const [importing, setImporting] = useState<PhotoImport | null>(null);
+  // The PDF being laid out before the save dialog opens: photos read so far of all.
+  const [preparing, setPreparing] = useState<{ read: number; photos: number } | null>(null);
   const [employeeFormOpen, setEmployeeFormOpen] = useState(false);
 
   useReportedState(dirty || busy, busy, onDirty, onBusy);
+  // The strip's waiting cards last as long as the import, however it ends.
+  useEffect(() => {
+    if (!busy) setImporting(null);
+  }, [busy]);
 
   const openingTab: Tab = preferences?.map_first ? "damages" : "overview";
   // The opening effect reads the preference without re-running (and re-reading the inspection) when it changes.
@@ -119,8 +128,8 @@ export function Inspections({ query, onDirty, onBusy, open, workspace, preferenc
 
   const run = useOperation({ setBusy, clear: [setError, setSuccess], fail: setError });
 
-  // The employees and the list, whenever the shell hands over a workspace; answers arriving
-  // after the view was left are dropped.
+  // The employees and the list, whenever the shell hands over a workspace (the list the page
+  // kept is shown meanwhile); answers arriving after the view was left are dropped.
   useEffect(() => {
     if (!workspace) return;
     let live = true;
@@ -132,14 +141,18 @@ export function Inspections({ query, onDirty, onBusy, open, workspace, preferenc
       },
       (failure) => live && setEmployeesError(errorText(failure)),
     );
-    inspectionsApi.list<InspectionSummary[]>().then(
-      (list) => {
-        if (!live) return;
-        setRows(list);
-        setLoaded(true);
-      },
-      (failure) => live && setError(errorText(failure)),
-    );
+    setReading(true);
+    inspectionsApi
+      .list<InspectionSummary[]>(true)
+      .then(
+        (list) => {
+          if (!live) return;
+          setRows(list);
+          setLoaded(true);
+        },
+        (failure) => live && setError(errorText(failure)),
+      )
+      .finally(() => live && setReading(false));
     return () => {
       live = false;
     };
@@ -211,6 +224,8 @@ export function Inspections({ query, onDirty, onBusy, open, workspace, preferenc
       if (form.photos.length + files.length > 30) throw new Error("Limite de 30 fotografias por vistoria.");
       if (files.some((file) => file.size > photoMaxBytes || !photoTypes.includes(file.type)))
         throw new Error("Use PNG, JPEG ou WebP de até 10 MB por arquivo.");
+      const names = files.map((file) => file.name);
+      setImporting({ names, done: 0 });
       let current = await saveDraft();
       let added = 0;
       for (const file of files) {
@@ -226,6 +241,7 @@ export function Inspections({ query, onDirty, onBusy, open, workspace, preferenc
           );
           applyAnswer(current);
           added += 1;
+          setImporting({ names, done: added });
         } catch (failure) {
           throw new Error(`${added} foto(s) adicionada(s). ${errorText(failure)} As fotos confirmadas foram preservadas.`);
         }
@@ -249,14 +265,21 @@ export function Inspections({ query, onDirty, onBusy, open, workspace, preferenc
     run(async () => {
       const { createInspectionPdf } = await import("./inspectionPdf");
       if (!detail || !identity) throw new Error("Identificação indisponível.");
-      const bytes = await createInspectionPdf(
-        detail,
-        identity.workshop,
-        identity.vehicle,
-        identity.customer,
-        (photoId) => inspectionsApi.photo(photoId, false),
-        signatures,
-      );
+      const photos = detail.photos.length;
+      setPreparing({ read: 0, photos });
+      let read = 0;
+      const loadPhoto = async (photoId: string) => {
+        const url = await inspectionsApi.photo(photoId, false);
+        read += 1;
+        setPreparing({ read, photos });
+        return url;
+      };
+      let bytes: Uint8Array;
+      try {
+        bytes = await createInspectionPdf(detail, identity.workshop, identity.vehicle, identity.customer, loadPhoto, signatures);
+      } finally {
+        setPreparing(null);
+      }
       const path = await inspectionsApi.exportPdf(bytes, detail.number);
       setSuccess(path === null ? "Exportação cancelada." : `PDF salvo em ${path}`);
     });
@@ -311,6 +334,7 @@ export function Inspections({ query, onDirty, onBusy, open, workspace, preferenc
           rows={rows}
           shown={shown}
           loaded={loaded}
+          reading={reading}
           statusFilter={statusFilter}
           onStatusFilter={setStatusFilter}
           canCreate={canCreate}
@@ -336,33 +360,42 @@ export function Inspections({ query, onDirty, onBusy, open, workspace, preferenc
         {detail ? <StatusBadge status={detail.status} prefix={`${inspectionNumber(detail.number)} · `} /> : <StatusBadge status="draft" prefix="Nova vistoria · " />}
       </div>
 
-      {identity && (
-        <div className="card inspection-identity">
+      {/* Always drawn, empty until a vehicle is chosen: choosing one must not push the tabs and
+          the form under the pointer down the page. */}
+      <div className="card inspection-identity">
+        {identity ? (
+          <>
+            <div>
+              <strong>
+                {identity.vehicle.plate} · {[identity.vehicle.brand, identity.vehicle.model].filter(Boolean).join(" ")}
+              </strong>
+              <p className="muted">
+                {[
+                  identity.customer.name,
+                  identity.customer.phone ? formatPhone(identity.customer.phone) : "Sem telefone",
+                  identity.vehicle.year ? String(identity.vehicle.year) : "Ano não informado",
+                  identity.vehicle.color || "Cor não informada",
+                ].join(" · ")}
+              </p>
+            </div>
+            <Button
+              type="button"
+              variant="outline"
+              size="sm"
+              disabled={dirty || busy}
+              onClick={() => open({ kind: "vehicle", id: form.vehicle_id })}
+            >
+              <CarFront size={15} aria-hidden="true" />
+              Ficha do veículo
+            </Button>
+          </>
+        ) : (
           <div>
-            <strong>
-              {identity.vehicle.plate} · {[identity.vehicle.brand, identity.vehicle.model].filter(Boolean).join(" ")}
-            </strong>
-            <p className="muted">
-              {[
-                identity.customer.name,
-                identity.customer.phone || "Sem telefone",
-                identity.vehicle.year ? String(identity.vehicle.year) : "Ano não informado",
-                identity.vehicle.color || "Cor não informada",
-              ].join(" · ")}
-            </p>
+            <strong>Veículo não selecionado</strong>
+            <p className="muted">Escolha o veículo em “Visão geral”; cliente, telefone, ano e cor aparecem aqui.</p>
           </div>
-          <Button
-            type="button"
-            variant="outline"
-            size="sm"
-            disabled={dirty || busy}
-            onClick={() => open({ kind: "vehicle", id: form.vehicle_id })}
-          >
-            <CarFront size={15} aria-hidden="true" />
-            Ficha do veículo
-          </Button>
-        </div>
-      )}
+        )}
+      </div>
 
       <nav className="inspection-tabs" aria-label="Seções da vistoria">
         {tabs.map(([code, label]) => (
@@ -418,6 +451,7 @@ export function Inspections({ query, onDirty, onBusy, open, workspace, preferenc
             newDamage={form.damages.some((damage) => damage.id === newPhotoDamage) ? newPhotoDamage : ""}
             onNewRegion={setNewPhotoRegion}
             onNewDamage={setNewPhotoDamage}
+            importing={importing}
             onImport={importPhotos}
             onChange={(photos) => edit({ photos })}
             onEnlarge={showPhoto}
@@ -428,8 +462,12 @@ export function Inspections({ query, onDirty, onBusy, open, workspace, preferenc
       </div>
 
       <div className="inspection-bottom-bar">
-        <span className="muted">
-          {dirty
+        <span className="muted" role="status">
+          {preparing
+            ? preparing.photos > 0
+              ? `Preparando o PDF: foto ${Math.min(preparing.read + 1, preparing.photos)} de ${preparing.photos}…`
+              : "Preparando o PDF…"
+            : dirty
             ? "Há alterações não salvas."
             : detail
               ? `Último salvamento: ${localDateTime(detail.updated_at)}`
@@ -445,7 +483,7 @@ export function Inspections({ query, onDirty, onBusy, open, workspace, preferenc
           {detail && (
             <Button type="button" variant="outline" disabled={busy || dirty} onClick={() => void exportPdf()}>
               <Download size={16} aria-hidden="true" />
-              Gerar PDF
+              {preparing ? "Preparando PDF…" : "Gerar PDF"}
             </Button>
           )}
           {detail && !locked && (

@@ -1,6 +1,7 @@
 // The "Fotografias" tab: importing files, the photo cards with their thumbnails (read two at a
 // time), each photo's region, caption, damage link and order, and the buttons to enlarge or
-// remove one. Import and removal are commands; the rest are draft edits.
+// remove one. Import and removal are commands; the rest are draft edits. While files are imported,
+// each one not yet copied waits on the strip as a card of its own.
 import { ArrowUp, Camera, Trash2 } from "lucide-react";
 import { useEffect, useState } from "react";
 import { Button, Field } from "../../kit";
@@ -8,7 +9,14 @@ import { errorText } from "../../lib/errors";
 import { readThumbnail } from "./api";
 import { inspectionRegions, type DamageEntry, type PhotoEntry } from "./inspectionModel";
 
+/** Files being imported, in order; the first `done` are already copied. */
+export interface PhotoImport {
+  names: string[];
+  done: number;
+}
+
 export interface PhotosTabProps {
+  importing: PhotoImport | null;
   photos: PhotoEntry[];
   damages: DamageEntry[];
   locked: boolean;
@@ -40,7 +48,7 @@ export function movePhotoUp(photos: readonly PhotoEntry[], index: number): Photo
 const damageOption = (damage: DamageEntry, index: number) => `Avaria ${index + 1} · ${damage.region}`;
 
 export function PhotosTab(props: PhotosTabProps) {
-  const { photos, damages, locked, busy } = props;
+  const { photos, damages, locked, busy, importing } = props;
   const ordered = photosInOrder(photos);
   const edit = (id: string, patch: Partial<PhotoEntry>) =>
     props.onChange(photos.map((photo) => (photo.id === id ? { ...photo, ...patch } : photo)));
@@ -91,7 +99,15 @@ export function PhotosTab(props: PhotosTabProps) {
           </div>
         </div>
       )}
-      {ordered.length === 0 ? (
+      {importing && (
+        <div className="photo-import-status" role="status">
+          <span>
+            Importando foto {Math.min(importing.done + 1, importing.names.length)} de {importing.names.length}…
+          </span>
+          <progress max={importing.names.length} value={importing.done} aria-label="Fotos importadas" />
+        </div>
+      )}
+      {ordered.length === 0 && !importing ? (
         <p className="muted photo-empty">Nenhuma fotografia anexada.</p>
       ) : (
         <ul className="photo-grid">
@@ -154,6 +170,16 @@ export function PhotosTab(props: PhotosTabProps) {
               </li>
             );
           })}
+          {importing?.names.slice(importing.done).map((name, waiting) => (
+            <li key={`${importing.done + waiting}-${name}`} className="card photo-card photo-pending">
+              <div className="photo-thumbnail">
+                <span className="muted">{waiting === 0 ? "Copiando para o armazenamento local…" : "Na fila"}</span>
+              </div>
+              <p className="photo-pending-name" title={name}>
+                {name}
+              </p>
+            </li>
+          ))}
         </ul>
       )}
     </div>

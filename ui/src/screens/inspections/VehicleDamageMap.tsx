@@ -17,7 +17,10 @@ export interface VehicleDamageMapProps {
 }
 
 export function VehicleDamageMap({ damages, selected, onSelect }: VehicleDamageMapProps) {
+  // Hovered: under the pointer or focused, for the live line; pointed: under the pointer only,
+  // for the fill, which keyboard focus leaves as it is.
   const [hovered, setHovered] = useState<string | null>(null);
+  const [pointed, setPointed] = useState<string | null>(null);
   const [focused, setFocused] = useState<string | null>(null);
   const counts = panelCounts(damages);
   const countOf = (code: string) => counts.get(code) ?? 0;
@@ -52,7 +55,7 @@ export function VehicleDamageMap({ damages, selected, onSelect }: VehicleDamageM
           const count = countOf(panel.code);
           const style = panelStyle({
             damaged: count > 0,
-            hovered: hovered === panel.code,
+            pointed: pointed === panel.code,
             selected: selected === panel.code,
             focused: focused === panel.code,
           });
@@ -67,8 +70,14 @@ export function VehicleDamageMap({ damages, selected, onSelect }: VehicleDamageM
               data-damaged={count > 0}
               data-selected={selected === panel.code}
               className="damage-panel"
-              onPointerEnter={() => setHovered(panel.code)}
-              onPointerLeave={() => setHovered(null)}
+              onPointerEnter={() => {
+                setHovered(panel.code);
+                setPointed(panel.code);
+              }}
+              onPointerLeave={() => {
+                setHovered(null);
+                setPointed(null);
+              }}
               onFocus={() => {
                 setHovered(panel.code);
                 setFocused(panel.code);

@@ -2,6 +2,7 @@
 // a long photo list does not queue every read on the core at once.
 import { byteArray, commandModule } from "../../lib/commandModule";
 import { createGate } from "../../lib/gate";
+import { keptAnswer } from "../../lib/keptAnswers";
 
 const call = commandModule("Abra o aplicativo Windows para acessar as vistorias locais.");
 const thumbnailGate = createGate(2);
@@ -15,7 +16,10 @@ export interface InspectionTransition {
 }
 
 export const inspectionsApi = {
-  list: <T = unknown>() => call<T>("list_inspections"),
+  /** `fresh` asks the core even while the page keeps a current list. */
+  list: <T = unknown>(fresh = false) => call<T>("list_inspections", undefined, fresh),
+  /** The list the page keeps, when it is current. */
+  keptList: <T = unknown>() => keptAnswer<T>("list_inspections"),
   get: <T = unknown>(id: string) => call<T>("get_inspection", { id }),
   save: <T = unknown>(record: unknown) => call<T>("save_inspection", record),
   transition: <T = unknown>(

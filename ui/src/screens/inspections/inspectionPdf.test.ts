@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import type { PdfDocument } from "../../lib/pdf/document";
-import { layInspection } from "./inspectionPdf";
+import { createInspectionPdf, layInspection } from "./inspectionPdf";
 import { newInspectionDraft, type InspectionDetail, type InspectionIdentity } from "./inspectionModel";
+import { longValues, pagesInkedOutside, renderPdf } from "../../testing/renderedPdf";
 
 interface Drawn {
   page: number;
@@ -107,6 +108,11 @@ describe("the inspection PDF", () => {
     expect(texts()).toContain("Quilometragem: 123.456 km | Combustível: 1/2");
     expect(texts()).toContain("Data/hora: 05/03/2026, 14:30:00 | Responsável: Não informado");
     expect(texts()).toContain("—"); // no phone nor e-mail
+    expect(texts()).toContain("Contato: Não informado | Documento: Não informado");
+    const contact = { ...identity, customer: { name: "Maria Lima", phone: "5511912345678", document: "52998224725" } };
+    const recording = recordingDocument();
+    await layInspection(recording.doc, inspection(), contact, async () => "fake:800x600", true);
+    expect(recording.texts()).toContain("Contato: +55 (11) 91234-5678 | Documento: 529.982.247-25");
     const pages = Math.max(...drawn.map((entry) => entry.page));
     expect(pages).toBeGreaterThan(1);
     for (let page = 1; page <= pages; page += 1) {
@@ -187,5 +193,19 @@ describe("the inspection PDF", () => {
   it("leaves the signatures out when asked, and prints them by default", async () => {
     expect((await lay(inspection(), { signatures: false })).texts()).not.toContain("Assinaturas manuais");
     expect((await lay(inspection())).texts()).toEqual(expect.arrayContaining(["Assinaturas manuais", "Responsável pela vistoria", "Cliente / proprietário"]));
+  });
+});
+
+describe("the inspection PDF as printed", () => {
+  it.each(longValues)("keeps a long %s inside the margins", async (name, value) => {
+    const damages = [
+      { body_panel_code: "Hood", severity: "high", id: damageId, region: value.slice(0, 80), kind: value.slice(0, 60), description: value, notes: value },
+      { body_panel_code: null, severity: null, id: `${damageId.slice(0, -1)}0`, region: value, kind: "Risco", description: value, notes: "" },
+    ];
+    const customer = { name: value.slice(0, 120), phone: "11912345678", document: "52998224725" };
+    const detail = inspection({ damages, notes: value, responsible: value.slice(0, 120) });
+    const bytes = await createInspectionPdf(detail, identity.workshop, { ...identity.vehicle, model: value.slice(0, 80) }, customer, async () => "", true);
+    const pages = renderPdf(bytes, `inspection-${name.replace(/ /g, "-")}`);
+    expect(pagesInkedOutside(pages, 16, 194)).toEqual([]);
   });
 });

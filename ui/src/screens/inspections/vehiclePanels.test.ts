@@ -43,6 +43,10 @@ describe("repairDescription", () => {
     const text = repairDescription(damage("Risco", "Hood", "Capô", "x".repeat(600)));
     expect(text).toHaveLength(500);
     expect(text.startsWith("Reparo de risco no capô: xxx")).toBe(true);
+    // Characters beyond the basic plane count once and are never split in half.
+    const emoji = [...repairDescription(damage("Risco", "Hood", "Capô", "😀".repeat(600)))];
+    expect(emoji).toHaveLength(500);
+    expect(emoji.at(-1)).toBe("😀");
   });
 });
 
@@ -68,15 +72,17 @@ describe("damagePlace and counts", () => {
 });
 
 describe("panelStyle", () => {
-  const base = { damaged: false, hovered: false, selected: false, focused: false };
+  const base = { damaged: false, pointed: false, selected: false, focused: false };
   it.each([
     [{}, "#f5f6f8", "#8292a4", 1.5, false],
     [{ damaged: true }, "#fbe6c9", "#b77420", 1.5, false],
     [{ damaged: true, selected: true }, "#d5e4ff", "#2563eb", 2.8, false],
-    [{ selected: true, hovered: true }, "#e2edff", "#2563eb", 2, false],
-    [{ damaged: true, hovered: true }, "#e2edff", "#2563eb", 2, false],
+    [{ selected: true, pointed: true }, "#d5e4ff", "#2563eb", 2.8, false],
+    [{ damaged: true, pointed: true }, "#e2edff", "#2563eb", 2, false],
     [{ damaged: true, selected: true, focused: true }, "#d5e4ff", "#172434", 3, true],
-    [{ hovered: true, focused: true }, "#e2edff", "#172434", 3, true],
+    [{ damaged: true, focused: true }, "#fbe6c9", "#172434", 3, true],
+    [{ focused: true }, "#f5f6f8", "#172434", 3, true],
+    [{ pointed: true, focused: true }, "#e2edff", "#172434", 3, true],
   ])("%j → fill %s, stroke %s %d", (state, fill, stroke, strokeWidth, dashed) => {
     expect(panelStyle({ ...base, ...state })).toEqual({ fill, stroke, strokeWidth, dashed });
   });

@@ -83,12 +83,12 @@ function preposition(place: string): string {
   return "no";
 }
 
-/** A proposed estimate line for a damage, at most 500 UTF-16 units. */
+/** A proposed estimate line for a damage, at most 500 characters (code points, not UTF-16 units). */
 export function repairDescription(damage: PlacedDamage): string {
   const place = damagePlace(damage);
   const lower = (text: string) => text.toLocaleLowerCase("pt-BR");
   const head = `Reparo de ${lower(damage.kind)} ${preposition(place)} ${lower(place)}`;
-  return (damage.description ? `${head}: ${damage.description}` : head).slice(0, 500);
+  return [...(damage.description ? `${head}: ${damage.description}` : head)].slice(0, 500).join("");
 }
 
 /** Damages per panel code (damages without a panel are not counted). */
@@ -114,14 +114,14 @@ export interface PanelStyle {
 }
 
 /**
- * A panel's colours. Keyboard focus's stroke wins over every other stroke, the pointer over the
- * selection, the selection over damages.
+ * A panel's colours, later states winning: damages, the pointer over it, the selection, then
+ * keyboard focus, which changes only the line.
  */
-export function panelStyle(state: { damaged: boolean; hovered: boolean; selected: boolean; focused: boolean }): PanelStyle {
+export function panelStyle(state: { damaged: boolean; pointed: boolean; selected: boolean; focused: boolean }): PanelStyle {
   let style: PanelStyle = { fill: "#f5f6f8", stroke: "#8292a4", strokeWidth: 1.5, dashed: false };
   if (state.damaged) style = { ...style, fill: "#fbe6c9", stroke: "#b77420" };
+  if (state.pointed) style = { ...style, fill: "#e2edff", stroke: "#2563eb", strokeWidth: 2 };
   if (state.selected) style = { ...style, fill: "#d5e4ff", stroke: "#2563eb", strokeWidth: 2.8 };
-  if (state.hovered) style = { ...style, fill: "#e2edff", stroke: "#2563eb", strokeWidth: 2 };
   if (state.focused) style = { ...style, stroke: "#172434", strokeWidth: 3, dashed: true };
   return style;
 }

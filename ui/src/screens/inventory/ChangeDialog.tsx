@@ -1,11 +1,12 @@
 // The one confirmation dialog of every inventory change: the recording employee, the fields of
 // the dialog's kind, the error or the unconfirmed notice, and the buttons.
 import type { FormEvent, ReactNode } from "react";
-import { AppDialog, Button, ErrorBox, LabelOptions, Notice } from "../../kit";
+import { AppDialog, Button, DialogCancel, ErrorBox, LabelOptions, Notice, RefusalMessage, type ControlMarks, type Refusal } from "../../kit";
 import { toBigInt } from "../../lib/decimal";
 import {
   closedStatuses,
   label,
+  lineField,
   movementKindLabels,
   openLines,
   operationalStatuses,
@@ -14,6 +15,7 @@ import {
   productTypeLabels,
   purchaseLineLimit,
   quantityText,
+  receiptField,
   unitLabels,
   type Dialog,
   type Employee,
@@ -58,15 +60,33 @@ export interface ChangeDialogProps {
   sending: boolean;
   unconfirmed: boolean;
   error: string;
+  /** A typed number refused before sending, beside its field. */
+  refusal: Refusal;
+  /** Typed values that closing would throw away. */
+  dirty: boolean;
   onSubmit: () => void;
   onClose: () => void;
 }
 
-function Input({ label: text, children, wide = false }: { label: ReactNode; children: ReactNode; wide?: boolean }) {
+function Input({
+  label: text,
+  children,
+  wide = false,
+  refusal,
+  field,
+}: {
+  label: ReactNode;
+  children: ReactNode;
+  wide?: boolean;
+  /** The dialog's refusal and the field's name in it, for a typed number refused beside it. */
+  refusal?: Refusal;
+  field?: string;
+}) {
   return (
     <label className={`inventory-field${wide ? " inventory-wide" : ""}`}>
       <span>{text}</span>
       {children}
+      {refusal && field ? <RefusalMessage refusal={refusal} field={field} /> : null}
     </label>
   );
 }
@@ -77,6 +97,7 @@ export function ChangeDialog(props: ChangeDialogProps) {
   const text = (name: keyof Fields) => ({
     value: fields[name],
     onChange: (event: { target: { value: string } }) => onField(name, event.target.value),
+    ...props.refusal.control(name),
   });
   const submit = (event: FormEvent) => {
     event.preventDefault();
@@ -92,6 +113,7 @@ export function ChangeDialog(props: ChangeDialogProps) {
         if (!open) props.onClose();
       }}
       busy={sending}
+      dirty={props.dirty}
       title={titles[dialog.kind]}
       description="Confira os dados. O funcionário selecionado identifica quem registra, sem autenticação."
     >
@@ -119,9 +141,7 @@ export function ChangeDialog(props: ChangeDialogProps) {
         {error ? <ErrorBox>{error}</ErrorBox> : null}
         {unconfirmed ? <Notice>{unconfirmedNotice}</Notice> : null}
         <div className="form-footer">
-          <Button type="button" variant="outline" disabled={sending} onClick={props.onClose}>
-            Cancelar
-          </Button>
+          <DialogCancel disabled={sending}>Cancelar</DialogCancel>
           <Button type="submit" disabled={sending}>
             {sending ? "Gravando…" : unconfirmed ? "Repetir mesma operação" : "Confirmar e registrar"}
           </Button>
@@ -131,7 +151,7 @@ export function ChangeDialog(props: ChangeDialogProps) {
   );
 }
 
-type Bound = { value: string; onChange: (event: { target: { value: string } }) => void };
+type Bound = { value: string; onChange: (event: { target: { value: string } }) => void } & ControlMarks;
 
 function KindFields(props: ChangeDialogProps & { text: (name: keyof Fields) => Bound }) {
   const { dialog, fields, onField, text, orders } = props;
@@ -168,17 +188,17 @@ function KindFields(props: ChangeDialogProps & { text: (name: keyof Fields) => B
           <Input label="Localização no estoque">
             <input maxLength={120} {...text("location")} />
           </Input>
-          <Input label="Custo de aquisição de referência (R$)">
+          <Input label="Custo de aquisição de referência (R$)" refusal={props.refusal} field="acquisition_cost">
             <input inputMode="decimal" placeholder="Não informado" {...text("acquisition_cost")} />
           </Input>
-          <Input label="Preço de venda sugerido (R$)">
+          <Input label="Preço de venda sugerido (R$)" refusal={props.refusal} field="suggested_price">
             <input inputMode="decimal" placeholder="Não informado" {...text("suggested_price")} />
           </Input>
           <p className="inventory-note inventory-wide">
             Referências manuais: não recalculam custo médio, compras, orçamentos ou OS existentes. Campo vazio significa não
             informado; zero é um valor explícito.
           </p>
-          <Input label="Estoque mínimo">
+          <Input label="Estoque mínimo" refusal={props.refusal} field="minimum">
             <input required inputMode="decimal" {...text("minimum")} />
           </Input>
         </>
@@ -229,7 +249,7 @@ function KindFields(props: ChangeDialogProps & { text: (name: keyof Fields) => B
               ))}
             </select>
           </Input>
-          <Input label={kind === "adjustment" ? "Variação de quantidade (positivo ou negativo)" : "Quantidade"}>
+          <Input label={kind === "adjustment" ? "Variação de quantidade (positivo ou negativo)" : "Quantidade"} refusal={props.refusal} field="quantity">
             <input required inputMode="decimal" {...text("quantity")} />
           </Input>
           {kind === "out" || kind === "return" ? (
@@ -296,7 +316,7 @@ function KindFields(props: ChangeDialogProps & { text: (name: keyof Fields) => B
                 ))}
             </select>
           </Input>
-          <Input label="Quantidade a reservar">
+          <Input label="Quantidade a reservar" refusal={props.refusal} field="quantity">
             <input required inputMode="decimal" {...text("quantity")} />
           </Input>
         </>
@@ -317,7 +337,7 @@ function KindFields(props: ChangeDialogProps & { text: (name: keyof Fields) => B
               ? "Confirmar registra a saída física e reduz a reserva na mesma transação. Um estorno em OS operacional devolve à reserva; em OS encerrada, devolve ao disponível."
               : "Confirmar libera a quantidade para outras OS sem alterar o saldo físico."}
           </p>
-          <Input label={consume ? "Quantidade a consumir" : "Quantidade a liberar"}>
+          <Input label={consume ? "Quantidade a consumir" : "Quantidade a liberar"} refusal={props.refusal} field="quantity">
             <input required inputMode="decimal" {...text("quantity")} />
           </Input>
         </>
@@ -351,7 +371,7 @@ function KindFields(props: ChangeDialogProps & { text: (name: keyof Fields) => B
   }
 }
 
-function PurchaseFields({ workspace, fields, onField, lines, onLines }: ChangeDialogProps) {
+function PurchaseFields({ workspace, fields, onField, lines, onLines, refusal }: ChangeDialogProps) {
   const products = workspace.products.filter((product) => product.archived_at === null);
   const change = (index: number, patch: Partial<LineDraft>) =>
     onLines(lines.map((line, at) => (at === index ? { ...line, ...patch } : line)));
@@ -385,11 +405,23 @@ function PurchaseFields({ workspace, fields, onField, lines, onLines }: ChangeDi
                 ))}
               </select>
             </Input>
-            <Input label={`Quantidade ${index + 1}`}>
-              <input required inputMode="decimal" value={line.quantity} onChange={(event) => change(index, { quantity: event.target.value })} />
+            <Input label={`Quantidade ${index + 1}`} refusal={refusal} field={lineField(index, "quantity")}>
+              <input
+                required
+                inputMode="decimal"
+                value={line.quantity}
+                {...refusal.control(lineField(index, "quantity"))}
+                onChange={(event) => change(index, { quantity: event.target.value })}
+              />
             </Input>
-            <Input label={`Custo unitário R$ ${index + 1}`}>
-              <input required inputMode="decimal" value={line.cost} onChange={(event) => change(index, { cost: event.target.value })} />
+            <Input label={`Custo unitário R$ ${index + 1}`} refusal={refusal} field={lineField(index, "cost")}>
+              <input
+                required
+                inputMode="decimal"
+                value={line.cost}
+                {...refusal.control(lineField(index, "cost"))}
+                onChange={(event) => change(index, { cost: event.target.value })}
+              />
             </Input>
             <Button type="button" variant="outline" size="sm" onClick={() => onLines(lines.filter((_, at) => at !== index))}>
               Remover item {index + 1}
@@ -412,18 +444,19 @@ function PurchaseFields({ workspace, fields, onField, lines, onLines }: ChangeDi
   );
 }
 
-function ReceiptFields({ dialog, receipt, onReceipt }: ChangeDialogProps) {
+function ReceiptFields({ dialog, receipt, onReceipt, refusal }: ChangeDialogProps) {
   if (dialog.kind !== "receipt") return null;
   const open = openLines(dialog.record);
   return (
     <>
       <p className="inventory-note inventory-wide">Pedido {dialog.record.number} · informe somente as quantidades recebidas agora.</p>
       {open.map(({ line, left }) => (
-        <Input key={line.id} label={`${line.description} · saldo ${quantityText(left)}`}>
+        <Input key={line.id} label={`${line.description} · saldo ${quantityText(left)}`} refusal={refusal} field={receiptField(line.id)}>
           <input
             inputMode="decimal"
             placeholder="0"
             value={receipt[line.id] ?? ""}
+            {...refusal.control(receiptField(line.id))}
             onChange={(event) => onReceipt({ ...receipt, [line.id]: event.target.value })}
           />
         </Input>

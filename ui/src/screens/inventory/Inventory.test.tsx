@@ -8,12 +8,14 @@ import { TransportError } from "../../lib/invoke";
 import { Inventory } from "./Inventory";
 import type { Product, Workspace } from "./inventoryModel";
 
-const inventory = vi.hoisted(() => ({ load: vi.fn(), change: vi.fn(), history: vi.fn() }));
+const inventory = vi.hoisted(() => ({ load: vi.fn(), kept: vi.fn(), change: vi.fn(), history: vi.fn() }));
 vi.mock("./api", () => ({ inventoryApi: inventory }));
-vi.mock("../registers/api", () => ({
-  registryApi: { employees: () => Promise.resolve([{ id: "e1", name: "Ana Souza", archived_at: null }]) },
+const others = vi.hoisted(() => ({
+  employees: vi.fn(() => Promise.resolve([{ id: "e1", name: "Ana Souza", archived_at: null }])),
+  orders: vi.fn(() => Promise.resolve([])),
 }));
-vi.mock("../service_orders/api", () => ({ serviceOrdersApi: { list: () => Promise.resolve([]), get: vi.fn() } }));
+vi.mock("../registers/api", () => ({ registryApi: { employees: others.employees } }));
+vi.mock("../service_orders/api", () => ({ serviceOrdersApi: { list: others.orders, get: vi.fn() } }));
 
 const product: Product = {
   id: "0a000000-0000-4000-8000-000000000001",
@@ -84,9 +86,9 @@ describe("the inventory screen", () => {
       view.rerender("fil");
       view.rerender("filt");
       view.rerender("filtro");
-      await act(() => vi.advanceTimersByTimeAsync(100));
+      await act(() => vi.advanceTimersByTimeAsync(240));
       expect(inventory.load).toHaveBeenCalledTimes(1);
-      await act(() => vi.advanceTimersByTimeAsync(30));
+      await act(() => vi.advanceTimersByTimeAsync(10));
       expect(inventory.load).toHaveBeenCalledTimes(2);
       expect(inventory.load).toHaveBeenLastCalledWith({ query: "filtro", offset: 0, limit: 50, reservation_order_id: null });
       vi.useRealTimers();
@@ -125,6 +127,29 @@ describe("the inventory screen", () => {
     expect(onBusy).toHaveBeenLastCalledWith(false);
   });
 
+  it("shows the success text once the reload after a change has finished", async () => {
+    const user = userEvent.setup();
+    inventory.change.mockResolvedValueOnce({ changed_id: product.id });
+    renderInventory();
+    await screen.findByRole("button", { name: "Movimentar" });
+    let finishReload: (value: Workspace) => void = () => {};
+    inventory.load.mockImplementationOnce(() => new Promise((resolve) => (finishReload = resolve)));
+    await typeEntry(user);
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(screen.queryByText("Operação registrada e preservada no histórico local.")).toBeNull();
+    await act(async () => finishReload(workspace()));
+    expect(await screen.findByText("Operação registrada e preservada no histórico local.")).toBeInTheDocument();
+  });
+
+  it("sends a long search text as typed and shows the core's refusal", async () => {
+    const long = "a".repeat(201);
+    inventory.load.mockImplementation((read: { query: string }) =>
+      read.query === long ? Promise.reject("Informe entre 0 e 200 caracteres.") : Promise.resolve(workspace()));
+    renderInventory(long);
+    expect(await screen.findByRole("alert")).toHaveTextContent("Informe entre 0 e 200 caracteres.");
+    expect(inventory.load).toHaveBeenCalledWith(expect.objectContaining({ query: long }));
+  });
+
   it("closes on a stale version, reloads and keeps the sentence shown", async () => {
     const user = userEvent.setup();
     const stale = "Registro alterado. Atualize a ficha antes de salvar.";
@@ -150,6 +175,27 @@ describe("the inventory screen", () => {
     expect(second!.request_id).not.toBe(first!.request_id);
   });
 
+  it.each([
+    ["Movimentar", "Movimentar estoque", "Quantidade", "1.250,5", "Informe número positivo com até 3 casas, sem separador de milhar."],
+    ["Editar", "Produto do estoque", "Estoque mínimo", "2,0001", "Informe número positivo com até 3 casas, sem separador de milhar."],
+    ["Editar", "Produto do estoque", "Preço de venda sugerido (R$)", "1.250,00", "Informe número positivo com até 2 casas, sem separador de milhar."],
+  ])("'%s' refuses '%s' %s typed %j beside the field, marked, with the focus on it", async (button, title, label, text, sentence) => {
+    const user = userEvent.setup();
+    renderInventory();
+    await user.click(await screen.findByRole("button", { name: button }));
+    const dialog = await screen.findByRole("dialog", { name: title });
+    await user.selectOptions(within(dialog).getByRole("combobox", { name: /^Funcionário que registra/ }), "e1");
+    const field = within(dialog).getByLabelText(label);
+    await user.clear(field);
+    await user.type(field, text);
+    await user.type(within(dialog).getByLabelText(/^Motivo do registro|^Nome do produto/), " x");
+    await user.click(within(dialog).getByRole("button", { name: "Confirmar e registrar" }));
+    expect(inventory.change).not.toHaveBeenCalled();
+    expect(field).toHaveAttribute("aria-invalid", "true");
+    expect(field).toHaveAccessibleDescription(sentence);
+    await waitFor(() => expect(field).toHaveFocus());
+  });
+
   it("pages the movements through the core and returns to the first page on another tab", async () => {
     const user = userEvent.setup();
     inventory.load.mockResolvedValue(workspace([product], 170));
@@ -163,5 +209,21 @@ describe("the inventory screen", () => {
     await user.click(screen.getByRole("tab", { name: "Produtos" }));
     await waitFor(() => expect(inventory.load).toHaveBeenLastCalledWith(expect.objectContaining({ offset: 0 })));
     await screen.findByText("Página 1 · 1 registros");
+  });
+
+  it("reads the employees once and the orders only when the reservations need them, whatever the reloads", async () => {
+    const user = userEvent.setup();
+    renderInventory();
+    await screen.findByText("Filtro de óleo");
+    await user.click(screen.getByRole("button", { name: "Atualizar" }));
+    await waitFor(() => expect(inventory.load).toHaveBeenCalledTimes(2));
+    expect(others.orders).not.toHaveBeenCalled();
+    await user.click(screen.getByRole("tab", { name: "Reservas por OS" }));
+    await waitFor(() => expect(others.orders).toHaveBeenCalledTimes(1));
+    const loads = inventory.load.mock.calls.length;
+    await user.click(screen.getByRole("button", { name: "Atualizar" }));
+    await waitFor(() => expect(inventory.load).toHaveBeenCalledTimes(loads + 1));
+    expect(others.orders).toHaveBeenCalledTimes(1);
+    expect(others.employees).toHaveBeenCalledTimes(1);
   });
 });

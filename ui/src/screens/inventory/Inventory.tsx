@@ -3,9 +3,11 @@
 // history of a record.
 import { PackageSearch, RefreshCw } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { Button, EmptyState, ErrorBox, LabelOptions, Notice, SuccessBox } from "../../kit";
+import { Button, EmptyState, ErrorBox, LabelOptions, Loader, Notice, SuccessBox, useRefusal } from "../../kit";
 import type { ChangeEnvelope } from "../../lib/envelope";
 import { errorText } from "../../lib/errors";
+import { searchPause } from "../../lib/usePausedText";
+import { useEditedSinceOpen } from "../../lib/unsavedEdits";
 import type { ScreenProps } from "../../shell/screenContract";
 import type { InventoryTab } from "../../shell/startTargets";
 import { registryApi } from "../registers/api";
@@ -68,7 +70,9 @@ const savedText = "Operação registrada e preservada no histórico local.";
 const noEmployee = "Selecione o funcionário que registra. A seleção não constitui autenticação.";
 
 export function Inventory({ query, onDirty, onBusy, open, initialArchived, initialTab, initialPurchaseId, initialOrderId }: InventoryProps) {
-  const [working, setWorking] = useState<Workspace | null>(null);
+  const [working, setWorking] = useState<Workspace | null>(
+    () => inventoryApi.kept<Workspace>(loadRequest(query, initialTab, 0, initialOrderId ?? "")) ?? null,
+  );
   const [employees, setEmployees] = useState<Employee[]>([]);
   const [orders, setOrders] = useState<OrderSummary[]>([]);
   const [materials, setMaterials] = useState<OrderMaterial[]>([]);
@@ -94,26 +98,28 @@ export function Inventory({ query, onDirty, onBusy, open, initialArchived, initi
   const loads = useRef(0);
 
   useReportedState(dialog !== null, sending, onDirty, onBusy);
+  const refusal = useRefusal();
+  const typed = useEditedSinceOpen(dialog ? { fields, lines, receipt } : null);
 
   const request = loadRequest(query, tab, page, orderFilter);
   const requestKey = JSON.stringify(request);
   const requestRef = useRef<LoadRequest>(request);
   requestRef.current = request;
+  /** The read that the working set on screen answers. */
+  const shownRead = useRef(working ? requestKey : null);
 
-  /** One load of the working set with the employees and the orders; false when it did not apply. */
+  /** One load of the working set; false when it did not apply. */
   const load = useCallback(async (read: LoadRequest, clear: boolean): Promise<boolean> => {
     const count = ++loads.current;
-    if (clear) setWorking(null);
+    if (clear) {
+      setWorking(null);
+      shownRead.current = null;
+    }
     try {
-      const [set, staff, list] = await Promise.all([
-        inventoryApi.load<Workspace>(read),
-        registryApi.employees<Employee[]>(),
-        serviceOrdersApi.list<OrderSummary[]>(),
-      ]);
+      const set = await inventoryApi.load<Workspace>(read);
       if (count !== loads.current) return false;
       setWorking(set);
-      setEmployees(staff);
-      setOrders(list);
+      shownRead.current = JSON.stringify(read);
       setError("");
       return true;
     } catch (failure) {
@@ -122,14 +128,39 @@ export function Inventory({ query, onDirty, onBusy, open, initialArchived, initi
     }
   }, []);
 
-  // A new search, server page or order filter starts a load 120 ms later, superseding the last.
+  // A server page or order filter starts a load 120 ms later, a new search once the keys pause;
+  // each supersedes the last. A working set that already answers the read (the one the page
+  // kept) stays until replaced.
+  const loadedQuery = useRef(request.query);
   useEffect(() => {
-    const timer = window.setTimeout(() => void load(requestRef.current, true), loadDelay);
+    const clear = shownRead.current !== requestKey;
+    const read = requestRef.current;
+    const delay = read.query === loadedQuery.current ? loadDelay : searchPause;
+    const timer = window.setTimeout(() => {
+      loadedQuery.current = read.query;
+      void load(read, clear);
+    }, delay);
     return () => {
       window.clearTimeout(timer);
       loads.current += 1;
     };
   }, [requestKey, load]);
+
+  // The employees, read once; the orders only once the reservations or a movement need them.
+  useEffect(() => {
+    registryApi.employees<Employee[]>().then(setEmployees, (failure) => setError(errorText(failure)));
+  }, []);
+  const needsOrders =
+    tab === "reservations" || orderFilter !== "" || dialog?.kind === "movement" || dialog?.kind === "reserve";
+  const ordersRead = useRef(false);
+  useEffect(() => {
+    if (!needsOrders || ordersRead.current) return;
+    ordersRead.current = true;
+    serviceOrdersApi.list<OrderSummary[]>().then(setOrders, (failure) => {
+      ordersRead.current = false;
+      setError(errorText(failure));
+    });
+  }, [needsOrders]);
 
   // What is shown changed: back to the first page.
   useEffect(() => setPage(0), [query, tab, showArchived, belowMinimum, purchaseStatus, orderFilter]);
@@ -179,6 +210,7 @@ export function Inventory({ query, onDirty, onBusy, open, initialArchived, initi
     setError("");
     setSuccess("");
     setReceipt({});
+    refusal.clear();
     const opened = fieldsFor(next, orderFilter);
     setFields(opened.fields);
     setLines(opened.lines);
@@ -197,6 +229,7 @@ export function Inventory({ query, onDirty, onBusy, open, initialArchived, initi
     sendingRef.current = true;
     setSending(true);
     setError("");
+    refusal.clear();
     try {
       if (!employee) throw new Error(noEmployee);
       if (!pending.current) pending.current = buildEnvelope({ dialog, fields, lines, receipt, workspace: working, employeeId: employee });
@@ -211,9 +244,10 @@ export function Inventory({ query, onDirty, onBusy, open, initialArchived, initi
         const read = requestRef.current;
         if (answer.workspace && read.query === "" && read.offset === 0 && read.reservation_order_id === null) {
           setWorking(answer.workspace);
+          shownRead.current = JSON.stringify(read);
         }
-        setSuccess(savedText);
         await load(read, false);
+        setSuccess(savedText);
       } catch (failure) {
         const text = errorText(failure);
         if (typeof failure === "string") {
@@ -231,7 +265,7 @@ export function Inventory({ query, onDirty, onBusy, open, initialArchived, initi
         }
       }
     } catch (failure) {
-      setError(errorText(failure));
+      if (!refusal.take(failure)) setError(errorText(failure));
     } finally {
       sendingRef.current = false;
       setSending(false);
@@ -317,7 +351,7 @@ export function Inventory({ query, onDirty, onBusy, open, initialArchived, initi
         <div className="inventory-notices">
           {error && !dialog ? <ErrorBox>{error}</ErrorBox> : null}
           {success ? <SuccessBox onDismiss={() => setSuccess("")}>{success}</SuccessBox> : null}
-          {!working && !error ? <Notice>Consultando estoque local…</Notice> : null}
+          {!working && !error ? <Notice icon={<Loader />}>Consultando estoque local…</Notice> : null}
         </div>
 
         {working ? (
@@ -374,6 +408,8 @@ export function Inventory({ query, onDirty, onBusy, open, initialArchived, initi
           sending={sending}
           unconfirmed={unconfirmed}
           error={error}
+          dirty={typed}
+          refusal={refusal}
           onSubmit={() => void confirm()}
           onClose={closeDialog}
         />

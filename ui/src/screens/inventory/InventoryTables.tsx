@@ -1,8 +1,9 @@
 // The tables of the five tabs and the purchase panel; every action hands a dialog, a history or
 // an opening back to the screen.
 import { Button, TableScroll } from "../../kit";
+import { formatDocumentNumber, formatPhone } from "../../lib/contact";
 import { formatCivilDate, formatTimestamp } from "../../lib/dates";
-import { formatMoney, toBigInt } from "../../lib/decimal";
+import { formatCurrency, toBigInt } from "../../lib/decimal";
 import {
   isLowStock,
   label,
@@ -122,7 +123,7 @@ export function PurchasesTable({ rows, actions }: { rows: Purchase[]; actions: R
             <td>{row.supplier_name}</td>
             <td>{label(purchaseStatusLabels, row.status)}</td>
             <td>{row.due_date ? formatCivilDate(row.due_date) : "Sem prazo"}</td>
-            <td className="numeric">{formatMoney(row.total_cents)}</td>
+            <td className="numeric">{formatCurrency(row.total_cents)}</td>
             <td className="inventory-row-actions">
               <Button size="sm" variant="outline" onClick={() => actions.onOpenPurchase(row.id)}>
                 Abrir pedido
@@ -148,9 +149,9 @@ export function SuppliersTable({ rows, actions }: { rows: Supplier[]; actions: R
               <td>
                 <strong>{row.name}</strong>
               </td>
-              <td>{row.document || "Não informado"}</td>
+              <td>{row.document ? formatDocumentNumber(row.document) : "Não informado"}</td>
               <td>
-                {row.phone}
+                {formatPhone(row.phone)}
                 <small className="inventory-sub">{row.email}</small>
               </td>
               <td>{archived ? "Arquivado" : "Ativo"}</td>
@@ -281,7 +282,7 @@ export function PurchasePanel({ purchase, actions, onClose }: { purchase: Purcha
         </Button>
       </div>
       <p>
-        {purchase.supplier_name} · {formatMoney(purchase.total_cents)}
+        {purchase.supplier_name} · {formatCurrency(purchase.total_cents)}
       </p>
       {purchase.notes ? <p className="muted">{purchase.notes}</p> : null}
       <TableScroll label="Itens do pedido">
@@ -294,7 +295,7 @@ export function PurchasePanel({ purchase, actions, onClose }: { purchase: Purcha
               <td className="numeric">{quantityText(line.quantity_milli)}</td>
               <td className="numeric">{quantityText(line.received_milli)}</td>
               <td className="numeric">{quantityText(toBigInt(line.quantity_milli) - toBigInt(line.received_milli))}</td>
-              <td className="numeric">{formatMoney(line.unit_cost_cents)}</td>
+              <td className="numeric">{formatCurrency(line.unit_cost_cents)}</td>
             </tr>
           ))}
         </tbody>

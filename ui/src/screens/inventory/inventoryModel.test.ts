@@ -15,7 +15,6 @@ import {
   parseSignedQuantity,
   purchaseTotalCents,
   readQuantity,
-  serverQuery,
   type Dialog,
   type Fields,
   type Movement,
@@ -219,11 +218,10 @@ describe("filters and pages", () => {
     expect(loadRequest("", "reservations", 1, "").offset).toBe(50);
   });
 
-  it("cuts a search the core would refuse to its first 200 characters", () => {
-    expect(serverQuery(`  ${"a".repeat(200)}  `)).toBe(`  ${"a".repeat(200)}  `);
-    expect(serverQuery("ç".repeat(250))).toBe("ç".repeat(200));
-    expect(serverQuery(` ${"😀".repeat(201)}`)).toBe("😀".repeat(200));
-    expect(serverQuery("a\0b")).toBe("ab");
+  it("sends the search text unchanged, even one the core refuses", () => {
+    for (const query of [`  ${"a".repeat(200)}  `, "ç".repeat(250), "a\0b"]) {
+      expect(loadRequest(query, "products", 0, "").query).toBe(query);
+    }
   });
 });
 

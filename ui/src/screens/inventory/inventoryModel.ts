@@ -2,6 +2,7 @@
 // read from typed text, the dialogs' schemas and envelopes, the tabs' local filters and pages,
 // and the history's lines. Money and quantities stay BigInt from the wire to the text.
 import { z } from "zod";
+import { readField } from "../../kit/refusal";
 import { isCivilDate } from "../../lib/dates";
 import { formatDecimal, moneyLimit, parseDecimal, toBigInt, type Scaled } from "../../lib/decimal";
 import type { ChangeEnvelope } from "../../lib/envelope";
@@ -10,8 +11,6 @@ import { normalizeSearch } from "../../lib/text";
 import { checkCustomer } from "../registers/recordRules";
 
 export const pageSize = 50;
-/** The core's limit on the search text, in characters once trimmed. */
-export const searchLimit = 200;
 
 export const unitLabels = { unit: "Unidade", liter: "Litro", kg: "Quilograma", meter: "Metro", m2: "Metro quadrado" };
 export const productTypeLabels = { unclassified: "Não classificado", part: "Peça", material: "Material / insumo" };
@@ -219,16 +218,6 @@ export function figures(workspace: Workspace | null): { lowStock: string; awaiti
 
 // ---- Search, filters and pages ---------------------------------------------------------------
 
-/**
- * The search text as the core takes it: unchanged when the core accepts it, else cut to its
- * first 200 characters once trimmed (and without NUL), so a long text never fails the screen.
- */
-export function serverQuery(query: string): string {
-  const trimmed = [...query.trim()];
-  if (trimmed.length <= searchLimit && !query.includes("\0")) return query;
-  return trimmed.slice(0, searchLimit).join("").replaceAll("\0", "");
-}
-
 function matches(fields: string[], query: string): boolean {
   const wanted = normalizeSearch(query.trim());
   return wanted === "" || normalizeSearch(fields.join(" ")).includes(wanted);
@@ -299,12 +288,15 @@ export interface LoadRequest {
 
 export function loadRequest(query: string, tab: Tab, page: number, orderFilter: string): LoadRequest {
   return {
-    query: serverQuery(query),
+    query,
     offset: pagedByCore(tab) ? page * pageSize : 0,
     limit: pageSize,
     reservation_order_id: orderFilter === "" ? null : orderFilter,
   };
 }
+
+/** The read of the inventory screen just opened, which other screens share through the page's kept answers. */
+export const defaultInventoryRead: LoadRequest = loadRequest("", "products", 0, "");
 
 // ---- Amounts ---------------------------------------------------------------------------------
 
@@ -407,11 +399,16 @@ export interface LineDraft {
 
 export const purchaseLineLimit = 100;
 
+/** The name of a purchase line's typed field in the dialog's refusals. */
+export const lineField = (index: number, field: "quantity" | "cost") => `lines.${index}.${field}`;
+/** The name of a receipt line's typed quantity in the dialog's refusals. */
+export const receiptField = (lineId: string) => `receipt.${lineId}`;
+
 export function buildPurchasePayload(supplierId: string, dueDate: string, notes: string, lines: LineDraft[]) {
-  const items = lines.map((line) => ({
+  const items = lines.map((line, index) => ({
     product_id: line.product_id,
-    quantity_milli: readQuantity(line.quantity),
-    unit_cost_cents: readMoney(line.cost),
+    quantity_milli: readField(lineField(index, "quantity"), () => readQuantity(line.quantity)),
+    unit_cost_cents: readField(lineField(index, "cost"), () => readMoney(line.cost)),
   }));
   const payload = applySchema(purchaseSchema, { supplier_id: supplierId, due_date: dueDate, notes, items });
   if (purchaseTotalCents(payload.items) > moneyLimit) throw new Error("Valor da compra excede o limite.");
@@ -587,13 +584,13 @@ export function buildEnvelope({ dialog, fields, lines, receipt, workspace, emplo
           sku: fields.sku,
           name: fields.name,
           unit: fields.unit,
-          minimum_milli: readQuantity(fields.minimum),
+          minimum_milli: readField("minimum", () => readQuantity(fields.minimum)),
           product_type: fields.product_type,
           category: fields.category,
           manufacturer_reference: fields.manufacturer_reference,
           location: fields.location,
-          acquisition_cost_cents: optionalMoney(fields.acquisition_cost),
-          suggested_price_cents: optionalMoney(fields.suggested_price),
+          acquisition_cost_cents: readField("acquisition_cost", () => optionalMoney(fields.acquisition_cost)),
+          suggested_price_cents: readField("suggested_price", () => optionalMoney(fields.suggested_price)),
         }),
       );
     case "supplier":
@@ -608,7 +605,9 @@ export function buildEnvelope({ dialog, fields, lines, receipt, workspace, emplo
     case "movement":
       return envelope("movement_create", dialog.record.id, dialog.record.version, {
         kind: fields.kind,
-        quantity_milli: fields.kind === "adjustment" ? parseSignedQuantity(fields.quantity) : readQuantity(fields.quantity),
+        quantity_milli: readField("quantity", () =>
+          fields.kind === "adjustment" ? parseSignedQuantity(fields.quantity) : readQuantity(fields.quantity),
+        ),
         notes: fields.notes,
         order_id: emptyToNull(fields.order_id),
         material_id: emptyToNull(fields.material_id),
@@ -627,7 +626,10 @@ export function buildEnvelope({ dialog, fields, lines, receipt, workspace, emplo
       return envelope("purchase_receive", dialog.record.id, dialog.record.version, {
         notes: fields.notes,
         items: dialog.record.items
-          .map((line) => ({ item_id: line.id, quantity_milli: readQuantity(receipt[line.id] ?? "0") }))
+          .map((line) => ({
+            item_id: line.id,
+            quantity_milli: readField(receiptField(line.id), () => readQuantity(receipt[line.id] ?? "0")),
+          }))
           .filter((item) => item.quantity_milli > 0n),
       });
     case "purchase_status":
@@ -647,7 +649,7 @@ export function buildEnvelope({ dialog, fields, lines, receipt, workspace, emplo
         applySchema(reserveSchema, {
           order_id: fields.order_id,
           material_id: emptyToNull(fields.material_id),
-          quantity_milli: readQuantity(fields.quantity),
+          quantity_milli: readField("quantity", () => readQuantity(fields.quantity)),
           notes: fields.notes,
         }),
       );
@@ -658,7 +660,7 @@ export function buildEnvelope({ dialog, fields, lines, receipt, workspace, emplo
         dialog.record.id,
         dialog.record.version,
         applySchema(operationSchema, {
-          quantity_milli: readQuantity(fields.quantity),
+          quantity_milli: readField("quantity", () => readQuantity(fields.quantity)),
           notes: fields.notes,
           product_expected_version: dialog.record.product_version,
         }),

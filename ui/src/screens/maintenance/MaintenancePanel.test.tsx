@@ -67,6 +67,19 @@ describe("MaintenancePanel", () => {
     }
   });
 
+  it("reads the status when the workspace was refused for a prepared restore, and cancels it", async () => {
+    api.status.mockResolvedValue({ ...status, pending: true });
+    api.cancel.mockResolvedValue(null);
+    const onPending = vi.fn();
+    render(<MaintenancePanel canUse={false} restoreRefused onBusy={vi.fn()} onPending={onPending} />);
+    const warning = (await screen.findByText("Restauração preparada")).closest("[role=status]")!;
+    expect(onPending).toHaveBeenCalledWith(true);
+    expect(within(warning as HTMLElement).getByRole("button", { name: "Fechar para restaurar" })).toBeEnabled();
+    await userEvent.setup().click(within(warning as HTMLElement).getByRole("button", { name: "Cancelar preparação" }));
+    expect(await screen.findByText("Preparação cancelada. Os dados ativos foram mantidos.")).toBeInTheDocument();
+    expect(onPending).toHaveBeenLastCalledWith(false);
+  });
+
   it("runs one action at a time, tells the shell, and shows a refusal unchanged", async () => {
     const user = userEvent.setup();
     const { onBusy, onPending } = renderPanel();

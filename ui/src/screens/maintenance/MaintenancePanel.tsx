@@ -28,11 +28,16 @@ import "./maintenance.css";
 export interface MaintenancePanelProps {
   /** The workspace is loaded and no reload of it runs. */
   canUse: boolean;
+  /**
+   * The workspace was refused because a restore is prepared (after a reload of the page): the
+   * status is read all the same, so that the preparation can be cancelled or applied from here.
+   */
+  restoreRefused?: boolean;
   onBusy: (busy: boolean) => void;
   onPending: (pending: boolean) => void;
 }
 
-export function MaintenancePanel({ canUse, onBusy, onPending }: MaintenancePanelProps) {
+export function MaintenancePanel({ canUse, restoreRefused = false, onBusy, onPending }: MaintenancePanelProps) {
   const [state, dispatch] = useReducer(panelReducer, initialPanel);
   const mounted = useRef(true);
   useEffect(() => {
@@ -47,8 +52,9 @@ export function MaintenancePanel({ canUse, onBusy, onPending }: MaintenancePanel
     if (mounted.current) dispatch(action);
   }, []);
 
+  const readsStatus = canUse || restoreRefused;
   useEffect(() => {
-    if (!canUse) return;
+    if (!readsStatus) return;
     let current = true;
     maintenanceApi
       .status<MaintenanceStatus>()
@@ -63,7 +69,7 @@ export function MaintenancePanel({ canUse, onBusy, onPending }: MaintenancePanel
     return () => {
       current = false;
     };
-  }, [canUse, onPending]);
+  }, [readsStatus, onPending]);
 
   // One action at a time; its end clears the shell's busy flag even after the panel left.
   const run = useOperation({

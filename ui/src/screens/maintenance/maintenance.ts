@@ -60,6 +60,9 @@ export const checkNotice = "Integridade e chaves estrangeiras aprovadas; fotogra
 export const selectCancelledNotice = "Seleção cancelada. Nenhum dado alterado.";
 export const prepareCancelledNotice = "Seleção cancelada. Nenhuma restauração preparada.";
 export const cancelNotice = "Preparação cancelada. Os dados ativos foram mantidos.";
+/** The core's refusal of the data commands, `load_workspace` among them, while a restore is prepared. */
+export const restorePreparedRefusal =
+  "Restauração preparada. Cancele a preparação ou feche e reabra o aplicativo antes de trabalhar.";
 
 const countedTables: readonly (readonly [label: string, table: string])[] = [
   ["Clientes", "customers"],

@@ -1,7 +1,7 @@
 // The confirmation of a board operation: who records it, the fields its action needs, the note,
 // and, after an unanswered sending, only the resend of the same command.
 import type { FormEvent } from "react";
-import { AppDialog, Button, ErrorBox, Field, LabelOptions } from "../../kit";
+import { AppDialog, Button, DialogCancel, ErrorBox, Field, LabelOptions } from "../../kit";
 import { blockLabels, isTaskCard, priorityLabels } from "./boardModel";
 import { summaryLine, type DialogFields, type Operation } from "./moves";
 
@@ -23,6 +23,8 @@ export interface MoveDialogProps {
   onActor: (actor: string) => void;
   onConfirm: () => void;
   onClose: () => void;
+  /** Typed values that closing would throw away. */
+  dirty: boolean;
 }
 
 /** Active employees, plus the chosen one when it was archived since. */
@@ -61,6 +63,7 @@ export function MoveDialog(props: MoveDialogProps) {
     <AppDialog
       open
       busy={busy}
+      dirty={props.dirty}
       onOpenChange={(open) => {
         if (!open) props.onClose();
       }}
@@ -155,9 +158,7 @@ export function MoveDialog(props: MoveDialogProps) {
           </p>
         ) : null}
         <div className="form-footer">
-          <Button type="button" variant="outline" disabled={busy} onClick={props.onClose}>
-            Cancelar
-          </Button>
+          <DialogCancel disabled={busy}>Cancelar</DialogCancel>
           <Button type="submit" disabled={busy}>
             {busy ? "Gravando…" : retry ? "Repetir mesma operação" : "Confirmar e registrar"}
           </Button>

@@ -7,7 +7,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { TransportError } from "../../lib/invoke";
 import type { BoardAnswer, TaskCard } from "./boardModel";
 import type { OrderRecord } from "./moves";
-import { dayCheckInterval, Production, searchPause } from "./Production";
+import { searchPause } from "../../lib/usePausedText";
+import { dayCheckInterval, Production } from "./Production";
 
 const board = vi.hoisted(() => ({ load: vi.fn(), order: vi.fn(), change: vi.fn() }));
 vi.mock("./api", () => ({ productionApi: board }));

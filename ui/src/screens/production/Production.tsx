@@ -19,6 +19,8 @@ import { Button, EmptyState, ErrorBox } from "../../kit";
 import { todayCivil } from "../../lib/dates";
 import { errorText } from "../../lib/errors";
 import { labelOf } from "../../lib/labels";
+import { usePausedText } from "../../lib/usePausedText";
+import { useEditedSinceOpen } from "../../lib/unsavedEdits";
 import type { ScreenProps } from "../../shell/screenContract";
 import { useReportedState } from "../agenda/useReportedState";
 import { registryApi } from "../registers/api";
@@ -62,8 +64,6 @@ export interface ProductionProps extends ScreenProps {
   initialFilter: unknown;
 }
 
-/** Typing in the shell's search box reloads the board once the keys pause. */
-export const searchPause = 250;
 /** How often the screen looks whether the local day changed. */
 export const dayCheckInterval = 30_000;
 
@@ -108,7 +108,8 @@ function findCard(answer: BoardAnswer | null, id: string): BoardCard | null {
 
 export function Production({ query, onClearQuery, onDirty, onBusy, open, initialFilter }: ProductionProps) {
   const [filter, setFilter] = useState<BoardFilter>(() => startingFilter(initialFilter, todayCivil()));
-  const [searchText, setSearchText] = useState(query);
+  // Typing in the shell's search box reloads the board once the keys pause.
+  const searchText = usePausedText(query);
   const [answer, setAnswer] = useState<BoardAnswer | null>(null);
   const [loading, setLoading] = useState(true);
   const [error, setError] = useState("");
@@ -134,6 +135,7 @@ export function Production({ query, onClearQuery, onDirty, onBusy, open, initial
   const dialogOpen = operation !== null;
   const operating = busy || dialogOpen;
   useReportedState(dialogOpen, busy, onDirty, onBusy);
+  const typed = useEditedSinceOpen(operation ? fields : null);
 
   const markBusy = (value: boolean) => {
     busyRef.current = value;
@@ -146,12 +148,6 @@ export function Production({ query, onClearQuery, onDirty, onBusy, open, initial
       mounted.current = false;
     };
   }, []);
-
-  useEffect(() => {
-    if (query === searchText) return;
-    const timer = window.setTimeout(() => setSearchText(query), searchPause);
-    return () => window.clearTimeout(timer);
-  }, [query, searchText]);
 
   useEffect(() => {
     const timer = window.setInterval(() => {
@@ -449,6 +445,7 @@ export function Production({ query, onClearQuery, onDirty, onBusy, open, initial
           onActor={setActor}
           onConfirm={() => void confirm()}
           onClose={closeDialog}
+          dirty={typed}
         />
       ) : null}
     </section>

@@ -1,7 +1,7 @@
 // The production board's answer and the rules the screen draws it by: column schemes, visible
 // columns, per-column paging, due lines, lanes, locked cards and the targets a card may move to.
 import { formatCivilDate } from "../../lib/dates";
-import { labelCatalog, labelOf, serviceCategoryLabels, specialtyLabels, type LabelTable } from "../../lib/labels";
+import { labelCatalog, labelOf, workSpecialtyLabels, type LabelTable } from "../../lib/labels";
 import { limitStep, maxLimit, type BoardFilter } from "./boardFilter";
 
 export interface OrderCard {
@@ -69,9 +69,8 @@ export const blockLabels: LabelTable = labelCatalog.block;
 export const orderStatusLabels: LabelTable = labelCatalog.order_status;
 export const taskStatusLabels: LabelTable = labelCatalog.task_status;
 export const priorityLabels: LabelTable = labelCatalog.priority;
-const boardSpecialtyLabels: LabelTable = { ...serviceCategoryLabels, ...specialtyLabels };
 
-export const specialtyLabel = (code: string) => labelOf(boardSpecialtyLabels, code);
+export const specialtyLabel = (code: string) => labelOf(workSpecialtyLabels, code);
 
 export type Scheme = "order_status" | "task_status" | "stage";
 

@@ -1,7 +1,8 @@
 // The customer and vehicle dialog: create, consult, edit, archive and restore one record.
 // It closes itself through `onClose` after a successful save or archive change.
 import { useMemo, useState, type FormEvent } from "react";
-import { AppDialog, Button, ErrorBox, Field, SearchSelect, type SelectOption } from "../../kit";
+import { AppDialog, Button, ErrorBox, Field, SearchSelect, type SelectOption, DialogCancel } from "../../kit";
+import { formatDocumentNumber } from "../../lib/contact";
 import { errorText } from "../../lib/errors";
 import { hasUnsavedEdits } from "../../lib/unsavedEdits";
 import { useConfirmLeave } from "../../shell/leaveGuard";
@@ -125,7 +126,7 @@ export function RecordForm({ dialog, workspace, canSave, onClose, onSave, onArch
         .filter((customer) => isActive(customer) || (customer.id === ownerCustomer && archived))
         .map((customer) => ({
           value: customer.id,
-          label: customer.document ? `${customer.name} · ${customer.document}` : customer.name,
+          label: customer.document ? `${customer.name} · ${formatDocumentNumber(customer.document)}` : customer.name,
         })),
     ],
     [workspace, ownerCustomer, archived],
@@ -135,8 +136,9 @@ export function RecordForm({ dialog, workspace, canSave, onClose, onSave, onArch
     <AppDialog
       open
       onOpenChange={(open) => {
-        if (!open) leave(onClose);
+        if (!open) onClose();
       }}
+      dirty={dirty}
       title={title}
       description={isCustomer ? "Dados de contato e identificação do cliente." : "Identifique o veículo e vincule seu proprietário."}
       busy={busy}
@@ -269,9 +271,7 @@ export function RecordForm({ dialog, workspace, canSave, onClose, onSave, onArch
               </Button>
             )
           ) : null}
-          <Button type="button" variant="outline" disabled={busy} onClick={() => leave(onClose)}>
-            Cancelar
-          </Button>
+          <DialogCancel disabled={busy}>Cancelar</DialogCancel>
           {!archived ? (
             <Button type="submit" disabled={busy || !canSave || confirmingArchive}>
               {saving ? "Salvando…" : "Salvar cadastro"}

@@ -1,6 +1,7 @@
 // Command wrappers of the registers: the workspace the shell shows and saves, the employees and
 // the vehicle catalogue, and the cross-record history of a customer or a vehicle.
 import { commandModule } from "../../lib/commandModule";
+import { keptAnswer } from "../../lib/keptAnswers";
 
 const workspaceCall = commandModule(
   "O banco SQLite está disponível no aplicativo Windows. Para trabalhar com os dados locais, " +
@@ -21,7 +22,10 @@ export const workspaceApi = {
 const registryCall = commandModule("Abra o aplicativo Windows para acessar os dados locais.");
 
 export const registryApi = {
-  employees: <T = unknown>() => registryCall<T>("list_employees"),
+  /** `fresh` asks the core even while the page keeps a current list. */
+  employees: <T = unknown>(fresh = false) => registryCall<T>("list_employees", undefined, fresh),
+  /** The employees the page keeps, when the list is current. */
+  keptEmployees: <T = unknown>() => keptAnswer<T>("list_employees"),
   /** Answers the saved employee's id. */
   saveEmployee: (record: unknown) => registryCall<string>("save_employee", record),
   archiveEmployee: (id: string, archived: boolean) => registryCall<null>("set_employee_archived", { id, archived }),

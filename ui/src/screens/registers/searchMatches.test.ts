@@ -34,6 +34,22 @@ describe("the register search", () => {
     expect(vehicleFilter("conceicao", owners)(gol)).toBe(true);
   });
 
+  it.each<[string, boolean]>([
+    ["abc-1d23", true],
+    ["gol", true],
+    ["joao gol", true],
+    ["xyz9k87", true],
+    ["gol uno", false], // the words come from one customer's fields or vehicles, not another's
+    ["pedro", false],
+  ])("finds a customer by its vehicles: %j → %s", (query, expected) => {
+    const vehicles = [
+      vehicle("v1", "c1", "ABC1D23", { brand: "Volkswagen", model: "Gol" }),
+      vehicle("v2", "c1", "XYZ9K87", { brand: "Fiat", model: "Palio" }),
+      vehicle("v3", "c2", "PED0A00", { brand: "Fiat", model: "Uno" }),
+    ];
+    expect(customerFilter(query, vehicles)(joao)).toBe(expected);
+  });
+
   it("skips absent fields instead of matching their placeholders", () => {
     const ana = customer("c2", "Ana", { document: null, phone: null, email: "", address: "Rua A" });
     expect(customerFilter("null")(ana)).toBe(false);

@@ -48,17 +48,36 @@ function foldedMatches(folded: Folded, words: readonly string[]): boolean {
 const foldedCustomers = new WeakMap<Customer, Folded>();
 const foldedVehicles = new WeakMap<Vehicle, Folded & { owner: string | undefined }>();
 
-/** Name, document, phone, e-mail and address; not the notes. */
-export function customerFilter(query: string): (customer: Customer) => boolean {
+const foldedOwnedVehicles = new WeakMap<Vehicle, Folded>();
+
+/**
+ * Name, document, phone, e-mail and address; not the notes. Given the vehicles, also the plate,
+ * brand and model of each of the customer's vehicles: each word is found in the customer's
+ * fields or in one of its vehicles.
+ */
+export function customerFilter(query: string, vehicles: readonly Vehicle[] = []): (customer: Customer) => boolean {
   const words = queryWords(query);
   if (words.length === 0) return () => true;
+  const owned = new Map<string, Folded[]>();
+  for (const vehicle of vehicles) {
+    let folded = foldedOwnedVehicles.get(vehicle);
+    if (!folded) {
+      folded = fold([vehicle.plate, vehicle.brand, vehicle.model]);
+      foldedOwnedVehicles.set(vehicle, folded);
+    }
+    const list = owned.get(vehicle.customer_id);
+    if (list) list.push(folded);
+    else owned.set(vehicle.customer_id, [folded]);
+  }
   return (customer) => {
     let folded = foldedCustomers.get(customer);
     if (!folded) {
       folded = fold([customer.name, customer.document, customer.phone, customer.email, customer.address]);
       foldedCustomers.set(customer, folded);
     }
-    return foldedMatches(folded, words);
+    const own = folded;
+    const theirs = owned.get(customer.id) ?? [];
+    return words.every((word) => foldedMatches(own, [word]) || theirs.some((vehicle) => foldedMatches(vehicle, [word])));
   };
 }
 

@@ -11,6 +11,7 @@ import {
   tooManyPages,
 } from "./reportPdf";
 import type { ReportSnapshot } from "./reportsModel";
+import { longValues, pagesInkedOutside, renderPdf } from "../../testing/renderedPdf";
 
 vi.stubEnv("TZ", "America/Sao_Paulo");
 
@@ -166,3 +167,15 @@ describe("report PDF", () => {
 });
 
 const texts = (drawn: Drawn[]) => drawn.map((line) => line.text);
+
+describe("the report PDF as printed", () => {
+  it.each(longValues)("keeps a long %s inside the margins", async (name, value) => {
+    const rows = [
+      { number: 1, notes: value, status: "open" },
+      { number: 2, notes: value.slice(0, 90), status: value.slice(0, 40) },
+    ];
+    const bytes = await createReportPdf(snapshot({ rows, basis: value }));
+    const pages = renderPdf(bytes, `report-${name.replace(/ /g, "-")}`);
+    expect(pagesInkedOutside(pages, 12, 285)).toEqual([]);
+  });
+});

@@ -1,6 +1,6 @@
 // "Nova OS": an order from an approved estimate revision, or a standalone one for a customer's
 // vehicle. It only edits the draft; the screen fetches the revision and sends the record.
-import { Field } from "../../kit";
+import { Field, Loader, Notice } from "../../kit";
 import type { Customer, Vehicle } from "../registers/workspace";
 import type { Employee } from "./orderDocument";
 import { EmployeeField, OrderDialog } from "./OrderDialog";
@@ -41,17 +41,21 @@ export function CreateOrderDialog({
   mode,
   choices,
   busy,
+  reading,
   error,
   onDraft,
   onMode,
   onRevision,
   onSubmit,
   onClose,
+  dirty,
 }: {
   draft: CreateOrder;
   mode: CreateMode;
   choices: CreateChoices;
   busy: boolean;
+  /** The approved revisions and inspections are still being read. */
+  reading: boolean;
   error: string;
   onDraft: (patch: Partial<CreateOrder>) => void;
   onMode: (mode: CreateMode) => void;
@@ -59,6 +63,8 @@ export function CreateOrderDialog({
   onRevision: (id: string) => void;
   onSubmit: () => void;
   onClose: () => void;
+  /** Typed values that closing would throw away. */
+  dirty: boolean;
 }) {
   const customers = choices.customers.filter((customer) => !customer.archived_at);
   const vehicles = choices.vehicles.filter((vehicle) => !vehicle.archived_at && vehicle.customer_id === draft.customer_id);
@@ -72,7 +78,13 @@ export function CreateOrderDialog({
       submitLabel="Criar ou abrir OS vinculada"
       onSubmit={onSubmit}
       onClose={onClose}
+      dirty={dirty}
     >
+      {reading ? (
+        <Notice icon={<Loader />} className="field-wide">
+          Consultando SQLite…
+        </Notice>
+      ) : null}
       <fieldset className="field-wide so-modes">
         <legend>Modo de abertura</legend>
         <label>

@@ -18,6 +18,7 @@ export function HeaderDialog({
   onDraft,
   onSubmit,
   onClose,
+  dirty,
 }: {
   draft: HeaderDraft;
   employees: readonly Employee[];
@@ -27,6 +28,8 @@ export function HeaderDialog({
   onDraft: (patch: Partial<HeaderDraft>) => void;
   onSubmit: () => void;
   onClose: () => void;
+  /** Typed values that closing would throw away. */
+  dirty: boolean;
 }) {
   return (
     <OrderDialog
@@ -38,6 +41,7 @@ export function HeaderDialog({
       submitLabel="Salvar dados operacionais"
       onSubmit={onSubmit}
       onClose={onClose}
+      dirty={dirty}
     >
       <EmployeeField
         label="Responsável pela OS"

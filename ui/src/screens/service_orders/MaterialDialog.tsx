@@ -33,6 +33,7 @@ export function MaterialDialog({
   onDraft,
   onSubmit,
   onClose,
+  dirty,
 }: {
   draft: MaterialDraft;
   busy: boolean;
@@ -41,6 +42,8 @@ export function MaterialDialog({
   onDraft: (next: MaterialDraft) => void;
   onSubmit: () => void;
   onClose: () => void;
+  /** Typed values that closing would throw away. */
+  dirty: boolean;
 }) {
   const { material } = draft;
   const patch = (fields: Partial<OrderMaterialPayload>) => onDraft({ ...draft, material: { ...material, ...fields } });
@@ -54,6 +57,7 @@ export function MaterialDialog({
       submitLabel="Salvar material"
       onSubmit={onSubmit}
       onClose={onClose}
+      dirty={dirty}
     >
       <Field label="Descrição do material" required wide>
         {(id) => (

@@ -2,7 +2,8 @@
 // linked to it.
 import { Plus } from "lucide-react";
 import { ActionHeader, Button, TableScroll } from "../../kit";
-import { estimateUnitLabels, labelCatalog, labelOf } from "../../lib/labels";
+import { estimateUnitLabels, labelOf } from "../../lib/labels";
+import { movementKindLabels } from "../inventory/inventoryModel";
 import { displayDate, displayQuantity, inventoryUnitLabels, type OrderDocument, type OrderMaterial } from "./orderDocument";
 import { isClosedStatus, materialStatusLabels } from "./vocabulary";
 
@@ -137,7 +138,7 @@ export function MaterialsTab({
                     {`${row.sku} · ${row.product_name}`}
                     {row.notes ? <small className="so-small">{row.notes}</small> : null}
                   </td>
-                  <td>{labelOf(labelCatalog.movement_kind, row.kind ?? "")}</td>
+                  <td>{labelOf(movementKindLabels, row.kind ?? "")}</td>
                   <td>{`${displayQuantity(row.quantity_milli ?? 0)} ${labelOf(inventoryUnitLabels, row.unit)}`}</td>
                   <td>{row.employee_name ?? ""}</td>
                 </tr>

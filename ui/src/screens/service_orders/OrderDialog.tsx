@@ -1,7 +1,7 @@
 // The frame of every dialog of the service-order screen: the kit's dialog around a form, why
 // saving is off, the error text and the buttons. Also the selects the dialogs share.
 import type { ReactNode } from "react";
-import { AppDialog, Button, Field } from "../../kit";
+import { AppDialog, Button, DialogCancel, Field } from "../../kit";
 import { employeeOptions, type Employee } from "./orderDocument";
 
 export const operatorHint = "Selecione o funcionário que registra a operação no cabeçalho da ficha.";
@@ -16,6 +16,7 @@ export function OrderDialog({
   submitDisabled = false,
   onSubmit,
   onClose,
+  dirty,
   children,
 }: {
   title: string;
@@ -28,6 +29,8 @@ export function OrderDialog({
   submitDisabled?: boolean;
   onSubmit: () => void;
   onClose: () => void;
+  /** Typed values that closing would throw away. */
+  dirty: boolean;
   children: ReactNode;
 }) {
   return (
@@ -37,6 +40,7 @@ export function OrderDialog({
         if (!open) onClose();
       }}
       busy={busy}
+      dirty={dirty}
       eyebrow="ORDENS DE SERVIÇO"
       closeLabel="Fechar"
       title={title}
@@ -58,9 +62,7 @@ export function OrderDialog({
           </p>
         ) : null}
         <div className="form-footer field-wide">
-          <Button type="button" variant="outline" disabled={busy} onClick={onClose}>
-            Cancelar
-          </Button>
+          <DialogCancel disabled={busy}>Cancelar</DialogCancel>
           <Button type="submit" disabled={busy || !hasOperator || submitDisabled}>
             {submitLabel}
           </Button>

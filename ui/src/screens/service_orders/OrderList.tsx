@@ -1,7 +1,7 @@
 // The list face of the service orders: toolbar, counters over every order, filters and the table.
 import { ClipboardList, Plus } from "lucide-react";
 import { useMemo } from "react";
-import { Button, contentTrack, EmptyState, LabelOptions, Notice, openColumn, type VirtualColumn, VirtualTable } from "../../kit";
+import { Button, contentTrack, EmptyState, LabelOptions, Loader, Notice, openColumn, type VirtualColumn, VirtualTable } from "../../kit";
 import { displayDate } from "./orderDocument";
 import { OrderStatusBadge } from "./OrderStatusBadge";
 import { filterOrders, orderStatusLabels, sixDigits, type OrderListRow } from "./vocabulary";
@@ -45,6 +45,7 @@ function statusCounts(rows: readonly OrderListRow[]): Map<string, number> {
 export function OrderList({
   rows,
   loaded,
+  reading,
   busy,
   query,
   filters,
@@ -54,6 +55,8 @@ export function OrderList({
 }: {
   rows: readonly OrderListRow[];
   loaded: boolean;
+  /** A newer list is being read while these rows are shown. */
+  reading: boolean;
   busy: boolean;
   query: string;
   filters: ListFilters;
@@ -136,8 +139,9 @@ export function OrderList({
           </label>
           <p className="muted so-hint">Pesquise pelo campo de busca no cabeçalho.</p>
         </div>
+        {loaded && reading ? <Notice icon={<Loader />}>Consultando SQLite…</Notice> : null}
         {!loaded ? (
-          <Notice>Consultando SQLite…</Notice>
+          <Notice icon={<Loader />}>Consultando SQLite…</Notice>
         ) : shown.length === 0 ? (
           <EmptyState
             icon={ClipboardList}

@@ -2,7 +2,7 @@
 // request ids and the version the last answer gave, a lost answer is re-sent with the same id
 // while a sentence drops it, and the task and material dialogs fill their payloads as the core
 // expects them.
-import { render, screen, waitFor, within } from "@testing-library/react";
+import { cleanup, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { installFakeCore, type FakeCore } from "../../testing/fakeCore";
@@ -199,6 +199,19 @@ describe("the order record", () => {
     });
   });
 
+  it("lists materials and stock movements with plain three-decimal quantities and the inventory labels", async () => {
+    const order = testOrder();
+    const movement = { id: "m1", sku: "FLT-01", product_name: "Filtro", unit: "unit", kind: "in", quantity_milli: 1234500,
+      notes: null, created_at: "2026-03-10T13:00:00.000Z", employee_name: "Rui Damasceno" };
+    start({ ...order, materials: [{ ...order.materials[0]!, quantity_milli: 1500 }], stock_movements: [movement] });
+    await userEvent.setup().click(await screen.findByRole("button", { name: "Peças e materiais" }));
+    const materials = screen.getByRole("table", { name: "Peças e materiais informados" });
+    expect(within(materials).getAllByRole("row")[1]).toHaveTextContent("1,500");
+    const row = within(screen.getByRole("table", { name: "Movimentações de estoque vinculadas" })).getAllByRole("row")[1]!;
+    expect(row).toHaveTextContent("Entrada manual");
+    expect(row).toHaveTextContent("1234,500 Unidade");
+  });
+
   it("turns a closed order's record into history and corrections", async () => {
     const user = start(testOrder({ status: "completed" }));
     await screen.findByText("OS 000042", { exact: false });
@@ -314,5 +327,44 @@ describe("the order list", () => {
     expect(sent[1]!.request_id).toBe(sent[0]!.request_id);
     expect(sent[0]).toMatchObject({ source_revision_id: revisionId, customer_id: customerId, vehicle_id: vehicleId, employee_id: null });
     expect(screen.getByRole("heading", { name: /OS 000042/ })).toBeVisible();
+  });
+});
+
+describe("reading the lists", () => {
+  it("reads the creation dialog's lists when it opens, and shows the kept list at once when the view opens again", async () => {
+    const user = startList("", () => null);
+    await screen.findByRole("table", { name: "Ordens de Serviço" });
+    expect(core!.callsOf("list_approved_order_sources")).toHaveLength(0);
+    expect(core!.callsOf("list_inspections")).toHaveLength(0);
+    await user.click(screen.getByRole("button", { name: "Nova OS" }));
+    const dialog = screen.getByRole("dialog", { name: "Nova Ordem de Serviço" });
+    await within(dialog).findByRole("option", { name: /000005 \/ R2/ });
+    await user.click(within(dialog).getByRole("button", { name: "Cancelar" }));
+    await user.click(screen.getByRole("button", { name: "Nova OS" }));
+    expect(core!.callsOf("list_approved_order_sources")).toHaveLength(1);
+    expect(core!.callsOf("list_inspections")).toHaveLength(1);
+
+    // Opened again: the kept rows are on screen before the core's new answer arrives.
+    cleanup();
+    let answer: (rows: unknown[]) => void = () => undefined;
+    core!.handlers.list_service_orders = () => new Promise((resolve) => (answer = resolve));
+    render(
+      <ServiceOrders
+        query=""
+        onClearQuery={() => undefined}
+        onDirty={() => undefined}
+        onBusy={() => undefined}
+        open={() => undefined}
+        workspace={null}
+        canSave
+        initialOrderId={null}
+        onInitialOrderOpened={() => undefined}
+      />,
+    );
+    const table = screen.getByRole("table", { name: "Ordens de Serviço" });
+    expect(within(table).getAllByRole("row")).toHaveLength(4);
+    answer([listRow(3, "open")]);
+    await waitFor(() => expect(within(table).getAllByRole("row")).toHaveLength(2));
+    expect(core!.callsOf("list_employees")).toHaveLength(1);
   });
 });

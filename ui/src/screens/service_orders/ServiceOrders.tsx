@@ -12,6 +12,7 @@ import { OrderFinancePanel } from "../finance/OrderFinancePanel";
 import { inspectionsApi } from "../inspections/api";
 import { personalizationApi } from "../personalization/api";
 import { registryApi } from "../registers/api";
+import { useEditedSinceOpen } from "../../lib/unsavedEdits";
 import { useReportedState } from "../agenda/useReportedState";
 import { serviceOrdersApi } from "./api";
 import { CreateOrderDialog, type ApprovedSource, type CreateMode, type InspectionRow } from "./CreateOrderDialog";
@@ -77,12 +78,15 @@ const newCreateDraft = (): CreateOrder => ({
 });
 
 export function ServiceOrders({ query, onDirty, onBusy, open, workspace, initialOrderId, onInitialOrderOpened }: ServiceOrdersProps) {
-  const [rows, setRows] = useState<OrderListRow[]>([]);
+  const [rows, setRows] = useState<OrderListRow[]>(() => serviceOrdersApi.keptList<OrderListRow[]>() ?? []);
   const [employees, setEmployees] = useState<Employee[]>([]);
   const [sources, setSources] = useState<ApprovedSource[]>([]);
   const [inspections, setInspections] = useState<InspectionRow[]>([]);
+  const [readingChoices, setReadingChoices] = useState(false);
   const [specialties, setSpecialties] = useState<string[]>([]);
-  const [loaded, setLoaded] = useState(false);
+  const [loaded, setLoaded] = useState(() => serviceOrdersApi.keptList() !== undefined);
+  /** The list is being read again while the kept one is shown. */
+  const [reading, setReading] = useState(false);
   const [error, setError] = useState("");
   const [notice, setNotice] = useState("");
   const [working, setWorking] = useState(false);
@@ -115,32 +119,41 @@ export function ServiceOrders({ query, onDirty, onBusy, open, workspace, initial
   const dirty = dialog !== null || note !== "" || pending || financeDirty;
   const busy = working || financeBusy;
   useReportedState(dirty, busy, onDirty, onBusy);
+  const typed = useEditedSinceOpen(dialog ? dialog.draft : null);
 
   const run = useOperation({ setBusy: setWorking, clear: [setError, setNotice], fail: setError });
 
   const reloadList = useCallback(async () => setRows(await serviceOrdersApi.list<OrderListRow[]>()), []);
 
+  // The kept list is shown at once and replaced by the core's answer; each list is drawn as it arrives.
   useEffect(() => {
-    Promise.all([
-      serviceOrdersApi.list<OrderListRow[]>(),
-      registryApi.employees<Employee[]>(),
-      serviceOrdersApi.approvedSources<ApprovedSource[]>(),
-      inspectionsApi.list<InspectionRow[]>(),
-    ]).then(
-      ([list, staff, approved, inspected]) => {
+    const fail = (failure: unknown) => setError(errorText(failure));
+    setReading(true);
+    serviceOrdersApi
+      .list<OrderListRow[]>(true)
+      .then((list) => {
         setRows(list);
-        setEmployees(staff);
-        setSources(approved);
-        setInspections(inspected);
         setLoaded(true);
-      },
-      (failure) => setError(errorText(failure)),
-    );
+      }, fail)
+      .finally(() => setReading(false));
+    registryApi.employees<Employee[]>().then(setEmployees, fail);
     personalizationApi.load<{ specialties: string[] }>().then(
       (loadedSettings) => setSpecialties(loadedSettings.specialties),
-      (failure) => setError(errorText(failure)),
+      fail,
     );
   }, []);
+
+  // Only the creation dialog uses the approved revisions and the inspections: read as it opens.
+  const creating = dialog?.kind === "create";
+  useEffect(() => {
+    if (!creating) return;
+    const fail = (failure: unknown) => setError(errorText(failure));
+    setReadingChoices(true);
+    void Promise.allSettled([
+      serviceOrdersApi.approvedSources<ApprovedSource[]>().then(setSources, fail),
+      inspectionsApi.list<InspectionRow[]>().then(setInspections, fail),
+    ]).then(() => setReadingChoices(false));
+  }, [creating]);
 
   const showOrder = useCallback((document: OrderDocument) => {
     setOrder(document);
@@ -385,6 +398,7 @@ export function ServiceOrders({ query, onDirty, onBusy, open, workspace, initial
         <OrderList
           rows={rows}
           loaded={loaded}
+          reading={reading}
           busy={busy}
           query={query}
           filters={filters}
@@ -410,6 +424,7 @@ export function ServiceOrders({ query, onDirty, onBusy, open, workspace, initial
             orderedRevisions,
           }}
           busy={busy}
+          reading={readingChoices}
           error={dialogError}
           onDraft={(patch) => setDialog({ ...dialog, draft: { ...dialog.draft, ...patch } })}
           onMode={(mode) =>
@@ -422,6 +437,7 @@ export function ServiceOrders({ query, onDirty, onBusy, open, workspace, initial
           onRevision={chooseRevision}
           onSubmit={submitCreate}
           onClose={closeDialog}
+          dirty={typed}
         />
       ) : null}
       {dialog?.kind === "task" ? (
@@ -434,6 +450,7 @@ export function ServiceOrders({ query, onDirty, onBusy, open, workspace, initial
           onDraft={(patch) => setDialog({ ...dialog, draft: { ...dialog.draft, task: { ...dialog.draft.task, ...patch } } })}
           onSubmit={() => void change("task", () => checked(orderTaskSchema, dialog.draft.task))}
           onClose={closeDialog}
+          dirty={typed}
         />
       ) : null}
       {dialog?.kind === "material" ? (
@@ -445,6 +462,7 @@ export function ServiceOrders({ query, onDirty, onBusy, open, workspace, initial
           onDraft={(draft) => setDialog({ kind: "material", draft })}
           onSubmit={() => void change("material", () => checked(orderMaterialSchema, materialPayload(dialog.draft)))}
           onClose={closeDialog}
+          dirty={typed}
         />
       ) : null}
       {dialog?.kind === "header" ? (
@@ -457,6 +475,7 @@ export function ServiceOrders({ query, onDirty, onBusy, open, workspace, initial
           onDraft={(patch) => setDialog({ kind: "header", draft: { ...dialog.draft, ...patch } })}
           onSubmit={() => void change("header", () => dialog.draft)}
           onClose={closeDialog}
+          dirty={typed}
         />
       ) : null}
       {dialog?.kind === "status" ? (
@@ -468,6 +487,7 @@ export function ServiceOrders({ query, onDirty, onBusy, open, workspace, initial
           onDraft={(patch) => setDialog({ kind: "status", draft: { ...dialog.draft, ...patch } })}
           onSubmit={() => void change("status", () => statusPayload(dialog.draft))}
           onClose={closeDialog}
+          dirty={typed}
         />
       ) : null}
     </section>

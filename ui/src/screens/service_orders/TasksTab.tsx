@@ -2,14 +2,11 @@
 // buttons that open the task editor.
 import { Plus } from "lucide-react";
 import { Button } from "../../kit";
-import { labelOf, serviceCategoryLabels, specialtyLabels } from "../../lib/labels";
+import { labelOf, workSpecialtyLabels } from "../../lib/labels";
 import { displayDate, type OrderDocument, type OrderTask } from "./orderDocument";
 import { isClosedStatus, priorityLabels, stageSuggestions, taskStatusLabels } from "./vocabulary";
 
-function specialtyEyebrow(code: string): string {
-  if (Object.hasOwn(specialtyLabels, code)) return specialtyLabels[code]!;
-  return labelOf(serviceCategoryLabels, code);
-}
+const specialtyEyebrow = (code: string) => labelOf(workSpecialtyLabels, code);
 
 export function TasksTab({
   order,
@@ -42,7 +39,7 @@ export function TasksTab({
         {!closed
           ? specialties.map((code) => (
               <details key={code} className="so-suggestions">
-                <summary>{labelOf(specialtyLabels, code)}</summary>
+                <summary>{specialtyEyebrow(code)}</summary>
                 <div className="inventory-actions so-suggestion-buttons">
                   {(stageSuggestions[code] ?? []).map((description) => (
                     <Button key={description} type="button" variant="outline" size="sm" disabled={busy} onClick={() => onNewTask(description, code)}>

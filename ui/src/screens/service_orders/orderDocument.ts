@@ -2,8 +2,8 @@
 // and its PDF share: dates, quantities, unit and employee choices, event labels and details.
 import type { OrderFinanceSummary } from "../finance/orderCharge";
 import { isCivilDate } from "../../lib/dates";
-import { formatQuantity } from "../../lib/decimal";
-import { estimateUnitLabels, labelCatalog, labelOf, specialtyLabels, type LabelTable } from "../../lib/labels";
+import { formatDecimal } from "../../lib/decimal";
+import { estimateUnitLabels, labelCatalog, labelOf, workSpecialtyLabels, type LabelTable } from "../../lib/labels";
 import { materialStatusLabels, orderStatusLabels, priorityLabels, taskStatusLabels } from "./vocabulary";
 
 export interface OrderTask {
@@ -116,8 +116,8 @@ export function displayDate(text: string | null | undefined): string {
   return Number.isNaN(instant.getTime()) ? text : instant.toLocaleString("pt-BR");
 }
 
-/** Thousandths with three decimals and a decimal comma. */
-export const displayQuantity = (milli: number | string) => formatQuantity(milli);
+/** Thousandths with three decimals and no grouping ("1500,000"), as the order screens show them. */
+export const displayQuantity = (milli: number | string) => formatDecimal(milli, 3);
 
 export const inventoryUnitLabels: LabelTable = labelCatalog.unit;
 
@@ -176,7 +176,7 @@ function detailValue(key: string, value: unknown): string {
   if (value === null || value === undefined || value === "") return "Não informado";
   if (key === "quantity_milli" && typeof value === "number") return String(value / 1000);
   const text = typeof value === "string" ? value : JSON.stringify(value);
-  if (key === "specialty") return labelOf(specialtyLabels, text);
+  if (key === "specialty") return labelOf(workSpecialtyLabels, text);
   if (key === "status") return statusText(text);
   if (key === "priority") return labelOf(priorityLabels, text);
   if (key === "unit") return labelOf(estimateUnitLabels, text);

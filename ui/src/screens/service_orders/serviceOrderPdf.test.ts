@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import { createPdfDocument, type PdfDocument } from "../../lib/pdf/document";
 import { createServiceOrderPdf, layoutServiceOrder, pdfQuantity } from "./serviceOrderPdf";
 import { testOrder, testTask } from "./testOrder";
+import { longValues, pagesInkedOutside, renderPdf } from "../../testing/renderedPdf";
 
 vi.stubEnv("TZ", "America/Sao_Paulo");
 
@@ -66,7 +67,7 @@ describe("service-order PDF", () => {
     expect(texts).toEqual(
       expect.arrayContaining([
         "Oficina Conceição",
-        "11 5555-0000",
+        "(11) 5555-0000",
         "Ordem de Serviço 000042",
         "Fiat Uno | Placa ABC1D23",
         "Abertura: 10/03/2026, 10:00:00 | Previsão: 10/04/2026",
@@ -76,6 +77,7 @@ describe("service-order PDF", () => {
         "Responsável: Rui Damasceno | Previsão: 10/04/2026",
         "Cabo | 2,5 meter | Previsto",
         "Cliente: _________________________________________",
+        "Oficina: _________________________________________",
       ]),
     );
     expect(texts.join("\n")).not.toMatch(/R\$/);
@@ -115,11 +117,33 @@ describe("service-order PDF", () => {
   });
 
   it.each([
+    ["labor", "Mão de obra geral"],
+    ["parts", "Peças"],
+    ["paint", "Pintura"],
+    ["multiservice", "Centro automotivo / multisserviços"],
+  ])("prints a task of %s under its label", async (specialty, label) => {
+    const { texts } = await laidOut(testOrder({ tasks: [testTask({ specialty })] }));
+    expect(texts).toContain(`${label} | Pendente | Urgente`);
+  });
+
+  it.each([
     [1000, "1"],
     [2500, "2,5"],
     [1, "0,001"],
     [1234567, "1.234,567"],
   ])("prints %d thousandths as %s", (milli, text) => {
     expect(pdfQuantity(milli)).toBe(text);
+  });
+});
+
+describe("the service-order PDF as printed", () => {
+  it.each(longValues)("keeps a long %s inside the margins", async (name, value) => {
+    const order = testOrder();
+    const identity = { ...order.identity, customer: { name: value.slice(0, 120) } };
+    const tasks = [testTask({ description: value, notes: value }), testTask({ id: "t2", description: value.slice(0, 160), specialty: "labor" })];
+    const materials = order.materials.map((material) => ({ ...material, description: value, notes: value }));
+    const bytes = await createServiceOrderPdf(testOrder({ identity, tasks, materials, notes: value }), true);
+    const pages = renderPdf(bytes, `service-order-${name.replace(/ /g, "-")}`);
+    expect(pagesInkedOutside(pages, 16, 194)).toEqual([]);
   });
 });

@@ -1,10 +1,11 @@
 // The service-order PDF: an A4 document laid out on the page from the order document, for the
 // customer (no task or material notes, no history) or for internal use (with them). It never
 // shows prices, costs or margins. The core saves the bytes.
+import { formatPhone } from "../../lib/contact";
 import { formatCivilDate, isCivilDate } from "../../lib/dates";
 import { createPdfDocument, type PdfDocument } from "../../lib/pdf/document";
 import { eachPage, fitIntoBox } from "../../lib/pdf/geometry";
-import { estimateUnitLabels, labelOf, specialtyLabels, type LabelTable } from "../../lib/labels";
+import { estimateUnitLabels, labelOf, workSpecialtyLabels, type LabelTable } from "../../lib/labels";
 import type { OrderDocument } from "./orderDocument";
 import { materialStatusLabels, orderStatusLabels, priorityLabels, sixDigits, taskStatusLabels } from "./vocabulary";
 
@@ -96,7 +97,7 @@ export async function layoutServiceOrder(doc: PdfDocument, order: OrderDocument,
   const title = documentTitle(order.number);
 
   out.block(workshop.name ?? "", 17, true);
-  out.block([workshop.phone, workshop.email, workshop.address].filter(Boolean).join(" | "), 9);
+  out.block([formatPhone(workshop.phone ?? ""), workshop.email, workshop.address].filter(Boolean).join(" | "), 9);
   out.heading(title);
   out.block(`${internal ? "Documento operacional interno" : "Documento para o cliente"} | ${labelOf(orderStatusLabels, order.status)}`);
   out.block("Documento operacional. Não é nota fiscal. Entrega não significa pagamento recebido.", 9);
@@ -125,7 +126,7 @@ export async function layoutServiceOrder(doc: PdfDocument, order: OrderDocument,
   for (const task of order.tasks) {
     out.block(task.description, 11, true);
     out.block(
-      `${labelOf(specialtyLabels, task.specialty)} | ${labelOf(taskStatusLabels, task.status)} | ${labelOf(priorityLabels, task.priority)}`,
+      `${labelOf(workSpecialtyLabels, task.specialty)} | ${labelOf(taskStatusLabels, task.status)} | ${labelOf(priorityLabels, task.priority)}`,
       9,
     );
     out.block(`Responsável: ${task.employee_name || "Não atribuído"} | Previsão: ${dueText(task.due_date)}`, 9);
@@ -165,7 +166,7 @@ export async function layoutServiceOrder(doc: PdfDocument, order: OrderDocument,
   if (signatures) {
     out.heading("Assinaturas manuais (opcionais)");
     out.block("Cliente: _________________________________________");
-    out.block("Vezivud: _________________________________________");
+    out.block("Oficina: _________________________________________");
   }
 
   eachPage(doc, (page, count) => {

@@ -15,6 +15,8 @@ interface SettingsViewProps {
   canSave: boolean;
   /** The workspace is loaded and no load runs. */
   canRead: boolean;
+  /** The workspace was refused because a restore is prepared. */
+  restoreRefused: boolean;
   personalization: Personalization | null;
   onSaveWorkshop: (workshop: WorkshopValues) => Promise<void>;
   onDirty: (dirty: boolean) => void;
@@ -30,6 +32,7 @@ export function SettingsView({
   workspace,
   canSave,
   canRead,
+  restoreRefused,
   personalization,
   onSaveWorkshop,
   onDirty,
@@ -56,7 +59,7 @@ export function SettingsView({
           onDirty={setWorkshopDirty}
         />
         <SpecialtiesPanel canSave={canSave} canRead={canRead} onSaved={onSpecialtiesSaved} onDirty={setSpecialtiesDirty} />
-        <MaintenancePanel canUse={canRead} onBusy={onBusy} onPending={onRestorePending} />
+        <MaintenancePanel canUse={canRead} restoreRefused={restoreRefused} onBusy={onBusy} onPending={onRestorePending} />
         <PersonalizationCentre value={personalization} onOpen={onOpenWizard} />
       </div>
       <StorageSummary workspace={workspace} />

@@ -1,0 +1,53 @@
+// What the finance working set sums over the whole ledger: every account's balance, every
+// title's settled amount and every title's realized flow (its payments and their reversals).
+//
+// Summing ten years of entries on every read of the working set is most of its cost, and the
+// entries only grow (the schema aborts every update and delete), so the sums over the whole
+// ledger are kept with the connection and brought up to date with the entries appended since
+// (db/growing_tables.hpp). A flow limited to a period or an account is summed afresh.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <expected>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "db/db_error.hpp"
+#include "db/growing_tables.hpp"
+#include "db/sql_functions.hpp"
+#include "finance/records.hpp"
+#include "inventory/stock_sums.hpp"
+
+namespace velno::finance {
+
+using SumsById = std::unordered_map<std::string, db::Int128, inventory::TextHash, std::equal_to<>>;
+
+struct LedgerMaps {
+  SumsById balances;  // by account
+  SumsById paid;      // by title
+  SumsById flows;     // by title
+
+  void add_row(std::size_t table, const db::Statement& row);  // an entry of the whole ledger
+  void add_later(LedgerMaps&& later);
+};
+
+// The sums as the caller's transaction sees them.
+class LedgerSums {
+ public:
+  explicit LedgerSums(db::SeenSums<LedgerMaps> seen) : seen_(std::move(seen)) {}
+  db::Int128 balance(std::string_view account) const { return sum(&LedgerMaps::balances, account); }
+  db::Int128 paid(std::string_view title) const { return sum(&LedgerMaps::paid, title); }
+  db::Int128 flow(std::string_view title) const { return sum(&LedgerMaps::flows, title); }
+
+ private:
+  db::Int128 sum(SumsById LedgerMaps::*member, std::string_view id) const;
+  db::SeenSums<LedgerMaps> seen_;
+};
+
+// The sums for `read`: flows inside its period and account when it names them. Reads only; a
+// failure answers the DbError and leaves the kept sums as they were.
+std::expected<LedgerSums, db::DbError> ledger_sums(sqlite3* db, const FinanceRead& read);
+
+}  // namespace velno::finance

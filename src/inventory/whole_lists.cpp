@@ -1,0 +1,287 @@
+// The inventory's whole lists, kept and patched (see whole_lists.hpp).
+//
+// A list patched inside a change holds rows that its rollback would undo, and the connection's
+// generation does not tell a rollback from a commit (both leave it where the change's writes
+// moved it). The patched lists are therefore kept aside with the generation they were read at
+// and the newest inventory event then, which the change itself wrote: they become the kept
+// lists once the connection is at that generation and that event exists, that is, once the
+// change committed.
+#include "inventory/whole_lists.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+
+#include "common/expected.hpp"
+#include "db/kept_with_connection.hpp"
+#include "db/statement.hpp"
+#include "inventory/paging.hpp"
+#include "inventory/purchase_lines.hpp"
+#include "inventory/stock_sums.hpp"
+#include "json/json_text.hpp"
+
+namespace velno::inventory {
+namespace {
+
+using db::DbError;
+using db::Statement;
+
+struct KeptLists {
+  db::Generation generation;  // of `lists`; the default while none are kept
+  std::shared_ptr<const WholeLists> lists;
+  std::shared_ptr<const WholeLists> patched;  // by a change not yet seen committed
+  db::Generation patched_generation;
+  std::int64_t patched_event = 0;
+  std::optional<db::Generation> noting_from;  // prepare_whole_lists's, while the change runs
+};
+constexpr db::KeptSlot<KeptLists> kKeptLists{"velno.inventory.whole_lists"};
+
+constexpr std::string_view kNotedTables[] = {"inventory_products",   "purchase_orders",
+                                             "purchase_items",       "suppliers",
+                                             "inventory_movements",  "inventory_reservation_entries"};
+
+// A guess of the lists' size from their lengths, so that tens of megabytes are not copied again
+// and again as the text grows.
+std::expected<std::size_t, DbError> estimated_size(sqlite3* db) {
+  auto counts = TRY(Statement::prepare(db,
+                                       "SELECT (SELECT count(*) FROM inventory_products),(SELECT count(*) FROM "
+                                       "purchase_orders),(SELECT count(*) FROM purchase_items)"));
+  TRY(counts.step());
+  return static_cast<std::size_t>(counts.integer(0) * 520 + counts.integer(1) * 330 + counts.integer(2) * 330);
+}
+
+// The products of `statement` (SELECT * FROM inventory_products …) with their balances.
+std::expected<void, DbError> append_products(std::string& out, Statement& statement, const StockSums& sums,
+                                             std::vector<ListRow>& rows) {
+  sqlite3_stmt* row = statement.handle();
+  const JsonRowWriter writer(row, {"balance_milli", "reserved_milli", "available_milli"});
+  int name = -1;
+  for (int column = 0; column < sqlite3_column_count(row); ++column) {
+    if (std::string_view(sqlite3_column_name(row, column)) == "name") name = column;
+  }
+  out += '[';
+  while (TRY(statement.step())) {
+    if (out.back() != '[') out += ',';
+    const auto id = column_text_view(row, 0);
+    rows.push_back(
+        {.id = std::string(id), .key = std::string(column_text_view(row, name)), .begin = out.size(), .end = 0});
+    const std::int64_t balance = sums.balance(id);
+    const std::int64_t held = sums.reserved(id);
+    const std::int64_t values[] = {balance, held, balance - held};
+    TRY(writer.append_writing(
+        out, [&values](std::string& text, std::size_t extra) { json::append_json_integer(text, values[extra]); }));
+    rows.back().end = out.size();
+  }
+  out += ']';
+  return {};
+}
+
+std::expected<void, DbError> append_suppliers(std::string& out, sqlite3* db) {
+  out += ",\"suppliers\":";
+  return append_rows(out, db, "SELECT * FROM suppliers ORDER BY name COLLATE NOCASE,id");
+}
+
+std::expected<WholeLists, DbError> read_lists(sqlite3* db) {
+  const auto sums = TRY(stock_sums(db));
+  WholeLists lists;
+  auto& out = lists.products_and_purchases;
+  out.reserve(TRY(estimated_size(db)));
+  out += ",\"products\":";
+  auto products = TRY(Statement::prepare(db, "SELECT * FROM inventory_products ORDER BY name COLLATE NOCASE,id"));
+  TRY(append_products(out, products, sums, lists.products));
+  out += ",\"purchases\":";
+  TRY(append_purchases(out, db, sums, lists.purchases));
+  TRY(append_suppliers(lists.suppliers, db));
+  return lists;
+}
+
+// The ids of the rows one of `sql`'s statements (each reading ?1, a JSON array of rowids)
+// finds, as a JSON array text; empty when nothing was noted.
+std::expected<std::string, DbError> changed_ids(sqlite3* db, std::string_view sql, const db::NotedRows& noted,
+                                                std::initializer_list<std::string_view> tables) {
+  std::string rowids = "[";
+  for (const auto table : tables) {
+    for (const auto rowid : noted.by_table.find(table)->second) {
+      if (rowids.size() > 1) rowids += ',';
+      json::append_json_integer(rowids, rowid);
+    }
+  }
+  rowids += ']';
+  std::string ids = "[";
+  if (rowids.size() == 2) return ids + ']';
+  auto found = TRY(Statement::prepare(db, sql, {rowids}));
+  while (TRY(found.step())) {
+    if (ids.size() > 1) ids += ',';
+    json::append_json_string(ids, found.text_view(0));
+  }
+  return ids + ']';
+}
+
+// The ids of a list in its order, from `sql`.
+std::expected<std::vector<std::string>, DbError> list_order(sqlite3* db, std::string_view sql) {
+  auto rows = TRY(Statement::prepare(db, sql));
+  std::vector<std::string> ids;
+  while (TRY(rows.step())) ids.emplace_back(rows.text_view(0));
+  return ids;
+}
+
+// One list of `base` written again into `out` as a JSON array, with the rows in `fresh` (their
+// texts in `fresh_text`) in place of the kept ones. The kept order holds unless a row is new or
+// its order key changed: the list's order is then read with `order_sql`.
+std::expected<void, DbError> patch_list(std::string& out, std::vector<ListRow>& rows, sqlite3* db,
+                                        std::string_view base_text, const std::vector<ListRow>& base,
+                                        const std::vector<ListRow>& fresh, std::string_view fresh_text,
+                                        std::string_view order_sql) {
+  std::unordered_map<std::string_view, const ListRow*> replaced;
+  for (const auto& row : fresh) replaced.emplace(row.id, &row);
+  std::size_t still = 0;
+  for (const auto& row : base) {
+    if (const auto found = replaced.find(row.id); found != replaced.end() && found->second->key == row.key) ++still;
+  }
+  const auto append = [&](const ListRow& row, std::string_view text) {
+    if (out.back() != '[') out += ',';
+    rows.push_back({.id = row.id, .key = row.key, .begin = out.size(), .end = 0});
+    out.append(text.substr(row.begin, row.end - row.begin));
+    rows.back().end = out.size();
+  };
+  out += '[';
+  rows.reserve(base.size() + fresh.size());
+  if (still == fresh.size()) {
+    for (const auto& row : base) {
+      const auto found = replaced.find(row.id);
+      if (found == replaced.end()) {
+        append(row, base_text);
+      } else {
+        append(*found->second, fresh_text);
+      }
+    }
+  } else {
+    std::unordered_map<std::string_view, const ListRow*> kept;
+    for (const auto& row : base) kept.emplace(row.id, &row);
+    for (const auto& id : TRY(list_order(db, order_sql))) {
+      if (const auto found = replaced.find(id); found != replaced.end()) {
+        append(*found->second, fresh_text);
+      } else if (const auto old = kept.find(id); old != kept.end()) {
+        append(*old->second, base_text);
+      } else {
+        return std::unexpected(db::other_error("inventory list row neither kept nor read"));
+      }
+    }
+  }
+  out += ']';
+  return {};
+}
+
+// `base` with the rows the change noted in `noted` written again, as the change's transaction sees them.
+std::expected<WholeLists, DbError> patch_lists(sqlite3* db, const WholeLists& base, const db::NotedRows& noted) {
+  const auto sums = TRY(stock_sums(db));
+  const auto products = TRY(changed_ids(
+      db,
+      "SELECT id FROM inventory_products WHERE rowid IN (SELECT value FROM json_each(?1)) "
+      "UNION SELECT product_id FROM inventory_movements WHERE rowid IN (SELECT value FROM json_each(?1)) "
+      "UNION SELECT r.product_id FROM inventory_reservation_entries e JOIN inventory_reservations r ON "
+      "r.id=e.reservation_id WHERE e.rowid IN (SELECT value FROM json_each(?1))",
+      noted, {"inventory_products", "inventory_movements", "inventory_reservation_entries"}));
+  const auto purchases = TRY(changed_ids(
+      db,
+      "SELECT id FROM purchase_orders WHERE rowid IN (SELECT value FROM json_each(?1)) "
+      "UNION SELECT purchase_id FROM purchase_items WHERE rowid IN (SELECT value FROM json_each(?1)) "
+      "UNION SELECT i.purchase_id FROM inventory_movements m JOIN purchase_items i ON i.id=m.purchase_item_id "
+      "WHERE m.rowid IN (SELECT value FROM json_each(?1))",
+      noted, {"purchase_orders", "purchase_items", "inventory_movements"}));
+
+  // A noted rowid of one table may be read as one of another in the unions above: that only
+  // writes a row again that had not changed.
+  std::string fresh_text;
+  std::vector<ListRow> fresh_products, fresh_purchases;
+  auto product_rows = TRY(Statement::prepare(
+      db, "SELECT * FROM inventory_products WHERE id IN (SELECT value FROM json_each(?1)) ORDER BY rowid", {products}));
+  TRY(append_products(fresh_text, product_rows, sums, fresh_products));
+  TRY(append_purchases(fresh_text, db, sums, fresh_purchases, purchases));
+
+  WholeLists lists;
+  auto& out = lists.products_and_purchases;
+  out.reserve(base.products_and_purchases.size() + fresh_text.size());
+  out += ",\"products\":";
+  TRY(patch_list(out, lists.products, db, base.products_and_purchases, base.products, fresh_products, fresh_text,
+                 "SELECT id FROM inventory_products ORDER BY name COLLATE NOCASE,id"));
+  out += ",\"purchases\":";
+  TRY(patch_list(out, lists.purchases, db, base.products_and_purchases, base.purchases, fresh_purchases,
+                 fresh_text, "SELECT id FROM purchase_orders ORDER BY number DESC"));
+  if (noted.by_table.find("suppliers")->second.empty()) {
+    lists.suppliers = base.suppliers;
+  } else {
+    TRY(append_suppliers(lists.suppliers, db));
+  }
+  return lists;
+}
+
+std::expected<std::int64_t, DbError> newest_event(sqlite3* db) {
+  auto newest = TRY(Statement::prepare(db, "SELECT COALESCE(max(sequence),0) FROM inventory_events"));
+  TRY(newest.step());
+  return newest.integer(0);
+}
+
+// Takes the lists a change patched as the kept ones once its commit is seen, or drops them
+// once it cannot be.
+std::expected<void, DbError> settle_patched(sqlite3* db, KeptLists& kept, const db::Generation& now) {
+  if (!kept.patched) return {};
+  if (kept.patched_generation == now && TRY(newest_event(db)) == kept.patched_event) {
+    kept.lists = std::move(kept.patched);
+    kept.generation = now;
+  }
+  kept.patched = nullptr;
+  return {};
+}
+
+}  // namespace
+
+std::expected<std::shared_ptr<const WholeLists>, DbError> whole_lists(sqlite3* db) {
+  auto& kept = *TRY(db::kept_with_connection(db, kKeptLists));
+  const auto now = TRY(db::current_generation(db));
+  if (!db::in_write_transaction(db)) TRY(settle_patched(db, kept, now));
+  if (kept.lists && kept.generation == now) return kept.lists;
+  if (db::in_write_transaction(db)) {
+    if (kept.lists && kept.noting_from == kept.generation) {
+      kept.noting_from.reset();
+      const auto noted = TRY(db::take_noted_rows(db));
+      if (noted.complete) {
+        auto patched = std::make_shared<const WholeLists>(TRY(patch_lists(db, *kept.lists, noted)));
+        kept.patched = patched;
+        kept.patched_generation = now;
+        kept.patched_event = TRY(newest_event(db));
+        return patched;
+      }
+    }
+    return std::make_shared<const WholeLists>(TRY(read_lists(db)));
+  }
+  kept.lists = nullptr;  // dropped before the new ones are read
+  kept.lists = std::make_shared<const WholeLists>(TRY(read_lists(db)));
+  kept.generation = now;
+  return kept.lists;
+}
+
+std::expected<void, DbError> prepare_whole_lists(sqlite3* db) {
+  auto& kept = *TRY(db::kept_with_connection(db, kKeptLists));
+  const auto now = TRY(db::current_generation(db));
+  TRY(settle_patched(db, kept, now));
+  if (!kept.lists || kept.generation != now) {
+    // Nothing is written yet: what is read now is committed and may be kept.
+    kept.lists = nullptr;
+    kept.lists = std::make_shared<const WholeLists>(TRY(read_lists(db)));
+    kept.generation = now;
+  }
+  TRY(db::start_noting_rows(db, kNotedTables));
+  kept.noting_from = now;
+  return {};
+}
+
+std::expected<void, DbError> end_whole_lists_change(sqlite3* db) {
+  auto& kept = *TRY(db::kept_with_connection(db, kKeptLists));
+  kept.noting_from.reset();
+  TRY(db::take_noted_rows(db));
+  return {};
+}
+
+}  // namespace velno::inventory

@@ -1,0 +1,88 @@
+import { describe, expect, it } from "vitest";
+import { callCommand } from "./commandModule";
+import { keptAnswer } from "./keptAnswers";
+import { installDesktop } from "../testing/desktopHost";
+
+/** A core whose lists answer a counter, so each real read is told apart from a kept one. */
+function countingCore(refuse: ReadonlySet<string> = new Set()) {
+  let reads = 0;
+  return installDesktop(async (name) => {
+    if (refuse.has(name)) throw "Registro alterado.";
+    if (name === "lost_change") throw new Error("connection closed");
+    return name.startsWith("list_") || name.startsWith("load_") ? { read: ++reads } : null;
+  });
+}
+
+const namesSent = (host: ReturnType<typeof countingCore>) => host.mock.calls.map(([name]) => name);
+
+describe("kept lists", () => {
+  it("answers a repeated whole-list read from the page until a change command is answered", async () => {
+    const host = countingCore();
+    expect(await callCommand("list_service_orders")).toEqual({ read: 1 });
+    expect(keptAnswer("list_service_orders")).toEqual({ read: 1 });
+    expect(await callCommand("list_service_orders")).toEqual({ read: 1 });
+    await callCommand("get_service_order", { id: "a" });
+    await callCommand("set_edit_guard", { dirty: true, busy: false });
+    expect(await callCommand("list_service_orders")).toEqual({ read: 1 });
+    await callCommand("change_service_order", { id: "a" });
+    expect(keptAnswer("list_service_orders")).toBeUndefined();
+    expect(await callCommand("list_service_orders")).toEqual({ read: 2 });
+    expect(namesSent(host)).toEqual([
+      "list_service_orders",
+      "get_service_order",
+      "set_edit_guard",
+      "change_service_order",
+      "list_service_orders",
+    ]);
+  });
+
+  it.each([
+    ["a refusal", "save_estimate"],
+    ["a lost answer", "lost_change"],
+  ])("drops every kept list after %s of a change", async (_case, change) => {
+    countingCore(new Set(["save_estimate"]));
+    await callCommand("list_estimates");
+    await callCommand("list_employees");
+    await callCommand(change, {}).catch(() => undefined);
+    expect(keptAnswer("list_estimates")).toBeUndefined();
+    expect(keptAnswer("list_employees")).toBeUndefined();
+  });
+
+  it("keeps one input per command and never keeps reads outside the whole lists", async () => {
+    const host = countingCore();
+    await callCommand("load_finance", { query: "a" });
+    expect(await callCommand("load_finance", { query: "b" })).toEqual({ read: 2 });
+    expect(keptAnswer("load_finance", { query: "a" })).toBeUndefined();
+    expect(await callCommand("load_finance", { query: "b" })).toEqual({ read: 2 });
+    await callCommand("load_agenda", {});
+    await callCommand("load_agenda", {});
+    expect(namesSent(host).filter((name) => name === "load_agenda")).toHaveLength(2);
+  });
+
+  it("shares a read on its way and asks again when a fresh answer is wanted", async () => {
+    const host = countingCore();
+    const [first, second] = await Promise.all([callCommand("list_inspections"), callCommand("list_inspections")]);
+    expect(first).toEqual({ read: 1 });
+    expect(second).toBe(first);
+    const fresh = callCommand("list_inspections", undefined, true);
+    // The current answer stays on hand while the fresh one is on its way.
+    expect(keptAnswer("list_inspections")).toEqual({ read: 1 });
+    expect(await fresh).toEqual({ read: 2 });
+    expect(keptAnswer("list_inspections")).toEqual({ read: 2 });
+    expect(host).toHaveBeenCalledTimes(2);
+  });
+
+  it("does not keep an answer that crossed a change", async () => {
+    let release: () => void = () => undefined;
+    installDesktop(async (name) => {
+      if (name === "list_employees") await new Promise<void>((resolve) => (release = resolve));
+      return [];
+    });
+    const read = callCommand("list_employees");
+    await new Promise((resolve) => setTimeout(resolve));
+    await callCommand("save_employee", {});
+    release();
+    await read;
+    expect(keptAnswer("list_employees")).toBeUndefined();
+  });
+});

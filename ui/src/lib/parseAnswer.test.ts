@@ -1,0 +1,52 @@
+import { describe, expect, it } from "vitest";
+import { parseAnswer } from "./parseAnswer";
+
+const bytesOf = (text: string) => new TextEncoder().encode(text).buffer as ArrayBuffer;
+
+/** Parsed in slices of 16 bytes, so every answer below is cut many times. */
+const sliced = (text: string) => parseAnswer(bytesOf(text), 16);
+
+const rows = Array.from({ length: 40 }, (_, index) => ({
+  id: `r${index}`,
+  name: index % 3 === 0 ? `Oficina "São João", [${index}] {a,b}: \\ ç` : `Cliente ${index}`,
+  total_cents: index * 1001,
+  tags: [index, { nested: [index, index + 1] }],
+  archived_at: index % 2 ? null : "2026-01-01T00:00:00.000Z",
+}));
+
+describe("parsing an answer in slices", () => {
+  it.each([
+    ["a whole list", JSON.stringify(rows)],
+    ["a working set of lists and figures", JSON.stringify({ products: rows, total: 40, empty: [], none: null, summary: { a: "1" }, suppliers: rows.slice(3) })],
+    ["the same with spaces around every token", JSON.stringify({ products: rows, total: 40, text: "x" }, null, 2)],
+    ["a member named __proto__", JSON.stringify({ ["__proto__"]: rows, after: 1 }).replace('"__proto__"', '"__proto__"')],
+    ["a small object", '{"a":1}'],
+    ["a text", JSON.stringify("Registro alterado.")],
+    ["an empty list", "[]"],
+    ["an empty object", " {} "],
+  ])("gives what JSON.parse gives for %s", async (_case, text) => {
+    const value = await sliced(text);
+    expect(value).toEqual(JSON.parse(text));
+    expect(JSON.stringify(value)).toBe(JSON.stringify(JSON.parse(text)));
+  });
+
+  it.each([
+    ["a trailing comma in a list", JSON.stringify(rows).replace(/\]$/, ",]")],
+    ["a trailing comma in an object", JSON.stringify({ products: rows }).replace(/\}$/, ",}")],
+    ["a member without a value", JSON.stringify({ products: rows }).replace(/\}$/, ',"b":}')],
+    ["bytes after the value", `${JSON.stringify(rows)} x`],
+    ["an unterminated list", JSON.stringify(rows).slice(0, -1)],
+    ["a missing comma between members", JSON.stringify({ products: rows }).replace(/\}$/, ' "b":1}')],
+  ])("refuses %s as JSON.parse does", async (_case, text) => {
+    expect(() => JSON.parse(text)).toThrow(SyntaxError);
+    await expect(sliced(text)).rejects.toThrow(SyntaxError);
+  });
+
+  it("lets the page run between slices", async () => {
+    let ticks = 0;
+    const timer = setInterval(() => (ticks += 1));
+    await sliced(JSON.stringify({ products: rows, suppliers: rows }));
+    clearInterval(timer);
+    expect(ticks).toBeGreaterThan(0);
+  });
+});
