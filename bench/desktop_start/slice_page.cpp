@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "bare_window.hpp"
 #include "shell/scheme_response.hpp"
 
 namespace {
@@ -84,15 +85,7 @@ int main(int argc, char** argv) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler(content, "slices");
   g_signal_connect(content, "script-message-received::slices", G_CALLBACK(on_message), nullptr);
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_default_size(GTK_WINDOW(window), 1360, 900);
-  GtkWidget* view = GTK_WIDGET(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
-  g_object_unref(content);
-  gtk_container_add(GTK_CONTAINER(window), view);
-  gtk_widget_show_all(window);
   const std::string address = "slices://page/index.html#" + std::to_string(rounds);
-  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), address.c_str());
-  gtk_main();
+  velno::bench::run_bare_window(context, content, address.c_str());
   return 0;
 }
