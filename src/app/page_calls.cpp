@@ -57,9 +57,11 @@ void PageCalls::call(bool local, std::string name, std::string arguments, bridge
       return;
     }
   }
+  // Not read yet: it is being read, and this call runs right after, before the reads waiting.
+  const bool jump = may_answer_ahead && !may_have_written_;
   if (!never_writes(name)) may_have_written_ = true;
-  thread_.post([this, local, name = std::move(name), arguments = std::move(arguments), reply = std::move(reply),
-                first_workspace, may_answer_ahead]() mutable {
+  auto work = [this, local, name = std::move(name), arguments = std::move(arguments), reply = std::move(reply),
+               first_workspace, may_answer_ahead]() mutable {
     if (first_workspace) {
       std::unique_lock lock(ahead_mutex_);
       auto ahead = std::exchange(ahead_, std::nullopt);
@@ -70,7 +72,12 @@ void PageCalls::call(bool local, std::string name, std::string arguments, bridge
       }
     }
     dispatch_(local, name, std::move(arguments), std::move(reply));
-  });
+  };
+  if (jump) {
+    thread_.post_first(std::move(work));
+  } else {
+    thread_.post(std::move(work));
+  }
 }
 
 }  // namespace velno::app

@@ -8,6 +8,7 @@
 // - the page's first `load_workspace`, when the answer read ahead at start still holds: only
 //   reads were sent before it, and the window is the database's only writer (a second copy
 //   hands over; a restore is applied only before start), so nothing queued can change it.
+//   Still being read, it runs on the command thread next, before the reads waiting.
 #pragma once
 
 #include <functional>

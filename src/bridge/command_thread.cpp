@@ -20,13 +20,19 @@ CommandThread::~CommandThread() {
 
 void CommandThread::post(Work work) { push(queue_, std::move(work)); }
 
+void CommandThread::post_first(Work work) { push(queue_, std::move(work), true); }
+
 void CommandThread::post_when_idle(Work work) { push(idle_, std::move(work)); }
 
-void CommandThread::push(std::deque<Work>& line, Work work) {
+void CommandThread::push(std::deque<Work>& line, Work work, bool first) {
   {
     std::lock_guard lock(mutex_);
     if (stopping_) return;  // `work` is dropped outside the lock
-    line.push_back(std::move(work));
+    if (first) {
+      line.push_front(std::move(work));
+    } else {
+      line.push_back(std::move(work));
+    }
   }
   wake_.notify_one();
 }

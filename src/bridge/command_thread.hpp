@@ -24,6 +24,10 @@ class CommandThread {
   // Queues `work` behind everything posted before it; returns at once (any thread).
   void post(Work work);
 
+  // Queues `work` ahead of everything posted and not yet started: a read that the calls waiting
+  // cannot change, answered from what was read ahead.
+  void post_first(Work work);
+
   // Queues `work` to run when nothing posted is waiting: work done ahead of the page's asking
   // that no call should wait for.
   void post_when_idle(Work work);
@@ -32,7 +36,7 @@ class CommandThread {
   bool is_current() const { return std::this_thread::get_id() == thread_.get_id(); }
 
  private:
-  void push(std::deque<Work>& line, Work work);
+  void push(std::deque<Work>& line, Work work, bool first = false);
   void run();
 
   std::mutex mutex_;

@@ -163,6 +163,24 @@ TEST_F(PageCallsTest, TheWorkspaceReadAheadIsAnsweredAtOnceBehindALongRead) {
   EXPECT_EQ(long_read.get(), "ok:[]");
 }
 
+TEST_F(PageCallsTest, TheWorkspaceStillBeingReadAheadGoesBeforeTheReadsWaiting) {
+  Gate read_ahead;
+  auto calls = page_calls({[&] {
+                             if (!read_ahead.wait()) record("gate never opened");
+                             return app::answer_workspace_ahead(database());
+                           },
+                           [this](const app::WorkspaceAhead& ahead) { return app::still_current(database(), ahead); },
+                           [] {}});
+  calls->start();
+  auto long_read = send(*calls, "list_service_orders");
+  auto workspace = send(*calls, "load_workspace", "{}");
+  read_ahead.open();
+  ASSERT_EQ(workspace.wait_for(30s), std::future_status::ready) << "it waited for the long read";
+  EXPECT_TRUE(workspace.get().starts_with("ok:{"));
+  long_read_.open();
+  EXPECT_EQ(long_read.get(), "ok:[]");
+}
+
 TEST_F(PageCallsTest, TheDashboardIsWarmedOnlyOnceNoCallWaits) {
   Gate read_ahead, warmed;
   auto calls = page_calls({[&] {
