@@ -1,5 +1,6 @@
 // Finance on the ten-year workshop: the working set of the finance screen against one SQL pass
-// producing the same lists and figures, the history of the busiest account and of a title, and
+// producing the same lists and figures (warm, as the first read after opening the database, and
+// after a write), the history of the busiest account and of a title, and
 // the changes: an adjustment and a payment on the account with the longest ledger, and a payment
 // on the quietest one, each against a bare transaction writing the same rows. The schema's balance guard (and the account rule behind every version increment)
 // sums the account's whole ledger on each write; the baselines run them too, so the ratio is what
@@ -153,6 +154,29 @@ VELNO_BENCHMARKS(register_benchmarks_of_finance) {
 
   bench.read("finance/load_finance", Goal::ratio_at_most(2), "load_finance", R"({"input":{}})", kWorkingSetJsonSql);
   bench.cold_read("finance/load_finance", Goal::ratio_at_most(2), "load_finance", R"({"input":{}})", kWorkingSetJsonSql);
+  // A write moves the connection's generation: the next read writes the working set again from
+  // the kept sums and the entry added. The write is an adjustment of the quietest account, a bare
+  // transaction on the application's connection, on both sides.
+  const auto adjustment = [&bench, employee, quiet] {
+    const auto event = new_record_id();
+    return bench.bare_transaction_on_application(
+        {{"INSERT INTO finance_entries(id,account_id,kind,signed_cents,entry_date,notes,event_id) "
+          "VALUES(?1,?2,'adjustment',1,?3,'Conferência de caixa',?4)",
+          {new_record_id(), quiet, local_today(), event}},
+         {"UPDATE finance_accounts SET version=version+1 WHERE id=?1", {quiet}},
+         event_row(event, quiet, "account_adjust", employee, 280, 635)});
+  };
+  bench.add({.name = "finance/load_finance (after a write)",
+             .goal = Goal::ratio_at_most(2),
+             .measured = timed([&bench, adjustment](std::string& error) {
+               if (!adjustment()(error)) return false;
+               const auto answer = bench.workshop().caller().call("load_finance", R"({"input":{}})");
+               if (!answer.resolved) error = answer.text;
+               return answer.resolved;
+             }),
+             .baseline = timed([&bench, adjustment](std::string& error) {
+               return adjustment()(error) && !bench.scalar(kWorkingSetJsonSql).empty();
+             })});
   bench.read("finance/load_finance_history (busiest account)", Goal::within_ms(50), "load_finance_history",
              R"({"input":{"entity_id":")" + busy + R"(","offset":0}})", kRecordHistoryJsonSql, {busy});
   // A receivable paid in installments, from the middle of the ten years.

@@ -4,7 +4,6 @@
 #include <map>
 #include <new>
 #include <set>
-#include <utility>
 
 #include "common/expected.hpp"
 #include "db/statement.hpp"
@@ -26,9 +25,10 @@ struct TableWrites {
 
 constexpr KeptSlot<TableWrites> kTableWrites{"velno.db.table_writes"};
 
-void note_row(TableWrites& writes, std::string_view table, sqlite3_int64 rowid) {
+void note_row(TableWrites& writes, int operation, std::string_view table, sqlite3_int64 rowid) {
   const auto noted = writes.noted.by_table.find(table);
   if (noted == writes.noted.by_table.end()) return;
+  if (operation == SQLITE_DELETE) writes.noted.deleted = true;
   try {
     noted->second.push_back(rowid);
   } catch (const std::bad_alloc&) {
@@ -36,10 +36,10 @@ void note_row(TableWrites& writes, std::string_view table, sqlite3_int64 rowid) 
   }
 }
 
-void count_write(void* kept, int, const char*, const char* table, sqlite3_int64 rowid) {
+void count_write(void* kept, int operation, const char*, const char* table, sqlite3_int64 rowid) {
   auto& writes = *static_cast<TableWrites*>(kept);
   const std::string_view name(table);
-  if (writes.noting) note_row(writes, name, rowid);
+  if (writes.noting) note_row(writes, operation, name, rowid);
   if (const auto found = writes.by_table.find(name); found != writes.by_table.end()) {
     ++found->second;
     return;
@@ -134,11 +134,10 @@ std::expected<void, DbError> start_noting_rows(sqlite3* db, std::span<const std:
   return {};
 }
 
-std::expected<NotedRows, DbError> take_noted_rows(sqlite3* db) {
+std::expected<const NotedRows*, DbError> noted_rows(sqlite3* db) {
   auto& writes = *TRY(hooked_writes(db));
-  if (!writes.noting) return NotedRows{.complete = false, .by_table = {}};
-  writes.noting = false;
-  return std::exchange(writes.noted, NotedRows{});
+  if (!writes.noting) return nullptr;
+  return &writes.noted;
 }
 
 bool in_write_transaction(sqlite3* db) { return sqlite3_txn_state(db, "main") == SQLITE_TXN_WRITE; }

@@ -50,17 +50,19 @@ std::expected<TablesGeneration, DbError> tables_generation(sqlite3* db, std::spa
 // Rows of some tables this connection wrote (inserted, updated or deleted), by rowid.
 struct NotedRows {
   bool complete = true;  // false when a write could not be noted: nothing may be patched from them
+  bool deleted = false;  // a row was deleted: its rowid no longer says what it was
   std::map<std::string, std::vector<std::int64_t>, std::less<>> by_table;
 };
 
 // Starts noting the rows this connection writes to `tables` from now on, through the update
-// hook tables_generation installs (the same limits: a table emptied by a DELETE without WHERE
-// and without a DELETE trigger is not heard), dropping what was noted before. For a change that
-// answers what a read would, patching the read's kept answer where its rows changed.
+// hook tables_generation installs, dropping what was noted before. The hook hears every write
+// but the deletes of SQLite's truncate optimisation (a DELETE without WHERE on a table that no
+// trigger and no enforced foreign key watches), which the noted tables must not allow. For a
+// value kept from those tables that is brought up to date by reading again only these rows.
 std::expected<void, DbError> start_noting_rows(sqlite3* db, std::span<const std::string_view> tables);
 
-// The rows noted since start_noting_rows (incomplete when it was not called), and stops noting.
-std::expected<NotedRows, DbError> take_noted_rows(sqlite3* db);
+// The rows noted since start_noting_rows, still noting; null when it was not called.
+std::expected<const NotedRows*, DbError> noted_rows(sqlite3* db);
 
 // The tables a statement reads, as the engine names them when preparing `sql` (through the
 // authorizer, which must be unset and is left unset). Reads only; the engine's refusal as a

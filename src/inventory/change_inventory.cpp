@@ -26,7 +26,8 @@ std::expected<std::string, std::string> active_employee(sqlite3* db, std::string
 }
 
 // Runs before the action writes anything: the stock sums and the whole lists its answer needs
-// are kept from here, and the lists are patched where the action writes.
+// are brought up to date and kept from here, so that the answer reads again only what the
+// action writes.
 std::expected<void, std::string> start_detail(const InventoryCommand& command, db::ChangeContext& context) {
   TRY(keep_stock_sums_before_writing(context.db));
   TRY(prepare_whole_lists(context.db));
@@ -84,9 +85,7 @@ ActionResult reservation_action(const InventoryCommand& command, db::ChangeConte
 }
 
 std::expected<bridge::RawJson, std::string> change_inventory(const InventoryCommand& command, sqlite3* db) {
-  auto answer = db::run_change_command(db, command, kRules);
-  TRY(end_whole_lists_change(db));
-  return answer;
+  return db::run_change_command(db, command, kRules);
 }
 
 }  // namespace velno::inventory

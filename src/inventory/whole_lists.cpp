@@ -1,11 +1,9 @@
 // The inventory's whole lists, kept and patched (see whole_lists.hpp).
 //
-// A list patched inside a change holds rows that its rollback would undo, and the connection's
-// generation does not tell a rollback from a commit (both leave it where the change's writes
-// moved it). The patched lists are therefore kept aside with the generation they were read at
-// and the newest inventory event then, which the change itself wrote: they become the kept
-// lists once the connection is at that generation and that event exists, that is, once the
-// change committed.
+// From the moment lists are kept, the connection notes every row it writes to the tables they
+// are read from. While no other connection has committed, the lists as the database holds them
+// now are the kept ones with the noted rows read again: a row written and rolled back reads as
+// it was. A noted delete, or a write that could not be noted, reads everything again.
 #include "inventory/whole_lists.hpp"
 
 #include <algorithm>
@@ -28,12 +26,8 @@ using db::DbError;
 using db::Statement;
 
 struct KeptLists {
-  db::Generation generation;  // of `lists`; the default while none are kept
+  db::Generation generation;  // when `lists` were read or brought up to date; noting since
   std::shared_ptr<const WholeLists> lists;
-  std::shared_ptr<const WholeLists> patched;  // by a change not yet seen committed
-  db::Generation patched_generation;
-  std::int64_t patched_event = 0;
-  std::optional<db::Generation> noting_from;  // prepare_whole_lists's, while the change runs
 };
 constexpr db::KeptSlot<KeptLists> kKeptLists{"velno.inventory.whole_lists"};
 
@@ -217,70 +211,39 @@ std::expected<WholeLists, DbError> patch_lists(sqlite3* db, const WholeLists& ba
   return lists;
 }
 
-std::expected<std::int64_t, DbError> newest_event(sqlite3* db) {
-  auto newest = TRY(Statement::prepare(db, "SELECT COALESCE(max(sequence),0) FROM inventory_events"));
-  TRY(newest.step());
-  return newest.integer(0);
-}
-
-// Takes the lists a change patched as the kept ones once its commit is seen, or drops them
-// once it cannot be.
-std::expected<void, DbError> settle_patched(sqlite3* db, KeptLists& kept, const db::Generation& now) {
-  if (!kept.patched) return {};
-  if (kept.patched_generation == now && TRY(newest_event(db)) == kept.patched_event) {
-    kept.lists = std::move(kept.patched);
+// The lists as the caller's transaction sees them, kept when `keep` (what it sees is committed).
+std::expected<std::shared_ptr<const WholeLists>, DbError> current_lists(sqlite3* db, bool keep) {
+  auto& kept = *TRY(db::kept_with_connection(db, kKeptLists));
+  const auto now = TRY(db::current_generation(db));
+  if (kept.lists && kept.generation == now) return kept.lists;
+  std::shared_ptr<const WholeLists> lists;
+  if (kept.lists && kept.generation.data_version == now.data_version) {
+    const auto* noted = TRY(db::noted_rows(db));
+    if (noted && noted->complete && !noted->deleted) {
+      lists = std::make_shared<const WholeLists>(TRY(patch_lists(db, *kept.lists, *noted)));
+    }
+  }
+  if (!lists) {
+    if (keep) kept.lists = nullptr;  // dropped before the new ones are read
+    lists = std::make_shared<const WholeLists>(TRY(read_lists(db)));
+  }
+  if (keep) {
+    kept.lists = nullptr;
+    TRY(db::start_noting_rows(db, kNotedTables));
+    kept.lists = lists;
     kept.generation = now;
   }
-  kept.patched = nullptr;
-  return {};
+  return lists;
 }
 
 }  // namespace
 
 std::expected<std::shared_ptr<const WholeLists>, DbError> whole_lists(sqlite3* db) {
-  auto& kept = *TRY(db::kept_with_connection(db, kKeptLists));
-  const auto now = TRY(db::current_generation(db));
-  if (!db::in_write_transaction(db)) TRY(settle_patched(db, kept, now));
-  if (kept.lists && kept.generation == now) return kept.lists;
-  if (db::in_write_transaction(db)) {
-    if (kept.lists && kept.noting_from == kept.generation) {
-      kept.noting_from.reset();
-      const auto noted = TRY(db::take_noted_rows(db));
-      if (noted.complete) {
-        auto patched = std::make_shared<const WholeLists>(TRY(patch_lists(db, *kept.lists, noted)));
-        kept.patched = patched;
-        kept.patched_generation = now;
-        kept.patched_event = TRY(newest_event(db));
-        return patched;
-      }
-    }
-    return std::make_shared<const WholeLists>(TRY(read_lists(db)));
-  }
-  kept.lists = nullptr;  // dropped before the new ones are read
-  kept.lists = std::make_shared<const WholeLists>(TRY(read_lists(db)));
-  kept.generation = now;
-  return kept.lists;
+  return current_lists(db, !db::in_write_transaction(db));
 }
 
 std::expected<void, DbError> prepare_whole_lists(sqlite3* db) {
-  auto& kept = *TRY(db::kept_with_connection(db, kKeptLists));
-  const auto now = TRY(db::current_generation(db));
-  TRY(settle_patched(db, kept, now));
-  if (!kept.lists || kept.generation != now) {
-    // Nothing is written yet: what is read now is committed and may be kept.
-    kept.lists = nullptr;
-    kept.lists = std::make_shared<const WholeLists>(TRY(read_lists(db)));
-    kept.generation = now;
-  }
-  TRY(db::start_noting_rows(db, kNotedTables));
-  kept.noting_from = now;
-  return {};
-}
-
-std::expected<void, DbError> end_whole_lists_change(sqlite3* db) {
-  auto& kept = *TRY(db::kept_with_connection(db, kKeptLists));
-  kept.noting_from.reset();
-  TRY(db::take_noted_rows(db));
+  TRY(current_lists(db, true));
   return {};
 }
 

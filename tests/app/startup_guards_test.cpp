@@ -31,7 +31,7 @@ TEST(IdentifierGuard, AcceptsAndRefusesByIdentifierPackagingAndQaVariable) {
     std::optional<std::string> refusal;
   };
   const std::string packaged_refusal =
-      "Abertura comercial bloqueada neste ambiente MSIX. Abra o VELNO Vezivud pelo atalho instalado no Windows";
+      "Abertura comercial bloqueada neste sandbox Flatpak ou Snap. Abra o VELNO Vezivud pelo lançador do aplicativo";
   const Case cases[] = {
       {kCommercial, false, std::nullopt, std::nullopt},
       {kCommercial, true, std::nullopt, packaged_refusal},
@@ -108,10 +108,10 @@ TEST_F(StartupHook, ARefusedGuardCreatesNothingAndOpensNothing) {
     std::string sentence_start;
   };
   Case cases[] = {
-      {"packaged commercial", startup(kCommercial, true), "Abertura comercial bloqueada neste ambiente MSIX."},
+      {"packaged commercial", startup(kCommercial, true), "Abertura comercial bloqueada neste sandbox Flatpak ou Snap."},
       {"QA variable set", startup(kCommercial, false, {{"VELNO_VEZIVUD_QA_EXPECT_IDENTIFIER", kQa}}), kQaSentence},
       {"packaging unknown", startup(kCommercial, std::unexpected(13)),
-       "Não foi possível conferir a identidade do processo Windows (13). Nenhum banco foi aberto."},
+       "Não foi possível conferir a identidade do processo neste computador (13). Nenhum banco foi aberto."},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);

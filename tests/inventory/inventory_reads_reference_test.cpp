@@ -552,6 +552,14 @@ TEST_F(InventoryReadsReference, EveryKindOfChangeAnswersTheWorkingSetAsTheRefere
                        {{"quantity_milli", 1000}, {"notes", "Aplicada"},
                         {"product_expected_version", version_of("inventory_products", product)}});
        }},
+      {"a movement after a rename in plain SQL and a write rolled back",
+       [&] {
+         exec("UPDATE inventory_products SET name='Aab por SQL' WHERE id='" + product + "'");
+         exec("BEGIN; UPDATE suppliers SET name='Desfeito' WHERE id='" + supplier +
+              "'; UPDATE inventory_products SET name='Desfeito' WHERE id='" + product + "'; ROLLBACK");
+         return change("movement_create", product, version_of("inventory_products", product),
+                       {{"kind", "in"}, {"quantity_milli", 2000}, {"notes", "Depois do SQL"}});
+       }},
       {"a movement after a refused one",
        [&] {
          EXPECT_FALSE(refused("movement_create", product, version_of("inventory_products", product),
