@@ -167,7 +167,7 @@ std::expected<void, DbError> patch_list(std::string& out, std::vector<ListRow>& 
   return {};
 }
 
-// `base` with the rows the change noted in `noted` written again, as the change's transaction sees them.
+// `base` with the rows noted since it was kept written again, as the caller's transaction sees them.
 std::expected<WholeLists, DbError> patch_lists(sqlite3* db, const WholeLists& base, const db::NotedRows& noted) {
   const auto sums = TRY(stock_sums(db));
   const auto products = TRY(changed_ids(
