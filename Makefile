@@ -12,8 +12,10 @@ CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 all: core
 
+# SETUP_FOR=run installs only what building and running the window need.
+SETUP_FOR ?=
 setup:
-	@scripts/setup
+	@scripts/setup $(SETUP_FOR)
 
 # The page is built again only when one of its sources changed, so that an unchanged tree
 # neither rebuilds it nor re-embeds and relinks the core.
@@ -40,14 +42,18 @@ fuzz: asan
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ./fuzz/bridge_fuzz -max_total_time=$(FUZZ_SECONDS)
 
-# Checks for a display before building, then builds only the window (not tests or benchmarks).
+# Checks for a display before building, then installs and builds only what the window needs
+# (not the test tools, tests or benchmarks), saying which step runs.
 run:
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
-	  echo "Nenhuma tela disponível: numa máquina sem monitor, rode xvfb-run -a -s '-screen 0 1360x900x24' make run"; \
+	  echo "Nenhuma tela disponível: numa máquina sem monitor, rode LANG=pt_BR.UTF-8 xvfb-run -a -s '-screen 0 1360x900x24' make run"; \
 	  exit 1; fi
-	@$(MAKE) --no-print-directory ui
-	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@echo "make run: conferindo dependências e construindo a página…"
+	@$(MAKE) --no-print-directory ui SETUP_FOR=run
+	@[ -f $(BUILD)/build.ninja ] || { echo "make run: configurando a compilação…"; cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null; }
+	@echo "make run: compilando o aplicativo (a primeira vez pode levar vários minutos)…"
 	cmake --build $(BUILD) -j $(JOBS) --target velno-vezivud
+	@echo "make run: abrindo a janela."
 	./$(BUILD)/velno-vezivud
 
 test: core asan

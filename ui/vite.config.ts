@@ -13,6 +13,10 @@ export default defineConfig({
     emptyOutDir: true,
     assetsInlineLimit: 0,
     sourcemap: false,
+    // The page is read from the core's memory, never over a network, and the main chunk (React,
+    // the kit, the shell and the first view: about 630 kB) loads whole at start either way, so
+    // splitting it would only add requests. The bound still flags a chunk that grows past it.
+    chunkSizeWarningLimit: 800,
     rollupOptions: {
       // pdf-sample.html: the PDF module's sample document, which tests save through the export
       // commands; no product screen links to it, and the core serves it only to a window started

@@ -91,7 +91,7 @@ test("a lift is registered and a vehicle booked on it for tomorrow; an overlap n
     await page.getByRole("listbox").getByRole("option", { name: "Maria Lima" }).click();
     await form.getByRole("combobox", { name: "Veículo do cliente" }).click();
     await page.getByRole("listbox").getByRole("option", { name: /ABC1D23/ }).click();
-    await expect(form.getByLabel("Início local")).toHaveValue(`${day}T09:00`);
+    await expect(form.getByLabel("Início local")).toHaveValue(`${day.split("-").reverse().join("/")} 09:00`);
     await form.getByRole("checkbox", { name: "Elevador 1" }).check();
     return form;
   };
@@ -106,7 +106,7 @@ test("a lift is registered and a vehicle booked on it for tomorrow; an overlap n
   // The same vehicle on the same lift at the same time: refused until the overlap has a reason.
   const second = await book("Troca de óleo");
   await second.getByRole("button", { name: "Confirmar atendimento" }).click();
-  await expect(second.getByRole("alert").filter({ hasText: "Conflito com 1 atendimento(s)" })).toContainText(
+  await expect(second.getByRole("alert").filter({ hasText: "Conflito com 1 atendimento de" })).toContainText(
     "Recursos: #1: Elevador 1.",
   );
   await shot(page, "agenda-form-conflict");

@@ -59,6 +59,21 @@ for (const size of windowSizes) {
     await leaveQuestion(page).getByRole("button", { name: "Descartar edição e sair" }).click();
     await expect(product).toBeHidden();
 
+    // Orçamentos: an item's price typed with a thousands separator is refused beside it.
+    await sidebarEntry(page, "Orçamentos").click();
+    await page.getByRole("button", { name: "Novo orçamento" }).click();
+    await page.getByRole("button", { name: "Adicionar item" }).click();
+    await page.getByLabel("Descrição do item 1").fill("Funilaria da porta");
+    const itemPrice = page.getByLabel("Venda unitária do item 1");
+    await itemPrice.fill("1.250,00");
+    await page.getByRole("button", { name: "Salvar rascunho" }).click();
+    await expect(itemPrice).toBeFocused();
+    await expect(itemPrice).toHaveAttribute("aria-invalid", "true");
+    await expect(page.getByText("Informe número positivo com até 2 casas, sem separador de milhar.")).toBeInViewport();
+    await shot(page, "estimate-refused-price", size.name);
+    await page.getByRole("button", { name: "Todos os orçamentos" }).click();
+    await page.getByRole("dialog", { name: "Descartar alterações não salvas?" }).getByRole("button", { name: "Confirmar" }).click();
+
     // Financeiro: "Liquidar" with no account and no one chosen says so inside the dialog.
     await sidebarEntry(page, "Financeiro").click();
     await page.getByRole("button", { name: "Novo título a receber" }).click();

@@ -156,7 +156,7 @@ test("the overview's dashboard shows the month's figures and opens their reports
   await settlements.getByRole("button", { name: `${date}/${month}/${year}` }).click();
   await expect(page.getByRole("heading", { level: 1, name: "Relatórios" })).toBeVisible();
   await expect(reportKind(page)).toHaveValue("cash");
-  await expect(page.getByLabel("Período de")).toHaveValue(day);
+  await expect(page.getByLabel("Período de")).toHaveValue(`${date}/${month}/${year}`);
   await expect(page.getByRole("table")).toContainText("Revisão do Onix");
   await expect(page.getByText("Recebido menos pago")).toBeVisible();
 });
@@ -174,7 +174,7 @@ test("every report kind shows its answer, and a row opens its record", async ({ 
   const kinds = ["orders", "tasks", "agenda", "stock", "movements", "purchases", "titles", "cash", "approved", "conversions"];
   for (const kind of kinds) {
     await reportKind(page).selectOption(kind);
-    await expect(page.getByText(/registros nos filtros ·/)).toBeVisible();
+    await expect(page.getByText(/registros? nos filtros ·/)).toBeVisible();
     await expect(page.getByRole("alert")).toHaveCount(0);
     if (kind === "stock") {
       await expect(page.getByLabel("Período de")).toBeDisabled();

@@ -22,7 +22,7 @@ constexpr auto kOutsideYears = "Agende entre os anos 2000 e 2100.";
 constexpr auto kNotWholeMinute = "Use horário com precisão de minuto, sem segundos ou fração.";
 constexpr auto kInvalidOffset = "Fuso horário inválido.";
 constexpr auto kNotLocalOffset =
-    "O horário/fuso não corresponde ao Windows nesta data. Revise o horário, inclusive eventual mudança de "
+    "O horário/fuso não corresponde a este computador nesta data. Revise o horário, inclusive eventual mudança de "
     "horário de verão.";
 constexpr auto kInvalidWindow = "Fim deve ser posterior ao início, com duração máxima de sete dias.";
 

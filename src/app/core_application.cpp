@@ -47,7 +47,7 @@ std::expected<std::filesystem::path, std::string> CoreApplication::setup(
   StartupSteps steps{
       [this](const std::filesystem::path& folder, std::string_view identifier) -> std::expected<void, std::string> {
         auto applied = apply_pending_restore(folder, identifier);
-        if (!applied && applied.error().ends_with(kRefusedRestoreAdvice)) refused_restore_folder_ = folder;
+        if (!applied && applied.error().ends_with(kRefusedRestoreAdviceEnd)) refused_restore_folder_ = folder;
         return applied;
       },
       [this](const std::filesystem::path& database_file) -> std::expected<void, std::string> {

@@ -12,16 +12,25 @@ std::expected<void, std::string> apply_pending_restore(const std::filesystem::pa
                                                        std::string_view identifier) {
   // A restore can take minutes (every staged file and the safety set are proved again): say so,
   // so that a slow start is not taken for a hung one.
-  if (maintenance::is_restore_pending(data_folder)) {
+  const bool prepared = maintenance::is_restore_pending(data_folder);
+  if (prepared) {
     std::fprintf(stderr, "VELNO Vezivud: aplicando a restauração preparada em %s...\n", data_folder.c_str());
   }
   const auto applied = maintenance::apply_pending_restore(data_folder, identifier);
   if (!applied) {
-    std::fprintf(stderr, "VELNO Vezivud: a restauração preparada não foi aplicada: %s\n", applied.error().c_str());
+    // Without a prepared restore the refusal (a database too new, say) is not about one.
+    if (prepared) {
+      std::fprintf(stderr, "VELNO Vezivud: a restauração preparada não foi aplicada: %s\n", applied.error().c_str());
+    }
     // A source that went away (an unplugged drive) or was damaged: the sentence names it; what
     // the owner can do is said here, while nothing of the restore has been applied.
-    if (maintenance::refused_restore_cancellable(data_folder, identifier)) {
-      return std::unexpected(applied.error() + std::string(kRefusedRestoreAdvice));
+    if (const auto plan = maintenance::cancellable_refused_restore(data_folder, identifier)) {
+      const auto staging = maintenance::staging_folder_path(data_folder, plan->token);
+      return std::unexpected(applied.error() + "\n\nSeus dados atuais não foram alterados. A restauração preparada usa o "
+                             "backup de segurança em " + plan->safety_backup + " e a cópia preparada em " +
+                             (staging ? staging->string() : data_folder.string()) +
+                             ". Reconecte a unidade que os contém (ou devolva o que foi movido) e abra o aplicativo de "
+                             "novo, " + std::string(kRefusedRestoreAdviceEnd));
     }
     return std::unexpected(applied.error());
   }

@@ -13,7 +13,7 @@ std::expected<std::filesystem::path, std::string> setup_application(const Startu
                                                                     const StartupSteps& steps) {
   const auto packaged = startup.detect_packaged();
   if (!packaged) {
-    return std::unexpected("Não foi possível conferir a identidade do processo Windows (" +
+    return std::unexpected("Não foi possível conferir a identidade do processo neste computador (" +
                            std::to_string(packaged.error()) + "). Nenhum banco foi aberto.");
   }
   if (auto refused = check_application_identifier(startup.identifier, *packaged, startup.environment); !refused) {

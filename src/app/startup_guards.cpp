@@ -9,7 +9,7 @@ namespace velno::app {
 namespace {
 
 constexpr std::string_view kPackagedRefusal =
-    "Abertura comercial bloqueada neste ambiente MSIX. Abra o VELNO Vezivud pelo atalho instalado no Windows, "
+    "Abertura comercial bloqueada neste sandbox Flatpak ou Snap. Abra o VELNO Vezivud pelo lançador do aplicativo, "
     "fora do ambiente empacotado (Flatpak ou Snap) que o iniciou. Nenhum banco foi aberto.";
 constexpr std::string_view kQaRefusal = "QA bloqueado: identificador comercial ou divergente.";
 

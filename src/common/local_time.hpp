@@ -14,7 +14,7 @@
 
 namespace velno {
 
-inline constexpr auto kCivilDayMissing = "Este dia civil não existe no fuso deste Windows.";
+inline constexpr auto kCivilDayMissing = "Este dia civil não existe no fuso deste computador.";
 
 // Offset of local time from UTC at `instant`, east of UTC positive (−10800 in São Paulo).
 // Offsets of the zone database before 1914 may hold odd seconds.
@@ -38,7 +38,7 @@ std::vector<std::chrono::sys_seconds> local_time_candidates(std::chrono::local_s
 
 // The UTC instant of the first minute of `day` that exists on the local clock: 00:00, 00:01, …
 // 03:00 are tried in turn and a repeated minute gives its earlier instant. When none of the 181
-// exists: "Este dia civil não existe no fuso deste Windows.".
+// exists: "Este dia civil não existe no fuso deste computador.".
 std::expected<std::chrono::sys_seconds, std::string> civil_day_start(CivilDate day);
 
 // Local date and time with the offset of that instant, "%d/%m/%Y %H:%M:%S %:z":

@@ -16,7 +16,7 @@ namespace {
 
 constexpr auto kOffsetRequired = "Informe data/hora efetiva com fuso horário.";
 constexpr auto kInstantRefused =
-    "Data/hora efetiva inválida, futura ou incompatível com o dia/fuso do Windows.";
+    "Data/hora efetiva inválida, futura ou incompatível com o dia/fuso deste computador.";
 
 constexpr std::array<std::string_view, 7> kMethods{"cash",        "pix",           "debit_card", "credit_card",
                                                    "bank_transfer", "check", "other"};

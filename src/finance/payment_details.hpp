@@ -18,7 +18,7 @@ namespace velno::finance {
 // ("Informe data/hora efetiva com fuso horário."); then whole seconds, not before
 // 2000-01-01T00:00:00Z, not after the current second, the offset the local zone has at that
 // instant and, when `day` is given, beginning with it ("Data/hora efetiva inválida, futura ou
-// incompatível com o dia/fuso do Windows."). Answers the instant read. Reads the clock and the
+// incompatível com o dia/fuso deste computador."). Answers the instant read. Reads the clock and the
 // zone only.
 std::expected<OffsetDateTime, std::string> validate_effective_datetime(std::string_view text,
                                                              std::optional<std::string_view> day);

@@ -251,9 +251,12 @@ std::expected<bool, std::string> apply_or_find_complete(const fs::path& data_fol
 
 }  // namespace
 
-bool refused_restore_cancellable(const fs::path& data_folder, std::string_view identifier) {
+std::optional<RestorePlan> cancellable_refused_restore(const fs::path& data_folder, std::string_view identifier) {
   const auto live = open_live_for_examination(data_folder / kDatabaseFileName);
-  return live && cancellable_restore(data_folder, live->get(), identifier).has_value();
+  if (!live) return std::nullopt;
+  auto plan = cancellable_restore(data_folder, live->get(), identifier);
+  if (!plan) return std::nullopt;
+  return std::move(*plan);
 }
 
 std::expected<void, std::string> cancel_refused_restore(const fs::path& data_folder, std::string_view identifier) {

@@ -7,6 +7,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,9 +23,11 @@ namespace velno::maintenance {
 std::expected<bool, std::string> apply_pending_restore(const std::filesystem::path& data_folder,
                                                        std::string_view identifier);
 
-// After a refused start: whether the pending restore can still be cancelled, nothing of it
-// having been applied (the live database is still the one the plan was made from). Reads only.
-bool refused_restore_cancellable(const std::filesystem::path& data_folder, std::string_view identifier);
+// After a refused start: the pending restore's plan when it can still be cancelled, nothing of
+// it having been applied (the live database is still the one the plan was made from); none
+// otherwise. Reads only.
+std::optional<RestorePlan> cancellable_refused_restore(const std::filesystem::path& data_folder,
+                                                       std::string_view identifier);
 // Cancels it with exactly the effect of the cancel command (marker archived as "cancelled",
 // staging folder removed); the refusal of that command when it may not.
 std::expected<void, std::string> cancel_refused_restore(const std::filesystem::path& data_folder,

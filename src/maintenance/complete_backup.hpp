@@ -14,7 +14,7 @@
 
 namespace velno::maintenance {
 
-inline constexpr auto kOutsideDataFolder = "O backup deve ficar fora da pasta de dados/AppData.";
+inline constexpr auto kOutsideDataFolder = "O backup deve ficar fora das pastas de dados do aplicativo.";
 
 // What a backup records about the application that makes it.
 struct BackupOrigin {

@@ -1,6 +1,7 @@
 // Folder removal (see folder_removal.hpp).
 #include "maintenance/folder_removal.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -17,12 +18,13 @@ namespace fs = std::filesystem;
 // Removals wait on the disk one by one, so the files go on several threads, then the folders
 // deepest first.
 std::expected<void, std::string> remove_folder_tree(const fs::path& folder) {
+  // A link (or anything else) under the folder's name is never followed into.
+  if (struct stat status {}; ::lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return {};
   std::vector<fs::path> files, folders{folder};
   std::error_code error;
   for (fs::recursive_directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
     (entry->is_directory(error) && !entry->is_symlink(error) ? folders : files).push_back(entry->path());
   }
-  if (error == std::errc::no_such_file_or_directory) return {};
   if (error) return std::unexpected(storage_error(error, folder));
   std::atomic<int> failure{0};
   const auto note = [&failure](int code) {

@@ -8,9 +8,9 @@
 
 namespace velno::maintenance {
 
-// Removes `folder` and everything in it; links inside are removed, never followed. The first
-// failure met is answered as the storage sentence (a name already gone is not one, nor is an
-// absent folder).
+// Removes `folder` and everything in it; links inside are removed, never followed. Anything
+// but a real folder under that name (nothing, a link, a file) is left as it is. The first
+// failure met is answered as the storage sentence (a name already gone is not one).
 std::expected<void, std::string> remove_folder_tree(const std::filesystem::path& folder);
 
 }  // namespace velno::maintenance

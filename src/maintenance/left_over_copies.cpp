@@ -1,9 +1,8 @@
 // Left-over copies of a restore (see left_over_copies.hpp).
 #include "maintenance/left_over_copies.hpp"
 
-#include <sys/stat.h>
-
 #include <system_error>
+#include <vector>
 
 #include "maintenance/folder_removal.hpp"
 #include "maintenance/restore_files.hpp"
@@ -17,10 +16,8 @@ void remove_left_over_copies(const fs::path& data_folder) {
   std::error_code error;
   for (fs::directory_iterator entry(data_folder, error), end; !error && entry != end; entry.increment(error)) {
     const std::string name = entry->path().filename().string();
-    struct stat status {};
-    if ((name.starts_with(kStagingPrefix) || name.starts_with(kMediaBeforePrefix) ||
-         name.starts_with(kMediaReadyPrefix) || name.starts_with(kMediaIncompletePrefix)) &&
-        ::lstat(entry->path().c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    if (name.starts_with(kStagingPrefix) || name.starts_with(kMediaBeforePrefix) ||
+        name.starts_with(kMediaReadyPrefix) || name.starts_with(kMediaIncompletePrefix)) {
       copies.push_back(entry->path());
     }
   }

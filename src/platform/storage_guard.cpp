@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kVirtualizedRefusal =
-    "Armazenamento virtualizado detectado. Abra a instalação pelo atalho do Windows, fora do ambiente "
+    "Armazenamento virtualizado detectado. Abra a instalação pelo lançador do aplicativo, fora do ambiente "
     "empacotado (Flatpak ou Snap) que a iniciou. Nenhum banco foi aberto.";
 constexpr std::string_view kRemoteRefusal =
     "Armazenamento em rede ou redirecionado detectado. Use uma pasta de dados local deste computador. "

@@ -230,7 +230,7 @@ const std::array<KindText, 10> kKinds{{
                 "status|Cadastro|archive"},
     {.kind = "movements",
      .title = "Movimentos de Estoque",
-     .notes = "Data de registro do movimento, convertida de UTC para o horário deste Windows. Quantidades são "
+     .notes = "Data de registro do movimento, convertida de UTC para o horário deste computador. Quantidades são "
               "separadas por unidade.",
      .basis = PeriodBasis::utc,
      .statuses = "in,out,adjustment,return,purchase,reversal",
@@ -389,7 +389,7 @@ const std::array<KindText, 10> kKinds{{
                 "customer|Cliente;plate|Placa;employee_name|Registrado por;amount_cents|Valor aprovado (R$)|money"},
     {.kind = "conversions",
      .title = "Conversão de Orçamentos",
-     .notes = "Coorte: primeira emissão registrada por orçamento no período (horário local do Windows), uma vez por "
+     .notes = "Coorte: primeira emissão registrada por orçamento no período (horário local deste computador), uma vez por "
               "orçamento. Aprovação = alguma revisão aprovada até esta consulta; OS = alguma OS criada da revisão "
               "aprovada, inclusive OS depois cancelada. Percentuais usam os orçamentos emitidos filtrados como "
               "denominador, não revisões, faturamento ou recebimentos. Pesquisa restringe a coorte. Sem emissão "

@@ -25,7 +25,7 @@ constexpr db::KeptSlot<std::map<std::string_view, KeptRead>> kKeptReads{"velno.r
 std::expected<json, std::string> kept_rows(sqlite3* db, std::string_view sql) {
   auto& kept = *TRY(db::kept_with_connection(db, kKeptReads));
   auto found = kept.find(sql);
-  if (found == kept.end()) found = kept.emplace(sql, KeptRead{.tables = TRY(db::tables_read(db, sql))}).first;
+  if (found == kept.end()) found = kept.emplace(sql, KeptRead{.tables = TRY(db::tables_read(db, sql)), .generation = {}, .rows = {}}).first;
   KeptRead& read = found->second;
   const auto now = TRY(db::tables_generation(db, read.tables));
   if (read.generation == now) return read.rows;

@@ -34,7 +34,7 @@ inline constexpr std::uint64_t kDefaultLimit = 50;
 
 // The UTC instants of the local start of `from` and of the day after `until`, or the first
 // failing rule's sentence: "Período inválido.", "Data inválida.", "Fim do período deve ser
-// posterior ou igual ao início.", "Este dia civil não existe no fuso deste Windows.", "Data
+// posterior ou igual ao início.", "Este dia civil não existe no fuso deste computador.", "Data
 // limite inválida.".
 struct ReportPeriod {
   std::chrono::sys_seconds start;

@@ -25,6 +25,10 @@ AppWebView::AppWebView(app::CoreApplication& core, std::string bridge_key, bool 
   page_policy_ = context::complete_policy(context.config.policy, context.files.script_hashes(), {}, calls);
 
   WebKitWebContext* web_context = webkit_web_context_get_default();
+  // The page speaks Brazilian Portuguese whatever the system's language: navigator.language
+  // and the default locale of Intl.
+  const gchar* const languages[] = {"pt-BR", nullptr};
+  webkit_web_context_set_preferred_languages(web_context, languages);
   const std::string scheme(context::kAppScheme);
   // Secure, so the page gets a secure context (random UUIDs); CORS-enabled, so its module
   // scripts load under their crossorigin attribute.

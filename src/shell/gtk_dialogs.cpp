@@ -53,6 +53,14 @@ std::string any_case_pattern(std::string_view extension) {
 
 using PathPromise = std::promise<std::optional<std::filesystem::path>>;
 
+// Where a chooser opens: the user's documents folder, else the home folder; never the process's
+// working folder (with `make run`, the source checkout).
+std::string starting_folder() {
+  const gchar* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+  if (documents != nullptr && g_file_test(documents, G_FILE_TEST_IS_DIR)) return documents;
+  return g_get_home_dir();
+}
+
 }  // namespace
 
 void GtkDialogs::show_message(platform::MessageDialog dialog, std::function<void(bool confirmed)> on_answer) {
@@ -83,16 +91,19 @@ void GtkDialogs::show_message(platform::MessageDialog dialog, std::function<void
 }
 
 std::optional<std::filesystem::path> GtkDialogs::run_chooser(GtkFileChooserAction action, const char* title,
+                                                             const char* accept_label,
                                                              std::function<void(GtkFileChooser*)> configure) {
   assert(g_main_context_is_owner(g_main_context_default()) == FALSE && "file dialogs never run on the main thread");
   auto answer = std::make_shared<PathPromise>();
   auto future = answer->get_future();
-  run_on_main([this, answer, action, title = std::string(title), configure = std::move(configure)] {
+  run_on_main([this, answer, action, title = std::string(title), accept_label, configure = std::move(configure)] {
     // Shown without a nested main loop: the window keeps serving the page's calls while the
-    // user chooses, and a close request can still end the program.
-    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(title.empty() ? nullptr : title.c_str(), owner_(),
-                                                                action, nullptr, nullptr);
+    // user chooses, and a close request can still end the program. The buttons are named here,
+    // so that they read Portuguese whatever the system's language.
+    GtkFileChooserNative* chooser =
+        gtk_file_chooser_native_new(title.c_str(), owner_(), action, accept_label, "_Cancelar");
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), starting_folder().c_str());
     configure(GTK_FILE_CHOOSER(chooser));
     g_signal_connect_data(
         chooser, "response",
@@ -114,7 +125,7 @@ std::optional<std::filesystem::path> GtkDialogs::run_chooser(GtkFileChooserActio
 }
 
 std::optional<std::filesystem::path> GtkDialogs::save_file(const platform::SaveFileDialog& dialog) {
-  return run_chooser(GTK_FILE_CHOOSER_ACTION_SAVE, "", [dialog](GtkFileChooser* chooser) {
+  return run_chooser(GTK_FILE_CHOOSER_ACTION_SAVE, "Salvar arquivo", "_Salvar", [dialog](GtkFileChooser* chooser) {
     // Replacing an existing file loses it: the user confirms first.
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     gtk_file_chooser_set_current_name(chooser, dialog.proposed_name.c_str());
@@ -126,7 +137,7 @@ std::optional<std::filesystem::path> GtkDialogs::save_file(const platform::SaveF
 }
 
 std::optional<std::filesystem::path> GtkDialogs::pick_folder(const platform::FolderDialog& dialog) {
-  return run_chooser(GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, dialog.title.c_str(), [](GtkFileChooser*) {});
+  return run_chooser(GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, dialog.title.c_str(), "_Selecionar", [](GtkFileChooser*) {});
 }
 
 void show_fatal_message(const std::string& report) {

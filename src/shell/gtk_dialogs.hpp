@@ -21,6 +21,7 @@ class GtkDialogs final : public platform::NativeDialogs {
 
  private:
   std::optional<std::filesystem::path> run_chooser(GtkFileChooserAction action, const char* title,
+                                                   const char* accept_label,
                                                    std::function<void(GtkFileChooser*)> configure);
 
   std::function<GtkWindow*()> owner_;

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <clocale>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +20,22 @@
 #include "shell/window_icon.hpp"
 
 namespace velno::shell {
+
+namespace {
+
+// GTK's and WebKit's own texts (the file chooser's places, the context menu) read Brazilian
+// Portuguese whatever the system's language. gettext ignores LANGUAGE under the "C" locale, so
+// there the messages category moves to C.UTF-8, which glibc always has; the other categories
+// (numbers, character classes) stay as the system set them.
+void speak_portuguese() {
+  const char* messages = std::setlocale(LC_MESSAGES, nullptr);
+  if (messages == nullptr || std::strcmp(messages, "C") == 0 || std::strcmp(messages, "POSIX") == 0) {
+    std::setlocale(LC_MESSAGES, "C.UTF-8");
+  }
+  g_setenv("LANGUAGE", "pt_BR:pt", TRUE);
+}
+
+}  // namespace
 
 GtkShell::GtkShell(int argc, char** argv)
     : argc_(argc),
@@ -52,6 +70,7 @@ std::expected<app::ShellBuild, std::string> GtkShell::build(const context::Appli
     return std::unexpected(std::string("Nenhuma tela disponível para abrir a janela (defina DISPLAY ou use xvfb-run)."));
   }
   gtk_ready_ = true;
+  speak_portuguese();
   auto key = new_bridge_key();
   if (!key) return std::unexpected(key.error());
   bridge_key_ = std::move(*key);

@@ -15,7 +15,7 @@ constexpr auto kYears = "Agende entre os anos 2000 e 2100.";
 constexpr auto kMinute = "Use horário com precisão de minuto, sem segundos ou fração.";
 constexpr auto kOffset = "Fuso horário inválido.";
 constexpr auto kNotLocal =
-    "O horário/fuso não corresponde ao Windows nesta data. Revise o horário, inclusive eventual mudança de horário "
+    "O horário/fuso não corresponde a este computador nesta data. Revise o horário, inclusive eventual mudança de horário "
     "de verão.";
 
 TEST(AgendaInstants, ValidationTable) {

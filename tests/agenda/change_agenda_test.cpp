@@ -131,7 +131,7 @@ TEST_F(ChangeAgenda, PayloadChecksInOrder) {
       {with({{"specialty", "custom"}, {"specialty_label", std::string(81, 'e')}}), "Informe entre 1 e 80 caracteres."},
       {with({{"starts_at", "2030-03-10T08:00:00"}}), "Informe data/hora com fuso explícito."},
       {with({{"starts_at", "2030-03-10T11:00:00Z"}}),
-       "O horário/fuso não corresponde ao Windows nesta data. Revise o horário, inclusive eventual mudança de horário "
+       "O horário/fuso não corresponde a este computador nesta data. Revise o horário, inclusive eventual mudança de horário "
        "de verão."},
       {with({{"ends_at", "2030-03-10T09:00:30-03:00"}}), "Use horário com precisão de minuto, sem segundos ou fração."},
       {with({{"ends_at", at(10, "08:00")}}), "Fim deve ser posterior ao início, com duração máxima de sete dias."},
@@ -203,7 +203,7 @@ TEST_F(ChangeAgenda, OverlapsNeedAConfirmedReason) {
   clash["vehicle_id"] = car;
   clash["employee_id"] = responsible;
   const std::string sentence =
-      "Conflito com 1 atendimento(s) de veículo/responsável/recurso. Recursos: nenhum recurso físico coincidente. "
+      "Conflito com 1 atendimento de veículo/responsável/recurso. Recursos: nenhum recurso físico coincidente. "
       "Confirme a sobreposição e informe o motivo.";
   EXPECT_EQ(refuse_save(clash), sentence);
   clash["allow_overlap"] = true;
@@ -237,7 +237,7 @@ TEST_F(ChangeAgenda, ConflictSentenceListsFiveOfSevenSharedUnits) {
   auto all = appointment(10, "09:00", "10:00");
   all["resource_ids"] = units;
   EXPECT_EQ(refuse_save(all),
-            "Conflito com 7 atendimento(s) de veículo/responsável/recurso. Recursos: #1: Box 1; #2: Box 2; #3: Box 3; "
+            "Conflito com 7 atendimentos de veículo/responsável/recurso. Recursos: #1: Box 1; #2: Box 2; #3: Box 3; "
             "#4: Box 4; #5: Box 5. Confirme a sobreposição e informe o motivo.");
   all["allow_overlap"] = true;
   all["overlap_reason"] = "Mutirão";

@@ -1,6 +1,8 @@
 // The identifier guard and the start-up hook's order: a refused step creates nothing.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <map>
 
 #include "app/pending_restore_hook.hpp"
@@ -31,7 +33,7 @@ TEST(IdentifierGuard, AcceptsAndRefusesByIdentifierPackagingAndQaVariable) {
     std::optional<std::string> refusal;
   };
   const std::string packaged_refusal =
-      "Abertura comercial bloqueada neste ambiente MSIX. Abra o VELNO Vezivud pelo atalho instalado no Windows";
+      "Abertura comercial bloqueada neste sandbox Flatpak ou Snap. Abra o VELNO Vezivud pelo lançador do aplicativo";
   const Case cases[] = {
       {kCommercial, false, std::nullopt, std::nullopt},
       {kCommercial, true, std::nullopt, packaged_refusal},
@@ -108,10 +110,10 @@ TEST_F(StartupHook, ARefusedGuardCreatesNothingAndOpensNothing) {
     std::string sentence_start;
   };
   Case cases[] = {
-      {"packaged commercial", startup(kCommercial, true), "Abertura comercial bloqueada neste ambiente MSIX."},
+      {"packaged commercial", startup(kCommercial, true), "Abertura comercial bloqueada neste sandbox Flatpak ou Snap."},
       {"QA variable set", startup(kCommercial, false, {{"VELNO_VEZIVUD_QA_EXPECT_IDENTIFIER", kQa}}), kQaSentence},
       {"packaging unknown", startup(kCommercial, std::unexpected(13)),
-       "Não foi possível conferir a identidade do processo Windows (13). Nenhum banco foi aberto."},
+       "Não foi possível conferir a identidade do processo neste computador (13). Nenhum banco foi aberto."},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -176,6 +178,24 @@ TEST(PendingRestoreHook, SucceedsWithoutAMarkerAndStopsWithAnyEntryUnderItsName)
   ASSERT_FALSE(result.has_value());
   EXPECT_FALSE(result.error().empty());
   EXPECT_TRUE(std::filesystem::is_directory(scratch.path() / ".velno-restore-pending.json"));
+}
+
+// The line about a prepared restore not applied names one only when one was prepared.
+TEST(PendingRestoreHook, SaysARestoreWasNotAppliedOnlyWhenOneWasPrepared) {
+  test::ScratchFolder scratch;
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((scratch.path() / "vezivud.sqlite3").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version=999", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  const auto run = [&] {
+    testing::internal::CaptureStderr();
+    const auto result = apply_pending_restore(scratch.path(), kCommercial);
+    EXPECT_FALSE(result.has_value());
+    return testing::internal::GetCapturedStderr();
+  };
+  EXPECT_EQ(run(), "");
+  std::filesystem::create_directory(scratch.path() / ".velno-restore-pending.json");
+  EXPECT_NE(run().find("a restauração preparada não foi aplicada: "), std::string::npos);
 }
 
 }  // namespace

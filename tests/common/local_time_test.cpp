@@ -97,7 +97,7 @@ TEST(LocalTime, DayStartIsTheFirstMinuteOnTheClock) {
     // the 31st (+14:00).
     const ScopedTimeZone pinned{"Pacific/Apia"};
     EXPECT_EQ(civil_day_start(year{2011} / December / 30), std::unexpected(std::string{kCivilDayMissing}));
-    EXPECT_EQ(std::string{kCivilDayMissing}, "Este dia civil não existe no fuso deste Windows.");
+    EXPECT_EQ(std::string{kCivilDayMissing}, "Este dia civil não existe no fuso deste computador.");
     EXPECT_EQ(civil_day_start(year{2011} / December / 29), utc("2011-12-29T10:00:00Z"));
     EXPECT_EQ(civil_day_start(year{2011} / December / 31), utc("2011-12-30T10:00:00Z"));
     EXPECT_TRUE(local_time_candidates(wall("2011-12-30T12:00")).empty());

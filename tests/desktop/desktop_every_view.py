@@ -6,7 +6,9 @@ until the calls the view sends on opening are answered, the page has drawn each 
 neither the trace (files served, calls, answers, drawings) nor the screen changes any more. A view fails when a call is refused, the page's
 console reports an error (a script error, or a screen that failed to render), or it has not
 changed the screen, settled and drawn the next key within 30 seconds (`--view-seconds`, which
-also bounds the start-up). Prints each view's time (see `visit_views`);
+also bounds the start-up), or its text (the page's "velno-text" line of a traced run) shows a word of
+the system's English or of Windows: the CTest runs it under the C locale, where GTK, WebKit and the
+page engine fall back to English. Prints each view's time (see `visit_views`);
 `--within-ms` also fails a view slower than that (for runs by hand on a large workshop: the tests
 themselves bound no time); `--calls` prints when each call of a view was sent and answered.
 
@@ -52,6 +54,11 @@ CONSOLE_ERROR = re.compile(r"\b(CONSOLE|JS) ERROR\b")
 # The page's own line once an answer's frame is drawn (a traced run): an answer the core has
 # sent may still be on its way to the page, or being parsed, while the screen stands still.
 TIMING = "velno-timing: "
+SCREEN_TEXT = "velno-text: "
+# Words a Portuguese screen never shows: the English of the browser's and the toolkit's own texts,
+# and Windows wording.
+ENGLISH = re.compile(r"\b(Please|Cancel|Open|Save|Select|Choose|Browse|Loading|Search|Submit|Close|Delete|Today|"
+                     r"Clear|Invalid|Untitled|No file chosen|mm/dd/yyyy|Windows|AppData|MSIX)\b")
 QUIET = 0.5  # seconds without a file served, a call, an answer or a change on screen: the view is painted
 
 
@@ -150,6 +157,15 @@ class Copy:
             elif text.startswith("velno-trace: answered ") and sent.get(words[2]):
                 times.append((words[2], sent[words[2]].pop(0), at - moment))
         return times
+
+    def screen_text(self, moment, seconds=3):
+        """The page's last text line since `moment`, waiting up to `seconds` for one."""
+        limit = time.monotonic() + seconds
+        while True:
+            lines = [text.split(SCREEN_TEXT, 1)[1] for _, text in self.since(moment) if SCREEN_TEXT in text]
+            if lines or time.monotonic() > limit:
+                return lines[-1] if lines else None
+            time.sleep(0.05)
 
     def errors(self, moment):
         """Refused calls, and errors of the page's console: WebKit writes a console.error (React's
@@ -254,6 +270,12 @@ def visit_views(exe, env, work, screen, pictures, seconds, skipped, report):
             errors = copy.errors(0)
             if errors:
                 raise Failure(f"errors on {view}: {errors}")
+            text = copy.screen_text(pressed)
+            if text is None:
+                raise Failure(f"{view}: the page wrote no screen text")
+            english = sorted({match.group(0) for match in ENGLISH.finditer(text)})
+            if english:
+                raise Failure(f"{view}: English or Windows words on screen: {english}")
             subprocess.run(["import", "-window", "root", picture], check=True)
             report(view, (settled - pressed + busy) * 1000, calls, copy.call_times(pressed))
         copy.close(window)

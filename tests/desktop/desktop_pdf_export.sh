@@ -90,8 +90,11 @@ done
 [ "$(ls -A "$work/saved" | wc -l)" -eq 4 ] || fail "unexpected files saved: $(ls -A "$work/saved")"
 stop
 
-# 2. The real dialog, on the first button ("Vistoria").
-start dialog -u VELNO_QA_SAVE_PATH
+# 2. The real dialog, on the first button ("Vistoria"), in a session whose documents folder is
+# known (and not the working folder).
+mkdir -p "$work/config" "$work/documentos"
+echo "XDG_DOCUMENTS_DIR=\"$work/documentos\"" >"$work/config/user-dirs.dirs"
+start dialog -u VELNO_QA_SAVE_PATH XDG_CONFIG_HOME="$work/config"
 chosen="$work/chosen/vistoria-escolhida.pdf"
 open_dialog() {
   local before
@@ -110,6 +113,12 @@ wait_for_file "$chosen" 30 || fail "the path typed into the dialog was not saved
 is_pdf "$chosen" || fail "the file chosen in the dialog is not a whole PDF"
 wait_gone 10 "$dialog" || fail "the save dialog stayed open"
 sum="$(sha256sum "$chosen")"
+
+# Accepting the proposed name saves it in the documents folder.
+open_dialog
+xdotool key Return
+wait_for_file "$work/documentos/Vistoria-000007.pdf" 30 || fail "the dialog did not open in the documents folder: $(ls -A "$work/documentos")"
+wait_gone 10 "$dialog" || fail "the save dialog stayed open"
 
 open_dialog
 xdotool key Escape

@@ -128,7 +128,7 @@ TEST_F(OrderCharge, AStandaloneOrderNeedsAnAuthorizationThatIsThenFrozen) {
       {{{"notes", "ok"}}, "Informe entre 3 e 2000 caracteres."},
       {{{"occurred_at", "2026-01-01T10:00:00"}}, "Informe data/hora efetiva com fuso horário."},
       {{{"occurred_at", "2099-01-01T10:00:00Z"}},
-       "Data/hora efetiva inválida, futura ou incompatível com o dia/fuso do Windows."},
+       "Data/hora efetiva inválida, futura ou incompatível com o dia/fuso deste computador."},
       {{{"channel", "Phone"}}, "Meio de autorização inválido."},
       {{{"channel", "fax"}}, "Meio de autorização inválido."},
   };

@@ -17,7 +17,7 @@ std::string outcome(const std::expected<T, std::string>& result) { return result
 
 // Effective instants: the zone's own offset at that instant, whole seconds, the day given.
 TEST(PaymentDetails, EffectiveInstantsInFourZones) {
-  constexpr auto kRefused = "Data/hora efetiva inválida, futura ou incompatível com o dia/fuso do Windows.";
+  constexpr auto kRefused = "Data/hora efetiva inválida, futura ou incompatível com o dia/fuso deste computador.";
   constexpr auto kNoOffset = "Informe data/hora efetiva com fuso horário.";
   const struct {
     const char* zone;

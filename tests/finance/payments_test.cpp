@@ -13,7 +13,7 @@ namespace velno::test {
 namespace {
 
 constexpr auto kInstantRefused =
-    "err:Data/hora efetiva inválida, futura ou incompatível com o dia/fuso do Windows.";
+    "err:Data/hora efetiva inválida, futura ou incompatível com o dia/fuso deste computador.";
 
 class FinancePayments : public FinanceWorld {
  protected:

@@ -253,7 +253,8 @@ const std::vector<StartCase>& start_cases() {
            ASSERT_TRUE(maintenance::write_restore_plan_file(copy, r.plan));
          }
        },
-       "Schema não suportado. Não foi aplicada nenhuma migration ao backup."},
+       "Estrutura SQLite diferente das migrations oficiais. Backup/recuperação bloqueado; solicite suporte sem "
+       "substituir os dados."},
       {"a write-ahead log beside the staged database",
        [](PreparedRestore& r) { write_bytes(r.staging() / "vezivud.sqlite3-wal", ""); },
        "O backup selecionado contém sidecars SQLite; use uma cópia independente validada."},
@@ -413,10 +414,16 @@ TEST(RestoreAtStartBadLuck, NamesWhatIsWrongAndOffersTheCancelOnlyBeforeAnything
     }
     ASSERT_FALSE(started);
     EXPECT_TRUE(started.error().starts_with(c.sentence(restore))) << started.error();
-    EXPECT_EQ(maintenance::refused_restore_cancellable(restore.data(), kIdentifier), c.untouched);
+    EXPECT_EQ(maintenance::cancellable_refused_restore(restore.data(), kIdentifier).has_value(), c.untouched);
     if (hooked) {
       ASSERT_FALSE(*hooked);
-      EXPECT_EQ(hooked->error().ends_with(app::kRefusedRestoreAdvice), c.untouched) << hooked->error();
+      EXPECT_EQ(hooked->error().ends_with(app::kRefusedRestoreAdviceEnd), c.untouched) << hooked->error();
+      if (c.untouched) {
+        EXPECT_NE(hooked->error().find("backup de segurança em " + restore.plan.safety_backup + " e a cópia preparada em " +
+                                       restore.staging().string() + ". Reconecte a unidade"),
+                  std::string::npos)
+            << hooked->error();
+      }
     }
     if (!c.untouched) {
       EXPECT_FALSE(maintenance::cancel_refused_restore(restore.data(), kIdentifier));

@@ -193,7 +193,9 @@ TEST(DatabaseVerification, RefusesABrokenIndexPageBeforeAForeignKeyViolation) {
     for (const bool in_transaction : {false, true}) {
       const auto examined = open_database_read_only(file);
       ASSERT_TRUE(examined) << examined.error();
-      if (in_transaction) ASSERT_EQ(sqlite3_exec(examined->get(), "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+      if (in_transaction) {
+        ASSERT_EQ(sqlite3_exec(examined->get(), "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+      }
       EXPECT_EQ(verify_refusal(examined->get()), c.sentence)
           << "orphan " << c.orphan << ", broken page " << c.broken_page << ", in a transaction " << in_transaction;
     }

@@ -126,12 +126,12 @@ TEST(BuiltinCatalog, ServicesAndVocabularies) {
   };
   const std::vector<ExpectedProfile> profiles{
       {"bodywork", "Funilaria e pintura", "Recebimento visual, carroceria e acabamento.", {"bodywork", "paint"}},
-      {"mechanical", "Vezivud mecânica", "Manutenção, diagnóstico e reparação mecânica.",
+      {"mechanical", "Oficina mecânica", "Manutenção, diagnóstico e reparação mecânica.",
        {"mechanical", "engine", "brakes", "maintenance"}},
       {"electrical", "Autoelétrica", "Sistemas elétricos e diagnóstico automotivo.", {"electrical"}},
       {"automotive", "Centro automotivo", "Pneus, alinhamento e revisões do dia a dia.", {"multiservice", "tires", "maintenance"}},
       {"ac", "Ar-condicionado automotivo", "Climatização e serviços de ar-condicionado.", {"ac"}},
-      {"multiservice", "Vezivud completa / multisserviços", "Várias especialidades em um único espaço.",
+      {"multiservice", "Oficina completa / multisserviços", "Várias especialidades em um único espaço.",
        std::vector<std::string>(registers::kSpecialtyCodes.begin(), registers::kSpecialtyCodes.end())}};
   ASSERT_EQ(catalog.profiles.size(), profiles.size());
   for (std::size_t i = 0; i < profiles.size(); ++i) {

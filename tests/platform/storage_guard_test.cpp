@@ -40,7 +40,7 @@ TEST(StorageGuard, PathPatternsOfRedirectedStorage) {
     const auto result = reject_virtualized_storage(c.path, "/home/ana");
     EXPECT_EQ(!result.has_value(), c.refused) << c.path;
     if (!result) {
-      EXPECT_TRUE(result.error().starts_with("Armazenamento virtualizado detectado. Abra a instalação pelo atalho do Windows"));
+      EXPECT_TRUE(result.error().starts_with("Armazenamento virtualizado detectado. Abra a instalação pelo lançador do aplicativo"));
       EXPECT_TRUE(result.error().ends_with(". Nenhum banco foi aberto."));
     }
   }

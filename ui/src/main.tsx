@@ -3,8 +3,10 @@ import { createRoot } from "react-dom/client";
 import "./index.css";
 import "./shell/frame.css";
 import { App } from "./shell/App";
+import { traceScreenText } from "./lib/traceText";
 
 const root = document.getElementById("root");
+if (window.__VELNO__?.trace) traceScreenText();
 if (root) {
   createRoot(root).render(
     <StrictMode>

@@ -93,7 +93,7 @@ export function Gallery() {
         <div className="card-title">
           <h2 id="form-title">Campos</h2>
         </div>
-        <form className="gallery-body" onSubmit={(event) => event.preventDefault()}>
+        <form className="gallery-body" noValidate onSubmit={(event) => event.preventDefault()}>
           <div className="form-grid">
             <Field label="Nome" required>
               {(id) => <input id={id} defaultValue="Ana Beatriz Souza" />}

@@ -45,7 +45,7 @@ export function AppDialog({
   description,
   children,
   busy = false,
-  eyebrow = "CADASTROS DA VEZIVUD",
+  eyebrow = "CADASTROS DA OFICINA",
   closeLabel = "Fechar cadastro",
   dirty = false,
 }: AppDialogProps) {

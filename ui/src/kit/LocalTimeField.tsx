@@ -3,6 +3,7 @@
 import type { ReactNode } from "react";
 import { localCandidates } from "../lib/dates";
 import { Field } from "./Field";
+import { FormattedInput } from "./FormattedInput";
 import type { Refusal } from "./refusal";
 
 /** The offset part of a candidate ("2026-11-01T01:30:00-04:00" → "-04:00"). */
@@ -30,14 +31,14 @@ export function LocalTimeField({ label, value, choice, disabled, onChange, skipp
     <>
       <Field label={label} required refusal={refusal} field={field}>
         {(id) => (
-          <input
+          <FormattedInput
+            kind="datetime"
             id={id}
-            type="datetime-local"
             value={value}
             required
             disabled={disabled}
             {...(refusal && field !== undefined ? refusal.control(field) : {})}
-            onChange={(event) => onChange(event.target.value, "")}
+            onChange={(typed) => onChange(typed, "")}
           />
         )}
       </Field>

@@ -4,6 +4,7 @@ export { Button, type ButtonProps } from "./Button";
 export { AppDialog, DialogCancel, type AppDialogProps } from "./AppDialog";
 export { Field, type FieldProps } from "./Field";
 export { LabelOptions } from "./LabelOptions";
+export { FormattedInput, type FormattedInputProps, type FormattedKind } from "./FormattedInput";
 export { LocalTimeField, type LocalTimeFieldProps } from "./LocalTimeField";
 export { SearchSelect, type SearchSelectProps, type SelectOption } from "./SearchSelect";
 export { EmptyState, type EmptyStateProps } from "./EmptyState";

@@ -53,7 +53,7 @@ describe("AppDialog", () => {
     render(<DialogHost />);
     const dialog = screen.getByRole("dialog", { name: "Novo cliente" });
     expect(dialog).toHaveAccessibleDescription("Dados do cliente.");
-    expect(within(dialog).getByText("CADASTROS DA VEZIVUD")).toBeTruthy();
+    expect(within(dialog).getByText("CADASTROS DA OFICINA")).toBeTruthy();
     await pressOutside(user);
     expect(screen.getByText("aberto")).toBeTruthy();
     await user.keyboard("{Escape}");

@@ -21,7 +21,7 @@ describe("local times around the clock changes", () => {
   it("has no instant for a skipped time", () => {
     expect(localCandidates("2026-03-08T02:30")).toEqual([]);
     expect(() => resolveLocalTime("2026-03-08T02:30")).toThrow(
-      "Horário inválido ou inexistente no fuso deste Windows.",
+      "Horário inválido ou inexistente no fuso deste computador.",
     );
   });
 

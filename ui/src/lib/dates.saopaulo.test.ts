@@ -85,7 +85,7 @@ describe("local times", () => {
   it("refuses malformed and impossible times", () => {
     for (const text of ["2026-06-10 14:30", "2026-06-10T24:00", "2026-02-30T10:00", "2026-06-10T14:30:00"]) {
       expect(localCandidates(text)).toEqual([]);
-      expect(() => resolveLocalTime(text)).toThrow("Horário inválido ou inexistente no fuso deste Windows.");
+      expect(() => resolveLocalTime(text)).toThrow("Horário inválido ou inexistente no fuso deste computador.");
     }
   });
 

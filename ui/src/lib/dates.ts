@@ -120,7 +120,7 @@ export function localCandidates(text: string): string[] {
 }
 
 export const ambiguousLocalTime = "Horário repetido por mudança de fuso. Escolha explicitamente o offset.";
-export const missingLocalTime = "Horário inválido ou inexistente no fuso deste Windows.";
+export const missingLocalTime = "Horário inválido ou inexistente no fuso deste computador.";
 
 /** One instant with offset for a local time; asks for `chosen` when a clock change repeats it. */
 export function resolveLocalTime(text: string, chosen = ""): string {
@@ -146,19 +146,28 @@ export function appointmentSpan(record: { starts_at: string; ends_at: string }):
   return `${format.format(new Date(record.starts_at))} – ${format.format(new Date(record.ends_at))}`;
 }
 
-/** A readable instant: "10/03/2026, 14:30:05 GMT-3"; an unreadable text comes back unchanged. */
-export function formatTimestamp(text: string): string {
+const timestampFields: Intl.DateTimeFormatOptions = {
+  day: "2-digit",
+  month: "2-digit",
+  year: "numeric",
+  hour: "2-digit",
+  minute: "2-digit",
+  second: "2-digit",
+};
+
+function writeInstant(text: string, options: Intl.DateTimeFormatOptions): string {
   const date = new Date(text);
-  if (Number.isNaN(date.getTime())) return text;
-  return new Intl.DateTimeFormat("pt-BR", {
-    day: "2-digit",
-    month: "2-digit",
-    year: "numeric",
-    hour: "2-digit",
-    minute: "2-digit",
-    second: "2-digit",
-    timeZoneName: "shortOffset",
-  }).format(date);
+  return Number.isNaN(date.getTime()) ? text : new Intl.DateTimeFormat("pt-BR", options).format(date);
+}
+
+/** An instant as local date and time: "10/03/2026, 14:30:05"; an unreadable text comes back unchanged. */
+export function formatTimestamp(text: string): string {
+  return writeInstant(text, timestampFields);
+}
+
+/** The same with the zone's short offset name, for report cells: "10/03/2026, 14:30:05 GMT-3". */
+export function formatZonedTimestamp(text: string): string {
+  return writeInstant(text, { ...timestampFields, timeZoneName: "shortOffset" });
 }
 
 /** A civil date as DD/MM/YYYY; anything else unchanged. */

@@ -1,7 +1,7 @@
 // The text of one report cell, by the column's type: money, quantity, dates, instants, or the
 // name of a label-catalogue dictionary.
 import { formatMoney, formatQuantity, type Scaled } from "./decimal";
-import { formatCivilDate, formatTimestamp, isCivilDate } from "./dates";
+import { formatCivilDate, formatZonedTimestamp, isCivilDate } from "./dates";
 import { isCatalogName, labelCatalog, labelOf } from "./labels";
 
 export type CellValue = Scaled | boolean | null | undefined;
@@ -24,7 +24,7 @@ export function formatCell(value: CellValue, type: string): string {
       return `${shown} ${text.slice(11)}`;
     }
     case "timestamp":
-      return formatTimestamp(text);
+      return formatZonedTimestamp(text);
   }
   return isCatalogName(type) ? labelOf(labelCatalog[type], text) : text;
 }

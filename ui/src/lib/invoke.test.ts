@@ -23,7 +23,7 @@ describe("outside the desktop shell", () => {
     expect(failure).toBeInstanceOf(Error);
     expect(errorText(failure)).toBe("Abra o aplicativo desktop para acessar os orçamentos.");
     await expect(exportReportPdf(defaultReportRead(), () => Promise.reject(new Error("no layout")))).rejects.toThrow(
-      "Abra o aplicativo Windows para consultar relatórios locais.",
+      "Abra o aplicativo desktop para consultar relatórios locais.",
     );
     await expect(reportEditGuard(true, false)).resolves.toBeUndefined();
     expect(fetchSpy).not.toHaveBeenCalled();

@@ -1,4 +1,4 @@
-// Text rules shared by the screens: search folding and bounded titles.
+// Text rules shared by the screens: search folding, counted nouns and bounded titles.
 import { z } from "zod";
 
 /**
@@ -23,6 +23,11 @@ export function foldedOnce<Row extends object>(textOf: (row: Row) => string): (r
     }
     return text;
   };
+}
+
+/** A count with its noun in agreement: "1 registro", "0 registros", "1.250 registros". */
+export function countOf(count: number, singular: string, plural: string): string {
+  return `${count.toLocaleString("pt-BR")} ${count === 1 ? singular : plural}`;
 }
 
 const titleRequired = "Informe o título.";

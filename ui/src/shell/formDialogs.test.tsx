@@ -15,6 +15,7 @@ import { FinanceDialog } from "../screens/finance/FinanceDialog";
 import { formFor, type Dialog as FinanceDialogKind, type FinanceAnswer } from "../screens/finance/financeModel";
 import { ChangeDialog } from "../screens/inventory/ChangeDialog";
 import { defaultFields, type Dialog as InventoryDialog, type Product, type Workspace as InventoryWorkspace } from "../screens/inventory/inventoryModel";
+import { DamageWorkspace } from "../screens/inspections/DamageWorkspace";
 import { HeaderDialog } from "../screens/service_orders/HeaderDialog";
 import { LeaveGuardContext } from "./leaveGuard";
 
@@ -137,6 +138,8 @@ interface FormDialog {
   field: string;
   closeLabel: string;
   cancel: string;
+  /** Whether it closed, for a dialog that closes itself instead of asking its caller. */
+  closed?: () => boolean;
   /** Its own button leads back to the dialog's list instead of closing it. */
   backToList?: boolean;
   /** Steps from the opened dialog to its form. */
@@ -243,6 +246,15 @@ const dialogs: FormDialog[] = [
     cancel: "Cancelar",
   },
   {
+    name: "Nova avaria",
+    open: () => <DamageWorkspace damages={[]} photos={[]} readOnly={false} busy={false} onChange={noop} onShowPhoto={noop} onGoToPhotos={noop} />,
+    reach: (user) => user.click(screen.getByRole("button", { name: "Adicionar avaria" })),
+    closed: () => screen.queryByRole("dialog") === null,
+    field: "Descrição",
+    closeLabel: "Fechar avaria",
+    cancel: "Cancelar edição",
+  },
+  {
     name: "Novo funcionário",
     open: (onClose) => (
       <EmployeeForm initial={{ id: null, name: "", role: "", phone: "", email: "", notes: "" }} onClose={onClose} onSaved={noop} />
@@ -283,6 +295,8 @@ describe.each(dialogs)("$name", (dialog) => {
     expect(clean.asked.every((dirty) => !dirty)).toBe(true);
     if (dialog.backToList && way === "its own button") {
       expect(screen.getByRole("button", { name: "Novo recurso físico" })).toBeVisible();
+    } else if (dialog.closed) {
+      expect(dialog.closed()).toBe(true);
     } else {
       expect(clean.onClose).toHaveBeenCalledTimes(1);
     }

@@ -3,7 +3,7 @@
 // service orders' deadlines and the workshop's physical units.
 import { CalendarPlus, RefreshCw } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { Button, ErrorBox, FieldRefusal, LabelOptions, Notice, SuccessBox, useRefusal } from "../../kit";
+import { Button, ErrorBox, FieldRefusal, LabelOptions, Notice, SuccessBox, useRefusal, FormattedInput } from "../../kit";
 import { addDays, todayCivil } from "../../lib/dates";
 import type { ChangeEnvelope } from "../../lib/envelope";
 import { errorText } from "../../lib/errors";
@@ -38,6 +38,7 @@ import { OrdersPanel } from "./OrdersPanel";
 import { ResourcesDialog } from "./ResourcesDialog";
 import { useReportedState } from "./useReportedState";
 import "./agenda.css";
+import { countOf } from "../../lib/text";
 
 export interface AgendaProps extends ScreenProps {
   /** The civil day to open on (an appointment opened from another screen); today when absent. */
@@ -255,7 +256,7 @@ export function Agenda({ query, onDirty, onBusy, open, workspace, initialDay, pr
   return (
     <section className="agenda-module" aria-label="Agenda operacional">
       <p className="muted agenda-zone">
-        Horários deste Windows: {zoneName()}
+        Horários deste computador: {zoneName()}
         {answer ? ` (offset atual UTC${answer.local_offset})` : ""}. Reservas locais; não são enviados lembretes ou
         mensagens.
       </p>
@@ -309,12 +310,12 @@ export function Agenda({ query, onDirty, onBusy, open, workspace, initialDay, pr
           </Button>
           <label className="inventory-field">
             <span>{view === "list" ? "Período de" : "Data de referência"}</span>
-            <input type="date" value={referenceDay} disabled={locked} onChange={(event) => chooseDay(event.target.value)} />
+            <FormattedInput kind="date" value={referenceDay} disabled={locked} onChange={(typed) => typed && chooseDay(typed)} />
           </label>
           {view === "list" ? (
             <label className="inventory-field">
               <span>Até</span>
-              <input type="date" value={listEnd} disabled={locked} onChange={(event) => setListEnd(event.target.value)} />
+              <FormattedInput kind="date" value={listEnd} disabled={locked} onChange={(typed) => typed && setListEnd(typed)} />
             </label>
           ) : null}
           <Button type="button" variant="outline" size="sm" disabled={locked} onClick={() => step(1)}>
@@ -406,7 +407,7 @@ export function Agenda({ query, onDirty, onBusy, open, workspace, initialDay, pr
         ) : (
           <>
             <p className="agenda-count">
-              {answer.total} atendimentos no período e filtros · página {page + 1} · até 100 registros por página.
+              {countOf(answer.total, "atendimento", "atendimentos")} no período e filtros · página {page + 1} · até 100 registros por página.
             </p>
             {view === "week" ? (
               <div className="agenda-week-scroll">

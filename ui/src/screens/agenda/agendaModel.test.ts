@@ -106,7 +106,7 @@ describe("the form's payloads", () => {
 
   it("does not send a skipped time, and asks for the offset of a repeated one", () => {
     expect(() => savePayload(draft({ start: "2026-03-08T02:30", end: "2026-03-08T04:00" }))).toThrow(
-      "Horário inválido ou inexistente no fuso deste Windows.",
+      "Horário inválido ou inexistente no fuso deste computador.",
     );
     const repeated = draft({ start: "2026-11-01T01:30", end: "2026-11-01T03:00" });
     expect(() => savePayload(repeated)).toThrow("Horário repetido por mudança de fuso. Escolha explicitamente o offset.");

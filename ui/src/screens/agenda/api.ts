@@ -2,7 +2,7 @@
 import { commandModule } from "../../lib/commandModule";
 import type { ChangeEnvelope } from "../../lib/envelope";
 
-const call = commandModule("Abra o aplicativo Windows para acessar a agenda local.");
+const call = commandModule("Abra o aplicativo desktop para acessar a agenda local.");
 
 export const agendaApi = {
   load: <T = unknown>(read: unknown) => call<T>("load_agenda", read),

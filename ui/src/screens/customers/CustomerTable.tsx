@@ -3,6 +3,7 @@ import { formatDocumentNumber, formatPhone } from "../../lib/contact";
 import { CountPill, VirtualTable, type VirtualColumn } from "../../kit";
 import { RecordRowActions } from "../registers/RecordRowActions";
 import type { Customer, Vehicle } from "../registers/workspace";
+import { countOf } from "../../lib/text";
 
 interface CustomerTableProps {
   customers: readonly Customer[];
@@ -52,7 +53,7 @@ export function CustomerTable({ customers, vehicles, onHistory, onOpen }: Custom
     {
       header: "Veículos",
       width: "minmax(90px, 0.8fr)",
-      cell: (customer) => <CountPill>{vehicleCount.get(customer.id) ?? 0} veículo(s)</CountPill>,
+      cell: (customer) => <CountPill>{countOf(vehicleCount.get(customer.id) ?? 0, "veículo", "veículos")}</CountPill>,
     },
     {
       header: <span className="sr-only">Ação</span>,

@@ -1,6 +1,6 @@
 // The estimate screen's confirmation dialog: leaving unsaved edits, copying a revision, issuing
 // it, and the customer's decisions with the form that records who, when and how.
-import { AppDialog, Button, DialogCancel, ErrorBox, Field, LabelOptions, Notice, SearchSelect } from "../../kit";
+import { AppDialog, Button, DialogCancel, ErrorBox, Field, LabelOptions, Notice, SearchSelect, FormattedInput } from "../../kit";
 import { decisionChannelLabels, labelOf, revisionStatusLabels } from "../../lib/labels";
 import { employeeLabel, type Employee, type EstimateAction } from "./estimateModel";
 
@@ -84,12 +84,12 @@ export function ActionDialog({ kind, decision, onDecision, employees, busy, erro
           </Field>
           <Field label="Data e hora da confirmação" required>
             {(id) => (
-              <input
+              <FormattedInput
+                kind="datetime"
                 id={id}
-                type="datetime-local"
                 value={decision.occurred_at}
                 disabled={busy}
-                onChange={(event) => onDecision({ occurred_at: event.target.value })}
+                onChange={(typed) => onDecision({ occurred_at: typed })}
               />
             )}
           </Field>

@@ -2,7 +2,7 @@
 // estimate's latest revision.
 import { FilePlus2, FileText, RefreshCw } from "lucide-react";
 import { useMemo } from "react";
-import { Button, contentTrack, EmptyState, LabelOptions, Loader, Notice, openColumn, type VirtualColumn, VirtualTable } from "../../kit";
+import { Button, contentTrack, EmptyState, LabelOptions, Loader, Notice, openColumn, type VirtualColumn, VirtualTable, FormattedInput } from "../../kit";
 import { formatCivilDate, todayCivil } from "../../lib/dates";
 import { formatCurrency } from "../../lib/decimal";
 import { labelOf, revisionStatusLabels } from "../../lib/labels";
@@ -116,11 +116,11 @@ export function EstimateList({ rows, loaded, reading, filters, onFilters, busy, 
           </label>
           <label className="inventory-field">
             <span>Emissão a partir de</span>
-            <input type="date" value={filters.from} onChange={(event) => onFilters({ ...filters, from: event.target.value })} />
+            <FormattedInput kind="date" value={filters.from} onChange={(typed) => onFilters({ ...filters, from: typed })} />
           </label>
           <label className="inventory-field">
             <span>Emissão até</span>
-            <input type="date" value={filters.until} onChange={(event) => onFilters({ ...filters, until: event.target.value })} />
+            <FormattedInput kind="date" value={filters.until} onChange={(typed) => onFilters({ ...filters, until: typed })} />
           </label>
           <Button type="button" variant="outline" size="sm" disabled={busy || !canStart} onClick={onReload}>
             <RefreshCw size={14} aria-hidden="true" />
@@ -132,7 +132,7 @@ export function EstimateList({ rows, loaded, reading, filters, onFilters, busy, 
           loaded ? (
             <EmptyState icon={FileText} title="Nenhum orçamento encontrado" description="Crie uma proposta ou ajuste a busca e os filtros." />
           ) : (
-            <EmptyState icon={FileText} title="Aguardando dados locais" description="Abra o aplicativo Windows para consultar o SQLite." />
+            <EmptyState icon={FileText} title="Aguardando dados locais" description="Abra o aplicativo desktop para consultar o SQLite." />
           )
         ) : (
           <VirtualTable label="Orçamentos" className="estimates-table" rows={shown} rowKey={rowKey} columns={columns} />

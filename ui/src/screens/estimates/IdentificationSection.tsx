@@ -1,6 +1,6 @@
 // "Identificação e condições": customer, vehicle, responsible, linked inspection, dates, notes
 // and conditions of the revision; and the box of the linked inspection with its damages.
-import { Button, Field, SearchSelect } from "../../kit";
+import { Button, Field, SearchSelect, FormattedInput } from "../../kit";
 import { formatCivilDate, formatTimestamp, localCivil } from "../../lib/dates";
 import { activeCustomers, activeVehicles, type Workspace } from "../registers/workspace";
 import { damagePlace } from "../inspections/vehiclePanels";
@@ -132,18 +132,17 @@ export function IdentificationSection({ form, detail, identity, workspace, emplo
           </Field>
           <Field label="Data de emissão" required>
             {(id) => (
-              <input id={id} type="date" value={form.issue_date} disabled={locked} onChange={(event) => onForm({ issue_date: event.target.value })} />
+              <FormattedInput kind="date" id={id} value={form.issue_date} disabled={locked} onChange={(typed) => onForm({ issue_date: typed })} />
             )}
           </Field>
           <Field label="Validade da proposta" required>
             {(id) => (
-              <input
+              <FormattedInput
+                kind="date"
                 id={id}
-                type="date"
-                min={form.issue_date}
                 value={form.valid_until}
                 disabled={locked}
-                onChange={(event) => onForm({ valid_until: event.target.value })}
+                onChange={(typed) => onForm({ valid_until: typed })}
               />
             )}
           </Field>

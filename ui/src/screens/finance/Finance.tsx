@@ -2,7 +2,7 @@
 // finance history, each operation in its own dialog and sent as one `change_finance` command.
 // A command whose answer was lost is kept and sent again with the same request id.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { AppDialog, Button, ErrorBox, LabelOptions, Loader, Notice, SuccessBox, TableScroll, VirtualTable, type VirtualColumn, useRefusal } from "../../kit";
+import { AppDialog, Button, ErrorBox, LabelOptions, Loader, Notice, SuccessBox, TableScroll, VirtualTable, type VirtualColumn, useRefusal, FormattedInput } from "../../kit";
 import { formatCivilDate, formatTimestamp } from "../../lib/dates";
 import { formatMoney, toBigInt } from "../../lib/decimal";
 import type { ChangeEnvelope } from "../../lib/envelope";
@@ -38,6 +38,7 @@ import {
 } from "./financeModel";
 import { paymentMethodLabels } from "./orderFinance";
 import "./finance.css";
+import { countOf } from "../../lib/text";
 
 export interface FinanceProps extends ScreenProps {
   initialTitleId: string | null;
@@ -283,7 +284,7 @@ export function Finance({ query, onDirty, onBusy, open, workspace, initialTab, i
           </TableScroll>
         )}
         <Pager
-          label={`${titles.length} títulos · página ${page + 1}`}
+          label={`${countOf(titles.length, "título", "títulos")} · página ${page + 1}`}
           first={page === 0}
           last={page >= pages - 1}
           onMove={(step) => setTitlesPage(page + step)}
@@ -385,7 +386,7 @@ export function Finance({ query, onDirty, onBusy, open, workspace, initialTab, i
           </TableScroll>
         )}
         <Pager
-          label={`${data.entries_total} lançamentos · página ${entriesOffset / pageSize + 1}`}
+          label={`${countOf(data.entries_total, "lançamento", "lançamentos")} · página ${entriesOffset / pageSize + 1}`}
           first={entriesOffset === 0}
           last={entriesOffset + pageSize >= data.entries_total}
           onMove={(step) => setEntriesOffset(Math.max(0, entriesOffset + step * pageSize))}
@@ -535,11 +536,11 @@ export function Finance({ query, onDirty, onBusy, open, workspace, initialTab, i
               <>
                 <label>
                   {tab === "cash" ? "Realizado de" : "Vencimento de"}
-                  <input type="date" value={from} onChange={(event) => setFrom(event.target.value)} />
+                  <FormattedInput kind="date" value={from} onChange={(typed) => setFrom(typed)} />
                 </label>
                 <label>
                   Até
-                  <input type="date" value={until} onChange={(event) => setUntil(event.target.value)} />
+                  <FormattedInput kind="date" value={until} onChange={(typed) => setUntil(typed)} />
                 </label>
               </>
             ) : null}

@@ -1,7 +1,7 @@
 // The dialog of one finance operation: its fields by kind, the confirm and back buttons, the
 // failure and the notice of a command whose answer was lost.
 import type { ReactNode } from "react";
-import { AppDialog, Button, DialogCancel, ErrorBox, Field, LocalTimeField, type Refusal } from "../../kit";
+import { AppDialog, Button, DialogCancel, ErrorBox, Field, LocalTimeField, type Refusal, FormattedInput } from "../../kit";
 import { missingLocalTime } from "../../lib/dates";
 import { formatMoney, toBigInt } from "../../lib/decimal";
 import {
@@ -122,7 +122,7 @@ function DateInput({
   return (
     <Field label={label} required refusal={refusal} field={field}>
       {(id) => (
-        <input id={id} type="date" value={value} disabled={disabled} {...refusal.control(field)} onChange={(event) => onChange(event.target.value)} />
+        <FormattedInput kind="date" id={id} value={value} disabled={disabled} {...refusal.control(field)} onChange={(typed) => onChange(typed)} />
       )}
     </Field>
   );

@@ -2,7 +2,7 @@
 // made on its titles, and the one action of charging the order (creating its receivable title or
 // linking an existing one). An envelope whose answer was lost is held and sent again unchanged.
 import { useRef, useState } from "react";
-import { AppDialog, Button, ErrorBox, Field, LabelOptions, LocalTimeField, useRefusal } from "../../kit";
+import { AppDialog, Button, ErrorBox, Field, LabelOptions, LocalTimeField, useRefusal, FormattedInput } from "../../kit";
 import { formatCivilDate, formatTimestamp, missingLocalTime } from "../../lib/dates";
 import { formatMoney } from "../../lib/decimal";
 import type { ChangeEnvelope } from "../../lib/envelope";
@@ -239,13 +239,13 @@ export function OrderFinancePanel<Order extends ChargedOrder>({
             <>
               <Field label="Vencimento da cobrança" required refusal={refusal} field="due_date">
                 {(id) => (
-                  <input
+                  <FormattedInput
+                    kind="date"
                     id={id}
-                    type="date"
                     value={form.due_date}
                     disabled={locked}
                     {...refusal.control("due_date")}
-                    onChange={(event) => patch({ due_date: event.target.value })}
+                    onChange={(typed) => patch({ due_date: typed })}
                   />
                 )}
               </Field>

@@ -22,7 +22,7 @@ describe("buildPaymentFields", () => {
     ["2026-03-10T14:30", "", "", "Selecione a forma de pagamento."],
     ["2026-03-10T14:30", "boleto", "", "Selecione a forma de pagamento."],
     ["2026-03-10T14:30", "pix", "r".repeat(161), "Referência deve ter até 160 caracteres."],
-    ["2026-02-30T10:00", "pix", "", "Horário inválido ou inexistente no fuso deste Windows."],
+    ["2026-02-30T10:00", "pix", "", "Horário inválido ou inexistente no fuso deste computador."],
   ])("refuses %s by %s", (local, method, reference, sentence) => {
     expect(() => buildPaymentFields(local, method, reference, "", now)).toThrow(sentence);
   });
@@ -34,7 +34,7 @@ describe("buildPaymentFields in a zone with clock changes", () => {
     const build = buildPaymentFields;
     const later = new Date("2026-12-01T12:00:00Z");
     expect(() => build("2026-03-08T02:30", "cash", "", "", later)).toThrow(
-      "Horário inválido ou inexistente no fuso deste Windows.",
+      "Horário inválido ou inexistente no fuso deste computador.",
     );
     expect(() => build("2026-11-01T01:30", "cash", "", "", later)).toThrow(
       "Horário repetido por mudança de fuso. Escolha explicitamente o offset.",

@@ -9,6 +9,7 @@ import { applyDamage, newDamage, photoLabel, removeDamage, type DraftLists } fro
 import { damageKinds, inspectionRegions, type DamageEntry, type PhotoEntry } from "./inspectionModel";
 import { VehicleDamageMap } from "./VehicleDamageMap";
 import { damagePlace, findPanel, severityLabels, severityText, vehiclePanels } from "./vehiclePanels";
+import { countOf } from "../../lib/text";
 
 export interface DamageWorkspaceProps {
   damages: DamageEntry[];
@@ -75,7 +76,7 @@ export function DamageWorkspace({ damages, photos, readOnly, busy, onChange, onS
         )}
         {legacy > 0 && (
           <p className="inspection-warning">
-            {legacy} avaria(s) sem peça detalhada. A região histórica foi preservada e não é atribuída automaticamente a uma peça.{" "}
+            {countOf(legacy, "avaria", "avarias")} sem peça detalhada. A região histórica foi preservada e não é atribuída automaticamente a uma peça.{" "}
             {selected && (
               <Button type="button" variant="ghost" size="sm" onClick={() => setSelected(null)}>
                 Ver avarias legadas
@@ -104,7 +105,7 @@ export function DamageWorkspace({ damages, photos, readOnly, busy, onChange, onS
                       {damage.kind} · {severityText(damage.severity)}
                     </span>
                     <span>{damage.description}</span>
-                    <small>{linked.length} fotografia(s) vinculada(s)</small>
+                    <small>{countOf(linked.length, "fotografia vinculada", "fotografias vinculadas")}</small>
                   </button>
                   {!findPanel(damage.body_panel_code) && <small className="muted">Sem peça detalhada · região histórica: {damage.region}</small>}
                   {damage.notes && <p className="damage-notes">{damage.notes}</p>}

@@ -124,7 +124,7 @@ export function InspectionList(props: InspectionListProps) {
             <EmptyState
               icon={ClipboardCheck}
               title="Aguardando dados locais"
-              description="Abra o aplicativo Windows para consultar as vistorias."
+              description="Abra o aplicativo desktop para consultar as vistorias."
             />
           )
         ) : (

@@ -4,7 +4,7 @@
 // the whole inspection, which replaces the screen's copy.
 import { ArrowLeft, CarFront, Download, Save } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { AppDialog, Button, ErrorBox, Field, SuccessBox } from "../../kit";
+import { AppDialog, Button, DialogCancel, ErrorBox, Field, SuccessBox } from "../../kit";
 import { formatPhone } from "../../lib/contact";
 import { errorText } from "../../lib/errors";
 import { useOperation } from "../../lib/useOperation";
@@ -36,6 +36,7 @@ import { OverviewTab } from "./OverviewTab";
 import { PhotosTab, type PhotoImport } from "./PhotosTab";
 import { StatusBadge } from "./StatusBadge";
 import "./inspections.css";
+import { countOf } from "../../lib/text";
 
 export interface InspectionsProps extends ScreenProps {
   /** The personalization settings (preferred checklist, map first). */
@@ -243,10 +244,10 @@ export function Inspections({ query, onDirty, onBusy, open, workspace, preferenc
           added += 1;
           setImporting({ names, done: added });
         } catch (failure) {
-          throw new Error(`${added} foto(s) adicionada(s). ${errorText(failure)} As fotos confirmadas foram preservadas.`);
+          throw new Error(`${countOf(added, "foto adicionada", "fotos adicionadas")}. ${errorText(failure)} As fotos confirmadas foram preservadas.`);
         }
       }
-      setSuccess(`${added} foto(s) copiada(s) para o armazenamento local.`);
+      setSuccess(`${countOf(added, "foto copiada", "fotos copiadas")} para o armazenamento local.`);
     });
 
   const transition = (status: "completed" | "cancelled") =>
@@ -451,7 +452,8 @@ export function Inspections({ query, onDirty, onBusy, open, workspace, preferenc
             newDamage={form.damages.some((damage) => damage.id === newPhotoDamage) ? newPhotoDamage : ""}
             onNewRegion={setNewPhotoRegion}
             onNewDamage={setNewPhotoDamage}
-            importing={importing}
+            // Gone in the very render that shows the import's outcome, before the effect clears them.
+            importing={busy ? importing : null}
             onImport={importPhotos}
             onChange={(photos) => edit({ photos })}
             onEnlarge={showPhoto}
@@ -517,6 +519,7 @@ export function Inspections({ query, onDirty, onBusy, open, workspace, preferenc
         open={confirmation !== null}
         onOpenChange={(next) => !next && setConfirmation(null)}
         busy={busy}
+        dirty={confirmation === "cancelled" && reason.trim() !== ""}
         eyebrow="VISTORIA"
         closeLabel="Fechar confirmação"
         title={
@@ -537,9 +540,7 @@ export function Inspections({ query, onDirty, onBusy, open, workspace, preferenc
         )}
         {error && <ErrorBox className="dialog-error">{error}</ErrorBox>}
         <div className="form-footer">
-          <Button type="button" variant="outline" disabled={busy} onClick={() => setConfirmation(null)}>
-            Voltar
-          </Button>
+          <DialogCancel disabled={busy}>Voltar</DialogCancel>
           {confirmation === "back" && (
             <Button type="button" disabled={busy} onClick={closeForm}>
               Descartar e voltar

@@ -1,6 +1,6 @@
 // The "Visão geral" tab: vehicle, date and time, responsible employee, mileage, fuel and notes.
 import { UserPlus, X } from "lucide-react";
-import { Button, Field, SearchSelect } from "../../kit";
+import { Button, Field, SearchSelect, FormattedInput } from "../../kit";
 import type { Employee } from "../employees/employeeRules";
 import type { Workspace } from "../registers/workspace";
 import { fuelLevels, type InspectionForm, type InspectionIdentity } from "./inspectionModel";
@@ -52,12 +52,12 @@ export function OverviewTab({ form, workspace, identity, employees, employeesErr
       </Field>
       <Field label="Data e hora da vistoria" required>
         {(id) => (
-          <input
+          <FormattedInput
+            kind="datetime"
             id={id}
-            type="datetime-local"
             value={form.inspected_at}
             disabled={disabled}
-            onChange={(event) => onEdit({ inspected_at: event.target.value })}
+            onChange={(typed) => onEdit({ inspected_at: typed })}
           />
         )}
       </Field>
@@ -117,15 +117,13 @@ export function OverviewTab({ form, workspace, identity, employees, employeesErr
       </div>
       <Field label="Quilometragem atual">
         {(id) => (
-          <input
+          <FormattedInput
+            kind="integer"
             id={id}
-            type="number"
-            min={0}
-            max={9999999}
-            step={1}
-            value={form.mileage ?? ""}
+            maxLength={7}
+            value={String(form.mileage ?? "")}
             disabled={disabled}
-            onChange={(event) => onEdit({ mileage: event.target.value === "" ? null : Number(event.target.value) })}
+            onChange={(typed) => onEdit({ mileage: typed === "" ? null : Number(typed) })}
           />
         )}
       </Field>

@@ -9,6 +9,7 @@ import {
   vehiclePanels,
   type VehiclePanel,
 } from "./vehiclePanels";
+import { countOf } from "../../lib/text";
 
 export interface VehicleDamageMapProps {
   damages: ReadonlyArray<{ body_panel_code: string | null }>;
@@ -23,7 +24,7 @@ export function VehicleDamageMap({ damages, selected, onSelect }: VehicleDamageM
   const [pointed, setPointed] = useState<string | null>(null);
   const [focused, setFocused] = useState<string | null>(null);
   const counts = panelCounts(damages);
-  const countOf = (code: string) => counts.get(code) ?? 0;
+  const damagesOn = (code: string) => counts.get(code) ?? 0;
   const spoken = vehiclePanels.find((panel) => panel.code === (hovered ?? selected));
 
   const onKeyDown = (event: KeyboardEvent, panel: VehiclePanel) => {
@@ -37,8 +38,8 @@ export function VehicleDamageMap({ damages, selected, onSelect }: VehicleDamageM
       <h3>Mapa de avarias</h3>
       <p className="muted">Vista superior genérica. Selecione uma peça para consultar ou adicionar avarias.</p>
       <p className="damage-map-counts">
-        <span>{counts.size} peça(s) afetada(s)</span>
-        <span>{damages.length} avaria(s) no registro</span>
+        <span>{countOf(counts.size, "peça afetada", "peças afetadas")}</span>
+        <span>{countOf(damages.length, "avaria", "avarias")} no registro</span>
       </p>
       <svg viewBox="0 0 360 620" role="group" aria-label="Veículo visto de cima, dianteira para cima" className="damage-map-drawing">
         <title>Mapa interativo da carroceria</title>
@@ -52,7 +53,7 @@ export function VehicleDamageMap({ damages, selected, onSelect }: VehicleDamageM
           <text x={340} y={324} textAnchor="middle" transform="rotate(90 340 324)">LADO DIREITO</text>
         </g>
         {vehiclePanels.map((panel) => {
-          const count = countOf(panel.code);
+          const count = damagesOn(panel.code);
           const style = panelStyle({
             damaged: count > 0,
             pointed: pointed === panel.code,
@@ -89,7 +90,7 @@ export function VehicleDamageMap({ damages, selected, onSelect }: VehicleDamageM
               onClick={() => onSelect(panel.code)}
               onKeyDown={(event) => onKeyDown(event, panel)}
             >
-              <title>{count > 0 ? `${panel.label} · ${count} avaria(s)` : panel.label}</title>
+              <title>{count > 0 ? `${panel.label} · ${countOf(count, "avaria", "avarias")}` : panel.label}</title>
               <path
                 d={panel.d}
                 fill={style.fill}
@@ -111,7 +112,7 @@ export function VehicleDamageMap({ damages, selected, onSelect }: VehicleDamageM
       </svg>
       <p className="damage-map-live" aria-live="polite">
         {spoken
-          ? `${spoken.label} · ${countOf(spoken.code)} avaria(s) registrada(s)`
+          ? `${spoken.label} · ${countOf(damagesOn(spoken.code), "avaria registrada", "avarias registradas")}`
           : "Selecione uma peça. A seleção não cria um registro."}
       </p>
       <ul className="damage-map-legend">

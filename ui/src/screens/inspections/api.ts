@@ -4,7 +4,7 @@ import { byteArray, commandModule } from "../../lib/commandModule";
 import { createGate } from "../../lib/gate";
 import { keptAnswer } from "../../lib/keptAnswers";
 
-const call = commandModule("Abra o aplicativo Windows para acessar as vistorias locais.");
+const call = commandModule("Abra o aplicativo desktop para acessar as vistorias locais.");
 const thumbnailGate = createGate(2);
 
 export interface InspectionTransition {

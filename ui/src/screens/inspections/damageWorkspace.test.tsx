@@ -87,10 +87,10 @@ describe("VehicleDamageMap", () => {
     expect(screen.getByRole("button", { name: "Capô, 1 avaria registrada" })).toHaveAttribute("aria-pressed", "true");
     expect(screen.getByRole("button", { name: "Para-brisa, 0 avarias registradas" })).toHaveAttribute("aria-pressed", "false");
     expect(screen.getAllByRole("button")).toHaveLength(25);
-    expect(screen.getByText("2 peça(s) afetada(s)")).toBeInTheDocument();
-    expect(screen.getByText("4 avaria(s) no registro")).toBeInTheDocument();
+    expect(screen.getByText("2 peças afetadas")).toBeInTheDocument();
+    expect(screen.getByText("4 avarias no registro")).toBeInTheDocument();
     expect([...container.querySelectorAll(".damage-badge text")].map((badge) => badge.textContent)).toEqual(["1", "2"]);
-    expect(screen.getByText("Capô · 1 avaria(s) registrada(s)")).toBeInTheDocument();
+    expect(screen.getByText("Capô · 1 avaria registrada")).toBeInTheDocument();
   });
 
   it("selects with a click, Enter or Space, and never otherwise", () => {
@@ -105,6 +105,6 @@ describe("VehicleDamageMap", () => {
     expect(space).toBe(false); // the page does not scroll
     expect(screen.getByText("Selecione uma peça. A seleção não cria um registro.")).toBeInTheDocument();
     fireEvent.focus(trunk);
-    expect(screen.getByText("Porta-malas / tampa traseira · 0 avaria(s) registrada(s)")).toBeInTheDocument();
+    expect(screen.getByText("Porta-malas / tampa traseira · 0 avarias registradas")).toBeInTheDocument();
   });
 });

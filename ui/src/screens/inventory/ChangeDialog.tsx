@@ -1,7 +1,7 @@
 // The one confirmation dialog of every inventory change: the recording employee, the fields of
 // the dialog's kind, the error or the unconfirmed notice, and the buttons.
 import type { FormEvent, ReactNode } from "react";
-import { AppDialog, Button, DialogCancel, ErrorBox, LabelOptions, Notice, RefusalMessage, type ControlMarks, type Refusal } from "../../kit";
+import { AppDialog, Button, DialogCancel, ErrorBox, LabelOptions, Notice, RefusalMessage, type ControlMarks, type Refusal, FormattedInput } from "../../kit";
 import { toBigInt } from "../../lib/decimal";
 import {
   closedStatuses,
@@ -117,7 +117,7 @@ export function ChangeDialog(props: ChangeDialogProps) {
       title={titles[dialog.kind]}
       description="Confira os dados. O funcionário selecionado identifica quem registra, sem autenticação."
     >
-      <form className="inventory-dialog" onSubmit={submit}>
+      <form className="inventory-dialog" onSubmit={submit} noValidate>
         <fieldset className="inventory-form" disabled={locked}>
           <Input label="Funcionário que registra" wide>
             <select required value={props.employee} onChange={(event) => props.onEmployee(event.target.value)}>
@@ -390,13 +390,14 @@ function PurchaseFields({ workspace, fields, onField, lines, onLines, refusal }:
         </select>
       </Input>
       <Input label="Prazo de recebimento">
-        <input type="date" value={fields.due_date} onChange={(event) => onField("due_date", event.target.value)} />
+        <FormattedInput kind="date" value={fields.due_date} onChange={(typed) => onField("due_date", typed)} />
       </Input>
       <div className="inventory-lines inventory-wide">
         {lines.map((line, index) => (
           <div className="inventory-line" key={index}>
-            <Input label={`Produto ${index + 1}`}>
-              <select required value={line.product_id} onChange={(event) => change(index, { product_id: event.target.value })}>
+            {/* The visible labels name the line in words, so that its number does not read as a value. */}
+            <Input label={`Produto (item ${index + 1})`}>
+              <select aria-label={`Produto ${index + 1}`} required value={line.product_id} onChange={(event) => change(index, { product_id: event.target.value })}>
                 <option value="">Selecione…</option>
                 {products.map((product) => (
                   <option key={product.id} value={product.id}>
@@ -405,8 +406,9 @@ function PurchaseFields({ workspace, fields, onField, lines, onLines, refusal }:
                 ))}
               </select>
             </Input>
-            <Input label={`Quantidade ${index + 1}`} refusal={refusal} field={lineField(index, "quantity")}>
+            <Input label={`Quantidade (item ${index + 1})`} refusal={refusal} field={lineField(index, "quantity")}>
               <input
+                aria-label={`Quantidade ${index + 1}`}
                 required
                 inputMode="decimal"
                 value={line.quantity}
@@ -414,8 +416,9 @@ function PurchaseFields({ workspace, fields, onField, lines, onLines, refusal }:
                 onChange={(event) => change(index, { quantity: event.target.value })}
               />
             </Input>
-            <Input label={`Custo unitário R$ ${index + 1}`} refusal={refusal} field={lineField(index, "cost")}>
+            <Input label={`Custo unitário em R$ (item ${index + 1})`} refusal={refusal} field={lineField(index, "cost")}>
               <input
+                aria-label={`Custo unitário R$ ${index + 1}`}
                 required
                 inputMode="decimal"
                 value={line.cost}

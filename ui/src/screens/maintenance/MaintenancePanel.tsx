@@ -132,7 +132,7 @@ export function MaintenancePanel({ canUse, restoreRefused = false, onBusy, onPen
         restauração em um ambiente temporário.
       </p>
       <p className="muted">
-        Escolha uma pasta fora da instalação e do AppData. Guarde uma cópia também em outra unidade. PDFs exportados em
+        Escolha uma pasta fora da instalação e das pastas de dados do aplicativo. Guarde uma cópia também em outra unidade. PDFs exportados em
         outras pastas precisam de cópia separada.
       </p>
       {status ? (
@@ -150,7 +150,7 @@ export function MaintenancePanel({ canUse, restoreRefused = false, onBusy, onPen
         <div className="safety-warning" role="status">
           <strong>Restauração preparada</strong>
           <p>
-            Os dados ativos ainda não foram substituídos. Feche por aqui e abra o aplicativo novamente pelo atalho para
+            Os dados ativos ainda não foram substituídos. Feche por aqui e abra o aplicativo novamente pelo lançador para
             aplicar a recuperação. Os módulos ficam bloqueados até concluir ou cancelar.
           </p>
           {prepared ? (

@@ -29,6 +29,7 @@ export function RestoreDialog({ state, dispatch, onPrepare }: RestoreDialogProps
       {selection && manifest ? (
         <form
           className="safety-preview"
+          noValidate
           onSubmit={(event) => {
             event.preventDefault();
             if (canPrepare(confirmation, selection.other_installation, confirmedOther, busy)) onPrepare();

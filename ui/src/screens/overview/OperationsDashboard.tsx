@@ -3,7 +3,7 @@
 // way into the report (or the production board) that produced it. It writes nothing.
 import { RefreshCw } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
-import { Button, ErrorBox, Notice } from "../../kit";
+import { Button, ErrorBox, Notice, FormattedInput } from "../../kit";
 import { formatMoney } from "../../lib/decimal";
 import { formatCivilDate } from "../../lib/dates";
 import { errorText } from "../../lib/errors";
@@ -87,20 +87,20 @@ export function OperationsDashboard({ onReport, onProduction }: OperationsDashbo
       <div className="dashboard-period">
         <label className="inventory-field">
           <span>Movimentos de</span>
-          <input
-            type="date"
+          <FormattedInput
+            kind="date"
             required
             value={period.from}
-            onChange={(event) => event.target.value && setPeriod(withStart(period, event.target.value))}
+            onChange={(typed) => typed && setPeriod(withStart(period, typed))}
           />
         </label>
         <label className="inventory-field">
           <span>Até</span>
-          <input
-            type="date"
+          <FormattedInput
+            kind="date"
             required
             value={period.until}
-            onChange={(event) => event.target.value && setPeriod({ ...period, until: event.target.value })}
+            onChange={(typed) => typed && setPeriod({ ...period, until: typed })}
           />
         </label>
       </div>

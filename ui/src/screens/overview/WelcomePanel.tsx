@@ -6,7 +6,7 @@ export function WelcomePanel({ onCustomers }: { onCustomers: () => void }) {
   return (
     <section className="welcome-panel" aria-labelledby="welcome-title">
       <div className="welcome-copy">
-        <p className="welcome-tag">SUA VEZIVUD, MAIS ORGANIZADA</p>
+        <p className="welcome-tag">SUA OFICINA, MAIS ORGANIZADA</p>
         <h2 id="welcome-title">
           Cuide dos detalhes.
           <br />

@@ -24,7 +24,7 @@ export function PersonalizedPanel({ settings, onNavigate }: PersonalizedPanelPro
   return (
     <section className="personalized-panel card" aria-labelledby="personalized-title">
       <div className="personalized-main">
-        <p className="eyebrow">SUA VEZIVUD, DO SEU JEITO</p>
+        <p className="eyebrow">SUA OFICINA, DO SEU JEITO</p>
         <h2 id="personalized-title">{profileName(settings.profile) ?? settings.profile}</h2>
         <p className="personalized-sentence">{profileSentence[settings.profile ?? ""] ?? combinedSentence}</p>
         <div className="personalized-shortcuts">

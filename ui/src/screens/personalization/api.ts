@@ -3,7 +3,7 @@
 // happens only inside the desktop shell.
 import { callCommand, commandModule } from "../../lib/commandModule";
 
-const call = commandModule("Personalização disponível no aplicativo Windows.");
+const call = commandModule("Personalização disponível no aplicativo desktop.");
 
 export const personalizationApi = {
   load: <T = unknown>() => call<T>("load_personalization"),

@@ -24,6 +24,7 @@ import {
   type TaskCard,
 } from "./boardModel";
 import type { OperationAction } from "./moves";
+import { countOf } from "../../lib/text";
 
 export interface BoardCardProps {
   card: BoardCard;
@@ -185,7 +186,7 @@ function OrderCounters({ card }: { card: BoardCard }) {
       </p>
       {card.blocked_tasks > 0 ? (
         <p className="board-block board-blocked-line">
-          <AlertTriangle size={14} aria-hidden="true" /> {card.blocked_tasks} tarefa(s) bloqueada(s)
+          <AlertTriangle size={14} aria-hidden="true" /> {countOf(card.blocked_tasks, "tarefa bloqueada", "tarefas bloqueadas")}
         </p>
       ) : null}
     </>

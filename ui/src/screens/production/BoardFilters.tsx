@@ -2,7 +2,7 @@
 // grouping, the responsible, specialty and due filters, the closed "Mais filtros", the closed
 // cards and "Limpar filtros".
 import type { ReactNode } from "react";
-import { Button } from "../../kit";
+import { Button, FormattedInput } from "../../kit";
 import type { BoardFilter, FilterPatch } from "./boardFilter";
 import {
   blockLabels,
@@ -50,7 +50,7 @@ function DateChoice({ label, value, onChange }: { label: string; value: string; 
   return (
     <label className="inventory-field">
       <span>{label}</span>
-      <input type="date" value={value} onChange={(event) => onChange(event.target.value)} />
+      <FormattedInput kind="date" value={value} onChange={(typed) => onChange(typed)} />
     </label>
   );
 }

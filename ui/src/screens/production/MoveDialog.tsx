@@ -1,7 +1,7 @@
 // The confirmation of a board operation: who records it, the fields its action needs, the note,
 // and, after an unanswered sending, only the resend of the same command.
 import type { FormEvent } from "react";
-import { AppDialog, Button, DialogCancel, ErrorBox, Field, LabelOptions } from "../../kit";
+import { AppDialog, Button, DialogCancel, ErrorBox, Field, LabelOptions, FormattedInput } from "../../kit";
 import { blockLabels, isTaskCard, priorityLabels } from "./boardModel";
 import { summaryLine, type DialogFields, type Operation } from "./moves";
 
@@ -70,7 +70,7 @@ export function MoveDialog(props: MoveDialogProps) {
       title="Confirmar operação de produção"
       description="A alteração será registrada na OS. Selecionar o funcionário identifica o registro, sem autenticação."
     >
-      <form className="board-dialog" onSubmit={submit}>
+      <form className="board-dialog" onSubmit={submit} noValidate>
         <p className="board-dialog-summary">{summaryLine(operation)}</p>
         <Field label="Funcionário que registra">
           {(id) => <EmployeeSelect id={id} value={actor} employees={employees} disabled={frozen} onChange={props.onActor} />}
@@ -90,7 +90,7 @@ export function MoveDialog(props: MoveDialogProps) {
             </Field>
             <Field label="Prazo da tarefa">
               {(id) => (
-                <input id={id} type="date" value={fields.due} disabled={frozen} onChange={(event) => onFields({ due: event.target.value })} />
+                <FormattedInput kind="date" id={id} value={fields.due} disabled={frozen} onChange={(typed) => onFields({ due: typed })} />
               )}
             </Field>
             <Field label="Prioridade">
@@ -128,13 +128,13 @@ export function MoveDialog(props: MoveDialogProps) {
         {operation.target === "delivered" ? (
           <Field label="Data e hora da entrega" required>
             {(id) => (
-              <input
+              <FormattedInput
+                kind="datetime"
                 id={id}
-                type="datetime-local"
                 required
                 value={fields.deliveredAt}
                 disabled={frozen}
-                onChange={(event) => onFields({ deliveredAt: event.target.value })}
+                onChange={(typed) => onFields({ deliveredAt: typed })}
               />
             )}
           </Field>

@@ -64,9 +64,9 @@ describe("loading the board", () => {
     const { rerender } = renderBoard();
     rerender("Pintar");
     await waitFor(() => expect(board.load).toHaveBeenCalledTimes(2));
-    expect(await screen.findByText("1 tarefas no filtro · 1 disponíveis")).toBeInTheDocument();
+    expect(await screen.findByText("1 tarefa no filtro · 1 disponível")).toBeInTheDocument();
     await act(async () => answerFirst(answerWith([], 0)));
-    expect(screen.getByText("1 tarefas no filtro · 1 disponíveis")).toBeInTheDocument();
+    expect(screen.getByText("1 tarefa no filtro · 1 disponível")).toBeInTheDocument();
     expect(screen.getByRole("heading", { name: "Pintar porta" })).toBeInTheDocument();
   });
 

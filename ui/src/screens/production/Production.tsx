@@ -59,6 +59,7 @@ import {
   type ProductionEnvelope,
 } from "./moves";
 import "./production.css";
+import { countOf } from "../../lib/text";
 
 export interface ProductionProps extends ScreenProps {
   initialFilter: unknown;
@@ -323,8 +324,8 @@ export function Production({ query, onClearQuery, onDirty, onBusy, open, initial
       ? "Consultando SQLite…"
       : answer
         ? filter.view === "orders"
-          ? `${answer.total} OS no filtro · ${answer.available.orders} disponíveis`
-          : `${answer.total} tarefas no filtro · ${answer.available.tasks} disponíveis`
+          ? `${answer.total} OS no filtro · ${countOf(answer.available.orders, "disponível", "disponíveis")}`
+          : `${countOf(answer.total, "tarefa", "tarefas")} no filtro · ${countOf(answer.available.tasks, "disponível", "disponíveis")}`
         : "Produção indisponível.");
   const emptyTitle =
     answer?.available.orders === 0

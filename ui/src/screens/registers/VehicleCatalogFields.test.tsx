@@ -134,13 +134,13 @@ describe("VehicleCatalogFields", () => {
     render(<Host initial={{ brand: "", model: "", year: 1949, color: "" }} />);
     const select = screen.getByRole("combobox", { name: "Ano (opcional)" });
     expect(select).toHaveValue("historical");
-    expect(screen.getByRole("spinbutton", { name: "Ano histórico (1900 a 2100)" })).toHaveValue(1949);
+    expect(screen.getByRole("textbox", { name: "Ano histórico (1900 a 2100)" })).toHaveValue("1949");
     await user.selectOptions(select, "1980");
     expect(latest.year).toBe(1980);
-    expect(screen.queryByRole("spinbutton")).toBeNull();
+    expect(screen.queryByRole("textbox", { name: "Ano histórico (1900 a 2100)" })).toBeNull();
     await user.selectOptions(select, "historical");
     expect(latest.year).toBe(1980);
-    await user.clear(screen.getByRole("spinbutton", { name: "Ano histórico (1900 a 2100)" }));
+    await user.clear(screen.getByRole("textbox", { name: "Ano histórico (1900 a 2100)" }));
     expect(latest.year).toBeNull();
     const first = within(select).getAllByRole("option")[1]!;
     expect(first).toHaveTextContent(String(new Date().getFullYear() + 1));

@@ -3,7 +3,7 @@
 // form; a brand change that would strand the model asks first. The fields sit in the form's
 // two-column grid; the notes and boxes span it.
 import { useEffect, useMemo, useRef, useState } from "react";
-import { Button, ErrorBox, Field, SearchSelect, type SelectOption } from "../../kit";
+import { Button, ErrorBox, Field, SearchSelect, type SelectOption, FormattedInput } from "../../kit";
 import { errorText } from "../../lib/errors";
 import { registryApi } from "./api";
 import { catalogKey } from "./catalogKey";
@@ -221,16 +221,14 @@ export function VehicleCatalogFields({ value, vehicles, onChange, errors = {}, o
       {historicalMode && (
         <Field label="Ano histórico (1900 a 2100)" error={errors.year}>
           {(id) => (
-            <input
+            <FormattedInput
+              kind="integer"
               id={id}
-              type="number"
-              min={1900}
-              max={2100}
-              step={1}
               disabled={disabled}
               aria-invalid={Boolean(errors.year) || undefined}
-              value={value.year ?? ""}
-              onChange={(event) => onChange({ year: event.target.value === "" ? null : Number(event.target.value) })}
+              maxLength={4}
+              value={String(value.year ?? "")}
+              onChange={(typed) => onChange({ year: typed === "" ? null : Number(typed) })}
             />
           )}
         </Field>

@@ -4,7 +4,7 @@ import { commandModule } from "../../lib/commandModule";
 import { keptAnswer } from "../../lib/keptAnswers";
 
 const workspaceCall = commandModule(
-  "O banco SQLite está disponível no aplicativo Windows. Para trabalhar com os dados locais, " +
+  "O banco SQLite está disponível no aplicativo desktop. Para trabalhar com os dados locais, " +
     "abra o aplicativo desktop (na pasta do projeto: make run).",
 );
 
@@ -19,7 +19,7 @@ export const workspaceApi = {
   archiveVehicle: (id: string, archived: boolean) => workspaceCall<null>("set_vehicle_archived", { id, archived }),
 };
 
-const registryCall = commandModule("Abra o aplicativo Windows para acessar os dados locais.");
+const registryCall = commandModule("Abra o aplicativo desktop para acessar os dados locais.");
 
 export const registryApi = {
   /** `fresh` asks the core even while the page keeps a current list. */
@@ -36,7 +36,7 @@ export const registryApi = {
     registryCall<T>("save_catalog_entry", { kind, name, brand }),
 };
 
-const historyCall = commandModule("Abra o aplicativo Windows para consultar o histórico local.");
+const historyCall = commandModule("Abra o aplicativo desktop para consultar o histórico local.");
 
 export interface HistoryRead {
   subject: string;

@@ -90,6 +90,24 @@ describe("Reports", () => {
     expect(props.onBusy).toHaveBeenLastCalledWith(false);
   });
 
+  it("names the specialties and service categories of the filter by their labels", async () => {
+    reports.load.mockImplementation((read: ReportRead) =>
+      Promise.resolve({
+        ...answerFor(read),
+        supports_specialty: true,
+        options: { employees: [], specialties: [{ code: "labor" }, { code: "parts" }, { code: "paint" }], categories: [], accounts: [] },
+      }),
+    );
+    start();
+    const filter = await screen.findByRole("combobox", { name: "Especialidade" });
+    expect([...filter.querySelectorAll("option")].map((option) => option.textContent)).toEqual([
+      "Todas",
+      "Mão de obra",
+      "Peças",
+      "Pintura",
+    ]);
+  });
+
   it("shows a refused load's sentence unchanged", async () => {
     reports.load.mockRejectedValue(new Error("Use período de até 366 dias."));
     start();

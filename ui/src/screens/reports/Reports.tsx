@@ -3,11 +3,11 @@
 // CSV or PDF. Everything shown comes from the core, which checks every request again.
 import { Download, FileText, RefreshCw } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
-import { Button, ErrorBox, LabelOptions, Notice, TableScroll } from "../../kit";
+import { Button, ErrorBox, LabelOptions, Notice, TableScroll, FormattedInput } from "../../kit";
 import { errorText } from "../../lib/errors";
 import { formatCell } from "../../lib/formatCell";
 import { useOperation } from "../../lib/useOperation";
-import { defaultReportRead, labelOf, reportKindLabels, specialtyLabels, statusLabel, type ReportRead } from "../../lib/labels";
+import { defaultReportRead, labelCatalog, labelOf, reportKindLabels, statusLabel, type ReportRead } from "../../lib/labels";
 import type { ScreenProps } from "../../shell/screenContract";
 import { useReportedState } from "../agenda/useReportedState";
 import { reportsApi } from "./api";
@@ -27,6 +27,7 @@ import {
   type ReportAnswer,
 } from "./reportsModel";
 import "./reports.css";
+import { countOf } from "../../lib/text";
 
 export interface ReportsProps extends ScreenProps {
   initialPreset: Partial<ReportRead> | null;
@@ -117,22 +118,22 @@ export function Reports({ query, onClearQuery, onBusy, onDirty, open, initialPre
           </label>
           <label className="inventory-field reports-date">
             <span>Período de</span>
-            <input
-              type="date"
+            <FormattedInput
+              kind="date"
               required
               value={request.from}
               disabled={busy || currentState}
-              onChange={(event) => event.target.value && change({ from: event.target.value })}
+              onChange={(typed) => typed && change({ from: typed })}
             />
           </label>
           <label className="inventory-field reports-date">
             <span>Até</span>
-            <input
-              type="date"
+            <FormattedInput
+              kind="date"
               required
               value={request.until}
               disabled={busy || currentState}
-              onChange={(event) => event.target.value && change({ until: event.target.value })}
+              onChange={(typed) => typed && change({ until: typed })}
             />
           </label>
           {known?.supports_current ? (
@@ -171,7 +172,7 @@ export function Reports({ query, onClearQuery, onBusy, onDirty, open, initialPre
                 <option value="">Todas</option>
                 {known.options.specialties.map(({ code }) => (
                   <option key={code} value={code}>
-                    {labelOf(specialtyLabels, code)}
+                    {labelOf(labelCatalog.specialty, code)}
                   </option>
                 ))}
               </select>
@@ -304,7 +305,7 @@ function ReportBody({ answer, request, busy, onPage, open }: ReportBodyProps) {
         <h2>{answer.title}</h2>
         <p className="report-note">{answer.basis}</p>
         <p className="report-note">
-          Consulta em {localDateTime(answer.generated_at)} · {total} registros nos filtros · {periodExtent(request)}
+          Consulta em {localDateTime(answer.generated_at)} · {countOf(total, "registro", "registros")} nos filtros · {periodExtent(request)}
         </p>
       </section>
       <div className="report-metrics reports-figures">
@@ -318,7 +319,7 @@ function ReportBody({ answer, request, busy, onPage, open }: ReportBodyProps) {
       </div>
       {conversion && conversion.untracked_emissions > 0 ? (
         <Notice>
-          {conversion.untracked_emissions} orçamento(s) com documento emitido e sem evento de emissão válido no histórico global
+          {countOf(conversion.untracked_emissions, "orçamento", "orçamentos")} com documento emitido e sem evento de emissão válido no histórico global
           ficaram fora da coorte. Nenhuma data foi presumida.
         </Notice>
       ) : null}

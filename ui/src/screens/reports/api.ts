@@ -5,7 +5,7 @@ import type { ReportRead } from "../../lib/labels";
 import { isDesktop } from "../../lib/invoke";
 import type { ExportResult, ReportSnapshot } from "./reportsModel";
 
-const outsideDesktop = "Abra o aplicativo Windows para consultar relatórios locais.";
+const outsideDesktop = "Abra o aplicativo desktop para consultar relatórios locais.";
 const call = commandModule(outsideDesktop);
 
 export interface ReportPdfLayout {

@@ -3,6 +3,7 @@
 import { formatBasisPoints, formatMoney, formatQuantity, toBigInt, type Scaled } from "../../lib/decimal";
 import { formatCivilDate } from "../../lib/dates";
 import { defaultReportRead, labelCatalog, labelOf, type ReportRead } from "../../lib/labels";
+import { countOf } from "../../lib/text";
 
 export interface ReportColumn {
   key: string;
@@ -142,7 +143,7 @@ export function reportFigures(answer: ReportSnapshot, request: ReportRead): Repo
     figures.push({
       label,
       value: formatMoney(summary.amount_cents),
-      note: unknown > 0 ? `${unknown} registros sem valor conhecido não compõem a soma.` : undefined,
+      note: unknown > 0 ? `${countOf(unknown, "registro", "registros")} sem valor conhecido não compõem a soma.` : undefined,
     });
   }
   if (request.kind === "cash") {
@@ -191,5 +192,5 @@ export interface ExportResult {
 /** The line after an export: where it went, or that the dialog was closed. */
 export function exportMessage(result: ExportResult | null): string {
   if (result === null) return "Exportação cancelada. Nenhum arquivo novo confirmado.";
-  return `${result.rows} registros exportados em ${result.path}. Consulta em ${localDateTime(result.generated_at)}.`;
+  return `${countOf(result.rows, "registro exportado", "registros exportados")} em ${result.path}. Consulta em ${localDateTime(result.generated_at)}.`;
 }

@@ -1,6 +1,6 @@
 // "Nova OS": an order from an approved estimate revision, or a standalone one for a customer's
 // vehicle. It only edits the draft; the screen fetches the revision and sends the record.
-import { Field, Loader, Notice } from "../../kit";
+import { Field, Loader, Notice, FormattedInput } from "../../kit";
 import type { Customer, Vehicle } from "../registers/workspace";
 import type { Employee } from "./orderDocument";
 import { EmployeeField, OrderDialog } from "./OrderDialog";
@@ -184,7 +184,7 @@ export function CreateOrderDialog({
         onChange={(employee_id) => onDraft({ employee_id })}
       />
       <Field label="Previsão de entrega">
-        {(id) => <input id={id} type="date" disabled={busy} value={draft.due_date} onChange={(event) => onDraft({ due_date: event.target.value })} />}
+        {(id) => <FormattedInput kind="date" id={id} disabled={busy} value={draft.due_date} onChange={(typed) => onDraft({ due_date: typed })} />}
       </Field>
       <Field label="Observações operacionais" wide>
         {(id) => (

@@ -1,5 +1,5 @@
 // "Dados operacionais": the order's responsible, due date and notes.
-import { Field } from "../../kit";
+import { Field, FormattedInput } from "../../kit";
 import type { Employee } from "./orderDocument";
 import { EmployeeField, OrderDialog } from "./OrderDialog";
 
@@ -51,7 +51,7 @@ export function HeaderDialog({
         onChange={(employee_id) => onDraft({ employee_id })}
       />
       <Field label="Previsão de entrega">
-        {(id) => <input id={id} type="date" disabled={busy} value={draft.due_date} onChange={(event) => onDraft({ due_date: event.target.value })} />}
+        {(id) => <FormattedInput kind="date" id={id} disabled={busy} value={draft.due_date} onChange={(typed) => onDraft({ due_date: typed })} />}
       </Field>
       <Field label="Observações operacionais" wide>
         {(id) => <textarea id={id} rows={4} maxLength={4000} disabled={busy} value={draft.notes} onChange={(event) => onDraft({ notes: event.target.value })} />}

@@ -31,6 +31,7 @@ export function HistoryPanel({
       </div>
       <form
         className="so-body so-note-form"
+        noValidate
         onSubmit={(event) => {
           event.preventDefault();
           onSubmit();

@@ -1,6 +1,6 @@
 // "Peça ou material operacional": a material of the order, its quantity typed in units and sent
 // in thousandths, its unit from the list or typed by hand ("Personalizada").
-import { Field, LabelOptions } from "../../kit";
+import { Field, LabelOptions, FormattedInput } from "../../kit";
 import { OrderDialog } from "./OrderDialog";
 import { isListedUnit, materialUnitOptions } from "./orderDocument";
 import { materialStatusLabels, type OrderMaterialPayload } from "./vocabulary";
@@ -66,16 +66,13 @@ export function MaterialDialog({
       </Field>
       <Field label="Quantidade" required>
         {(id) => (
-          <input
+          <FormattedInput
+            kind="decimal"
             id={id}
-            type="number"
-            min={0.001}
-            max={1000000}
-            step={0.001}
             required
             disabled={busy}
             value={draft.quantity}
-            onChange={(event) => onDraft({ ...draft, quantity: event.target.value })}
+            onChange={(typed) => onDraft({ ...draft, quantity: typed })}
           />
         )}
       </Field>

@@ -1,7 +1,7 @@
 // The list face of the service orders: toolbar, counters over every order, filters and the table.
 import { ClipboardList, Plus } from "lucide-react";
 import { useMemo } from "react";
-import { Button, contentTrack, EmptyState, LabelOptions, Loader, Notice, openColumn, type VirtualColumn, VirtualTable } from "../../kit";
+import { Button, contentTrack, EmptyState, LabelOptions, Loader, Notice, openColumn, type VirtualColumn, VirtualTable, FormattedInput } from "../../kit";
 import { displayDate } from "./orderDocument";
 import { OrderStatusBadge } from "./OrderStatusBadge";
 import { filterOrders, orderStatusLabels, sixDigits, type OrderListRow } from "./vocabulary";
@@ -101,7 +101,7 @@ export function OrderList({
     <>
       <div className="inventory-toolbar">
         <div>
-          <p className="eyebrow">EXECUÇÃO DA VEZIVUD</p>
+          <p className="eyebrow">EXECUÇÃO DA OFICINA</p>
           <h2 className="so-title">Ordens de Serviço</h2>
           <p className="muted">Do serviço aprovado à entrega do veículo, com histórico local.</p>
         </div>
@@ -131,11 +131,11 @@ export function OrderList({
           </label>
           <label className="inventory-field">
             <span>Abertura de</span>
-            <input type="date" value={filters.from} onChange={(event) => onFilters({ ...filters, from: event.target.value })} />
+            <FormattedInput kind="date" value={filters.from} onChange={(typed) => onFilters({ ...filters, from: typed })} />
           </label>
           <label className="inventory-field">
             <span>Até</span>
-            <input type="date" value={filters.until} onChange={(event) => onFilters({ ...filters, until: event.target.value })} />
+            <FormattedInput kind="date" value={filters.until} onChange={(typed) => onFilters({ ...filters, until: typed })} />
           </label>
           <p className="muted so-hint">Pesquise pelo campo de busca no cabeçalho.</p>
         </div>

@@ -21,6 +21,7 @@ export function OverviewTab({
 }) {
   const source = order.source_snapshot;
   const inspection = order.identity.inspection;
+  const inspectionFacts = [inspection?.inspected_at && displayDate(inspection.inspected_at), inspection?.responsible].filter(Boolean);
   const items = source?.snapshot?.data?.items ?? [];
   return (
     <>
@@ -56,9 +57,7 @@ export function OverviewTab({
             <div className="so-inspection">
               <span>
                 {`Vistoria ${sixDigits(inspection?.number ?? 0)}`}
-                {[inspection?.inspected_at, inspection?.responsible].filter(Boolean).length
-                  ? ` — ${[inspection?.inspected_at, inspection?.responsible].filter(Boolean).join(" · ")}`
-                  : ""}
+                {inspectionFacts.length ? ` — ${inspectionFacts.join(" · ")}` : ""}
               </span>
               <Button type="button" variant="outline" size="sm" onClick={() => onOpenInspection(order.inspection_id!)}>
                 Abrir vistoria e fotografias

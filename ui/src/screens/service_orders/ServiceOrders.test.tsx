@@ -183,10 +183,10 @@ describe("the order record", () => {
     const dialog = screen.getByRole("dialog", { name: "Peça ou material operacional" });
     expect(within(dialog).getByRole("combobox", { name: "Unidade" })).toHaveDisplayValue("Personalizada");
     expect(within(dialog).getByRole("textbox", { name: "Nome da unidade personalizada" })).toHaveValue("caixa");
-    const quantity = within(dialog).getByRole("spinbutton", { name: "Quantidade" });
-    expect(quantity).toHaveValue(1.5);
+    const quantity = within(dialog).getByRole("textbox", { name: "Quantidade" });
+    expect(quantity).toHaveValue("1,5");
     await user.clear(quantity);
-    await user.type(quantity, "2.125");
+    await user.type(quantity, "2,125");
     await user.click(within(dialog).getByRole("button", { name: "Salvar material" }));
     await waitFor(() => expect(changes()).toHaveLength(1));
     expect(changes()[0]!.payload).toEqual({

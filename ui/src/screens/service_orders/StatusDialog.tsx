@@ -1,6 +1,6 @@
 // "Confirmar: <status>": an order status move, with the delivery time for a delivery and the
 // reason for a cancellation.
-import { Field } from "../../kit";
+import { Field, FormattedInput } from "../../kit";
 import { localCandidates, missingLocalTime } from "../../lib/dates";
 import { labelOf } from "../../lib/labels";
 import { OrderDialog } from "./OrderDialog";
@@ -63,13 +63,13 @@ export function StatusDialog({
       {draft.target === "delivered" ? (
         <Field label="Data e hora da entrega" required wide>
           {(id) => (
-            <input
+            <FormattedInput
+              kind="datetime"
               id={id}
-              type="datetime-local"
               required
               disabled={busy}
               value={draft.deliveredLocal}
-              onChange={(event) => onDraft({ deliveredLocal: event.target.value })}
+              onChange={(typed) => onDraft({ deliveredLocal: typed })}
             />
           )}
         </Field>

@@ -1,5 +1,5 @@
 // "Tarefa da OS": a new task or the edit of one, with the statuses its starting status allows.
-import { Field, LabelOptions } from "../../kit";
+import { Field, LabelOptions, FormattedInput } from "../../kit";
 import { specialtyLabels } from "../../lib/labels";
 import type { Employee } from "./orderDocument";
 import { EmployeeField, OrderDialog } from "./OrderDialog";
@@ -91,7 +91,7 @@ export function TaskDialog({
         )}
       </Field>
       <Field label="Previsão da tarefa">
-        {(id) => <input id={id} type="date" disabled={busy} value={task.due_date} onChange={(event) => onDraft({ due_date: event.target.value })} />}
+        {(id) => <FormattedInput kind="date" id={id} disabled={busy} value={task.due_date} onChange={(typed) => onDraft({ due_date: typed })} />}
       </Field>
       <Field label="Observações / motivo de cancelamento" wide>
         {(id) => <textarea id={id} rows={2} maxLength={2000} disabled={busy} value={task.notes} onChange={(event) => onDraft({ notes: event.target.value })} />}

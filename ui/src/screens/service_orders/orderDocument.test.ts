@@ -70,7 +70,7 @@ describe("statusPayload", () => {
 
   it("refuses a local time the clock skipped", () => {
     expect(() => statusPayload({ ...draft, deliveredLocal: "2018-11-04T00:30" })).toThrow(
-      "Horário inválido ou inexistente no fuso deste Windows.",
+      "Horário inválido ou inexistente no fuso deste computador.",
     );
   });
 });
