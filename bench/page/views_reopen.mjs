@@ -67,7 +67,12 @@ try {
   await page.getByText("Abrindo banco local…").waitFor({ state: "detached", timeout });
   for (const pass of ["first", "again"]) {
     for (const view of views) {
-      const shown = await openView(page, view);
+      const shown = await openView(page, view).catch(() => null);
+      if (shown === null) {
+        results.push({ view, pass, shown_ms: null, longest_task_ms: null });
+        console.log(`${view}: nenhuma linha em ${timeout / 1000} s`);
+        continue;
+      }
       // A read sent on opening finishes before the next view, as while a user reads the rows;
       // the longest task counts until then.
       await page.waitForFunction(() => !document.querySelector("main .spin"), null, { timeout });

@@ -29,8 +29,9 @@ if grep -qs load_workspace "$dist"/assets/*.js; then
   wait_for "velno-trace: command load_workspace" 30 || fail "the page did not call load_workspace"
 fi
 sleep 1  # let the first paint settle for the picture
-# The window carries the page's icon, which the task bar and the window switcher show.
-xprop -name "VELNO Vezivud" _NET_WM_ICON | grep -qF "Icon (128 x 128)" || fail "the window has no icon"
+# The window carries the page's icon, which the task bar and the window switcher show. grep
+# reads the whole listing: stopping at the first match would end xprop early on a broken pipe.
+xprop -name "VELNO Vezivud" _NET_WM_ICON | grep -F "Icon (128 x 128)" >/dev/null || fail "the window has no icon"
 import -window root "$screenshot" || fail "no screenshot"
 [ -s "$screenshot" ] || fail "empty screenshot"
 
