@@ -36,20 +36,21 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TITLE = "VELNO Vezivud"
-# Each view and the calls it sends on opening (the views of the registers read the workspace the
-# page holds since its start).
+# Each view and the calls it sends on opening: the views of the registers read the workspace the
+# page holds since its start, a list read by an earlier view is kept (the employees, the
+# inspections), and lists only a dialog uses are read when it opens.
 VIEWS = [
     ("Visão geral", ["load_operations_dashboard"]),
     ("Clientes", []),
     ("Veículos", []),
     ("Funcionários", ["list_employees"]),
-    ("Vistorias", ["list_employees", "list_inspections"]),
-    ("Orçamentos", ["list_estimates", "list_employees", "list_inspections"]),
-    ("Ordens de Serviço", ["list_service_orders", "list_employees", "list_approved_order_sources", "list_inspections"]),
-    ("Produção", ["load_production_board", "list_employees"]),
-    ("Estoque e compras", ["load_inventory", "list_employees", "list_service_orders"]),
-    ("Financeiro", ["load_finance", "list_employees", "load_inventory"]),
-    ("Agenda operacional", ["load_agenda", "list_employees", "list_service_orders"]),
+    ("Vistorias", ["list_inspections"]),
+    ("Orçamentos", ["list_estimates"]),
+    ("Ordens de Serviço", ["list_service_orders"]),
+    ("Produção", ["load_production_board"]),
+    ("Estoque e compras", ["load_inventory"]),
+    ("Financeiro", ["load_finance"]),
+    ("Agenda operacional", ["load_agenda"]),
     ("Relatórios", ["load_report"]),
     ("Minha oficina", ["load_specialties", "maintenance_status"]),
 ]
