@@ -30,6 +30,22 @@ std::expected<void, db::DbError> append_each_row(std::string& out, db::Statement
   return {};
 }
 
+// The page's keys from `page_sql` (the filter when given, then the page size and the offset) of
+// a list of `total` rows.
+std::expected<PageKeys, db::DbError> pick_filtered_page(sqlite3* db, std::int64_t total, std::string_view page_sql,
+                                                        std::optional<std::string_view> filter, const Page& page) {
+  PageKeys picked;
+  picked.total = total;
+  auto keys = TRY(db::Statement::prepare(db, page_sql));
+  int next = 1;
+  if (filter) keys.bind(next++, *filter);
+  keys.bind(next++, page.limit);
+  keys.bind(next, page.offset);
+  while (TRY(keys.step())) add_key(picked, keys.handle());
+  picked.keys += ']';
+  return picked;
+}
+
 }  // namespace
 
 std::expected<PageKeys, db::DbError> count_and_pick(sqlite3* db, std::string_view sql,
@@ -45,20 +61,16 @@ std::expected<PageKeys, db::DbError> count_and_pick(sqlite3* db, std::string_vie
 }
 
 std::expected<PageKeys, db::DbError> count_then_pick(sqlite3* db, std::string_view count_sql, std::string_view page_sql,
-                                                 std::optional<std::string_view> filter, const Page& page) {
-  PageKeys picked;
+                                                     std::optional<std::string_view> filter, const Page& page) {
   auto count = TRY(db::Statement::prepare(db, count_sql));
   if (filter) count.bind(1, *filter);
   TRY(count.step());
-  picked.total = count.integer(0);
-  auto keys = TRY(db::Statement::prepare(db, page_sql));
-  int next = 1;
-  if (filter) keys.bind(next++, *filter);
-  keys.bind(next++, page.limit);
-  keys.bind(next, page.offset);
-  while (TRY(keys.step())) add_key(picked, keys.handle());
-  picked.keys += ']';
-  return picked;
+  return pick_filtered_page(db, count.integer(0), page_sql, filter, page);
+}
+
+std::expected<PageKeys, db::DbError> pick_page(sqlite3* db, std::int64_t total, std::string_view page_sql,
+                                               const Page& page) {
+  return pick_filtered_page(db, total, page_sql, std::nullopt, page);
 }
 
 std::expected<void, db::DbError> append_rows(std::string& out, sqlite3* db, std::string_view sql,

@@ -39,6 +39,10 @@ std::expected<PageKeys, db::DbError> count_and_pick(sqlite3* db, std::string_vie
 std::expected<PageKeys, db::DbError> count_then_pick(sqlite3* db, std::string_view count_sql, std::string_view page_sql,
                                                      std::optional<std::string_view> filter, const Page& page);
 
+// The page's keys from `page_sql` (the page size, then the offset) of a list of `total` rows.
+std::expected<PageKeys, db::DbError> pick_page(sqlite3* db, std::int64_t total, std::string_view page_sql,
+                                               const Page& page);
+
 // Appends the rows of `sql` (?1 the JSON array of keys, when given) as a JSON array of objects
 // with sorted members (JsonRowWriter).
 std::expected<void, db::DbError> append_rows(std::string& out, sqlite3* db, std::string_view sql,

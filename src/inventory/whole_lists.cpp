@@ -34,7 +34,8 @@ constexpr db::KeptSlot<KeptLists> kKeptLists{"velno.inventory.whole_lists"};
 
 constexpr std::string_view kNotedTables[] = {"inventory_products",   "purchase_orders",
                                              "purchase_items",       "suppliers",
-                                             "inventory_movements",  "inventory_reservation_entries"};
+                                             "inventory_movements",  "inventory_reservation_entries",
+                                             "inventory_reservations", "inventory_events"};
 
 // A guess of the lists' size from their lengths, so that tens of megabytes are not copied again
 // and again as the text grows.
@@ -76,6 +77,40 @@ std::expected<void, DbError> append_suppliers(std::string& out, sqlite3* db) {
   return append_rows(out, db, "SELECT * FROM suppliers ORDER BY name COLLATE NOCASE,id");
 }
 
+std::expected<ListCounts, DbError> count_lists(sqlite3* db) {
+  auto counts = TRY(Statement::prepare(db,
+                                       "SELECT (SELECT count(*) FROM inventory_movements),(SELECT count(*) FROM "
+                                       "inventory_reservations),(SELECT count(*) FROM inventory_events)"));
+  TRY(counts.step());
+  return ListCounts{counts.integer(0), counts.integer(1), counts.integer(2)};
+}
+
+// The rows of `table` among `rowids` (written by this connection, possibly more than once or
+// rolled back) that exist now.
+std::expected<std::int64_t, DbError> rows_present(sqlite3* db, std::string_view table,
+                                                  const std::vector<std::int64_t>& rowids) {
+  if (rowids.empty()) return 0;
+  std::string list = "[";
+  for (const auto rowid : rowids) {
+    if (list.size() > 1) list += ',';
+    json::append_json_integer(list, rowid);
+  }
+  list += ']';
+  auto count = TRY(Statement::prepare(
+      db, sql_text({"SELECT count(*) FROM ", table, " WHERE rowid IN (SELECT value FROM json_each(?1))"}), {list}));
+  TRY(count.step());
+  return count.integer(0);
+}
+
+// `base`'s counts with the rows noted since: the counted tables are only ever inserted into (the
+// schema aborts their updates and deletes), so each noted row that exists is a new one.
+std::expected<ListCounts, DbError> patch_counts(sqlite3* db, const ListCounts& base, const db::NotedRows& noted) {
+  const auto added = [&](std::string_view table) { return rows_present(db, table, noted.by_table.find(table)->second); };
+  return ListCounts{base.movements + TRY(added("inventory_movements")),
+                    base.reservations + TRY(added("inventory_reservations")),
+                    base.events + TRY(added("inventory_events"))};
+}
+
 std::expected<WholeLists, DbError> read_lists(sqlite3* db) {
   const auto sums = TRY(stock_sums(db));
   WholeLists lists;
@@ -87,6 +122,7 @@ std::expected<WholeLists, DbError> read_lists(sqlite3* db) {
   out += ",\"purchases\":";
   TRY(append_purchases(out, db, sums, lists.purchases));
   TRY(append_suppliers(lists.suppliers, db));
+  lists.counts = TRY(count_lists(db));
   return lists;
 }
 
@@ -217,6 +253,7 @@ std::expected<std::optional<WholeLists>, DbError> patch_lists(sqlite3* db, const
   } else {
     TRY(append_suppliers(lists.suppliers, db));
   }
+  lists.counts = TRY(patch_counts(db, base.counts, noted));
   return lists;
 }
 

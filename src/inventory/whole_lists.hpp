@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <expected>
 #include <memory>
 #include <string>
@@ -19,11 +20,20 @@
 
 namespace velno::inventory {
 
+// Row counts of the working set's paged lists, kept with the whole lists: counting a million
+// movements or events again on every change costs more than the change.
+struct ListCounts {
+  std::int64_t movements = 0;
+  std::int64_t reservations = 0;
+  std::int64_t events = 0;
+};
+
 struct WholeLists {
   std::string products_and_purchases;  // ,"products":[…],"purchases":[…]
   std::string suppliers;               // ,"suppliers":[…]
   std::vector<ListRow> products;       // in list order, within products_and_purchases
   std::vector<ListRow> purchases;      // the same
+  ListCounts counts;
 };
 
 // The whole lists as the caller's transaction sees them: the kept ones, brought up to date

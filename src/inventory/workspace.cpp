@@ -14,8 +14,9 @@
 //  - a page is chosen first by the cheapest query that yields the same rows in the same order,
 //    and only its rows are read with their joins. Without a search text every movement and
 //    every reservation matches (the joined rows always exist: their references are foreign keys),
-//    so the count is a plain count; with one, the folded search texts kept with the connection
-//    (movement_search.hpp, reservation_search.hpp) are matched in memory. Inside a transaction
+//    so the count is the table's row count, kept with the whole lists; with one, the folded
+//    search texts kept with the connection (movement_search.hpp, reservation_search.hpp) are
+//    matched in memory. Inside a transaction
 //    that writes, whose rows may yet roll back, the rows' texts are matched in SQL instead, in
 //    one pass that counts and picks the page.
 
@@ -58,8 +59,10 @@ constexpr std::string_view kMovementColumns =
 constexpr db::KeptSlot<MovementSearch> kMovementSearch{"velno.inventory.movement_search"};
 constexpr db::KeptSlot<ReservationSearch> kReservationSearch{"velno.inventory.reservation_search"};
 
+// `total`: the count of every movement, the list's size without a search.
 std::expected<void, DbError> append_movements(std::string& out, sqlite3* db, std::string_view pattern,
-                                              std::string_view needle, const Page& page, bool searching) {
+                                              std::string_view needle, const Page& page, bool searching,
+                                              std::int64_t total) {
   PageKeys picked;
   if (searching && !db::in_write_transaction(db)) {
     MovementSearch& search = *TRY(db::kept_with_connection(db, kMovementSearch));
@@ -70,9 +73,8 @@ std::expected<void, DbError> append_movements(std::string& out, sqlite3* db, std
         db, sql_text({"SELECT m.rowid FROM ", kMovementSource, " WHERE ", kMovementMatch, " ORDER BY m.rowid DESC"}),
         {pattern}, page));
   } else {
-    picked = TRY(count_then_pick(db, "SELECT count(*) FROM inventory_movements",
-                                 "SELECT rowid FROM inventory_movements ORDER BY rowid DESC LIMIT ?1 OFFSET ?2",
-                                 std::nullopt, page));
+    picked = TRY(pick_page(db, total, "SELECT rowid FROM inventory_movements ORDER BY rowid DESC LIMIT ?1 OFFSET ?2",
+                           page));
   }
   out += "\"movements\":";
   TRY(append_rows(out, db,
@@ -97,10 +99,11 @@ constexpr std::string_view kReservationColumns =
 
 // The reservations page: the matching reservations are found in the table itself (the view has
 // exactly one row per reservation), and only the page's are summed through the view, one by one
-// (an equality on the view's id reaches its grouping; a list of ids would sum them all).
+// (an equality on the view's id reaches its grouping; a list of ids would sum them all). `total`:
+// the count of every reservation, the list's size without a search or an order.
 std::expected<void, DbError> list_reservation_balances(std::string& out, sqlite3* db, std::string_view pattern,
                                                  std::string_view needle, const std::optional<std::string>& order,
-                                                 const Page& page, bool searching) {
+                                                 const Page& page, bool searching, std::int64_t total) {
   PageKeys picked;
   if (searching && !db::in_write_transaction(db)) {
     ReservationSearch& search = *TRY(db::kept_with_connection(db, kReservationSearch));
@@ -117,10 +120,9 @@ std::expected<void, DbError> list_reservation_balances(std::string& out, sqlite3
                                  "ORDER BY created_at DESC,id DESC LIMIT ?2 OFFSET ?3",
                                  *order, page));
   } else {
-    picked = TRY(count_then_pick(db, "SELECT count(*) FROM inventory_reservations",
-                                 "SELECT id FROM inventory_reservations ORDER BY created_at DESC,id DESC "
-                                 "LIMIT ?1 OFFSET ?2",
-                                 std::nullopt, page));
+    picked = TRY(pick_page(db, total,
+                           "SELECT id FROM inventory_reservations ORDER BY created_at DESC,id DESC LIMIT ?1 OFFSET ?2",
+                           page));
   }
   out += "\"reservations\":";
   TRY(append_rows_each(
@@ -132,15 +134,13 @@ std::expected<void, DbError> list_reservation_balances(std::string& out, sqlite3
   return {};
 }
 
-std::expected<void, DbError> append_events(std::string& out, sqlite3* db) {
+std::expected<void, DbError> append_events(std::string& out, sqlite3* db, std::int64_t total) {
   out += "\"events\":";
   TRY(append_rows(out, db,
                  "SELECT sequence,id,entity_id,action,detail,employee_name,created_at FROM inventory_events "
                  "ORDER BY sequence DESC LIMIT 10"));
   out += ",\"events_recent_only\":true,\"events_total\":";
-  auto count = TRY(Statement::prepare(db, "SELECT count(*) FROM inventory_events"));
-  TRY(count.step());
-  json::append_json_integer(out, count.integer(0));
+  json::append_json_integer(out, total);
   return {};
 }
 
@@ -158,12 +158,13 @@ std::expected<void, DbError> write_workspace(std::string& out, sqlite3* db, cons
   out.reserve(out.size() + lists->products_and_purchases.size() + lists->suppliers.size() + kPagedListsSize);
   platform::advise_huge_pages(out.data(), out.capacity());
   out += '{';
-  TRY(append_events(out, db));
+  TRY(append_events(out, db, lists->counts.events));
   out += ',';
-  TRY(append_movements(out, db, pattern, needle, page, searching));
+  TRY(append_movements(out, db, pattern, needle, page, searching, lists->counts.movements));
   out += lists->products_and_purchases;
   out += ',';
-  TRY(list_reservation_balances(out, db, pattern, needle, read.reservation_order_id, page, searching));
+  TRY(list_reservation_balances(out, db, pattern, needle, read.reservation_order_id, page, searching,
+                                lists->counts.reservations));
   out += lists->suppliers;
   out += '}';
   return {};
