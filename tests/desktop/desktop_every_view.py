@@ -34,22 +34,26 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 TITLE = "VELNO Vezivud"
 # Each view and the calls it sends on opening (the views of the registers read the workspace the
-# page holds since its start).
+# page holds since its start; a list only a dialog uses is read when that dialog opens).
 VIEWS = [
     ("Visão geral", ["load_operations_dashboard"]),
     ("Clientes", []),
     ("Veículos", []),
     ("Funcionários", ["list_employees"]),
-    ("Vistorias", ["list_employees", "list_inspections"]),
-    ("Orçamentos", ["list_estimates", "list_employees", "list_inspections"]),
-    ("Ordens de Serviço", ["list_service_orders", "list_employees", "list_approved_order_sources", "list_inspections"]),
-    ("Produção", ["load_production_board", "list_employees"]),
-    ("Estoque e compras", ["load_inventory", "list_employees", "list_service_orders"]),
-    ("Financeiro", ["load_finance", "list_employees", "load_inventory"]),
-    ("Agenda operacional", ["load_agenda", "list_employees", "list_service_orders"]),
+    ("Vistorias", ["list_inspections"]),
+    ("Orçamentos", ["list_estimates"]),
+    ("Ordens de Serviço", ["list_service_orders"]),
+    ("Produção", ["load_production_board"]),
+    ("Estoque e compras", ["load_inventory"]),
+    ("Financeiro", ["load_finance"]),
+    ("Agenda operacional", ["load_agenda"]),
     ("Relatórios", ["load_report"]),
     ("Minha oficina", ["load_specialties", "maintenance_status"]),
 ]
+# The whole lists the page keeps once received: nothing changes data while the views are visited,
+# so a view asks again only for the lists it reads on opening (above), never for another one held.
+KEPT_LISTS = {"list_inspections", "list_estimates", "list_service_orders", "list_approved_order_sources",
+              "list_employees", "load_inventory", "load_finance"}
 CONSOLE_ERROR = re.compile(r"\b(CONSOLE|JS) ERROR\b")
 # The page's own line once an answer's frame is drawn (a traced run): an answer the core has
 # sent may still be on its way to the page, or being parsed, while the screen stands still.
@@ -250,6 +254,7 @@ def visit_views(exe, env, work, screen, pictures, seconds, skipped, report):
         xdotool("windowfocus", "--sync", window)
         respond(screen, "Tab", max(60, seconds))  # the first view's button
         focused = 1
+        held = set()  # the kept lists answered so far
         for position in [*range(2, len(VIEWS) + 1), 1]:
             view, expected = VIEWS[position - 1]
             if view in skipped:
@@ -267,6 +272,10 @@ def visit_views(exe, env, work, screen, pictures, seconds, skipped, report):
             except Failure as failure:
                 raise Failure(f"{view}: {failure}") from None
             focused = position + 1
+            again = sorted((held & set(calls)) - set(expected))
+            if again:
+                raise Failure(f"{view}: asked again for {again}, which the page already holds")
+            held |= KEPT_LISTS & set(calls)
             errors = copy.errors(0)
             if errors:
                 raise Failure(f"errors on {view}: {errors}")
