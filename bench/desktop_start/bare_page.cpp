@@ -2,17 +2,29 @@
 // under a custom scheme, posts one message and gets its answer. It prints "bare: answered"
 // on standard error when the page holds the answer (the page's second message arrives), so
 // the start-up runner measures it exactly as it measures the application.
+//
+//   velno-bench-bare-page [ANSWER_FILE]
+//
+// The answer is ANSWER_FILE's bytes (a JSON text: the application's workspace, to receive the
+// same bytes as its page), or a small object.
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "bare_window.hpp"
 
 namespace {
+
+std::string answer_text = "{\"ok\":true}";
 
 constexpr const char* kPage = R"(<!doctype html><html><head><meta charset="utf-8"><title>bare</title></head>
 <body><p>bare</p><script>
 const channel = window.webkit.messageHandlers.bare;
-channel.postMessage("first").then((answer) => channel.postMessage("held " + JSON.parse(answer).ok));
+channel.postMessage("first").then((answer) => channel.postMessage("held " + typeof JSON.parse(answer)));
 </script></body></html>)";
 
 void serve(WebKitURISchemeRequest* request, gpointer) {
@@ -25,7 +37,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   gchar* text = jsc_value_to_string(message);
   const bool first = std::strcmp(text, "first") == 0;
   g_free(text);
-  JSCValue* answer = jsc_value_new_string(jsc_value_get_context(message), "{\"ok\":true}");
+  JSCValue* answer = jsc_value_new_string(jsc_value_get_context(message), first ? answer_text.c_str() : "{}");
   webkit_script_message_reply_return_value(reply, answer);
   g_object_unref(answer);
   if (!first) {
@@ -39,19 +51,15 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
 
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
+  if (argc > 1) {
+    std::ifstream file(argv[1], std::ios::binary);
+    answer_text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
   WebKitWebContext* context = webkit_web_context_get_default();
   webkit_web_context_register_uri_scheme(context, "bare", serve, nullptr, nullptr);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "bare", nullptr);
   g_signal_connect(content, "script-message-with-reply-received::bare", G_CALLBACK(on_message), nullptr);
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_default_size(GTK_WINDOW(window), 1360, 900);
-  GtkWidget* view = GTK_WIDGET(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
-  g_object_unref(content);
-  gtk_container_add(GTK_CONTAINER(window), view);
-  gtk_widget_show_all(window);
-  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "bare://page/index.html");
-  gtk_main();
+  velno::bench::run_bare_window(context, content, "bare://page/index.html");
   return 0;
 }

@@ -129,3 +129,39 @@ test("a chosen set is prepared behind the typed word, holds the page on the view
   await page.getByRole("navigation", { name: "Navegação principal" }).getByRole("button", { name: /^Clientes/ }).click();
   await expect(page.getByRole("heading", { level: 1, name: "Clientes" })).toBeVisible();
 });
+
+test("after a reload with a restore prepared, the card reads its status and cancels the preparation", async ({ page }) => {
+  expect(setFolder).not.toBe("");
+  host = await startTestHost(
+    "maintenance-panel",
+    { VELNO_QA_MAINTENANCE_SOURCE: setFolder, VELNO_QA_MAINTENANCE_DESTINATION: safety },
+    data,
+  );
+  await page.goto(host.url);
+  const selection = await core<{ selection_token: string }>(page, "select_restore_backup");
+  expect(selection.ok).toBe(true);
+  const prepared = await core(page, "prepare_restore_backup", {
+    input: { selection_token: selection.value.selection_token, confirmation: "RESTAURAR", allow_other_installation: false },
+  });
+  expect(prepared.ok).toBe(true);
+
+  // A new page: the workspace is refused while the restore is prepared.
+  await page.reload();
+  await page.getByRole("navigation", { name: "Navegação principal" }).getByRole("button", { name: /^Minha oficina/ }).click();
+  const panel = card(page);
+  await expect(panel.getByText(/^VELNO Vezivud 1\.0\.2 · SQLite [\d.]+ · esquema 17$/)).toBeVisible();
+  const warning = panel.getByRole("status").filter({ hasText: "Restauração preparada" });
+  await expect(warning.getByRole("button", { name: "Fechar para restaurar" })).toBeEnabled();
+  await warning.scrollIntoViewIfNeeded();
+  await screenshotsAtBothSizes(page, screenshotDir, "maintenance-reload-prepared");
+
+  await warning.getByRole("button", { name: "Cancelar preparação" }).click();
+  // The workspace is read again (the page then starts as it does at start-up, on its home view)
+  // and the other views are open.
+  const navigation = page.getByRole("navigation", { name: "Navegação principal" });
+  await expect(navigation.getByRole("button", { name: "Clientes 1" })).toBeVisible();
+  expect((await core<{ pending: boolean }>(page, "maintenance_status")).value.pending).toBe(false);
+  await screenshotsAtBothSizes(page, screenshotDir, "maintenance-reload-cancelled");
+  await navigation.getByRole("button", { name: /^Clientes/ }).click();
+  await expect(page.getByRole("heading", { level: 1, name: "Clientes" })).toBeVisible();
+});

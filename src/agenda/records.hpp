@@ -86,6 +86,7 @@ struct AgendaRead {
   std::uint64_t offset = 0;
   std::uint64_t limit = 0;  // 0 means 100
 
+  static constexpr bool kRefusesRepeatedKeys = true;  // a key given twice is refused
   static const json::RecordSpec<AgendaRead>& spec();
 };
 
@@ -111,6 +112,13 @@ std::expected<R, std::string> decode_payload(const nlohmann::json& payload) {
   auto record = R::spec().read(document->root());
   if (!record) return std::unexpected(kInvalidAgendaFields);
   return std::move(*record);
+}
+
+// decode_payload for the resource payloads, which also refuse a key given twice.
+template <json::InputRecord R>
+std::expected<R, std::string> decode_strict_payload(const AgendaCommand& command) {
+  if (command.payload_repeats_key) return std::unexpected(kInvalidAgendaFields);
+  return decode_payload<R>(command.payload);
 }
 
 }  // namespace velno::agenda

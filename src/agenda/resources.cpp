@@ -76,7 +76,7 @@ std::expected<nlohmann::json, std::string> load_agenda_resources(sqlite3* db) {
 
 std::expected<void, std::string> save_resource(const AgendaCommand& command, db::ChangeContext& context) {
   auto before = TRY(resource_before(command, context.db));
-  const auto resource = TRY(decode_payload<Resource>(command.payload));
+  const auto resource = TRY(decode_strict_payload<Resource>(command));
   TRY(check_text_length(resource.name, 1, 120));
   TRY(check_untrimmed_length(resource.notes, 0, 2000));
   if (!is_resource_kind(resource.kind)) return std::unexpected("Tipo de recurso inválido.");
@@ -98,7 +98,7 @@ std::expected<void, std::string> save_resource(const AgendaCommand& command, db:
 std::expected<void, std::string> archive_resource(const AgendaCommand& command, db::ChangeContext& context) {
   auto before = TRY(resource_before(command, context.db));
   if (before.is_null()) return std::unexpected("Selecione recurso existente.");
-  const auto archive = TRY(decode_payload<Archive>(command.payload));
+  const auto archive = TRY(decode_strict_payload<Archive>(command));
   TRY(check_text_length(archive.notes, 3, 2000));
   if (archive.archived == is_archived(before)) return std::unexpected("O recurso já está nessa situação.");
   TRY(map_error(db::execute(context.db,

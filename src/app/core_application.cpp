@@ -2,6 +2,7 @@
 #include "app/core_application.hpp"
 
 #include "app/command_table.hpp"
+#include "app/dashboard_warmup.hpp"
 #include "app/managed_states.hpp"
 #include "app/pending_restore_hook.hpp"
 #include "app/setup_application.hpp"
@@ -68,15 +69,21 @@ void CoreApplication::dispatch(bool local, std::string_view name, std::string ar
   dispatcher_->dispatch(call, name, bridge::CallArguments{std::move(arguments), false}, std::move(reply));
 }
 
-std::optional<WorkspaceAhead> CoreApplication::answer_workspace_ahead() {
-  const auto database = states_->find<db::Database>();
-  if (!database) return std::nullopt;
-  return app::answer_workspace_ahead(*database);
-}
-
-bool CoreApplication::still_current(const WorkspaceAhead& ahead) {
-  const auto database = states_->find<db::Database>();
-  return database && app::still_current(*database, ahead);
+StartReads CoreApplication::start_reads() {
+  return {
+      [states = states_]() -> std::optional<WorkspaceAhead> {
+        const auto database = states->find<db::Database>();
+        if (!database) return std::nullopt;
+        return answer_workspace_ahead(*database);
+      },
+      [states = states_](const WorkspaceAhead& ahead) {
+        const auto database = states->find<db::Database>();
+        return database && still_current(*database, ahead);
+      },
+      [states = states_] {
+        if (const auto database = states->find<db::Database>()) warm_dashboard(*database);
+      },
+  };
 }
 
 ExitGuardAccess CoreApplication::exit_guard() {

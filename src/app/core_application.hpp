@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "app/close_guard.hpp"
+#include "app/page_calls.hpp"
 #include "app/workspace_ahead.hpp"
 #include "bridge/dispatcher.hpp"
 #include "context/application_context.hpp"
@@ -37,15 +38,15 @@ class CoreApplication {
   bool refused_restore_cancellable() const { return refused_restore_folder_.has_value(); }
   std::expected<void, std::string> cancel_refused_restore();
 
-  // Runs one call on the main thread: `local` says the page is the application's own in the
+  // Runs one call on the calling thread: `local` says the page is the application's own in the
   // window `main`; anything else is refused by the bridge's access check. `reply` is called
   // exactly once, maybe later and from another thread (asynchronous commands).
   void dispatch(bool local, std::string_view name, std::string arguments, bridge::Reply reply);
 
-  // The page's first call answered ahead, and whether that answer still holds (see
-  // workspace_ahead.hpp). Main thread. Nothing, and false, before setup registered the database.
-  std::optional<WorkspaceAhead> answer_workspace_ahead();
-  bool still_current(const WorkspaceAhead& ahead);
+  // The reads done at start before the page asks: its first call answered ahead, whether that
+  // answer still holds (see workspace_ahead.hpp), and the dashboard's kept sums (see
+  // dashboard_warmup.hpp). Any thread; nothing, and false, before setup registered the database.
+  StartReads start_reads();
 
   // The close guard's access to ExitGuard (not registered until setup succeeds).
   ExitGuardAccess exit_guard();

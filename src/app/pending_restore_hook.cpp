@@ -12,12 +12,16 @@ std::expected<void, std::string> apply_pending_restore(const std::filesystem::pa
                                                        std::string_view identifier) {
   // A restore can take minutes (every staged file and the safety set are proved again): say so,
   // so that a slow start is not taken for a hung one.
-  if (maintenance::is_restore_pending(data_folder)) {
+  const bool prepared = maintenance::is_restore_pending(data_folder);
+  if (prepared) {
     std::fprintf(stderr, "VELNO Vezivud: aplicando a restauração preparada em %s...\n", data_folder.c_str());
   }
   const auto applied = maintenance::apply_pending_restore(data_folder, identifier);
   if (!applied) {
-    std::fprintf(stderr, "VELNO Vezivud: a restauração preparada não foi aplicada: %s\n", applied.error().c_str());
+    // Without a prepared restore the refusal (a database too new, say) is not about one.
+    if (prepared) {
+      std::fprintf(stderr, "VELNO Vezivud: a restauração preparada não foi aplicada: %s\n", applied.error().c_str());
+    }
     // A source that went away (an unplugged drive) or was damaged: the sentence names it; what
     // the owner can do is said here, while nothing of the restore has been applied.
     if (const auto plan = maintenance::cancellable_refused_restore(data_folder, identifier)) {

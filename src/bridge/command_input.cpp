@@ -17,8 +17,10 @@ std::string decoding_text(std::string_view command, std::string_view message) {
 
 std::optional<JsonView> find_input(const JsonDocument& arguments) { return arguments.root().find(kInputKey); }
 
-std::optional<std::string> repeated_input_key(std::string_view arguments_json) {
-  // The stored reading keeps every member as written; the request reading already succeeded.
+std::optional<std::string> repeated_input_key(const JsonDocument& arguments, std::string_view arguments_json) {
+  const auto read = find_input(arguments);
+  if (!read || !read->repeats_key()) return std::nullopt;
+  // Which key: the stored reading keeps every member as written; the request reading succeeded.
   const auto document = json::parse_json(arguments_json, json::JsonReading::stored);
   if (!document) return std::nullopt;
   const auto input = document->root().find(kInputKey);

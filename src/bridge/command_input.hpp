@@ -46,8 +46,9 @@ concept RefusesRepeatedKeys = requires {
 };
 
 // "duplicate field `<key>`" for the first key that `input`'s object (the last `input`, as the
-// request reads it) gives twice; none for any other arguments.
-std::optional<std::string> repeated_input_key(std::string_view arguments_json);
+// request reads it) gives twice; none for any other arguments. `arguments` is the request
+// reading of `arguments_json`, which is read again only when a key was repeated.
+std::optional<std::string> repeated_input_key(const JsonDocument& arguments, std::string_view arguments_json);
 
 // Reads `input` as the record R; failure is the complete decoding text.
 template <InputRecord R>
@@ -56,7 +57,7 @@ std::expected<R, std::string> read_command_input(std::string_view command, const
   auto record = R::spec().read(*find_input(document));
   if (!record) return std::unexpected(decoding_text(command, record.error()));
   if constexpr (RefusesRepeatedKeys<R>) {
-    if (auto repeated = repeated_input_key(arguments.json)) return std::unexpected(decoding_text(command, *repeated));
+    if (auto repeated = repeated_input_key(document, arguments.json)) return std::unexpected(decoding_text(command, *repeated));
   }
   return record;
 }

@@ -10,7 +10,9 @@
 //                     : reject_page_promise(answer.rejection_json());  // a JSON string
 //   });
 //
-// Threads: call `dispatch` on the main thread, one call at a time, in arrival order.
+// Threads: call `dispatch` from one thread at a time, in arrival order (the desktop's command
+// thread, app::PageCalls; the test host's serving loop). The desktop also dispatches
+// `set_edit_guard`, which touches neither the database nor the pool, on its window's thread.
 // - A synchronous command decodes, runs its body and calls `reply` before `dispatch` returns.
 // - An asynchronous command (exports, photos, backups, the data check) returns at once; `reply`
 //   is called later from a pool thread, so the shell must hop back to its main loop itself.

@@ -23,6 +23,7 @@ struct CommandEnvelope {
   std::optional<std::string> entity_id{};
   std::optional<std::int64_t> expected_version{};
   nlohmann::json payload{};
+  bool payload_repeats_key = false;  // the payload object gave a key twice (its last is held)
 };
 
 // The input of `change_service_order`: the envelope in the service orders' own field order,
@@ -35,6 +36,7 @@ struct OrderChange {
   std::string employee_id;
   std::string action;
   nlohmann::json payload{};
+  bool payload_repeats_key = false;  // the payload object gave a key twice (its last is held)
 };
 
 // The input of `create_service_order`.

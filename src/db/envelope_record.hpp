@@ -9,6 +9,22 @@
 
 namespace velno::db {
 
+// The `payload` member, read with whether its object repeated a key: the few payloads that
+// refuse a repeated key look at the flag, the others keep the key's last value.
+template <class C, class Base>
+json::Field<C> payload_field(nlohmann::json Base::*payload, bool Base::*repeats_key) {
+  return json::Field<C>(
+      "payload", json::Presence::required,
+      [payload, repeats_key](C& record, json::JsonView value) {
+        record.*repeats_key = value.repeats_key();
+        return json::read_value(value, record.*payload);
+      },
+      [payload, repeats_key](C& record) {
+        record.*payload = nlohmann::json{};
+        record.*repeats_key = false;
+      });
+}
+
 template <class C>
 json::RecordSpec<C> envelope_record_spec(std::string_view name) {
   return json::RecordSpec<C>{name, json::UnknownKeys::refuse, {
@@ -17,7 +33,7 @@ json::RecordSpec<C> envelope_record_spec(std::string_view name) {
       json::field<C, std::string>("action", &C::action),
       json::field<C, std::optional<std::string>>("entity_id", &C::entity_id),
       json::field<C, std::optional<std::int64_t>>("expected_version", &C::expected_version),
-      json::field<C, nlohmann::json>("payload", &C::payload),
+      payload_field<C>(&CommandEnvelope::payload, &CommandEnvelope::payload_repeats_key),
   }};
 }
 

@@ -9,11 +9,13 @@
 
 namespace velno::exports {
 
-// Input of `export_inspection_pdf` and `export_service_order_pdf`; undeclared keys ignored.
+// Input of `export_inspection_pdf` and `export_service_order_pdf`; undeclared keys ignored,
+// repeated ones refused.
 struct PdfExport {
   std::vector<std::uint8_t> bytes;
   std::uint32_t number = 0;
 
+  static constexpr bool kRefusesRepeatedKeys = true;  // a key given twice is refused
   static const json::RecordSpec<PdfExport>& spec();
 };
 
@@ -23,6 +25,7 @@ struct EstimatePdf {
   std::uint32_t number = 0;
   std::uint32_t revision = 0;
 
+  static constexpr bool kRefusesRepeatedKeys = true;  // a key given twice is refused
   static const json::RecordSpec<EstimatePdf>& spec();
 };
 
@@ -30,6 +33,7 @@ struct EstimatePdf {
 struct ReportPdfExport {
   std::vector<std::uint8_t> bytes;
 
+  static constexpr bool kRefusesRepeatedKeys = true;  // a key given twice is refused
   static const json::RecordSpec<ReportPdfExport>& spec();
 };
 

@@ -90,10 +90,8 @@ std::string document_number(std::int64_t number) {
 
 std::expected<nlohmann::json, std::string> order_finance_source(sqlite3* db, std::string_view kind,
                                                                 std::string_view id) {
-  if (kind == "estimate") {
-    TRY(parse_record_id(id));
-    return estimate_source(db, id);
-  }
+  TRY(parse_record_id(id));
+  if (kind == "estimate") return estimate_source(db, id);
   if (kind == "purchase_receipt") return receipt_source(db, id);
   return std::unexpected("Origem financeira inválida.");
 }

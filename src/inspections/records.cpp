@@ -81,8 +81,8 @@ const json::RecordSpec<AddPhoto>& AddPhoto::spec() {
 const json::RecordSpec<RemovePhoto>& RemovePhoto::spec() {
   static const json::RecordSpec<RemovePhoto> spec{"RemovePhoto", json::UnknownKeys::ignore, {
       json::field("inspection_id", &RemovePhoto::inspection_id),
-      json::field("photo_id", &RemovePhoto::photo_id),
       json::field("expected_version", &RemovePhoto::expected_version),
+      json::field("photo_id", &RemovePhoto::photo_id),
   }};
   return spec;
 }

@@ -90,8 +90,8 @@ struct AddPhoto {
 // Input of `remove_inspection_photo`.
 struct RemovePhoto {
   std::string inspection_id;
-  std::string photo_id;
   std::int64_t expected_version = 0;
+  std::string photo_id;
 
   static const json::RecordSpec<RemovePhoto>& spec();
 };

@@ -102,6 +102,11 @@ std::optional<JsonView> JsonView::find(std::string_view wanted) const {
   return std::nullopt;
 }
 
+bool JsonView::repeats_key() const {
+  const auto& objects = document_->repeating_objects_;
+  return kind() == JsonKind::object && std::find(objects.begin(), objects.end(), index_) != objects.end();
+}
+
 std::optional<TextPosition> JsonView::start() const {
   if (index_ == kNoNode || document_->spans_.empty()) return std::nullopt;
   return document_->position(document_->spans_[index_].first);
@@ -670,16 +675,19 @@ class JsonParser {
     });
     auto& members = document_.members_;
     const std::uint64_t offset = members.size();
+    bool repeats_key = false;
     for (auto it = begin; it != scratch_members_.end(); ++it) {
       const auto next = it + 1;
       if (next != scratch_members_.end() &&
           pooled(next->key_offset, next->key_length) == pooled(it->key_offset, it->key_length)) {
+        repeats_key = true;
         continue;  // a later occurrence of the same key follows
       }
       members.push_back(*it);
     }
     scratch_members_.resize(first_member);
     out = add_node(JsonNode{JsonKind::object, static_cast<std::uint32_t>(members.size() - offset), offset});
+    if (repeats_key) document_.repeating_objects_.push_back(out);
     return true;
   }
 

@@ -88,6 +88,8 @@ class JsonView {
   JsonView value(std::size_t index) const;
   // The member `key` (of a repeated key, the last), if the value is an object holding it.
   std::optional<JsonView> find(std::string_view key) const;
+  // Requests: whether this object gave a key more than once (only its last occurrence is kept).
+  bool repeats_key() const;
 
   // Stored texts only (none for requests): where the value's first and last characters stand,
   // and where the closing quotation mark of member `index`'s key stands.
@@ -135,6 +137,7 @@ class JsonDocument {
   mutable std::vector<std::vector<std::uint8_t>> byte_lists_;
   std::uint32_t root_ = 0;
   bool sorted_ = true;  // requests: members sorted by key, each key once
+  std::vector<std::uint32_t> repeating_objects_;  // requests: objects that gave a key twice
   // Stored texts only: each node's span, the offsets of the line breaks, the trailing offset.
   std::vector<Span> spans_;
   std::vector<std::uint32_t> line_breaks_;

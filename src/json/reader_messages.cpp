@@ -1,16 +1,15 @@
 // The JSON reader's messages.
 #include "json/reader_messages.hpp"
 
-#include <charconv>
 #include <cstdio>
+
+#include "json/canonical_json.hpp"
 
 namespace velno::json {
 
 std::string format_floating(double value) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  std::string text(buffer, result.ptr);
-  if (text.find_first_of(".eEn") == std::string::npos) text += ".0";  // 'n': inf and nan never occur
+  std::string text;
+  append_json_double(text, value);
   return text;
 }
 

@@ -20,7 +20,7 @@ std::string describe_found(JsonView value);
 std::string quote_for_message(std::string_view text);
 
 // "floating point" form of a double: shortest text that reads back the same, always with a
-// decimal point or an exponent ("2020.0", "-0.0", "1.5", "1e+400" never occurs).
+// decimal point or an exponent, as the canonical JSON writes it ("2020.0", "-0.0", "1e20").
 std::string format_floating(double value);
 
 // "invalid type: <found>, expected <expectation>", placed at the value's start.

@@ -20,6 +20,10 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr std::uint32_t kMaxRecordBytes = 1 << 20;
+// Connections are served one at a time, and a sender writes its record as soon as it is
+// connected: a peer that sends nothing for this long is dropped, so that idle connections
+// ahead of a real hand-over cannot make it wait out its time-out.
+constexpr std::chrono::milliseconds kFirstByteTimeout{500};
 
 std::string system_error(int error) { return std::string(std::strerror(error)) + " (" + std::to_string(error) + ")"; }
 
@@ -214,6 +218,12 @@ void SingleInstance::handle_connection(int fd) {
   socklen_t length = sizeof peer;
   if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != ::geteuid()) return;
 
+  pollfd first_byte{fd, POLLIN, 0};
+  int ready = 0;
+  do {
+    ready = ::poll(&first_byte, 1, static_cast<int>(kFirstByteTimeout.count()));
+  } while (ready < 0 && errno == EINTR);
+  if (ready <= 0) return;
   const auto deadline = Clock::now() + kHandOverTimeout;
   char header[8];
   if (!transfer(fd, header, sizeof header, deadline, false)) return;

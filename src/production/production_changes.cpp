@@ -124,10 +124,10 @@ std::expected<json, std::string> clear_task_blocks(sqlite3* db, std::string_view
 
 std::expected<json, std::string> apply_production_change(sqlite3* db, std::string_view order_id,
                                                          std::string_view action, const json& payload,
-                                                         std::string_view employee_id,
+                                                         bool payload_repeats_key, std::string_view employee_id,
                                                          std::string_view employee_name) {
   auto decoded = service_orders::read_payload<ProductionChange>(payload);
-  if (!decoded) return std::unexpected(kInvalidProductionPayload);
+  if (!decoded || payload_repeats_key) return std::unexpected(kInvalidProductionPayload);
   const ProductionChange& change = *decoded;
   TRY(parse_record_id(change.task_id));
   auto task = TRY(Statement::prepare(db, "SELECT status FROM service_order_tasks WHERE id=?1 AND order_id=?2",

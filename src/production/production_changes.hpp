@@ -29,10 +29,11 @@ std::expected<nlohmann::json, std::string> clear_task_blocks(sqlite3* db, std::s
 // "task_stage", "task_block" or "task_unblock" on one task of the order, after the caller's
 // envelope, version, employee and closed-order checks. Answers the event detail: `task_id`,
 // `note`, `before` and `after` (each `status` and `production`). The block pauses a task in
-// progress first.
+// progress first. A payload object that gave a key twice does not decode.
 std::expected<nlohmann::json, std::string> apply_production_change(sqlite3* db, std::string_view order_id,
                                                                    std::string_view action,
                                                                    const nlohmann::json& payload,
+                                                                   bool payload_repeats_key,
                                                                    std::string_view employee_id,
                                                                    std::string_view employee_name);
 

@@ -24,6 +24,7 @@ struct HistoryRead {
   std::uint64_t offset = 0;  // rows to skip, at most 1000000
   std::uint64_t limit = 0;   // page size, at most 100; 0 means 50
 
+  static constexpr bool kRefusesRepeatedKeys = true;  // a key given twice is refused
   static const json::RecordSpec<HistoryRead>& spec();
 };
 

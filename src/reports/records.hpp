@@ -10,7 +10,7 @@
 namespace velno::reports {
 
 // `ReportRead`: one report request. Every member may be left out and takes its default; null
-// is accepted only for the two identifiers; undeclared keys are refused.
+// is accepted only for the two identifiers; undeclared and repeated keys are refused.
 struct ReportRead {
   std::string kind;
   std::string from;
@@ -26,6 +26,7 @@ struct ReportRead {
   std::uint64_t offset = 0;
   std::uint64_t limit = 0;  // 0 means 50
 
+  static constexpr bool kRefusesRepeatedKeys = true;  // a key given twice is refused
   static const json::RecordSpec<ReportRead>& spec();
 };
 

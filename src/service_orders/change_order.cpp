@@ -63,7 +63,8 @@ std::expected<bridge::RawJson, std::string> change_service_order(const OrderChan
   };
   const auto production_action = [](const OrderChange& change, ChangeContext& context) -> Step {
     context.detail = TRY(production::apply_production_change(context.db, change.id, change.action, change.payload,
-                                                             change.employee_id, context.employee_name));
+                                                             change.payload_repeats_key, change.employee_id,
+                                                             context.employee_name));
     return {};
   };
   const db::ChangeAction<OrderChange> actions[] = {

@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "db/envelope_record.hpp"
 #include "json/canonical_json.hpp"
 
 namespace velno::service_orders {
@@ -42,7 +43,7 @@ const json::RecordSpec<OrderChangeInput>& OrderChangeInput::spec() {
       base_field<Self>("request_id", &OrderChange::request_id),
       base_field<Self>("employee_id", &OrderChange::employee_id),
       base_field<Self>("action", &OrderChange::action),
-      base_field<Self>("payload", &OrderChange::payload),
+      db::payload_field<Self>(&OrderChange::payload, &OrderChange::payload_repeats_key),
   }};
   return spec;
 }

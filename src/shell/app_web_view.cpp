@@ -11,6 +11,7 @@
 #include "shell/bridge_script.hpp"
 #include "shell/command_calls.hpp"
 #include "shell/scheme_response.hpp"
+#include "shell/stall_probe.hpp"
 
 namespace velno::shell {
 
@@ -44,6 +45,14 @@ AppWebView::AppWebView(app::CoreApplication& core, std::string bridge_key, bool 
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, user_script);
   webkit_user_script_unref(user_script);
+  if (test_overrides("VELNO_QA_STALLS")) {
+    WebKitUserScript* probe =
+        webkit_user_script_new(page_stall_script().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, probe);
+    webkit_user_script_unref(probe);
+    watch_window_stalls();
+  }
 
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager",
                                        content, nullptr));

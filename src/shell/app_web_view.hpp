@@ -31,8 +31,8 @@ class AppWebView {
   // (the only way a test page is ever served).
   void load_page();
 
-  // See CommandCalls::answer_first_call_ahead.
-  void answer_first_call_ahead() { calls_.answer_first_call_ahead(); }
+  // See CommandCalls::start.
+  void start_calls() { calls_.start(); }
 
  private:
   static void serve_request(WebKitURISchemeRequest* request, gpointer self);

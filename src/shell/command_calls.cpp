@@ -14,9 +14,6 @@ namespace velno::shell {
 
 namespace {
 
-// The arguments the page's first call (app::kWorkspaceCall) sends at every start.
-constexpr std::string_view kNoArguments = "{}";
-
 // The request's body: the call's arguments as the page sent them. Nothing when the stream fails.
 std::optional<std::string> read_body(WebKitURISchemeRequest* request) {
   std::string body;
@@ -42,15 +39,19 @@ SchemeResponse json_response(guint status, std::string body) {
 }  // namespace
 
 CommandCalls::CommandCalls(app::CoreApplication& core, std::string bridge_key, bool trace)
-    : core_(core), bridge_key_(std::move(bridge_key)), trace_(trace) {}
+    : bridge_key_(std::move(bridge_key)),
+      trace_(trace),
+      calls_(
+          [&core](bool local, std::string_view name, std::string arguments, bridge::Reply reply) {
+            core.dispatch(local, name, std::move(arguments), std::move(reply));
+          },
+          core.start_reads()) {}
 
 bool CommandCalls::is_call(std::string_view path) { return path.starts_with(kCallPath); }
 
 void CommandCalls::answer(WebKitURISchemeRequest* request, WebKitWebView* view) {
   const std::string_view path = webkit_uri_scheme_request_get_path(request);
   std::string name = context::percent_decode(path.substr(kCallPath.size()));
-  std::optional<app::WorkspaceAhead> first_answer;
-  if (name == app::kWorkspaceCall) first_answer = std::exchange(first_answer_, std::nullopt);
   if (std::string_view(webkit_uri_scheme_request_get_http_method(request)) != "POST") {
     finish_scheme_request(request, json_response(405, "\"POST\""));
     return;
@@ -69,13 +70,9 @@ void CommandCalls::answer(WebKitURISchemeRequest* request, WebKitWebView* view) 
   const bool local = key != nullptr && key == bridge_key_ && page != nullptr && context::is_app_address(page) &&
                      context::is_app_address(webkit_uri_scheme_request_get_uri(request));
   if (trace_) std::fprintf(stderr, "velno-trace: command %s\n", name.c_str());
-  if (first_answer && local && *arguments == kNoArguments && core_.still_current(*first_answer)) {
-    finish_scheme_request(request, json_response(200, std::move(first_answer->text)));
-    if (trace_) std::fprintf(stderr, "velno-trace: answered %s (ahead)\n", name.c_str());
-    return;
-  }
   g_object_ref(request);
-  core_.dispatch(local, name, std::move(*arguments), [request, trace = trace_, name](bridge::Answer answer) {
+  // The answer is given on the window's thread, where WebKit may be touched.
+  calls_.call(local, name, std::move(*arguments), [request, trace = trace_, name](bridge::Answer answer) {
     run_on_main([request, trace, name, answer = std::move(answer)]() mutable {
       const bool resolved = answer.resolved;
       finish_scheme_request(request, resolved ? json_response(200, std::move(answer.text))
@@ -86,6 +83,6 @@ void CommandCalls::answer(WebKitURISchemeRequest* request, WebKitWebView* view) 
   });
 }
 
-void CommandCalls::answer_first_call_ahead() { first_answer_ = core_.answer_workspace_ahead(); }
+void CommandCalls::start() { calls_.start(); }
 
 }  // namespace velno::shell

@@ -5,11 +5,11 @@
 
 #include <webkit2/webkit2.h>
 
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/core_application.hpp"
+#include "app/page_calls.hpp"
 
 namespace velno::shell {
 
@@ -26,21 +26,19 @@ class CommandCalls {
   // admits it) only when it carries the bridge key and both the page shown and the request are
   // under the application's origin; any other call is answered with the bridge's refusal. A call
   // that is not a POST gets 405 and a body that cannot be read 500, without running anything.
-  // The answer is given on the main thread, maybe later (asynchronous commands).
+  // The call runs as app::PageCalls says (off the main thread, in the page's order); its
+  // answer is given on the main thread, later.
   void answer(WebKitURISchemeRequest* request, WebKitWebView* view);
 
-  // Runs the page's first call (load_workspace, a read) now, while the window waits for its web
-  // process to start, and keeps its answer for that call. The first load_workspace call takes
-  // it, and is answered with it only when the database is unchanged since it was read (any
-  // other calls before it may have written); otherwise the call runs. Main thread, after the
-  // core's start-up.
-  void answer_first_call_ahead();
+  // Reads the page's first call (load_workspace) ahead, while the window waits for its web
+  // process to start, then the dashboard's kept sums; both off the main thread (see
+  // app::PageCalls::start). Main thread, after the core's start-up.
+  void start();
 
  private:
-  app::CoreApplication& core_;
   std::string bridge_key_;
   bool trace_;
-  std::optional<app::WorkspaceAhead> first_answer_;  // until the first load_workspace call
+  app::PageCalls calls_;  // last: its thread stops first
 };
 
 }  // namespace velno::shell

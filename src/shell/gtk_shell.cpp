@@ -139,7 +139,7 @@ void GtkShell::on_ready() {
 void GtkShell::start_or_refuse(std::expected<std::filesystem::path, std::string> started) {
   if (started) {
     gtk_widget_show_all(window_);
-    web_view_->answer_first_call_ahead();
+    web_view_->start_calls();
     return;
   }
   const std::string report = app::compose_fatal_report(started.error());

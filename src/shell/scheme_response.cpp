@@ -8,17 +8,12 @@ namespace velno::shell {
 
 namespace {
 
-// WebKit reads a scheme response in slices and sends each slice to the page's process as one
-// message. A message above 4 KiB goes through a fresh shared-memory mapping, mapped and unmapped
-// on both sides; a smaller one travels inline in the socket. Handing out slices below that bound
-// halves the system time of a large answer (measured on a 17 MB answer: 1.8 s → 0.9 s).
-constexpr gsize kSliceBytes = 3584;
-
-// A read-only stream over a string it owns, that never hands out more than kSliceBytes per read.
+// A read-only stream over a string it owns, that never hands out more than `slice` bytes per read.
 struct SliceStream {
   GInputStream parent;
   std::string* bytes;
   gsize position;
+  gsize slice;
 };
 struct SliceStreamClass {
   GInputStreamClass parent;
@@ -28,7 +23,7 @@ G_DEFINE_TYPE(SliceStream, slice_stream, G_TYPE_INPUT_STREAM)
 
 gssize slice_read(GInputStream* stream, void* buffer, gsize count, GCancellable*, GError**) {
   auto* self = reinterpret_cast<SliceStream*>(stream);
-  const gsize size = std::min({count, kSliceBytes, self->bytes->size() - self->position});
+  const gsize size = std::min({count, self->slice, self->bytes->size() - self->position});
   std::memcpy(buffer, self->bytes->data() + self->position, size);
   self->position += size;
   return static_cast<gssize>(size);
@@ -61,6 +56,7 @@ void slice_stream_class_init(SliceStreamClass* type) {
 void slice_stream_init(SliceStream* self) {
   self->bytes = nullptr;
   self->position = 0;
+  self->slice = kSliceBytes;
 }
 
 const char* reason_phrase(guint status) {
@@ -79,6 +75,7 @@ void finish_scheme_request(WebKitURISchemeRequest* request, SchemeResponse respo
   const auto size = static_cast<gint64>(response.body.size());
   auto* stream = static_cast<SliceStream*>(g_object_new(slice_stream_get_type(), nullptr));
   stream->bytes = new std::string(std::move(response.body));
+  stream->slice = response.slice_bytes;
   WebKitURISchemeResponse* answer = webkit_uri_scheme_response_new(G_INPUT_STREAM(stream), size);
   // Without a reason phrase WebKit reports every status as 200.
   webkit_uri_scheme_response_set_status(answer, response.status, reason_phrase(response.status));

@@ -87,6 +87,23 @@ TEST_F(AgendaResources, Refusals) {
   EXPECT_EQ(ok("change_agenda", save_unit(unit_payload("Box 2", "box", notes)))["notes"], notes);
 }
 
+// The unit payloads refuse a key given twice, even when its last value would do.
+TEST_F(AgendaResources, ARepeatedPayloadKeyIsRefused) {
+  const auto unit = add_resource("Box 1");
+  const auto repeating_notes = [](const json& input) {
+    std::string text = json{{"input", input}}.dump();
+    const std::string opening = R"("payload":{)";
+    text.insert(text.find(opening) + opening.size(), R"("notes":"antes",)");
+    return text;
+  };
+  const json inputs[] = {save_unit(unit_payload("Box 2")), archive_unit(unit, true)};
+  for (const auto& input : inputs) {
+    EXPECT_EQ(call("change_agenda", repeating_notes(input)), "err:Campos da agenda inválidos.") << input.dump();
+  }
+  EXPECT_EQ(count("SELECT count(*) FROM agenda_resource_events"), 1);
+  for (const auto& input : inputs) EXPECT_TRUE(call("change_agenda", input).starts_with("ok:")) << input.dump();
+}
+
 TEST_F(AgendaResources, ActiveNamesArchiveAndRestore) {
   const auto first = add_resource("Box 1");
   const auto archived = ok("change_agenda", archive_unit(first, true));

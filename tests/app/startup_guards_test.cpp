@@ -1,6 +1,8 @@
 // The identifier guard and the start-up hook's order: a refused step creates nothing.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <map>
 
 #include "app/pending_restore_hook.hpp"
@@ -176,6 +178,24 @@ TEST(PendingRestoreHook, SucceedsWithoutAMarkerAndStopsWithAnyEntryUnderItsName)
   ASSERT_FALSE(result.has_value());
   EXPECT_FALSE(result.error().empty());
   EXPECT_TRUE(std::filesystem::is_directory(scratch.path() / ".velno-restore-pending.json"));
+}
+
+// The line about a prepared restore not applied names one only when one was prepared.
+TEST(PendingRestoreHook, SaysARestoreWasNotAppliedOnlyWhenOneWasPrepared) {
+  test::ScratchFolder scratch;
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((scratch.path() / "vezivud.sqlite3").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version=999", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  const auto run = [&] {
+    testing::internal::CaptureStderr();
+    const auto result = apply_pending_restore(scratch.path(), kCommercial);
+    EXPECT_FALSE(result.has_value());
+    return testing::internal::GetCapturedStderr();
+  };
+  EXPECT_EQ(run(), "");
+  std::filesystem::create_directory(scratch.path() / ".velno-restore-pending.json");
+  EXPECT_NE(run().find("a restauração preparada não foi aplicada: "), std::string::npos);
 }
 
 }  // namespace

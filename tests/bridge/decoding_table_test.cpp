@@ -135,7 +135,7 @@ std::vector<Row> rows() {
       {"save_vehicle", R"({"input":{"year":1e-400,)" + kVehicle + "}}",
        refused("save_vehicle", "invalid type: floating point `0.0`, expected i32")},
       {"save_vehicle", R"({"input":{"year":99999999999999999999,)" + kVehicle + "}}",
-       refused("save_vehicle", "invalid type: floating point `1e+20`, expected i32")},
+       refused("save_vehicle", "invalid type: floating point `1e20`, expected i32")},
       {"save_vehicle", R"({"input":{"year":-5,)" + kVehicle + "}}", R"(ok:{"plate":"ABC","year":-5})"},
       {"save_vehicle", R"({"input":{"year":null,)" + kVehicle + "}}", R"(ok:{"plate":"ABC","year":null})"},
       {"save_vehicle", R"({"input":{)" + kVehicle + "}}", R"(ok:{"plate":"ABC","year":null})"},
@@ -225,7 +225,7 @@ std::vector<Row> rows() {
       {"save_inspection", R"({"input":{"vehicle_id":"v","damages":[],"mileage":18446744073709551615}})",
        refused("save_inspection", "invalid value: integer `18446744073709551615`, expected i64")},
       {"save_inspection", R"({"input":{"vehicle_id":"v","damages":[],"mileage":-9223372036854775809}})",
-       refused("save_inspection", "invalid type: floating point `-9223372036854775808.0`, expected i64")},
+       refused("save_inspection", "invalid type: floating point `-9.223372036854776e18`, expected i64")},
       // Change envelopes: exact, case-sensitive names; the payload kept whole, keys in order
       {"change_finance", R"({"input":{"request_id":"r","employee_id":"e","Action":"x","payload":{}}})",
        refused("change_finance",

@@ -10,11 +10,14 @@ also bounds the start-up), or its text (the page's "velno-text" line of a traced
 the system's English or of Windows: the CTest runs it under the C locale, where GTK, WebKit and the
 page engine fall back to English. Prints each view's time (see `visit_views`);
 `--within-ms` also fails a view slower than that (for runs by hand on a large workshop: the tests
-themselves bound no time); `--calls` prints when each call of a view was sent and answered.
+themselves bound no time); `--calls` prints when each call of a view was sent and answered;
+`--stalls` prints the longest stall of the window's thread and of the page's main thread while
+each view opened (the probes of a QA build, src/shell/stall_probe.hpp: gaps above 50 ms between
+turns of a 10 ms timer on each thread; "-" when none).
 
     desktop_every_view.py EXECUTABLE IDENTIFIER SCREENSHOTS_PREFIX
         (--generate WORKSHOP_TOOL SCALE | --data-home DIR) [--within-ms N] [--view-seconds N]
-        [--skip VIEW]... [--calls]
+        [--skip VIEW]... [--calls] [--stalls]
 
 --generate makes the workshop in a temporary folder with the generator tool; --data-home runs on
 DIR/IDENTIFIER as it is (a real copy: the program writes into its database).
@@ -55,6 +58,7 @@ VIEWS = [
 KEPT_LISTS = {"list_inspections", "list_estimates", "list_service_orders", "list_approved_order_sources",
               "list_employees", "load_inventory", "load_finance"}
 CONSOLE_ERROR = re.compile(r"\b(CONSOLE|JS) ERROR\b")
+STALL = re.compile(r"velno-stall: (window|page) (\d+) ms")
 # The page's own line once an answer's frame is drawn (a traced run): an answer the core has
 # sent may still be on its way to the page, or being parsed, while the screen stands still.
 TIMING = "velno-timing: "
@@ -162,6 +166,15 @@ class Copy:
                 times.append((words[2], sent[words[2]].pop(0), at - moment))
         return times
 
+    def stalls(self, start, end):
+        """The longest stall of the window's thread and of the page's main thread reported between
+        `start` and `end` (None where none)."""
+        longest = {"window": None, "page": None}
+        for at, text in self.since(start):
+            if at <= end and (found := STALL.search(text)):
+                longest[found[1]] = max(longest[found[1]] or 0, int(found[2]))
+        return longest
+
     def screen_text(self, moment, seconds=3):
         """The page's last text line since `moment`, waiting up to `seconds` for one."""
         limit = time.monotonic() + seconds
@@ -237,7 +250,8 @@ def respond(screen, key, seconds):
 
 
 def visit_views(exe, env, work, screen, pictures, seconds, skipped, report):
-    """Opens every view in turn in one copy, calling `report(view, milliseconds, calls)` for each.
+    """Opens every view in turn in one copy, calling `report(view, milliseconds, calls, call times,
+    stalls)` for each, and first for the start (no milliseconds).
     The sidebar keeps the focus on the button of the view it opened, so Tab reaches the next one;
     the page starts on the first view, which is opened last, back from the last one. A view's time
     runs from its key until its calls are answered and the screen is still, plus the time the
@@ -248,6 +262,7 @@ def visit_views(exe, env, work, screen, pictures, seconds, skipped, report):
         copy.wait_for("velno-trace: page loaded velno://app/index.html", 60)
         copy.wait_for("velno-trace: command load_personalization", max(30, seconds))
         settle(copy, screen, 0, max(60, seconds))
+        report("(start)", None, [], [], copy.stalls(0, time.monotonic()))
         window = xdotool("search", "--onlyvisible", "--name", f"^{TITLE}$")
         if len(window.split()) != 1:
             raise Failure(f"expected one window titled {TITLE}, found: {window!r}")
@@ -286,7 +301,8 @@ def visit_views(exe, env, work, screen, pictures, seconds, skipped, report):
             if english:
                 raise Failure(f"{view}: English or Windows words on screen: {english}")
             subprocess.run(["import", "-window", "root", picture], check=True)
-            report(view, (settled - pressed + busy) * 1000, calls, copy.call_times(pressed))
+            report(view, (settled - pressed + busy) * 1000, calls, copy.call_times(pressed),
+                   copy.stalls(pressed, time.monotonic()))
         copy.close(window)
     except Failure as failure:
         subprocess.run(["import", "-window", "root", picture], check=False)
@@ -306,6 +322,7 @@ def main():
     parser.add_argument("--view-seconds", type=float, default=30, help="how long a view may take to settle")
     parser.add_argument("--calls", action="store_true", help="print when each call was sent and answered")
     parser.add_argument("--skip", action="append", default=[], help="a view not to open (by hand)")
+    parser.add_argument("--stalls", action="store_true", help="print the longest stall of each thread per view")
     options = parser.parse_args()
 
     work = tempfile.mkdtemp(prefix="velno-every-view-")
@@ -319,12 +336,22 @@ def main():
             subprocess.run([tool, os.path.join(data_home, options.identifier), scale], check=True)
         env = dict(os.environ, XDG_DATA_HOME=data_home, XDG_RUNTIME_DIR=runtime, VELNO_QA_TRACE="1",
                    VELNO_QA_MESSAGE_ANSWER="cancel")
+        if options.stalls:
+            env["VELNO_QA_STALLS"] = "1"
         env.pop("WAYLAND_DISPLAY", None)
         screen = Screen()
         slow = []
 
-        def report(view, milliseconds, calls, times):
-            print(f"{view:20s} {milliseconds:7.0f} ms  {', '.join(calls) or '(the workspace held)'}", flush=True)
+        def report(view, milliseconds, calls, times, stalls):
+            longest = ""
+            if options.stalls:
+                longest = "  stalls: window {}, page {}".format(
+                    *(f"{stalls[thread]} ms" if stalls[thread] else "-" for thread in ("window", "page")))
+            if milliseconds is None:
+                if longest:
+                    print(f"{view:20s} {'':10s}{longest}", flush=True)
+                return
+            print(f"{view:20s} {milliseconds:7.0f} ms  {', '.join(calls) or '(the workspace held)'}{longest}", flush=True)
             if options.calls:
                 for name, sent, answered in times:
                     print(f"    {name:30s} sent {sent * 1000:7.0f} ms, answered {answered * 1000:7.0f} ms", flush=True)

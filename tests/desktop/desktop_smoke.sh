@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the desktop program under the current X display (the CTest wraps it in xvfb-run):
 # the page loads (and calls load_workspace when the built page has it, its start-up calls answered
-# and drawn), the window has the page's icon, a screenshot is taken, a second copy hands over and ends with 0, and closing the window
-# ends the first with 0.
+# and drawn), the window has the page's icon, a screenshot is taken, a second copy hands over and
+# ends with 0, and closing the window ends the first with 0.
 #   desktop_smoke.sh EXECUTABLE UI_DIST SCREENSHOT IDENTIFIER
 # IDENTIFIER is the executable's QA identifier: the start-up guard is asked to expect exactly it.
 set -uo pipefail
@@ -44,11 +44,9 @@ if grep -qs load_workspace "$dist"/assets/*.js; then
   wait_for "velno-trace: command load_personalization" 60 || fail "the page did not read the personalization"
   wait_settled 60 || fail "the page's start-up calls were not all answered and drawn"
 fi
-# The window carries the page's icon, which the task bar and the window switcher show.
-# (Read whole first: grep -q stops at its match, and xprop, cut off while writing the pixels, fails
-# the pipe under pipefail.)
-icon="$(xprop -name "VELNO Vezivud" _NET_WM_ICON)"
-grep -qF "Icon (128 x 128)" <<<"$icon" || fail "the window has no icon"
+# The window carries the page's icon, which the task bar and the window switcher show. grep
+# reads the whole listing: stopping at the first match would end xprop early on a broken pipe.
+xprop -name "VELNO Vezivud" _NET_WM_ICON | grep -F "Icon (128 x 128)" >/dev/null || fail "the window has no icon"
 import -window root "$screenshot" || fail "no screenshot"
 [ -s "$screenshot" ] || fail "empty screenshot"
 

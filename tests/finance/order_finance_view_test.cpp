@@ -219,11 +219,10 @@ TEST_F(OrderFinanceView, SourcesAndTheSourcesWaitingForATitle) {
   EXPECT_EQ(finance::order_finance_source(db, "estimate", ids::kIssuedRevision).error(),
             "Escolha revisão aprovada existente.");
   EXPECT_EQ(finance::order_finance_source(db, "manual", ids::kRevision).error(), "Origem financeira inválida.");
-  // Only an estimate's id must be a UUID; any other kind is refused as a kind first.
-  EXPECT_EQ(finance::order_finance_source(db, "estimate", "x").error(), "Identificador inválido.");
-  EXPECT_EQ(finance::order_finance_source(db, "Estimate", "x").error(), "Origem financeira inválida.");
-  EXPECT_EQ(finance::order_finance_source(db, "purchase_receipt", "x").error(),
-            "Recebimento de compra não encontrado.");
+  // The id is checked before the kind, whatever the kind.
+  for (const char* kind : {"estimate", "Estimate", "purchase_receipt", "manual"}) {
+    EXPECT_EQ(finance::order_finance_source(db, kind, "x").error(), "Identificador inválido.") << kind;
+  }
   EXPECT_EQ(finance::order_finance_source(db, "purchase_receipt", numbered_id(1, 1)).error(),
             "Recebimento de compra não encontrado.");
 }

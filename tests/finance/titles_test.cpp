@@ -74,7 +74,8 @@ TEST_F(FinanceTitles, ManualTitlesTakeTheirCounterpartFromTheRegisters) {
       {{{"party_name", " S "}}, "Informe entre 2 e 200 caracteres."},
       {{{"source_kind", "Manual"}}, "Escolha a origem."},
       {{{"source_kind", "Manual"}, {"source_id", kCustomer}}, "Origem financeira inválida."},
-      {{{"source_kind", "Manual"}, {"source_id", "x"}}, "Origem financeira inválida."},
+      // The source's id is checked before its kind.
+      {{{"source_kind", "Manual"}, {"source_id", "x"}}, "Identificador inválido."},
   };
   for (const auto& r : refused) EXPECT_EQ(title(r.members), std::string("err:") + r.sentence) << r.members.dump();
   // An archived customer is no counterpart any more.
@@ -149,7 +150,7 @@ TEST_F(FinanceTitles, TitlesFromAPurchaseReceipt) {
     return title(payload);
   };
   EXPECT_EQ(with({{"source_id", new_record_id()}}), "err:Recebimento de compra não encontrado.");
-  EXPECT_EQ(with({{"source_id", "x"}}), "err:Recebimento de compra não encontrado.");
+  EXPECT_EQ(with({{"source_id", "x"}}), "err:Identificador inválido.");
   EXPECT_EQ(with({{"party_id", kCustomer}}), "err:Contraparte/direção deve corresponder à origem selecionada.");
   // Another amount needs a justification of at least 3 characters.
   EXPECT_EQ(with({{"amount_cents", 2400}, {"notes", " ab "}}), "err:Informe entre 3 e 2000 caracteres.");

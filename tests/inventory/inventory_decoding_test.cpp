@@ -50,7 +50,7 @@ TEST_F(InventoryDecoding, CommandInputsAreRefusedByTheBridgeWithTheReadersText) 
       {"load_inventory_history", "", "command load_inventory_history missing required key input"},
       {"load_inventory_history", R"({"input":null})", "invalid type: null, expected struct InventoryHistory"},
       {"load_inventory_history", R"({"input":{"limit":18446744073709551616}})",
-       "invalid type: floating point `18446744073709551616.0`, expected u64"},
+       "invalid type: floating point `1.8446744073709552e19`, expected u64"},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(call(row.command, row.args),

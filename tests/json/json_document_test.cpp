@@ -23,6 +23,14 @@ TEST(JsonDocument, ObjectsAreSortedByKeyBytesWithTheLastDuplicate) {
   EXPECT_EQ(order, "B,a,ab,b,é");
   EXPECT_EQ(root.find("a")->as_unsigned(), 6u);
   EXPECT_FALSE(root.find("c"));
+  // The object remembers that it gave a key twice; a nested object without repeats does not.
+  EXPECT_TRUE(root.repeats_key());
+  const auto nested = parse_json(R"({"x":{"y":1,"z":{"w":1,"w":2}},"v":[{"u":1}]})");
+  ASSERT_TRUE(nested) << nested.error();
+  EXPECT_FALSE(nested->root().repeats_key());
+  EXPECT_FALSE(nested->root().find("x")->repeats_key());
+  EXPECT_TRUE(nested->root().find("x")->find("z")->repeats_key());
+  EXPECT_FALSE(nested->root().find("v")->element(0).repeats_key());
 }
 
 TEST(JsonDocument, ByteListsStayCompactUntilAnElementIsNotAByte) {

@@ -112,7 +112,7 @@ TEST(PersonalizationRecords, CommandInputMessages) {
       {R"({"expected_version":1,"action":"draft"})", "missing field `step`"},
       {R"({"expected_version":1.0,"action":"draft","step":0})", "invalid type: floating point `1.0`, expected i64"},
       {R"({"expected_version":9223372036854775808,"action":"draft","step":0})", "invalid value: integer `9223372036854775808`, expected i64"},
-      {R"({"expected_version":18446744073709551616,"action":"draft","step":0})", "invalid type: floating point `18446744073709551616.0`, expected i64"},
+      {R"({"expected_version":18446744073709551616,"action":"draft","step":0})", "invalid type: floating point `1.8446744073709552e19`, expected i64"},
       {R"({"expected_version":-0,"action":"draft","step":0})", "invalid type: floating point `-0.0`, expected i64"},
       {R"(null)", "invalid type: null, expected struct PersonalizationInput"},
       {R"("x")", "invalid type: string \"x\", expected struct PersonalizationInput"},

@@ -105,6 +105,27 @@ TEST_F(SingleInstanceTest, AHandOverWhoseHandlerThrowsFailsAloneAndTheNextOneIsS
   EXPECT_EQ(calls, 2);
 }
 
+TEST_F(SingleInstanceTest, IdleConnectionsDoNotHoldUpAHandOver) {
+  auto first = SingleInstance::acquire(scratch.path(), kIdentifier);
+  ASSERT_TRUE(first.has_value() && *first);
+  std::atomic<int> calls = 0;
+  (*first)->serve([&](HandOver) { ++calls; });
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const auto path = (scratch.path() / (std::string(kIdentifier) + "-siw.sock")).string();
+  std::strcpy(address.sun_path, path.c_str());
+  std::vector<int> idle;
+  for (int i = 0; i < 3; ++i) {
+    idle.push_back(::socket(AF_UNIX, SOCK_STREAM, 0));
+    ASSERT_EQ(::connect(idle.back(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  }
+  // Served in turn, each idle peer held the listener for the whole hand-over time-out.
+  const auto sent = send_hand_over(scratch.path(), kIdentifier, {"/", {}}, std::chrono::milliseconds(5000));
+  EXPECT_TRUE(sent.has_value()) << sent.error();
+  EXPECT_EQ(calls, 1);
+  for (const int fd : idle) ::close(fd);
+}
+
 TEST_F(SingleInstanceTest, ANoAnswerTimesOutWithAMessageNamingTheTimeOut) {
   // A lock holder that never listens: the sender gives up after its time-out.
   auto first = SingleInstance::acquire(scratch.path(), kIdentifier);

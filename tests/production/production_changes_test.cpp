@@ -82,6 +82,19 @@ TEST_F(ProductionChanges, StageMoves) {
   EXPECT_EQ(production("stage_code"), "drying");
 }
 
+// A key given twice in the payload is refused, even when its last value would do.
+TEST_F(ProductionChanges, ARepeatedPayloadKeyIsRefused) {
+  const json payload = {{"task_id", task_}, {"stage_code", "painting"}};
+  std::string text = json{{"input", production_input("task_stage", payload)}}.dump();
+  const std::string opening = R"("payload":{)";
+  text.insert(text.find(opening) + opening.size(), R"("stage_code":"testing",)");
+  const auto version = version_of(order_);
+  EXPECT_EQ(call("change_service_order", text), "err:Campos inválidos de produção.");
+  EXPECT_EQ(version_of(order_), version);
+  apply("task_stage", payload);
+  EXPECT_EQ(production("stage_code"), "painting");
+}
+
 TEST_F(ProductionChanges, BlocksPauseAndReleasesKeepTheStage) {
   change(order_, "task", task_payload(task_, "in_progress"));
   apply("task_stage", {{"task_id", task_}, {"stage_code", "assembly"}});

@@ -24,9 +24,9 @@ TEST(RecordHistoryCommand, DecodesItsInputAndChecksFiltersFirst) {
       {std::string(R"({"input":{"subject":"customer","id":")") + kId + R"(","kind":"Inspection"}})",
        "err:Filtros do histórico inválidos."},
       {std::string(R"({"input":["vehicle",")") + kId + R"(","",0,101]})", "err:Filtros do histórico inválidos."},
-      // The last of a key given twice is the one read.
-      {std::string(R"({"input":{"subject":"customer","id":")") + kId + R"(","kind":"x","kind":"order","limit":101}})",
-       "err:Filtros do histórico inválidos."},
+      // A key given twice is refused, even when its last value would do.
+      {std::string(R"({"input":{"subject":"customer","id":")") + kId + R"(","kind":"x","kind":"order"}})",
+       refused("duplicate field `kind`")},
       {R"({"input":{"subject":"customer","id":"x","page":1}})", refused("unknown field `page`, expected " + names)},
       {R"({"input":{"subject":"customer"}})", refused("missing field `id`")},
       {R"({"input":["customer"]})", refused("invalid length 1, expected struct HistoryRead with 5 elements")},

@@ -40,6 +40,14 @@ function formTitle(form: OpenForm): string {
 
 const skippedHour = "Horário inexistente ou inválido neste fuso.";
 
+function EmployeeOptions({ employees }: { employees: FormChoices["employees"] }) {
+  return employees.map((employee) => (
+    <option key={employee.id} value={employee.id}>
+      {employee.name}
+    </option>
+  ));
+}
+
 function SaveFields({
   draft,
   record,
@@ -126,11 +134,7 @@ function SaveFields({
                 Responsável arquivado — selecione outro
               </option>
             ) : null}
-            {choices.employees.map((employee) => (
-              <option key={employee.id} value={employee.id}>
-                {employee.name}
-              </option>
-            ))}
+            <EmployeeOptions employees={choices.employees} />
           </select>
         )}
       </Field>
@@ -364,11 +368,7 @@ export function AppointmentFormDialog({
           {(id) => (
             <select id={id} value={actor} disabled={busy} {...refusal.control("actor")} onChange={(event) => onActor(event.target.value)}>
               <option value="">Selecione</option>
-              {choices.employees.map((employee) => (
-                <option key={employee.id} value={employee.id}>
-                  {employee.name}
-                </option>
-              ))}
+              <EmployeeOptions employees={choices.employees} />
             </select>
           )}
         </Field>

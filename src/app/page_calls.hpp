@@ -1,0 +1,59 @@
+// Where and in which order the page's command calls run. The window's thread only receives a
+// call and hands it on: the bodies run on one command thread, one at a time, in the order the
+// page sent them, so the window paints and reacts while ten years of orders are read. Two kinds
+// of work stay on the window's thread, because they must not wait behind a long read:
+// - `set_edit_guard`: the close guard reads its flags when the window is asked to close, and
+//   must see what the page reported last, not what a queued call will report later. It touches
+//   only those flags (under their own lock), never the database.
+// - the page's first `load_workspace`, when the answer read ahead at start still holds: only
+//   reads were sent before it, and the window is the database's only writer (a second copy
+//   hands over; a restore is applied only before start), so nothing queued can change it.
+//   Still being read, it runs on the command thread next, before the reads waiting.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/workspace_ahead.hpp"
+#include "bridge/answer.hpp"
+#include "bridge/command_thread.hpp"
+
+namespace velno::app {
+
+// Runs one call through the dispatcher: `local` says the page is the application's own.
+using DispatchCall = std::function<void(bool local, std::string_view name, std::string arguments, bridge::Reply reply)>;
+
+// The reads done at start, before the page asks (CoreApplication's own, or a test's).
+struct StartReads {
+  std::function<std::optional<WorkspaceAhead>()> workspace_ahead;
+  std::function<bool(const WorkspaceAhead&)> still_current;
+  std::function<void()> warm_dashboard;
+};
+
+class PageCalls {
+ public:
+  PageCalls(DispatchCall dispatch, StartReads reads);
+
+  // Reads the page's first call ahead on the command thread, then, once no call waits, the
+  // dashboard's kept sums. Window's thread, after the core's start-up.
+  void start();
+
+  // One call of the page, received on the window's thread; `reply` is called exactly once, on
+  // the command thread, a pool thread or (see above) at once on this one.
+  void call(bool local, std::string name, std::string arguments, bridge::Reply reply);
+
+ private:
+  DispatchCall dispatch_;
+  StartReads reads_;
+  std::mutex ahead_mutex_;               // guards the two below
+  std::optional<WorkspaceAhead> ahead_;  // from the command thread's first work to the first call
+  bool start_read_ = false;              // the command thread has tried to read it
+  bool first_call_seen_ = false;         // window's thread only, like the one below
+  bool may_have_written_ = false;        // a call that may write was queued
+  bridge::CommandThread thread_;         // last: stopped first, while the members above exist
+};
+
+}  // namespace velno::app
