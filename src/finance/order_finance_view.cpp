@@ -10,10 +10,12 @@
 
 #include <limits>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "common/expected.hpp"
 #include "common/ids.hpp"
+#include "db/kept_with_connection.hpp"
 #include "db/rows.hpp"
 #include "db/statement.hpp"
 #include "finance/cancelled_estimate_titles.hpp"
@@ -27,6 +29,16 @@ namespace {
 
 using db::Statement;
 using Json = nlohmann::json;
+
+// The source object of an approved revision never changes: the revision's customer and
+// snapshot are frozen once it leaves draft, the estimate's header always, and approval is
+// final. Each is read once and kept with the connection; another connection's commit drops
+// them all (a restore written through one may bring back another history).
+struct KeptEstimateSources {
+  std::int64_t data_version = -1;  // of the connection when read
+  std::unordered_map<std::string, Json> by_revision;
+};
+constexpr db::KeptSlot<KeptEstimateSources> kKeptEstimateSources{"velno.finance.estimate_sources"};
 
 constexpr std::int64_t kMaxCents = 9'000'000'000'000;
 
@@ -196,11 +208,28 @@ std::expected<Json, std::string> order_finance_summary(sqlite3* db, std::string_
 }
 
 std::expected<Json, std::string> pending_finance_sources(sqlite3* db) {
+  auto& kept = *TRY(db::kept_with_connection(db, kKeptEstimateSources));
+  const auto now = TRY(db::current_generation(db));
+  if (kept.data_version != now.data_version) {
+    kept.by_revision.clear();
+    kept.data_version = now.data_version;
+  }
+  const bool may_keep = !db::in_write_transaction(db);
   Json sources = Json::array();
+  // The source of an estimate, read once per approved revision.
+  const auto estimate_source = [&](std::string_view revision_id) -> std::expected<Json, std::string> {
+    if (const auto found = kept.by_revision.find(std::string(revision_id)); found != kept.by_revision.end()) {
+      return found->second;
+    }
+    auto source = TRY(order_finance_source(db, "estimate", revision_id));
+    if (may_keep) kept.by_revision.emplace(std::string(revision_id), source);
+    return source;
+  };
   const auto add_sources = [&](std::string_view sql, std::string_view kind) -> std::expected<void, std::string> {
     auto ids = TRY(Statement::prepare(db, sql));
     while (TRY(ids.step())) {
-      auto source = TRY(order_finance_source(db, kind, ids.text_view(0)));
+      auto source = TRY(kind == "estimate" ? estimate_source(ids.text_view(0))
+                                           : order_finance_source(db, kind, ids.text_view(0)));
       if (json::json_i64_field(source, "reference_cents") > 0) sources.push_back(std::move(source));
     }
     return {};

@@ -34,7 +34,8 @@ std::expected<nlohmann::json, std::string> order_finance_summary(sqlite3* db, st
 
 // The approved revisions and purchase receipts that have no active title, newest first, each
 // as its source object (estimate sources only with a positive reference). The first refusal
-// of order_finance_source refuses the whole list.
+// of order_finance_source refuses the whole list. An approved revision's source is read once and
+// kept with the connection.
 std::expected<nlohmann::json, std::string> pending_finance_sources(sqlite3* db);
 
 }  // namespace velno::finance

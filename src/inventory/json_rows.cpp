@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
+#include <utility>
 
 #include "json/canonical_json.hpp"
 #include "json/json_text.hpp"
@@ -76,6 +78,32 @@ std::string_view column_text_view(sqlite3_stmt* statement, int column) {
   const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
   return bytes ? std::string_view(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)))
                : std::string_view();
+}
+
+namespace {
+
+// Where the text of the member `name` holding `value` lies in `row`, between its quotes.
+std::pair<std::uint32_t, std::uint32_t> member_value(std::string_view row, std::string_view name,
+                                                     std::string_view value) {
+  std::string member;
+  json::append_json_string_replacing(member, name);
+  member += ':';
+  const std::size_t value_at = member.size();
+  json::append_json_string_replacing(member, value);
+  const auto at = row.find(member);
+  if (at == std::string_view::npos) return {0, 0};
+  return {static_cast<std::uint32_t>(at + value_at + 1), static_cast<std::uint32_t>(member.size() - value_at - 2)};
+}
+
+}  // namespace
+
+ListRow written_row(std::string_view text, std::size_t begin, std::string_view id, std::string_view key_member,
+                    std::string_view key) {
+  const auto row = text.substr(begin);
+  ListRow written{.begin = begin, .end = text.size()};
+  std::tie(written.id_at, written.id_size) = member_value(row, "id", id);
+  if (!key_member.empty()) std::tie(written.key_at, written.key_size) = member_value(row, key_member, key);
+  return written;
 }
 
 }  // namespace velno::inventory

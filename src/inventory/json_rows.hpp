@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <span>
@@ -41,14 +42,24 @@ class JsonRowWriter {
   std::vector<Member> members_;
 };
 
-// A row of a list written as text: its id, what orders it besides (a product's name) and where
-// its object lies in the list's text.
+// A row of a list written as text: where its object lies in the list's text, and where in the
+// object its id and what orders it besides (a product's name) are written (the JSON strings'
+// texts, as escaped there).
+// Plain offsets, so that a list of tens of thousands of rows is copied without allocating.
 struct ListRow {
-  std::string id;
-  std::string key;
   std::size_t begin = 0;
   std::size_t end = 0;
+  std::uint32_t id_at = 0, id_size = 0;    // from `begin`
+  std::uint32_t key_at = 0, key_size = 0;  // from `begin`; none without a key
+
+  std::string_view id(std::string_view text) const { return text.substr(begin + id_at, id_size); }
+  std::string_view key(std::string_view text) const { return text.substr(begin + key_at, key_size); }
 };
+
+// The row just written to `text` from `begin`, its id `id` and its key `key` found as the
+// members "id" and `key_member` write them.
+ListRow written_row(std::string_view text, std::size_t begin, std::string_view id,
+                    std::string_view key_member = {}, std::string_view key = {});
 
 // The text of column `column` of the current row, valid until the next step (empty for NULL).
 std::string_view column_text_view(sqlite3_stmt* statement, int column);

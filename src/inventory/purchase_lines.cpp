@@ -92,7 +92,7 @@ std::expected<void, DbError> append_purchases(std::string& out, sqlite3* db, con
     if (!first) out += ',';
     first = false;
     const auto id = column_text_view(order, 0);
-    rows.push_back({.id = std::string(id), .key = {}, .begin = out.size(), .end = 0});
+    const std::size_t begin = out.size();
     const bool frozen = column_text_view(order, status_column) != "draft";
     const LinesText* found = nullptr;
     if (frozen) {
@@ -114,7 +114,7 @@ std::expected<void, DbError> append_purchases(std::string& out, sqlite3* db, con
         text += found->total;
       }
     }));
-    rows.back().end = out.size();
+    rows.push_back(written_row(out, begin, id));
   }
   out += ']';
   return {};

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -58,14 +59,13 @@ std::expected<void, DbError> append_products(std::string& out, Statement& statem
   while (TRY(statement.step())) {
     if (out.back() != '[') out += ',';
     const auto id = column_text_view(row, 0);
-    rows.push_back(
-        {.id = std::string(id), .key = std::string(column_text_view(row, name)), .begin = out.size(), .end = 0});
+    const std::size_t begin = out.size();
     const std::int64_t balance = sums.balance(id);
     const std::int64_t held = sums.reserved(id);
     const std::int64_t values[] = {balance, held, balance - held};
     TRY(writer.append_writing(
         out, [&values](std::string& text, std::size_t extra) { json::append_json_integer(text, values[extra]); }));
-    rows.back().end = out.size();
+    rows.push_back(written_row(out, begin, id, "name", column_text_view(row, name)));
   }
   out += ']';
   return {};
@@ -122,28 +122,32 @@ std::expected<std::vector<std::string>, DbError> list_order(sqlite3* db, std::st
 
 // One list of `base` written again into `out` as a JSON array, with the rows in `fresh` (their
 // texts in `fresh_text`) in place of the kept ones. The kept order holds unless a row is new or
-// its order key changed: the list's order is then read with `order_sql`.
-std::expected<void, DbError> patch_list(std::string& out, std::vector<ListRow>& rows, sqlite3* db,
+// its order key changed: the list's order is then read with `order_sql`. False when a row of that
+// order is neither kept nor read again (an id the text writes escaped): nothing can be patched.
+std::expected<bool, DbError> patch_list(std::string& out, std::vector<ListRow>& rows, sqlite3* db,
                                         std::string_view base_text, const std::vector<ListRow>& base,
                                         const std::vector<ListRow>& fresh, std::string_view fresh_text,
                                         std::string_view order_sql) {
   std::unordered_map<std::string_view, const ListRow*> replaced;
-  for (const auto& row : fresh) replaced.emplace(row.id, &row);
+  for (const auto& row : fresh) replaced.emplace(row.id(fresh_text), &row);
   std::size_t still = 0;
   for (const auto& row : base) {
-    if (const auto found = replaced.find(row.id); found != replaced.end() && found->second->key == row.key) ++still;
+    const auto found = replaced.find(row.id(base_text));
+    if (found != replaced.end() && found->second->key(fresh_text) == row.key(base_text)) ++still;
   }
   const auto append = [&](const ListRow& row, std::string_view text) {
     if (out.back() != '[') out += ',';
-    rows.push_back({.id = row.id, .key = row.key, .begin = out.size(), .end = 0});
+    ListRow moved = row;
+    moved.begin = out.size();
     out.append(text.substr(row.begin, row.end - row.begin));
-    rows.back().end = out.size();
+    moved.end = out.size();
+    rows.push_back(moved);
   };
   out += '[';
   rows.reserve(base.size() + fresh.size());
   if (still == fresh.size()) {
     for (const auto& row : base) {
-      const auto found = replaced.find(row.id);
+      const auto found = replaced.find(row.id(base_text));
       if (found == replaced.end()) {
         append(row, base_text);
       } else {
@@ -152,23 +156,24 @@ std::expected<void, DbError> patch_list(std::string& out, std::vector<ListRow>& 
     }
   } else {
     std::unordered_map<std::string_view, const ListRow*> kept;
-    for (const auto& row : base) kept.emplace(row.id, &row);
+    for (const auto& row : base) kept.emplace(row.id(base_text), &row);
     for (const auto& id : TRY(list_order(db, order_sql))) {
       if (const auto found = replaced.find(id); found != replaced.end()) {
         append(*found->second, fresh_text);
       } else if (const auto old = kept.find(id); old != kept.end()) {
         append(*old->second, base_text);
       } else {
-        return std::unexpected(db::other_error("inventory list row neither kept nor read"));
+        return false;
       }
     }
   }
   out += ']';
-  return {};
+  return true;
 }
 
-// `base` with the rows the change noted in `noted` written again, as the change's transaction sees them.
-std::expected<WholeLists, DbError> patch_lists(sqlite3* db, const WholeLists& base, const db::NotedRows& noted) {
+// `base` with the rows noted since it was kept written again, as the caller's transaction sees
+// them; none when they cannot be placed (see patch_list).
+std::expected<std::optional<WholeLists>, DbError> patch_lists(sqlite3* db, const WholeLists& base, const db::NotedRows& noted) {
   const auto sums = TRY(stock_sums(db));
   const auto products = TRY(changed_ids(
       db,
@@ -198,11 +203,15 @@ std::expected<WholeLists, DbError> patch_lists(sqlite3* db, const WholeLists& ba
   auto& out = lists.products_and_purchases;
   out.reserve(base.products_and_purchases.size() + fresh_text.size());
   out += ",\"products\":";
-  TRY(patch_list(out, lists.products, db, base.products_and_purchases, base.products, fresh_products, fresh_text,
-                 "SELECT id FROM inventory_products ORDER BY name COLLATE NOCASE,id"));
+  if (!TRY(patch_list(out, lists.products, db, base.products_and_purchases, base.products, fresh_products,
+                      fresh_text, "SELECT id FROM inventory_products ORDER BY name COLLATE NOCASE,id"))) {
+    return std::nullopt;
+  }
   out += ",\"purchases\":";
-  TRY(patch_list(out, lists.purchases, db, base.products_and_purchases, base.purchases, fresh_purchases,
-                 fresh_text, "SELECT id FROM purchase_orders ORDER BY number DESC"));
+  if (!TRY(patch_list(out, lists.purchases, db, base.products_and_purchases, base.purchases, fresh_purchases,
+                      fresh_text, "SELECT id FROM purchase_orders ORDER BY number DESC"))) {
+    return std::nullopt;
+  }
   if (noted.by_table.find("suppliers")->second.empty()) {
     lists.suppliers = base.suppliers;
   } else {
@@ -220,7 +229,9 @@ std::expected<std::shared_ptr<const WholeLists>, DbError> current_lists(sqlite3*
   if (kept.lists && kept.generation.data_version == now.data_version) {
     const auto* noted = TRY(db::noted_rows(db));
     if (noted && noted->complete && !noted->deleted) {
-      lists = std::make_shared<const WholeLists>(TRY(patch_lists(db, *kept.lists, *noted)));
+      if (auto patched = TRY(patch_lists(db, *kept.lists, *noted))) {
+        lists = std::make_shared<const WholeLists>(std::move(*patched));
+      }
     }
   }
   if (!lists) {

@@ -36,8 +36,9 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TITLE = "VELNO Vezivud"
-# Each view and the calls it sends on opening (the views of the registers read the workspace the
-# page holds since its start; a list only a dialog uses is read when that dialog opens).
+# Each view and the calls it sends on opening: the views of the registers read the workspace the
+# page holds since its start, a list read by an earlier view is kept (the employees, the
+# inspections), and lists only a dialog uses are read when it opens.
 VIEWS = [
     ("Visão geral", ["load_operations_dashboard"]),
     ("Clientes", []),
