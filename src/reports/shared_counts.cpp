@@ -28,13 +28,18 @@ std::expected<std::int64_t, std::string> count_undated_approvals(sqlite3* db) {
                "estimate_decisions WHERE action='approved' AND length(occurred_at)>=10)");
 }
 
+// The revisions holding a well-formed issue event are found by rowid, which the index on id
+// holds, and each estimate's revisions through the index on (estimate_id, revision): only an
+// estimate without such a revision has its rows (and their large snapshots) read.
 std::expected<std::int64_t, std::string> count_untracked_emissions(sqlite3* db) {
   return count(db,
-               "SELECT count(*) FROM (SELECT DISTINCT estimate_id FROM estimate_revisions WHERE snapshot IS NOT NULL) "
-               "x WHERE x.estimate_id NOT IN(SELECT er.estimate_id FROM estimate_events ev JOIN estimate_revisions er "
-               "ON er.id=ev.revision_id WHERE ev.action='issued' AND julianday(ev.created_at) IS NOT NULL AND "
-               "length(ev.created_at)>=20 AND substr(ev.created_at,11,1)='T' AND (substr(ev.created_at,-1)='Z' OR "
-               "(substr(ev.created_at,-6,1) IN('+','-') AND substr(ev.created_at,-3,1)=':')))");
+               "SELECT count(*) FROM (SELECT DISTINCT estimate_id FROM estimate_revisions) x WHERE NOT EXISTS(SELECT 1 "
+               "FROM estimate_revisions i WHERE i.estimate_id=x.estimate_id AND i.rowid IN(SELECT er.rowid FROM "
+               "estimate_events ev JOIN estimate_revisions er ON er.id=ev.revision_id WHERE ev.action='issued' AND "
+               "julianday(ev.created_at) IS NOT NULL AND length(ev.created_at)>=20 AND substr(ev.created_at,11,1)='T' "
+               "AND (substr(ev.created_at,-1)='Z' OR (substr(ev.created_at,-6,1) IN('+','-') AND "
+               "substr(ev.created_at,-3,1)=':')))) AND EXISTS(SELECT 1 FROM estimate_revisions s WHERE "
+               "s.estimate_id=x.estimate_id AND s.snapshot IS NOT NULL)");
 }
 
 }  // namespace velno::reports

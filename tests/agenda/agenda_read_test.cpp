@@ -152,7 +152,7 @@ TEST_F(AgendaRead, DefaultPageHoldsAHundred) {
   // One-minute appointments from 08:00 on.
   for (int n = 0; n < 101; ++n) {
     const auto minute = [](int m) {
-      char text[6];
+      char text[16];
       std::snprintf(text, sizeof text, "%02d:%02d", m / 60, m % 60);
       return std::string(text);
     };

@@ -54,6 +54,10 @@ VIEWS = [
     ("Relatórios", ["load_report"]),
     ("Minha oficina", ["load_specialties", "maintenance_status"]),
 ]
+# The whole lists the page keeps once received: nothing changes data while the views are visited,
+# so a view asks again only for the lists it reads on opening (above), never for another one held.
+KEPT_LISTS = {"list_inspections", "list_estimates", "list_service_orders", "list_approved_order_sources",
+              "list_employees", "load_inventory", "load_finance"}
 CONSOLE_ERROR = re.compile(r"\b(CONSOLE|JS) ERROR\b")
 STALL = re.compile(r"velno-stall: (window|page) (\d+) ms")
 # The page's own line once an answer's frame is drawn (a traced run): an answer the core has
@@ -266,6 +270,7 @@ def visit_views(exe, env, work, screen, pictures, seconds, skipped, report):
         xdotool("windowfocus", "--sync", window)
         respond(screen, "Tab", max(60, seconds))  # the first view's button
         focused = 1
+        held = set()  # the kept lists answered so far
         for position in [*range(2, len(VIEWS) + 1), 1]:
             view, expected = VIEWS[position - 1]
             if view in skipped:
@@ -283,6 +288,10 @@ def visit_views(exe, env, work, screen, pictures, seconds, skipped, report):
             except Failure as failure:
                 raise Failure(f"{view}: {failure}") from None
             focused = position + 1
+            again = sorted((held & set(calls)) - set(expected))
+            if again:
+                raise Failure(f"{view}: asked again for {again}, which the page already holds")
+            held |= KEPT_LISTS & set(calls)
             errors = copy.errors(0)
             if errors:
                 raise Failure(f"errors on {view}: {errors}")

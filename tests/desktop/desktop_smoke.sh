@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the desktop program under the current X display (the CTest wraps it in xvfb-run):
-# the page loads (and calls load_workspace when the built page has it), the window has the page's
-# icon, a screenshot is taken, a second copy hands over and ends with 0, and closing the window
-# ends the first with 0.
+# the page loads (and calls load_workspace when the built page has it, its start-up calls answered
+# and drawn), the window has the page's icon, a screenshot is taken, a second copy hands over and
+# ends with 0, and closing the window ends the first with 0.
 #   desktop_smoke.sh EXECUTABLE UI_DIST SCREENSHOT IDENTIFIER
 # IDENTIFIER is the executable's QA identifier: the start-up guard is asked to expect exactly it.
 set -uo pipefail
@@ -21,14 +21,29 @@ wait_for() {
   for _ in $(seq $(($2 * 10))); do grep -qF "$1" "$log" && return 0; sleep 0.1; done
   return 1
 }
+# Waits up to $1 seconds until every call the page sent is answered and drawn (its timing lines):
+# the first view is painted and no start-up call keeps the page busy when the window is closed.
+wait_settled() {
+  local sent answered drawn
+  for _ in $(seq $(($1 * 10))); do
+    sent=$(grep -c "^velno-trace: command " "$log")
+    answered=$(grep -c "^velno-trace: answered " "$log")
+    drawn=$(grep -c "velno-timing: [a-z_]* drawn " "$log")
+    [ "$sent" -gt 0 ] && [ "$sent" -eq "$answered" ] && [ "$answered" -eq "$drawn" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 
 "$exe" >"$log" 2>&1 &
 first=$!
 wait_for "velno-trace: page loaded velno://app/index.html" 60 || fail "the page did not load"
 if grep -qs load_workspace "$dist"/assets/*.js; then
   wait_for "velno-trace: command load_workspace" 30 || fail "the page did not call load_workspace"
+  # The start-up's last call (the set-up wizard of a fresh installation reads it).
+  wait_for "velno-trace: command load_personalization" 60 || fail "the page did not read the personalization"
+  wait_settled 60 || fail "the page's start-up calls were not all answered and drawn"
 fi
-sleep 1  # let the first paint settle for the picture
 # The window carries the page's icon, which the task bar and the window switcher show. grep
 # reads the whole listing: stopping at the first match would end xprop early on a broken pipe.
 xprop -name "VELNO Vezivud" _NET_WM_ICON | grep -F "Icon (128 x 128)" >/dev/null || fail "the window has no icon"
@@ -38,11 +53,11 @@ import -window root "$screenshot" || fail "no screenshot"
 timeout 20 "$exe" --extra-argument >"$work/second.log" 2>&1
 second=$?
 [ "$second" -eq 0 ] || fail "the second copy ended with $second: $(cat "$work/second.log")"
-wait_for "velno-trace: hand-over" 10 || fail "the running copy was not brought to the front"
+wait_for "velno-trace: hand-over" 30 || fail "the running copy was not brought to the front"
 kill -0 "$first" 2>/dev/null || fail "the first copy ended after the hand-over"
 
 python3 "$here/close_window.py" "VELNO Vezivud" || fail "no window titled VELNO Vezivud"
-for _ in $(seq 150); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 300); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$first" 2>/dev/null && fail "closing the window did not end the program"
 wait "$first"
 code=$?

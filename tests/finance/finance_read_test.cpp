@@ -150,7 +150,7 @@ class FinanceReads : public FinanceWorld {
     std::mt19937 random(seed);
     const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     const auto date = [&] {
-      char text[16];
+      char text[32];
       std::snprintf(text, sizeof text, "2024-%02d-%02d", 1 + below(12), 1 + below(28));
       return std::string(text);
     };

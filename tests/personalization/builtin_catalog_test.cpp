@@ -77,7 +77,7 @@ TEST(BuiltinCatalog, ServicesAndVocabularies) {
   const auto& catalog = builtin_catalog();
   ASSERT_EQ(catalog.services.size(), services.size());
   for (std::size_t i = 0; i < services.size(); ++i) {
-    char id[16];
+    char id[32];
     std::snprintf(id, sizeof id, "service-%03zu", i + 1);
     EXPECT_EQ(catalog.services[i], (Service{id, services[i].first, services[i].second, ""}));
   }

@@ -208,7 +208,8 @@ describe("long work on the inspections screen", () => {
     );
     fireEvent.change(screen.getByLabelText("Selecionar fotografias"), { target: { files } });
     expect(await screen.findByRole("alert")).toHaveTextContent(/Imagem inválida\. As fotos confirmadas foram preservadas\.$/);
-    await waitFor(() => expect(screen.queryByRole("progressbar")).not.toBeInTheDocument());
+    // The refusal and the end of the import are drawn together: no waiting card outlives the message.
+    expect(screen.queryByRole("progressbar")).not.toBeInTheDocument();
     expect(screen.queryAllByRole("listitem")).toEqual([]);
     expect(copied).toBe(2);
   });
