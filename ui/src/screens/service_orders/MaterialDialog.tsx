@@ -1,9 +1,9 @@
 // "Peça ou material operacional": a material of the order, its quantity typed in units and sent
 // in thousandths, its unit from the list or typed by hand ("Personalizada").
-import { Field, LabelOptions, FormattedInput } from "../../kit";
+import { Field, LabelOptions, FormattedInput, readField, type Refusal } from "../../kit";
 import { OrderDialog } from "./OrderDialog";
 import { isListedUnit, materialUnitOptions } from "./orderDocument";
-import { materialStatusLabels, type OrderMaterialPayload } from "./vocabulary";
+import { checked, materialStatusLabels, orderMaterialSchema, type OrderMaterialPayload } from "./vocabulary";
 
 export interface MaterialDraft {
   material: OrderMaterialPayload;
@@ -20,9 +20,16 @@ export function materialDraft(material: OrderMaterialPayload): MaterialDraft {
 }
 
 /** The payload of a draft: the typed quantity × 1000, rounded (an empty one is 0). */
-export function materialPayload(draft: MaterialDraft): OrderMaterialPayload {
+function materialPayload(draft: MaterialDraft): OrderMaterialPayload {
   const units = Number(draft.quantity.replace(",", "."));
   return { ...draft.material, quantity_milli: Number.isFinite(units) ? Math.round(units * 1000) : 0 };
+}
+
+/** The material to send; a refused quantity is answered beside its field. */
+export function checkedMaterial(draft: MaterialDraft): OrderMaterialPayload {
+  const material = materialPayload(draft);
+  readField("quantity", () => checked(orderMaterialSchema.shape.quantity_milli, material.quantity_milli));
+  return checked(orderMaterialSchema, material);
 }
 
 export function MaterialDialog({
@@ -30,6 +37,7 @@ export function MaterialDialog({
   busy,
   hasOperator,
   error,
+  refusal,
   onDraft,
   onSubmit,
   onClose,
@@ -39,6 +47,7 @@ export function MaterialDialog({
   busy: boolean;
   hasOperator: boolean;
   error: string;
+  refusal: Refusal;
   onDraft: (next: MaterialDraft) => void;
   onSubmit: () => void;
   onClose: () => void;
@@ -64,7 +73,7 @@ export function MaterialDialog({
           <input id={id} required maxLength={500} disabled={busy} value={material.description} onChange={(event) => patch({ description: event.target.value })} />
         )}
       </Field>
-      <Field label="Quantidade" required>
+      <Field label="Quantidade" required refusal={refusal} field="quantity">
         {(id) => (
           <FormattedInput
             kind="decimal"
@@ -72,6 +81,7 @@ export function MaterialDialog({
             required
             disabled={busy}
             value={draft.quantity}
+            {...refusal.control("quantity")}
             onChange={(typed) => onDraft({ ...draft, quantity: typed })}
           />
         )}

@@ -199,6 +199,26 @@ describe("the order record", () => {
     });
   });
 
+  it.each([
+    ["0", "Quantidade deve ser positiva."],
+    ["1000001", "Quantidade acima do limite."],
+  ])("refuses a material quantity typed %j beside the field, marked, with the focus on it", async (text, sentence) => {
+    const user = start(testOrder());
+    await chooseOperator(user);
+    await user.click(await screen.findByRole("button", { name: "Peças e materiais" }));
+    await user.click(screen.getByRole("button", { name: "Editar material Cabo" }));
+    const dialog = screen.getByRole("dialog", { name: "Peça ou material operacional" });
+    const quantity = within(dialog).getByRole("textbox", { name: "Quantidade" });
+    await user.clear(quantity);
+    await user.type(quantity, text);
+    await user.click(within(dialog).getByRole("button", { name: "Salvar material" }));
+    expect(quantity).toHaveAttribute("aria-invalid", "true");
+    expect(quantity).toHaveAccessibleDescription(sentence);
+    await waitFor(() => expect(quantity).toHaveFocus());
+    expect(within(dialog).getAllByText(sentence)).toHaveLength(1);
+    expect(changes()).toEqual([]);
+  });
+
   it("lists materials and stock movements with plain three-decimal quantities and the inventory labels", async () => {
     const order = testOrder();
     const movement = { id: "m1", sku: "FLT-01", product_name: "Filtro", unit: "unit", kind: "in", quantity_milli: 1234500,

@@ -2,7 +2,7 @@
 // order record. Every change goes through `change_service_order` from the record's operator and
 // the record is replaced with the document the core answers.
 import { useCallback, useEffect, useMemo, useState } from "react";
-import { Button, ErrorBox, SuccessBox } from "../../kit";
+import { Button, ErrorBox, SuccessBox, useRefusal } from "../../kit";
 import { errorText } from "../../lib/errors";
 import { useOperation } from "../../lib/useOperation";
 import { ChangeSender, newRequestId } from "../../lib/requests";
@@ -18,7 +18,7 @@ import { serviceOrdersApi } from "./api";
 import { CreateOrderDialog, type ApprovedSource, type CreateMode, type InspectionRow } from "./CreateOrderDialog";
 import type { PdfOptions } from "./DocumentsTab";
 import { HeaderDialog, type HeaderDraft } from "./HeaderDialog";
-import { MaterialDialog, materialDraft, materialPayload, type MaterialDraft } from "./MaterialDialog";
+import { checkedMaterial, MaterialDialog, materialDraft, type MaterialDraft } from "./MaterialDialog";
 import { OrderList, type ListFilters } from "./OrderList";
 import { OrderRecord, type RecordTab } from "./OrderRecord";
 import type { Employee, OrderDocument } from "./orderDocument";
@@ -28,7 +28,6 @@ import {
   checked,
   createOrderSchema,
   isClosedStatus,
-  orderMaterialSchema,
   orderTaskSchema,
   pickMaterialPayload,
   pickTaskPayload,
@@ -88,6 +87,7 @@ export function ServiceOrders({ query, onDirty, onBusy, open, workspace, initial
   /** The list is being read again while the kept one is shown. */
   const [reading, setReading] = useState(false);
   const [error, setError] = useState("");
+  const refusal = useRefusal();
   const [notice, setNotice] = useState("");
   const [working, setWorking] = useState(false);
   const [actor, setActor] = useState("");
@@ -212,13 +212,24 @@ export function ServiceOrders({ query, onDirty, onBusy, open, workspace, initial
   };
 
   const change = (action: string, payload: () => unknown, afterSave?: () => void) =>
-    run(() => saveChange(action, payload(), afterSave));
+    run(async () => {
+      refusal.clear();
+      let body: unknown;
+      try {
+        body = payload();
+      } catch (failure) {
+        if (refusal.take(failure)) return;
+        throw failure;
+      }
+      await saveChange(action, body, afterSave);
+    });
 
   const closeDialog = () => {
     if (busy || pending) return;
     if (dirty && !window.confirm(discardQuestion)) return;
     setDialog(null);
     setError("");
+    refusal.clear();
   };
 
   // ---- Creation -------------------------------------------------------------------------
@@ -459,8 +470,9 @@ export function ServiceOrders({ query, onDirty, onBusy, open, workspace, initial
           busy={busy}
           hasOperator={hasOperator}
           error={dialogError}
+          refusal={refusal}
           onDraft={(draft) => setDialog({ kind: "material", draft })}
-          onSubmit={() => void change("material", () => checked(orderMaterialSchema, materialPayload(dialog.draft)))}
+          onSubmit={() => void change("material", () => checkedMaterial(dialog.draft))}
           onClose={closeDialog}
           dirty={typed}
         />
