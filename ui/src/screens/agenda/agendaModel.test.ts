@@ -1,6 +1,7 @@
 // The agenda's days, windows and form payloads, pinned to New York (a zone with both clock
 // changes: 2026-03-08 skips 02:00–02:59, 2026-11-01 repeats 01:00–01:59).
 import { describe, expect, it, vi } from "vitest";
+import { FieldRefusal } from "../../kit/refusal";
 import { addDays } from "../../lib/dates";
 import { agendaRead, appointmentsOfDay, noFilters, shownDays, specialtyChoices, type AppointmentRow } from "./agendaModel";
 import { draftFor, remarkPayload, savePayload, type AppointmentDraft } from "./appointmentForm";
@@ -111,6 +112,22 @@ describe("the form's payloads", () => {
     const repeated = draft({ start: "2026-11-01T01:30", end: "2026-11-01T03:00" });
     expect(() => savePayload(repeated)).toThrow("Horário repetido por mudança de fuso. Escolha explicitamente o offset.");
     expect(savePayload({ ...repeated, startChoice: "2026-11-01T01:30:00-05:00" }).starts_at).toBe("2026-11-01T01:30:00-05:00");
+  });
+
+  it.each([
+    ["start", { start: "" }],
+    ["end", { end: "" }],
+  ])("refuses a %s whose hour is still empty beside that field", (field, fields) => {
+    // The date field gives "" until both the date and the hour are typed.
+    const refusal = (() => {
+      try {
+        savePayload(draft(fields));
+      } catch (failure) {
+        return failure;
+      }
+    })();
+    expect(refusal).toBeInstanceOf(FieldRefusal);
+    expect(refusal).toMatchObject({ field, message: "Horário inválido ou inexistente no fuso deste computador." });
   });
 
   it("reopens a stored repeated time with the offset it was stored with", () => {

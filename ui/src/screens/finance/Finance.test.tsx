@@ -124,15 +124,16 @@ describe("Finance", () => {
     expect(screen.getByText("Operação registrada no SQLite local.")).toBeInTheDocument();
   });
 
+  const openTitle = {
+    id: "t1", number: 7, direction: "receivable", category: "Serviços", description: "Revisão", amount_cents: 10000,
+    due_date: "2026-03-20", party_kind: "other", customer_id: null, supplier_id: null, party_name: "Maria",
+    source_kind: "manual", source_id: null, source_snapshot: null, notes: "", version: 1, cancelled_at: null,
+    created_at: "2026-03-01T12:00:00.000Z", order_id: null, commercial_snapshot: null, paid_cents: 0,
+  };
+
   it("asks in the 'Liquidar' dialog for what is missing, beside the field, with the focus on it", async () => {
     const user = userEvent.setup();
-    const title = {
-      id: "t1", number: 7, direction: "receivable", category: "Serviços", description: "Revisão", amount_cents: 10000,
-      due_date: "2026-03-20", party_kind: "other", customer_id: null, supplier_id: null, party_name: "Maria",
-      source_kind: "manual", source_id: null, source_snapshot: null, notes: "", version: 1, cancelled_at: null,
-      created_at: "2026-03-01T12:00:00.000Z", order_id: null, commercial_snapshot: null, paid_cents: 0,
-    };
-    api.load.mockResolvedValue({ ...answer("Cofre"), accounts: [], titles: [title] });
+    api.load.mockResolvedValue({ ...answer("Cofre"), accounts: [], titles: [openTitle] });
     show();
     await user.click(await screen.findByRole("button", { name: "Liquidar" }));
     const dialog = screen.getByRole("dialog", { name: "Liquidar título" });
@@ -153,6 +154,26 @@ describe("Finance", () => {
     expect(account).toHaveAccessibleDescription("Selecione uma conta.");
     await waitFor(() => expect(account).toHaveFocus());
     expect(operator).not.toHaveAttribute("aria-invalid");
+    expect(api.change).not.toHaveBeenCalled();
+  });
+
+  it("refuses a settlement's date typed without its hour beside the field", async () => {
+    const user = userEvent.setup();
+    api.load.mockResolvedValue({ ...answer("Cofre"), titles: [openTitle] });
+    show();
+    await user.selectOptions(await screen.findByLabelText("Responsável pelo registro"), "e1");
+    await user.click(await screen.findByRole("button", { name: "Liquidar" }));
+    const dialog = screen.getByRole("dialog", { name: "Liquidar título" });
+    await user.type(within(dialog).getByLabelText(/^Motivo/), "Pago no balcão");
+    const account = within(dialog).getByRole("combobox", { name: /^Conta da liquidação/ });
+    await user.selectOptions(account, within(account).getAllByRole("option")[1]!);
+    const occurred = within(dialog).getByLabelText(/^Data\/hora efetiva/);
+    await user.clear(occurred);
+    await user.type(occurred, "14/12/2026");
+    await user.click(within(dialog).getByRole("button", { name: "Confirmar registro" }));
+    expect(occurred).toHaveAttribute("aria-invalid", "true");
+    expect(occurred).toHaveAccessibleDescription("Campo obrigatório.");
+    await waitFor(() => expect(occurred).toHaveFocus());
     expect(api.change).not.toHaveBeenCalled();
   });
 
