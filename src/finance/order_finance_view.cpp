@@ -216,12 +216,15 @@ std::expected<Json, std::string> pending_finance_sources(sqlite3* db) {
   }
   const bool may_keep = !db::in_write_transaction(db);
   Json sources = Json::array();
-  // The source of an estimate, read once per approved revision.
+  // The source of an estimate, read once per approved revision (through one statement).
+  std::optional<EstimateSources> reader;
   const auto estimate_source = [&](std::string_view revision_id) -> std::expected<Json, std::string> {
     if (const auto found = kept.by_revision.find(std::string(revision_id)); found != kept.by_revision.end()) {
       return found->second;
     }
-    auto source = TRY(order_finance_source(db, "estimate", revision_id));
+    TRY(parse_record_id(revision_id));
+    if (!reader) reader.emplace(TRY(EstimateSources::prepare(db)));
+    auto source = TRY(reader->source(revision_id));
     if (may_keep) kept.by_revision.emplace(std::string(revision_id), source);
     return source;
   };
@@ -238,7 +241,10 @@ std::expected<Json, std::string> pending_finance_sources(sqlite3* db) {
                   "SELECT 1 FROM finance_titles t WHERE t.source_kind='estimate' AND t.source_id=r.estimate_id "
                   "AND t.source_kind<>'manual' AND t.cancelled_at IS NULL) ORDER BY r.rowid DESC",
                   "estimate"));
-  TRY(add_sources("SELECT e.id FROM inventory_events e WHERE e.action='purchase_receive' AND NOT EXISTS("
+  // Receipts through the purchases (a receipt's event is written on its purchase): the events of
+  // each purchase by their entity index, where the action alone scans every inventory event.
+  TRY(add_sources("SELECT e.id FROM purchase_orders p CROSS JOIN inventory_events e ON e.entity_id=p.id WHERE "
+                  "e.action='purchase_receive' AND NOT EXISTS("
                   "SELECT 1 FROM finance_titles t WHERE t.source_kind='purchase_receipt' AND t.source_id=e.id "
                   "AND t.source_kind<>'manual' AND t.cancelled_at IS NULL) ORDER BY e.sequence DESC",
                   "purchase_receipt"));

@@ -6,23 +6,30 @@
 #include "common/expected.hpp"
 #include "common/ids.hpp"
 #include "db/rows.hpp"
+#include "db/statement.hpp"
 #include "db/sql_functions.hpp"
 #include "finance/ledger.hpp"
 #include "json/json_fields.hpp"
 
 namespace velno::finance {
-namespace {
 
-std::expected<nlohmann::json, std::string> estimate_source(sqlite3* db, std::string_view revision_id) {
-  const auto rows = TRY(db::query_rows_json(
+std::expected<EstimateSources, std::string> EstimateSources::prepare(sqlite3* db) {
+  auto statement = TRY(db::Statement::prepare(
       db,
       "SELECT r.id AS revision_id,r.estimate_id,e.number,r.revision,r.customer_id,"
       "json_extract(r.snapshot,'$.identity.customer.name') AS party_name,json_extract(r.snapshot,'$.totals.total') "
       "AS reference_cents FROM estimate_revisions r JOIN estimates e ON e.id=r.estimate_id WHERE r.id=?1 AND "
-      "r.status='approved'",
-      revision_id));
-  if (rows.empty()) return std::unexpected("Escolha revisão aprovada existente.");
-  const auto& row = rows[0];
+      "r.status='approved'"));
+  auto names = db::column_names(statement.handle());
+  return EstimateSources(std::move(statement), std::move(names));
+}
+
+std::expected<nlohmann::json, std::string> EstimateSources::source(std::string_view revision_id) {
+  statement_.reset();
+  statement_.bind(1, revision_id);
+  const auto found = TRY(db::row_to_json_object(names_, statement_.handle()));
+  if (!found) return std::unexpected("Escolha revisão aprovada existente.");
+  const auto& row = *found;
   return nlohmann::json{
       {"key", revision_id},
       {"source_id", row["estimate_id"]},
@@ -37,6 +44,8 @@ std::expected<nlohmann::json, std::string> estimate_source(sqlite3* db, std::str
                           std::to_string(json::json_i64_field(row, "revision"))},
   };
 }
+
+namespace {
 
 std::expected<nlohmann::json, std::string> receipt_source(sqlite3* db, std::string_view event_id) {
   const auto rows = TRY(db::query_rows_json(
@@ -91,7 +100,7 @@ std::string document_number(std::int64_t number) {
 std::expected<nlohmann::json, std::string> order_finance_source(sqlite3* db, std::string_view kind,
                                                                 std::string_view id) {
   TRY(parse_record_id(id));
-  if (kind == "estimate") return estimate_source(db, id);
+  if (kind == "estimate") return TRY(EstimateSources::prepare(db)).source(id);
   if (kind == "purchase_receipt") return receipt_source(db, id);
   return std::unexpected("Origem financeira inválida.");
 }

@@ -9,10 +9,13 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "db/sql_functions.hpp"
+#include "db/statement.hpp"
 
 namespace velno::finance {
 
@@ -34,5 +37,19 @@ db::Int128 receipt_lines_total_cents(const nlohmann::json& lines);
 // Reads only.
 std::expected<nlohmann::json, std::string> order_finance_source(sqlite3* db, std::string_view kind,
                                                                 std::string_view id);
+
+// The sources of approved revisions through one prepared statement, for reading many of them:
+// source(id) answers as order_finance_source(db, "estimate", id) once the id is checked.
+class EstimateSources {
+ public:
+  static std::expected<EstimateSources, std::string> prepare(sqlite3* db);
+  std::expected<nlohmann::json, std::string> source(std::string_view revision_id);
+
+ private:
+  EstimateSources(db::Statement statement, std::vector<std::string> names)
+      : statement_(std::move(statement)), names_(std::move(names)) {}
+  db::Statement statement_;
+  std::vector<std::string> names_;
+};
 
 }  // namespace velno::finance
