@@ -1,8 +1,6 @@
 // The ledger's sums, kept with the connection (see ledger_sums.hpp).
 #include "finance/ledger_sums.hpp"
 
-#include <cstdint>
-#include <cstring>
 #include <memory>
 
 #include "common/expected.hpp"
@@ -46,14 +44,6 @@ void add_entry(LedgerMaps& sums, const db::Statement& row, InFlow in_flow) {
 }
 
 }  // namespace
-
-std::size_t IdHash::operator()(std::string_view id) const {
-  if (id.size() < 16) return std::hash<std::string_view>{}(id);
-  std::uint64_t head = 0, tail = 0;
-  std::memcpy(&head, id.data(), 8);
-  std::memcpy(&tail, id.data() + id.size() - 8, 8);
-  return static_cast<std::size_t>((head * 0x9E3779B97F4A7C15ULL) ^ (tail + id.size()) * 0xC2B2AE3D27D4EB4FULL);
-}
 
 void LedgerMaps::add_row(std::size_t, const db::Statement& row) {
   add_entry(*this, row, [](const db::Statement&) { return true; });

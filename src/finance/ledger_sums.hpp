@@ -14,6 +14,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "common/id_hash.hpp"
 #include "db/db_error.hpp"
 #include "db/growing_tables.hpp"
 #include "db/sql_functions.hpp"
@@ -21,12 +22,6 @@
 
 namespace velno::finance {
 
-// Ids hashed by their first and last eight bytes: record ids are random hex text, so those bytes
-// spread them as well as hashing every byte does, at a fraction of the cost over a long ledger.
-struct IdHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view id) const;
-};
 template <class Value>
 using ById = std::unordered_map<std::string, Value, IdHash, std::equal_to<>>;
 

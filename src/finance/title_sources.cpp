@@ -2,6 +2,7 @@
 #include "finance/title_sources.hpp"
 
 #include <cstdio>
+#include <string>
 
 #include "common/expected.hpp"
 #include "common/ids.hpp"
@@ -12,24 +13,15 @@
 #include "json/json_fields.hpp"
 
 namespace velno::finance {
+namespace {
 
-std::expected<EstimateSources, std::string> EstimateSources::prepare(sqlite3* db) {
-  auto statement = TRY(db::Statement::prepare(
-      db,
-      "SELECT r.id AS revision_id,r.estimate_id,e.number,r.revision,r.customer_id,"
-      "json_extract(r.snapshot,'$.identity.customer.name') AS party_name,json_extract(r.snapshot,'$.totals.total') "
-      "AS reference_cents FROM estimate_revisions r JOIN estimates e ON e.id=r.estimate_id WHERE r.id=?1 AND "
-      "r.status='approved'"));
-  auto names = db::column_names(statement.handle());
-  return EstimateSources(std::move(statement), std::move(names));
-}
+// An approved revision's source columns, before the statement's FROM.
+constexpr std::string_view kEstimateSourceColumns =
+    "SELECT r.id AS revision_id,r.estimate_id,e.number,r.revision,r.customer_id,"
+    "json_extract(r.snapshot,'$.identity.customer.name') AS party_name,json_extract(r.snapshot,'$.totals.total') "
+    "AS reference_cents ";
 
-std::expected<nlohmann::json, std::string> EstimateSources::source(std::string_view revision_id) {
-  statement_.reset();
-  statement_.bind(1, revision_id);
-  const auto found = TRY(db::row_to_json_object(names_, statement_.handle()));
-  if (!found) return std::unexpected("Escolha revisão aprovada existente.");
-  const auto& row = *found;
+nlohmann::json estimate_source_object(std::string_view revision_id, const nlohmann::json& row) {
   return nlohmann::json{
       {"key", revision_id},
       {"source_id", row["estimate_id"]},
@@ -45,7 +37,15 @@ std::expected<nlohmann::json, std::string> EstimateSources::source(std::string_v
   };
 }
 
-namespace {
+std::expected<nlohmann::json, std::string> estimate_source(sqlite3* db, std::string_view revision_id) {
+  const auto rows = TRY(db::query_rows_json(
+      db,
+      std::string(kEstimateSourceColumns) +
+          "FROM estimate_revisions r JOIN estimates e ON e.id=r.estimate_id WHERE r.id=?1 AND r.status='approved'",
+      revision_id));
+  if (rows.empty()) return std::unexpected("Escolha revisão aprovada existente.");
+  return estimate_source_object(revision_id, rows[0]);
+}
 
 std::expected<nlohmann::json, std::string> receipt_source(sqlite3* db, std::string_view event_id) {
   const auto rows = TRY(db::query_rows_json(
@@ -100,9 +100,28 @@ std::string document_number(std::int64_t number) {
 std::expected<nlohmann::json, std::string> order_finance_source(sqlite3* db, std::string_view kind,
                                                                 std::string_view id) {
   TRY(parse_record_id(id));
-  if (kind == "estimate") return TRY(EstimateSources::prepare(db)).source(id);
+  if (kind == "estimate") return estimate_source(db, id);
   if (kind == "purchase_receipt") return receipt_source(db, id);
   return std::unexpected("Origem financeira inválida.");
+}
+
+std::expected<void, std::string> approved_estimate_sources(
+    sqlite3* db, std::string_view revision_ids,
+    const std::function<void(std::string_view revision_id, nlohmann::json source)>& found) {
+  // One statement for them all: by the revisions' key, from the list, where a statement run once
+  // per revision is prepared again on every run (its bound id is compared with a partial index).
+  auto rows = TRY(db::Statement::prepare(
+      db,
+      std::string(kEstimateSourceColumns) +
+          "FROM json_each(?1) j CROSS JOIN estimate_revisions r ON r.id=j.value JOIN estimates e ON "
+          "e.id=r.estimate_id WHERE r.status='approved'",
+      {revision_ids}));
+  const auto names = db::column_names(rows.handle());
+  while (auto row = TRY(db::row_to_json_object(names, rows.handle()))) {
+    const auto& id = (*row)["revision_id"].get_ref<const std::string&>();
+    found(id, estimate_source_object(id, *row));
+  }
+  return {};
 }
 
 }  // namespace velno::finance

@@ -7,15 +7,13 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "db/sql_functions.hpp"
-#include "db/statement.hpp"
 
 namespace velno::finance {
 
@@ -38,18 +36,11 @@ db::Int128 receipt_lines_total_cents(const nlohmann::json& lines);
 std::expected<nlohmann::json, std::string> order_finance_source(sqlite3* db, std::string_view kind,
                                                                 std::string_view id);
 
-// The sources of approved revisions through one prepared statement, for reading many of them:
-// source(id) answers as order_finance_source(db, "estimate", id) once the id is checked.
-class EstimateSources {
- public:
-  static std::expected<EstimateSources, std::string> prepare(sqlite3* db);
-  std::expected<nlohmann::json, std::string> source(std::string_view revision_id);
-
- private:
-  EstimateSources(db::Statement statement, std::vector<std::string> names)
-      : statement_(std::move(statement)), names_(std::move(names)) {}
-  db::Statement statement_;
-  std::vector<std::string> names_;
-};
+// The source of each approved revision named in `revision_ids` (a JSON array of checked ids),
+// as order_finance_source(db, "estimate", id) answers it, handed to `found` in no set order; an
+// id that is no approved revision is left out. Reads only.
+std::expected<void, std::string> approved_estimate_sources(
+    sqlite3* db, std::string_view revision_ids,
+    const std::function<void(std::string_view revision_id, nlohmann::json source)>& found);
 
 }  // namespace velno::finance
