@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "common/expected.hpp"
+#include "common/id_hash.hpp"
 #include "common/ids.hpp"
 #include "db/kept_answer.hpp"
 #include "db/kept_with_connection.hpp"
@@ -72,12 +73,39 @@ std::expected<void, db::DbError> add_item(ItemSums& sum, const db::Statement& ro
   return {};
 }
 
-using SumsByRevision = std::unordered_map<std::string, ItemSums>;
+using SumsByRevision = std::unordered_map<std::string, ItemSums, IdHash, std::equal_to<>>;
 
+void add_sums(ItemSums& to, const ItemSums& from) {
+  to.past_limit = to.past_limit || from.past_limit;
+  to.subtotal += from.subtotal;
+  to.known_cost += from.known_cost;
+}
+
+// A revision's items are saved together, so they mostly lie next to each other in table order:
+// each run of one revision's items is summed on its own and added to the map once.
 std::expected<SumsByRevision, db::DbError> sum_items(sqlite3* db) {
   auto rows = TRY(db::Statement::prepare(db, "SELECT revision_id,quantity_milli,price_cents,cost_cents FROM estimate_items"));
   SumsByRevision sums;
-  while (TRY(rows.step())) TRY(add_item(sums[std::string(rows.text_view(0))], rows, 1));
+  std::string revision;
+  std::optional<ItemSums> run;
+  const auto end_run = [&] {
+    if (!run) return;
+    const auto found = sums.find(revision);
+    if (found == sums.end()) {
+      sums.emplace(revision, *run);
+    } else {
+      add_sums(found->second, *run);
+    }
+  };
+  while (TRY(rows.step())) {
+    if (!run || rows.text_view(0) != revision) {
+      end_run();
+      revision = rows.text_view(0);
+      run.emplace();
+    }
+    TRY(add_item(*run, rows, 1));
+  }
+  end_run();
   return sums;
 }
 

@@ -33,7 +33,10 @@ bool is_payment(std::string_view kind) { return kind == "payment" || kind == "pa
 template <class InFlow>
 void add_entry(LedgerMaps& sums, const db::Statement& row, InFlow in_flow) {
   const std::int64_t signed_cents = row.integer(4);
-  add_to(sums.balances, row.text_view(1), [&](db::Int128& balance) { balance += signed_cents; });
+  add_to(sums.accounts, row.text_view(1), [&](AccountSums& account) {
+    account.balance += signed_cents;
+    ++account.entries;
+  });
   if (row.is_null(2)) return;
   const std::int64_t amount = row.integer(5);
   const bool flows = is_payment(row.text_view(3)) && in_flow(row);
@@ -50,7 +53,12 @@ void LedgerMaps::add_row(std::size_t, const db::Statement& row) {
 }
 
 void LedgerMaps::add_later(LedgerMaps&& later) {
-  for (const auto& [id, value] : later.balances) add_to(balances, id, [&](db::Int128& sum) { sum += value; });
+  for (const auto& [id, value] : later.accounts) {
+    add_to(accounts, id, [&](AccountSums& sums) {
+      sums.balance += value.balance;
+      sums.entries += value.entries;
+    });
+  }
   for (const auto& [id, value] : later.titles) {
     add_to(titles, id, [&](TitleSums& sums) {
       sums.paid += value.paid;
@@ -59,10 +67,13 @@ void LedgerMaps::add_later(LedgerMaps&& later) {
   }
 }
 
-db::Int128 LedgerSums::balance(std::string_view account) const {
-  db::Int128 total = 0;
+AccountSums LedgerSums::account(std::string_view account) const {
+  AccountSums total;
   for (const LedgerMaps* maps : {&seen_.kept(), &seen_.recent()}) {
-    if (const auto found = maps->balances.find(account); found != maps->balances.end()) total += found->second;
+    if (const auto found = maps->accounts.find(account); found != maps->accounts.end()) {
+      total.balance += found->second.balance;
+      total.entries += found->second.entries;
+    }
   }
   return total;
 }

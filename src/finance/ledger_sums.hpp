@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -31,9 +32,15 @@ struct TitleSums {
   db::Int128 flow = 0;
 };
 
+// What an account's entries add up to: its balance and how many there are.
+struct AccountSums {
+  db::Int128 balance = 0;
+  std::int64_t entries = 0;
+};
+
 struct LedgerMaps {
-  ById<db::Int128> balances;  // by account
-  ById<TitleSums> titles;     // by title
+  ById<AccountSums> accounts;  // by account
+  ById<TitleSums> titles;      // by title
 
   void add_row(std::size_t table, const db::Statement& row);  // an entry of the whole ledger
   void add_later(LedgerMaps&& later);
@@ -43,7 +50,7 @@ struct LedgerMaps {
 class LedgerSums {
  public:
   explicit LedgerSums(db::SeenSums<LedgerMaps> seen) : seen_(std::move(seen)) {}
-  db::Int128 balance(std::string_view account) const;
+  AccountSums account(std::string_view account) const;
   TitleSums title(std::string_view title) const;
 
  private:
