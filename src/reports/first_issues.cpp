@@ -5,16 +5,15 @@
 #include <array>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "common/civil_date.hpp"
 #include "common/expected.hpp"
+#include "common/text_table.hpp"
 #include "db/db_error.hpp"
 #include "db/kept_with_connection.hpp"
 #include "db/statement.hpp"
-#include "inventory/stock_sums.hpp"
 #include "reports/sum_functions.hpp"
 
 namespace velno::reports {
@@ -28,8 +27,8 @@ const std::array<std::string, 1> kTablesRead{"estimate_events"};
 
 struct KeptFirstIssues {
   KeptFromTables state;
-  std::unordered_map<std::string, std::string, inventory::TextHash, std::equal_to<>> key_by_revision;
-  // (key, revision) of every entry above, ascending; views into the map's nodes, which stay put
+  TextTable<std::string> key_by_revision;
+  // (key, revision) of every entry above, ascending; views into the table, which no longer grows
   std::vector<std::pair<std::string_view, std::string_view>> revisions_by_key;
 };
 
@@ -88,12 +87,12 @@ void first_issue(sqlite3_context* context, int, sqlite3_value** arguments) {
   const auto* kept = static_cast<const KeptFirstIssues*>(sqlite3_user_data(context));
   const auto id = prepared_id_argument(context, arguments, kept->state.prepared_changes);
   if (!id) return;
-  const auto found = kept->key_by_revision.find(*id);
-  if (found == kept->key_by_revision.end()) {
+  const auto* key = kept->key_by_revision.find(*id);
+  if (!key) {
     sqlite3_result_null(context);
     return;
   }
-  sqlite3_result_text(context, found->second.data(), static_cast<int>(found->second.size()), SQLITE_TRANSIENT);
+  sqlite3_result_text(context, key->data(), static_cast<int>(key->size()), SQLITE_TRANSIENT);
 }
 
 std::string_view text_argument(sqlite3_value* value) {
@@ -126,19 +125,19 @@ void first_issue_revisions(sqlite3_context* context, int, sqlite3_value** argume
 // Reads every key again into `kept`; on a failure `kept` holds what it held.
 std::expected<void, std::string> read_first_issues(sqlite3* db, KeptFirstIssues& kept) {
   decltype(KeptFirstIssues::key_by_revision) key_by_revision;
-  key_by_revision.reserve(kept.key_by_revision.size());
   auto rows = TRY(db::Statement::prepare(db, kIssueEvents));
   auto other = TRY(db::Statement::prepare(db, kOtherIssueKey));
   while (TRY(rows.step())) {
     auto key = TRY(issue_key(rows, other));
     if (!key) continue;
-    const auto [at, added] = key_by_revision.try_emplace(std::string(rows.text_view(0)), std::move(*key));
-    if (!added && *key < at->second) at->second = std::move(*key);
+    auto& least = key_by_revision[rows.text_view(0)];
+    if (least.empty() || *key < least) least = std::move(*key);
   }
   kept.key_by_revision = std::move(key_by_revision);
   kept.revisions_by_key.clear();
   kept.revisions_by_key.reserve(kept.key_by_revision.size());
-  for (const auto& [revision, key] : kept.key_by_revision) kept.revisions_by_key.emplace_back(key, revision);
+  kept.key_by_revision.for_each(
+      [&](std::string_view revision, const std::string& key) { kept.revisions_by_key.emplace_back(key, revision); });
   std::ranges::sort(kept.revisions_by_key);
   return {};
 }
