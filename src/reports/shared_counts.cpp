@@ -24,12 +24,15 @@ std::expected<std::int64_t, std::string> count(sqlite3* db, std::string_view sql
 
 }  // namespace
 
+// An estimate's latest approved revision is the approved one without a later approved revision
+// ((estimate_id, revision) is unique and indexed): each approved revision's row is read once,
+// not once for the latest revisions' set and again for the join.
 std::expected<std::int64_t, std::string> count_undated_approvals(sqlite3* db) {
   return count(db,
-               "SELECT count(*) FROM estimate_revisions r JOIN (SELECT estimate_id,max(revision) AS revision FROM "
-               "estimate_revisions WHERE status='approved' GROUP BY estimate_id) m ON m.estimate_id=r.estimate_id AND "
-               "m.revision=r.revision WHERE r.status='approved' AND r.id NOT IN(SELECT revision_id FROM "
-               "estimate_decisions WHERE action='approved' AND length(occurred_at)>=10)");
+               "SELECT count(*) FROM estimate_revisions r WHERE r.status='approved' AND NOT EXISTS(SELECT 1 FROM "
+               "estimate_revisions n WHERE n.estimate_id=r.estimate_id AND n.status='approved' AND "
+               "n.revision>r.revision) AND r.id NOT IN(SELECT revision_id FROM estimate_decisions WHERE "
+               "action='approved' AND length(occurred_at)>=10)");
 }
 
 // The revisions holding a well-formed issue event are those with a first issue key (kept from
