@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "common/expected.hpp"
 #include "db/kept_with_connection.hpp"
@@ -29,6 +30,10 @@ using db::Statement;
 struct KeptLists {
   db::Generation generation;  // when `lists` were read or brought up to date; noting since
   std::shared_ptr<const WholeLists> lists;
+  // The last lists read inside a write transaction, and when: kept only once that transaction
+  // is known to have committed (keep_whole_lists_committed).
+  db::Generation read_in_write;
+  std::shared_ptr<const WholeLists> uncommitted;
 };
 constexpr db::KeptSlot<KeptLists> kKeptLists{"velno.inventory.whole_lists"};
 
@@ -260,6 +265,7 @@ std::expected<std::optional<WholeLists>, DbError> patch_lists(sqlite3* db, const
 // The lists as the caller's transaction sees them, kept when `keep` (what it sees is committed).
 std::expected<std::shared_ptr<const WholeLists>, DbError> current_lists(sqlite3* db, bool keep) {
   auto& kept = *TRY(db::kept_with_connection(db, kKeptLists));
+  kept.uncommitted = nullptr;  // a later read supersedes it
   const auto now = TRY(db::current_generation(db));
   if (kept.lists && kept.generation == now) return kept.lists;
   std::shared_ptr<const WholeLists> lists;
@@ -280,6 +286,9 @@ std::expected<std::shared_ptr<const WholeLists>, DbError> current_lists(sqlite3*
     TRY(db::start_noting_rows(db, kNotedTables));
     kept.lists = lists;
     kept.generation = now;
+  } else if (db::in_write_transaction(db)) {
+    kept.uncommitted = lists;
+    kept.read_in_write = now;
   }
   return lists;
 }
@@ -293,6 +302,21 @@ std::expected<std::shared_ptr<const WholeLists>, DbError> whole_lists(sqlite3* d
 std::expected<void, DbError> prepare_whole_lists(sqlite3* db) {
   TRY(current_lists(db, true));
   return {};
+}
+
+void keep_whole_lists_committed(sqlite3* db, bool committed) {
+  const auto kept_lists = db::kept_with_connection(db, kKeptLists);
+  if (!kept_lists) return;
+  auto& kept = **kept_lists;
+  const auto lists = std::exchange(kept.uncommitted, nullptr);
+  if (!committed || !lists || db::in_write_transaction(db)) return;
+  // Nothing written since the read, on this connection or another: the lists are the rows now.
+  const auto now = db::current_generation(db);
+  if (!now || *now != kept.read_in_write) return;
+  kept.lists = nullptr;
+  if (!db::start_noting_rows(db, kNotedTables)) return;
+  kept.lists = lists;
+  kept.generation = *now;
 }
 
 }  // namespace velno::inventory

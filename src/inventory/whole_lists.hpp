@@ -46,4 +46,10 @@ std::expected<std::shared_ptr<const WholeLists>, db::DbError> whole_lists(sqlite
 // the lists are kept, so that the change's own answer reads again only the rows it writes.
 std::expected<void, db::DbError> prepare_whole_lists(sqlite3* db);
 
+// After a write transaction ended: when `committed` (its COMMIT answered OK), the lists its last
+// read saw become the kept ones, so that the next change starts from them rather than patching
+// them again. After a rollback or a failed COMMIT they are dropped: they hold what was undone,
+// and the connection's generation does not tell (an undone write leaves it where it was).
+void keep_whole_lists_committed(sqlite3* db, bool committed);
+
 }  // namespace velno::inventory

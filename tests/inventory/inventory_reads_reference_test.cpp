@@ -568,6 +568,22 @@ TEST_F(InventoryReadsReference, EveryKindOfChangeAnswersTheWorkingSetAsTheRefere
          return change("movement_create", product, version_of("inventory_products", product),
                        {{"kind", "in"}, {"quantity_milli", 1000}, {"notes", "Depois da recusa"}});
        }},
+      {"a movement after one whose COMMIT failed once its answer was read",
+       [&] {
+         const auto set_commit_hook = [&](int (*hook)(void*)) {
+           auto guard = db::lock_database(*database_);
+           ASSERT_TRUE(guard);
+           sqlite3_commit_hook(guard->connection(), hook, nullptr);
+         };
+         set_commit_hook([](void*) { return 1; });  // the COMMIT turns into a rollback
+         EXPECT_FALSE(refused("movement_create", product, version_of("inventory_products", product),
+                              {{"kind", "in"}, {"quantity_milli", 7000}, {"notes", "Desfeita no COMMIT"}})
+                          .empty());
+         set_commit_hook(nullptr);
+         expect_default_workspace("after the failed COMMIT");
+         return change("movement_create", product, version_of("inventory_products", product),
+                       {{"kind", "in"}, {"quantity_milli", 1000}, {"notes", "Depois do COMMIT falho"}});
+       }},
   };
   for (const auto& step : steps) {
     const auto answer = step.change();
