@@ -93,14 +93,21 @@ constexpr std::string_view kReservationJoins =
 constexpr std::string_view kReservationMatch =
     "(?2 IS NULL OR b.order_id=?2) AND velno_search(p.sku||' '||p.name||' '||o.number||' '||first.notes||' '||"
     "actor.employee_name||' '||COALESCE(mat.description,'')) LIKE ?1 ESCAPE '\\'";
+// The balance view's columns of the reservation `b`, summed from its own entries through their
+// index: the view, asked for one reservation at a time, costs far more.
 constexpr std::string_view kReservationColumns =
-    "b.*,p.sku,p.name AS product_name,p.unit,p.version AS product_version,o.number AS order_number,o.status AS "
+    "b.id,b.product_id,b.order_id,b.material_id,b.initial_entry_id,b.created_at,"
+    "(SELECT coalesce(sum(e.delta_milli),0) FROM inventory_reservation_entries e WHERE e.reservation_id=b.id) "
+    "AS remaining_milli,"
+    "(SELECT count(e.id) FROM inventory_reservation_entries e WHERE e.reservation_id=b.id) AS version,"
+    "(SELECT coalesce(sum(CASE WHEN e.kind='reserve' THEN e.quantity_milli END),0) FROM "
+    "inventory_reservation_entries e WHERE e.reservation_id=b.id) AS original_milli,"
+    "p.sku,p.name AS product_name,p.unit,p.version AS product_version,o.number AS order_number,o.status AS "
     "order_status,mat.description AS material_description,first.notes,actor.employee_name";
 
-// The reservations page: the matching reservations are found in the table itself (the view has
-// exactly one row per reservation), and only the page's are summed through the view, one by one
-// (an equality on the view's id reaches its grouping; a list of ids would sum them all). `total`:
-// the count of every reservation, the list's size without a search or an order.
+// The reservations page: the matching reservations are found in the table itself (the balance
+// view has exactly one row per reservation), and only the page's are summed. `total`: the count
+// of every reservation, the list's size without a search or an order.
 std::expected<void, DbError> list_reservation_balances(std::string& out, sqlite3* db, std::string_view pattern,
                                                  std::string_view needle, const std::optional<std::string>& order,
                                                  const Page& page, bool searching, std::int64_t total) {
@@ -125,10 +132,10 @@ std::expected<void, DbError> list_reservation_balances(std::string& out, sqlite3
                            page));
   }
   out += "\"reservations\":";
-  TRY(append_rows_each(
-      out, db,
-      sql_text({"SELECT ", kReservationColumns, " FROM inventory_reservation_balances b", kReservationJoins, " WHERE b.id=?1"}),
-      picked.texts));
+  TRY(append_rows(out, db,
+                  sql_text({"SELECT ", kReservationColumns, " FROM inventory_reservations b", kReservationJoins,
+                            " WHERE b.id IN (SELECT value FROM json_each(?1)) ORDER BY b.created_at DESC,b.id DESC"}),
+                  picked.keys));
   out += ",\"reservations_total\":";
   json::append_json_integer(out, picked.total);
   return {};
