@@ -13,10 +13,12 @@
 #include <expected>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "db/db_error.hpp"
 #include "inventory/json_rows.hpp"
+#include "inventory/stock_sums.hpp"
 
 namespace velno::inventory {
 
@@ -28,12 +30,28 @@ struct ListCounts {
   std::int64_t events = 0;
 };
 
+// A row of a kept list: the block that holds it and where it lies in that block.
+struct PlacedRow {
+  std::uint32_t block = 0;
+  ListRow row;
+};
+
+// Each row's place in its list by id.
+using RowPlaces = std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>>;
+
 struct WholeLists {
-  std::string products_and_purchases;  // ,"products":[…],"purchases":[…]
-  std::string suppliers;               // ,"suppliers":[…]
-  std::vector<ListRow> products;       // in list order, within products_and_purchases
-  std::vector<ListRow> purchases;      // the same
+  // ,"products":[…],"purchases":[…] cut into blocks of whole rows of one list each (with the
+  // text between rows): a change writes again only the blocks of the rows it changed, and the
+  // lists before and after it share the others.
+  std::vector<std::shared_ptr<const std::string>> blocks;
+  std::size_t blocks_size = 0;       // their bytes together
+  std::vector<PlacedRow> products;   // in list order
+  std::vector<PlacedRow> purchases;  // the same
+  std::shared_ptr<const RowPlaces> product_places, purchase_places;
+  std::string suppliers;             // ,"suppliers":[…]
   ListCounts counts;
+
+  void append_products_and_purchases(std::string& out) const;
 };
 
 // The whole lists as the caller's transaction sees them: the kept ones, brought up to date

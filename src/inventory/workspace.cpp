@@ -162,13 +162,13 @@ std::expected<void, DbError> write_workspace(std::string& out, sqlite3* db, cons
   const auto lists = TRY(whole_lists(db));
   // The text is written into fresh memory on every call; its huge pages make that cost a fault
   // per 2 MiB rather than per 4 KiB (most of the read's time otherwise).
-  out.reserve(out.size() + lists->products_and_purchases.size() + lists->suppliers.size() + kPagedListsSize);
+  out.reserve(out.size() + lists->blocks_size + lists->suppliers.size() + kPagedListsSize);
   platform::advise_huge_pages(out.data(), out.capacity());
   out += '{';
   TRY(append_events(out, db, lists->counts.events));
   out += ',';
   TRY(append_movements(out, db, pattern, needle, page, searching, lists->counts.movements));
-  out += lists->products_and_purchases;
+  lists->append_products_and_purchases(out);
   out += ',';
   TRY(list_reservation_balances(out, db, pattern, needle, read.reservation_order_id, page, searching,
                                 lists->counts.reservations));
