@@ -594,5 +594,70 @@ TEST_F(InventoryReadsReference, EveryKindOfChangeAnswersTheWorkingSetAsTheRefere
   expect_default_workspace("at the end");
 }
 
+// Lists long enough to be kept in several pieces: changes that rewrite rows anywhere in them
+// (several at once, at either end, longer or shorter than before) answer as the reference.
+TEST_F(InventoryReadsReference, ChangesAnywhereInLongListsAnswerAsTheReference) {
+  generate();
+  exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<600) "
+       "INSERT INTO inventory_products(id,sku,name,unit,location) SELECT printf('0d000000-0000-4000-8000-%012d',i),"
+       "'MUITOS-'||i,printf('Peça %04d',i),'unit',hex(zeroblob(50)) FROM n");
+  expect_default_workspace("first read");
+  const auto supplier = scalar("SELECT id FROM suppliers ORDER BY rowid LIMIT 1");
+  const auto by_name = [&](std::string_view direction) {
+    return scalar("SELECT id FROM inventory_products ORDER BY name COLLATE NOCASE " + std::string(direction) +
+                  ",id " + std::string(direction) + " LIMIT 1");
+  };
+  const auto entry = [&](const std::string& product, std::int64_t quantity) {
+    return change("movement_create", product, version_of("inventory_products", product),
+                  {{"kind", "in"}, {"quantity_milli", quantity}, {"notes", "Entrada"}});
+  };
+  std::string purchase;
+  struct Step {
+    const char* name;
+    std::function<json()> change;
+  };
+  const Step steps[] = {
+      {"an order of every 20th product saved",
+       [&] {
+         json items = json::array();
+         for (int i = 1; i <= 600; i += 20) {
+           items.push_back({{"product_id", scalar("SELECT printf('0d000000-0000-4000-8000-%012d'," +
+                                                  std::to_string(i) + ")")},
+                            {"quantity_milli", 1000 * (1 + i % 7)},
+                            {"unit_cost_cents", 100 + i}});
+         }
+         auto answer = change("purchase_save", std::nullopt, std::nullopt,
+                              {{"supplier_id", supplier}, {"due_date", ""}, {"notes", "Muitas"}, {"items", items}});
+         purchase = answer["changed_id"];
+         return answer;
+       }},
+      {"the order confirmed",
+       [&] { return change("purchase_status", purchase, 1, {{"status", "ordered"}, {"notes", "Confirmada"}}); }},
+      {"the order received whole",
+       [&] {
+         json items = json::array();
+         for (const auto& line : rows("SELECT id,quantity_milli FROM purchase_items WHERE purchase_id=?1", {purchase})) {
+           items.push_back({{"item_id", line["id"]}, {"quantity_milli", line["quantity_milli"]}});
+         }
+         return change("purchase_receive", purchase, version_of("purchase_orders", purchase),
+                       {{"notes", "Tudo"}, {"items", items}});
+       }},
+      {"the first product by name", [&] { return entry(by_name("ASC"), 123456789); }},
+      {"the last product by name", [&] { return entry(by_name("DESC"), 1000); }},
+      {"a shorter row in the middle",
+       [&] {
+         const std::string product = "0d000000-0000-4000-8000-000000000300";
+         return change("product_save", product, version_of("inventory_products", product),
+                       {{"sku", "M3"}, {"name", "Peça 0300"}, {"unit", "unit"}, {"minimum_milli", 0}});
+       }},
+  };
+  for (const auto& step : steps) {
+    const auto answer = step.change();
+    ASSERT_TRUE(answer.is_object()) << step.name << ": " << answer;
+    EXPECT_EQ(answer["workspace"].dump(), reference_workspace("", std::nullopt, 0, 50).dump()) << step.name;
+  }
+  expect_default_workspace("at the end");
+}
+
 }  // namespace
 }  // namespace velno::test
