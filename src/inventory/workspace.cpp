@@ -29,6 +29,7 @@
 #include "inventory/movement_search.hpp"
 #include "inventory/paging.hpp"
 #include "inventory/reads.hpp"
+#include "inventory/reservation_order.hpp"
 #include "inventory/reservation_search.hpp"
 #include "inventory/whole_lists.hpp"
 #include "json/json_text.hpp"
@@ -127,9 +128,7 @@ std::expected<void, DbError> list_reservation_balances(std::string& out, sqlite3
                                  "ORDER BY created_at DESC,id DESC LIMIT ?2 OFFSET ?3",
                                  *order, page));
   } else {
-    picked = TRY(pick_page(db, total,
-                           "SELECT id FROM inventory_reservations ORDER BY created_at DESC,id DESC LIMIT ?1 OFFSET ?2",
-                           page));
+    picked = TRY(newest_reservations(db, total, page));
   }
   out += "\"reservations\":";
   TRY(append_rows(out, db,

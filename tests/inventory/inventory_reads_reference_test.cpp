@@ -560,6 +560,27 @@ TEST_F(InventoryReadsReference, EveryKindOfChangeAnswersTheWorkingSetAsTheRefere
          return change("movement_create", product, version_of("inventory_products", product),
                        {{"kind", "in"}, {"quantity_milli", 2000}, {"notes", "Depois do SQL"}});
        }},
+      {"a movement after reservations written in plain SQL, more than a page, the last newer than every other",
+       [&] {
+         const std::string many = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<60) ";
+         exec("BEGIN;" + many + "INSERT INTO inventory_events(id,request_id,command,entity_id,action,detail,"
+              "employee_id,employee_name) SELECT 'ev-many-'||i,'ev-many-'||i,'{}','" + product +
+              "','reservation_create','{}','" + kEmployee + "','Ana Souza' FROM n;" + many +
+              "INSERT INTO inventory_reservations(id,product_id,order_id,initial_entry_id,created_at) SELECT "
+              "'r-many-'||i,'" + product + "','" + kOpenOrder + "','r-many-e-'||i,printf('2998-01-01T00:00:%02d.000Z',i) "
+              "FROM n;" + many + "INSERT INTO inventory_reservation_entries(id,reservation_id,kind,quantity_milli,"
+              "event_id,notes) SELECT 'r-many-e-'||i,'r-many-'||i,'reserve',1,'ev-many-'||i,'Por SQL' FROM n;COMMIT;");
+         expect_default_workspace("after many reservations in plain SQL");
+         exec("BEGIN;INSERT INTO inventory_events(id,request_id,command,entity_id,action,detail,employee_id,"
+              "employee_name) VALUES('ev-sql-r','ev-sql-r','{}','" + product + "','reservation_create','{}','" +
+              kEmployee + "','Ana Souza');INSERT INTO inventory_reservations(id,product_id,order_id,"
+              "initial_entry_id,created_at) VALUES('r-sql','" + product + "','" + kOpenOrder +
+              "','r-sql-e','2999-01-01T00:00:00.000Z');INSERT INTO inventory_reservation_entries(id,reservation_id,"
+              "kind,quantity_milli,event_id,notes) VALUES('r-sql-e','r-sql','reserve',1000,'ev-sql-r','Por SQL');"
+              "COMMIT;");
+         return change("movement_create", product, version_of("inventory_products", product),
+                       {{"kind", "in"}, {"quantity_milli", 1000}, {"notes", "Depois da reserva"}});
+       }},
       {"a movement after a refused one",
        [&] {
          EXPECT_FALSE(refused("movement_create", product, version_of("inventory_products", product),
