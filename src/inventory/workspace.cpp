@@ -14,11 +14,12 @@
 //  - a page is chosen first by the cheapest query that yields the same rows in the same order,
 //    and only its rows are read with their joins. Without a search text every movement and
 //    every reservation matches (the joined rows always exist: their references are foreign keys),
-//    so the count is the table's row count, kept with the whole lists; with one, the folded
-//    search texts kept with the connection (movement_search.hpp, reservation_search.hpp) are
-//    matched in memory. Inside a transaction
-//    that writes, whose rows may yet roll back, the rows' texts are matched in SQL instead, in
-//    one pass that counts and picks the page.
+//    so the count is the table's row count, kept with the whole lists, and the newest
+//    reservations come from their order kept with the connection (reservation_order.hpp); with
+//    a search text, the folded search texts kept with the connection (movement_search.hpp,
+//    reservation_search.hpp) are matched in memory. Inside a transaction that writes, whose rows
+//    may yet roll back, the rows' texts are matched in SQL instead, in one pass that counts and
+//    picks the page.
 
 #include "common/expected.hpp"
 #include "common/text.hpp"
