@@ -63,6 +63,7 @@ describe("parsing an answer in slices", () => {
     ["a whole list", JSON.stringify(rows)],
     ["a working set of lists and figures", JSON.stringify({ products: rows, total: 40, empty: [], suppliers: rows.slice(3) })],
     ["escapes", JSON.stringify({ list: ["a\\", "\\\"", 'x\\"y', "\u00e7\n\t", "\\u0041", "}],{[", "end\\"], after: ["\\"] })],
+    ["texts and nested lists holding \"},{\"", JSON.stringify({ list: rows.map((row, index) => ({ ...row, note: index % 4 ? "a},{b" : "}", parts: [{ a: index }, { b: "},{" }] })) })],
     ["multi-byte characters", JSON.stringify({ list: ["São João ção", "€ 10,00", "🚗🔧", "日本"], "ç": ["🚗"] })],
     ["spaces around every token", JSON.stringify({ products: rows.slice(0, 5), text: "x" }, null, 2)],
     ["a text", JSON.stringify("Ação \"refusada\" 🚗")],
@@ -89,6 +90,7 @@ describe("parsing an answer in slices", () => {
     ["a list closed as an object", JSON.stringify(rows).replace(/\]$/, "}")],
     ["an object closed as a list", JSON.stringify({ products: rows, total: 1 }).replace(/\}$/, "]")],
     ["bytes after the value", `${JSON.stringify({ products: rows })} {}`],
+    ["a broken element after a text holding \"},{\"", JSON.stringify([...rows, { a: "x},{y" }, ...rows]).replace('"x},{y"}', '"x},{y"} 1')],
   ])("refuses %s as JSON.parse does, in whatever pieces it arrives", async (_case, text) => {
     expect(() => JSON.parse(text)).toThrow(SyntaxError);
     for (const piece of pieces) await expect(streamed(text, piece)).rejects.toThrow(SyntaxError);

@@ -5,6 +5,10 @@
 // before starting would add the whole parse to the wait. The groups follow the structure every
 // whole-list answer has: a top-level array is cut between its elements, a top-level object
 // between its members, and a member whose value is an array between that array's elements.
+// Most of an array of objects is not even followed byte by byte: from a cut, the group runs to
+// the next "},{" about `sliceBytes` on, which JSON.parse accepts only when that comma is the
+// array's own (a group ending inside a text or a nested value is left open, and one running
+// past the array's end has bytes after its "]"); otherwise the bytes are followed from the cut.
 // The value built is the one JSON.parse gives; anything else (a text, a number, bytes not well
 // formed) is read by one JSON.parse of the whole once the last byte arrived, which then gives
 // the value or refuses it.
@@ -32,11 +36,12 @@ const [quote, backslash, comma, colon, openArray, closeArray, openObject, closeO
 
 const isSpace = (byte: number) => byte === 0x20 || byte === 0x0a || byte === 0x0d || byte === 0x09;
 
-/** Elements of an array between two cuts, to be appended to `into`. */
+/** Elements of an array between two cuts, to be appended to `into`; `parsed` when already read. */
 interface Group {
   from: number;
   to: number;
   into: unknown[];
+  parsed?: unknown[];
 }
 
 /** A member of the top-level object; `elements` when its array value was read in groups. */
@@ -76,6 +81,12 @@ export class AnswerReader {
   private cuts = 0;
   private lastSeen = -1;
   private nextEscape = -1; // in the piece being scanned
+  private scanned = 0; // the next byte to follow
+  // At a cut of an array read in groups: the next group may be tried up to a "},{" (see above).
+  private leap = false;
+  private leapFrom = 0; // where the next "{" is looked for
+  private leapRefused = false; // a try failed in this array: it is followed to its end
+  private finishing = false; // every byte is in
   private member: OpenMember | null = null;
   private members = 0;
   private separators = 0;
@@ -97,7 +108,7 @@ export class AnswerReader {
       this.chunks.push(piece);
       this.offsets.push(this.size);
       this.size += piece.length;
-      if (!this.whole) this.scan(piece, this.size - piece.length);
+      this.advance();
       // A small answer is parsed whole at the end; a big one as its groups complete.
       if (this.size > this.slice) await this.parseReady();
       else if (from + this.slice < bytes.length) await pause();
@@ -106,6 +117,9 @@ export class AnswerReader {
 
   /** The value JSON.parse gives for every byte pushed; throws its SyntaxError when it refuses. */
   async finish(): Promise<unknown> {
+    // No more bytes will come to close a group: what is left is followed byte by byte.
+    this.finishing = true;
+    this.advance();
     if (this.end < 0) this.whole = true;
     if (!this.whole && this.kind === openArray && this.cuts > 0) this.steps.push(this.group(this.end, this.elements));
     if (this.size > this.slice) await this.parseReady();
@@ -114,8 +128,8 @@ export class AnswerReader {
     return this.kind === openArray ? this.elements : this.object;
   }
 
-  private group(to: number, into: unknown[]): Group {
-    const group = { from: this.lastCut + 1, to, into };
+  private group(to: number, into: unknown[], parsed?: unknown[]): Group {
+    const group = { from: this.lastCut + 1, to, into, parsed };
     this.lastCut = to;
     return group;
   }
@@ -135,12 +149,15 @@ export class AnswerReader {
     }
   }
 
-  private parseGroup({ from, to, into }: Group) {
+  private parseGroup({ from, to, into, parsed }: Group) {
+    for (const element of parsed ?? this.elementsBetween(from, to)) into.push(element);
+  }
+
+  private elementsBetween(from: number, to: number) {
     const text = utf8.decode(this.bytes(from, to));
     // "[1,]" read as "[1" and "]" would pass: a cut is always followed by an element.
     if (text.trim() === "") throw new SyntaxError("Unexpected token ']' in JSON");
-    const part = JSON.parse(`[${text}]`) as unknown[];
-    for (const element of part) into.push(element);
+    return JSON.parse(`[${text}]`) as unknown[];
   }
 
   private parseMember({ keyFrom, keyTo, valueFrom, valueTo, elements }: Member) {
@@ -150,15 +167,26 @@ export class AnswerReader {
     Object.defineProperty(this.object, key, { value, enumerable: true, writable: true, configurable: true });
   }
 
-  /** The bytes from `from` to `to`, copied only when they span pieces. */
-  private bytes(from: number, to: number) {
+  /** The piece holding the byte at `position`. */
+  private pieceAt(position: number) {
     let low = 0;
     let high = this.offsets.length - 1;
     while (low < high) {
       const middle = (low + high + 1) >> 1;
-      if (this.offsets[middle]! <= from) low = middle;
+      if (this.offsets[middle]! <= position) low = middle;
       else high = middle - 1;
     }
+    return low;
+  }
+
+  private byteAt(position: number) {
+    const index = this.pieceAt(position);
+    return this.chunks[index]![position - this.offsets[index]!];
+  }
+
+  /** The bytes from `from` to `to`, copied only when they span pieces. */
+  private bytes(from: number, to: number) {
+    const low = this.pieceAt(from);
     const first = this.chunks[low];
     if (!first) return new Uint8Array(0);
     const start = from - this.offsets[low]!;
@@ -172,13 +200,59 @@ export class AnswerReader {
     return copy;
   }
 
-  /** Follows the structure through `piece`, whose first byte is at `offset`, noting the steps. */
-  private scan(piece: Uint8Array, offset: number) {
+  /** Follows the bytes received so far, leaping where it may. */
+  private advance() {
+    while (!this.whole && this.scanned < this.size) {
+      if (this.leap) {
+        if (!this.tryLeap()) return;
+        continue;
+      }
+      const index = this.pieceAt(this.scanned);
+      this.scanned = this.scan(this.chunks[index]!, this.offsets[index]!, this.scanned - this.offsets[index]!);
+    }
+  }
+
+  /**
+   * From the cut at `lastCut`, parses the group up to the next "},{" past a slice's length; false
+   * when none has arrived yet (and more may). A group JSON.parse refuses leaves the array to be followed.
+   */
+  private tryLeap() {
+    const from = Math.max(this.leapFrom, this.lastCut + this.slice + 2);
+    for (let index = this.pieceAt(from), at = from - this.offsets[index]!; index < this.chunks.length; index += 1, at = 0) {
+      const piece = this.chunks[index]!;
+      const offset = this.offsets[index]!;
+      for (let open = piece.indexOf(openObject, at); open >= 0; open = piece.indexOf(openObject, open + 1)) {
+        const position = offset + open;
+        if (this.byteAt(position - 1) !== comma || this.byteAt(position - 2) !== closeObject) continue;
+        this.leapFrom = position + 1;
+        const into = this.member?.elements ?? this.elements;
+        let parsed: unknown[];
+        try {
+          parsed = this.elementsBetween(this.lastCut + 1, position - 1);
+        } catch {
+          this.leap = false;
+          this.leapRefused = true;
+          return true;
+        }
+        this.steps.push(this.group(position - 1, into, parsed));
+        this.cuts += 1;
+        this.scanned = position;
+        this.lastSeen = position - 1;
+        return true;
+      }
+    }
+    this.leapFrom = Math.max(from, this.size);
+    if (this.finishing) this.leap = false;
+    return this.finishing;
+  }
+
+  /** Follows the structure through `piece` (whose first byte is at `offset`) from `start`; where it stopped. */
+  private scan(piece: Uint8Array, offset: number, start: number) {
     this.nextEscape = -1;
-    for (let index = 0; index < piece.length && !this.whole; index += 1) {
+    for (let index = start; index < piece.length && !this.whole; index += 1) {
       if (this.inText) {
         index = this.textEnd(piece, index);
-        if (index >= piece.length) return;
+        if (index >= piece.length) break;
         this.inText = false;
         this.lastSeen = offset + index;
         continue;
@@ -187,7 +261,9 @@ export class AnswerReader {
       if (isSpace(byte)) continue;
       this.step(byte, offset + index);
       this.lastSeen = offset + index;
+      if (this.leap) return offset + index + 1;
     }
+    return offset + piece.length;
   }
 
   /** Where the text being read ends in `piece` from `index` on (its closing quote), or past the piece. */
@@ -222,6 +298,7 @@ export class AnswerReader {
     if (this.kind === 0) {
       this.kind = byte;
       this.lastCut = position;
+      this.leap = byte === openArray;
       if (byte !== openArray && byte !== openObject) this.whole = true;
     } else if (this.kind === openObject && this.depth === 1 && !this.memberByte(byte, position)) {
       this.whole = true;
@@ -264,6 +341,8 @@ export class AnswerReader {
       member.arrayValue = byte === openArray;
       if (member.arrayValue) member.elements = [];
       this.lastCut = position;
+      this.leap = member.arrayValue;
+      this.leapRefused = false;
     }
     return true;
   }
@@ -274,11 +353,13 @@ export class AnswerReader {
       if (position - this.lastCut >= this.slice) {
         this.steps.push(this.group(position, this.elements));
         this.cuts += 1;
+        this.leap = !this.leapRefused;
       }
     } else if (this.kind === openObject && this.depth === 2 && member?.arrayValue) {
       if (position - this.lastCut >= this.slice) {
         this.steps.push(this.group(position, member.elements!));
         this.cuts += 1;
+        this.leap = !this.leapRefused;
       }
     } else if (this.kind === openObject && this.depth === 1) {
       this.separators += 1;
