@@ -64,6 +64,7 @@ describe("parsing an answer in slices", () => {
     ["a working set of lists and figures", JSON.stringify({ products: rows, total: 40, empty: [], suppliers: rows.slice(3) })],
     ["escapes", JSON.stringify({ list: ["a\\", "\\\"", 'x\\"y', "\u00e7\n\t", "\\u0041", "}],{[", "end\\"], after: ["\\"] })],
     ["texts and nested lists holding \"},{\"", JSON.stringify({ list: rows.map((row, index) => ({ ...row, note: index % 4 ? "a},{b" : "}", parts: [{ a: index }, { b: "},{" }] })) })],
+    ["lists of numbers, texts and lists", JSON.stringify({ numbers: rows.map((_, index) => index * 1.5), texts: rows.map((row) => row.name), lists: rows.map((row) => row.tags) })],
     ["multi-byte characters", JSON.stringify({ list: ["São João ção", "€ 10,00", "🚗🔧", "日本"], "ç": ["🚗"] })],
     ["spaces around every token", JSON.stringify({ products: rows.slice(0, 5), text: "x" }, null, 2)],
     ["a text", JSON.stringify("Ação \"refusada\" 🚗")],

@@ -18,6 +18,9 @@ const utf8 = new TextDecoder();
 /** Bytes per group: short enough to keep each pause of the page well under a frame budget's tenfold. */
 export const sliceBytes = 1 << 20;
 
+/** How many groups' length a "},{" is looked for past a cut before the array is followed instead. */
+const leapReach = 4;
+
 // A message, unlike a timer, is not held back to 4 ms once pauses nest; the page still draws
 // and takes input between two tasks.
 const pause = () =>
@@ -242,8 +245,12 @@ export class AnswerReader {
       }
     }
     this.leapFrom = Math.max(from, this.size);
-    if (this.finishing) this.leap = false;
-    return this.finishing;
+    // Elements that are not objects, or far longer than a group, have no "},{" near: followed.
+    if (this.finishing || this.size - this.lastCut > leapReach * this.slice) {
+      this.leap = false;
+      this.leapRefused = true;
+    }
+    return !this.leap;
   }
 
   /** Follows the structure through `piece` (whose first byte is at `offset`) from `start`; where it stopped. */
