@@ -7,10 +7,9 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 
 #include "common/expected.hpp"
-#include "common/id_hash.hpp"
+#include "common/text_table.hpp"
 #include "common/ids.hpp"
 #include "db/kept_answer.hpp"
 #include "db/kept_with_connection.hpp"
@@ -73,7 +72,7 @@ std::expected<void, db::DbError> add_item(ItemSums& sum, const db::Statement& ro
   return {};
 }
 
-using SumsByRevision = std::unordered_map<std::string, ItemSums, IdHash, std::equal_to<>>;
+using SumsByRevision = TextTable<ItemSums>;
 
 void add_sums(ItemSums& to, const ItemSums& from) {
   to.past_limit = to.past_limit || from.past_limit;
@@ -89,13 +88,7 @@ std::expected<SumsByRevision, db::DbError> sum_items(sqlite3* db) {
   std::string revision;
   std::optional<ItemSums> run;
   const auto end_run = [&] {
-    if (!run) return;
-    const auto found = sums.find(revision);
-    if (found == sums.end()) {
-      sums.emplace(revision, *run);
-    } else {
-      add_sums(found->second, *run);
-    }
+    if (run) add_sums(sums[revision], *run);
   };
   while (TRY(rows.step())) {
     if (!run || rows.text_view(0) != revision) {
@@ -184,7 +177,7 @@ std::expected<std::string, std::string> read_list(sqlite3* db) {
   auto& kept = *TRY(db::kept_with_connection(db, kKeptSums));
   const auto now = TRY(db::current_generation(db));
   if (kept.data_version != now.data_version) {
-    kept.past_draft.clear();
+    kept.past_draft = {};
     kept.read = false;
     kept.data_version = now.data_version;
   }
@@ -210,14 +203,15 @@ std::expected<std::string, std::string> read_list(sqlite3* db) {
     if (live && !*has_workshop) return std::unexpected(db::other_error("oficina ausente"));
     const bool draft = TRY(db::column_text(row, kStatus)) == "draft";
     ItemSums sums;
+    const ItemSums* known = nullptr;
     if (!kept.read) {
-      if (const auto found = every.find(id); found != every.end()) sums = found->second;
-    } else if (const auto found = kept.past_draft.find(id); !draft && found != kept.past_draft.end()) {
-      sums = found->second;
+      if (const auto* found = every.find(id)) sums = *found;
+    } else if (known = kept.past_draft.find(id); !draft && known) {
+      sums = *known;
     } else {
       sums = TRY(sum_revision(items, db, id));
     }
-    if (!draft && may_keep) kept.past_draft.try_emplace(id, sums);
+    if (!draft && may_keep && !known) kept.past_draft[id] = sums;
     const auto discount_kind = TRY(db::column_text(row, kDiscountKind));
     const auto discount_value = TRY(column_integer(row, kDiscountValue));
     const auto total = TRY(settled_total(sums, discount_kind, discount_value));

@@ -13,18 +13,14 @@
 #include <expected>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
-#include "common/id_hash.hpp"
+#include "common/text_table.hpp"
 #include "db/db_error.hpp"
 #include "db/growing_tables.hpp"
 #include "db/sql_functions.hpp"
 #include "finance/records.hpp"
 
 namespace velno::finance {
-
-template <class Value>
-using ById = std::unordered_map<std::string, Value, IdHash, std::equal_to<>>;
 
 // What a title's entries add up to: its settled amount and its realized flow.
 struct TitleSums {
@@ -39,8 +35,8 @@ struct AccountSums {
 };
 
 struct LedgerMaps {
-  ById<AccountSums> accounts;  // by account
-  ById<TitleSums> titles;      // by title
+  TextTable<AccountSums> accounts;  // by account
+  TextTable<TitleSums> titles;      // by title
 
   void add_row(std::size_t table, const db::Statement& row);  // an entry of the whole ledger
   void add_later(LedgerMaps&& later);

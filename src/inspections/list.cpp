@@ -7,10 +7,9 @@
 #include "inspections/list.hpp"
 
 #include <string>
-#include <unordered_map>
 
 #include "common/expected.hpp"
-#include "common/id_hash.hpp"
+#include "common/text_table.hpp"
 #include "db/kept_answer.hpp"
 #include "db/statement.hpp"
 #include "inspections/object_writer.hpp"
@@ -66,21 +65,20 @@ void append_summary(std::string& out, const Summary& summary) {
 // table order instead, and joined here as the statement joins them (an inspection without its
 // vehicle or customer is left out).
 std::expected<std::string, db::DbError> whole_list(sqlite3* db) {
-  std::unordered_map<std::string, std::string, IdHash, std::equal_to<>> customers;
+  TextTable<std::string> customers;
   auto customer_rows = TRY(db::Statement::prepare(db, "SELECT id,name FROM customers"));
-  while (TRY(customer_rows.step())) customers.emplace(customer_rows.text_view(0), customer_rows.text_view(1));
+  while (TRY(customer_rows.step())) customers[customer_rows.text_view(0)] = customer_rows.text_view(1);
   struct Vehicle {
     std::string plate, vehicle;
-    const std::string* customer;
+    const std::string* customer = nullptr;
   };
-  std::unordered_map<std::string, Vehicle, IdHash, std::equal_to<>> vehicles;
+  TextTable<Vehicle> vehicles;  // pointing into `customers`, complete by then
   auto vehicle_rows = TRY(db::Statement::prepare(db, "SELECT id,plate,brand||' '||model,customer_id FROM vehicles"));
   while (TRY(vehicle_rows.step())) {
-    const auto customer = customers.find(vehicle_rows.text_view(3));
-    if (customer == customers.end()) continue;
-    vehicles.emplace(vehicle_rows.text_view(0),
-                     Vehicle{std::string(vehicle_rows.text_view(1)), std::string(vehicle_rows.text_view(2)),
-                             &customer->second});
+    const auto* customer = customers.find(vehicle_rows.text_view(3));
+    if (!customer) continue;
+    vehicles[vehicle_rows.text_view(0)] =
+        Vehicle{std::string(vehicle_rows.text_view(1)), std::string(vehicle_rows.text_view(2)), customer};
   }
   auto statement = TRY(db::Statement::prepare(
       db,
@@ -89,11 +87,10 @@ std::expected<std::string, db::DbError> whole_list(sqlite3* db) {
   static constexpr int kColumns[8] = {0, 1, 2, 3, 4, 5, 6, 7};
   std::string out = "[";
   while (TRY(statement.step())) {
-    const auto vehicle = vehicles.find(statement.text_view(2));
-    if (vehicle == vehicles.end()) continue;
+    const auto* vehicle = vehicles.find(statement.text_view(2));
+    if (!vehicle) continue;
     if (out.size() > 1) out += ',';
-    append_summary(out, {statement.handle(), kColumns, vehicle->second.plate, vehicle->second.vehicle,
-                         *vehicle->second.customer});
+    append_summary(out, {statement.handle(), kColumns, vehicle->plate, vehicle->vehicle, *vehicle->customer});
   }
   out += ']';
   return out;
