@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "common/expected.hpp"
-#include "common/text_table.hpp"
 #include "common/ids.hpp"
+#include "common/text_table.hpp"
 #include "db/kept_answer.hpp"
 #include "db/kept_with_connection.hpp"
 #include "db/rows.hpp"

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "common/expected.hpp"
-#include "common/text_table.hpp"
 #include "common/ids.hpp"
+#include "common/text_table.hpp"
 #include "db/kept_with_connection.hpp"
 #include "db/rows.hpp"
 #include "db/statement.hpp"
