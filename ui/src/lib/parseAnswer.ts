@@ -29,11 +29,16 @@ export const workMs = 30;
 const leapReach = 4;
 
 // A message, unlike a timer, is not held back to 4 ms once pauses nest; the page still draws
-// and takes input between two tasks.
+// and takes input between two tasks. Each channel is held here until its message arrived: one
+// that nothing references may be collected with the message still on its way, and the answer
+// would then never be read.
+const pausing = new Set<MessageChannel>();
 const pause = () =>
   new Promise<void>((resolve) => {
     const channel = new MessageChannel();
+    pausing.add(channel);
     channel.port1.onmessage = () => {
+      pausing.delete(channel);
       channel.port1.close();
       resolve();
     };
