@@ -103,15 +103,16 @@ export function VirtualTable<Row>({ label, rows, rowKey, columns, rowHeight = 62
   const rangeExtractor = useCallback((range: Range) => rowsToDraw(range, focusedIndex), [focusedIndex]);
 
   // Stable between scroll frames: a new function makes the virtualizer lay out every row again.
+  // The virtualizer keys its rows by index (its own default): every row has the same height, and
+  // asking each row's key on every new list costs a pass over six-figure lists; React keys the
+  // rows drawn by record.
   const estimateSize = useCallback(() => rowHeight, [rowHeight]);
-  const getItemKey = useCallback((index: number) => rowKey(rows[index] as Row), [rows, rowKey]);
   const virtualizer = useWindowVirtualizer({
     count: rows.length,
     estimateSize,
     overscan,
     scrollMargin,
     rangeExtractor,
-    getItemKey,
     // Rows entering the view render with the frame, not inside each scroll event.
     useFlushSync: false,
   });
@@ -173,7 +174,7 @@ export function VirtualTable<Row>({ label, rows, rowKey, columns, rowHeight = 62
         >
           {items.map((item) => (
             <VirtualRow
-              key={item.key}
+              key={rowKey(rows[item.index] as Row)}
               row={rows[item.index] as Row}
               index={item.index}
               height={rowHeight}

@@ -23,6 +23,7 @@ describe("kept lists", () => {
     expect(await callCommand("list_service_orders")).toEqual({ read: 1 });
     await callCommand("get_service_order", { id: "a" });
     await callCommand("set_edit_guard", { dirty: true, busy: false });
+    await callCommand("maintenance_status");
     expect(await callCommand("list_service_orders")).toEqual({ read: 1 });
     await callCommand("change_service_order", { id: "a" });
     expect(keptAnswer("list_service_orders")).toBeUndefined();
@@ -31,6 +32,7 @@ describe("kept lists", () => {
       "list_service_orders",
       "get_service_order",
       "set_edit_guard",
+      "maintenance_status",
       "change_service_order",
       "list_service_orders",
     ]);

@@ -14,8 +14,9 @@ const keptCommands: ReadonlySet<string> = new Set([
   "load_finance",
 ]);
 
-/** Commands that only read; any other command may change data. */
-const readOnly = (name: string) => /^(list|load|get|read)_/.test(name) || name === "set_edit_guard";
+/** Commands that only read; any other command may change data. ("Minha oficina" asks for the
+ *  maintenance status each time it opens.) */
+const readOnly = (name: string) => /^(list|load|get|read)_/.test(name) || name === "set_edit_guard" || name === "maintenance_status";
 
 interface Entry {
   key: string;

@@ -16,6 +16,7 @@ import { LeaveQuestion } from "./LeaveQuestion";
 import { guardReportFailedNotice } from "./navigationGuard";
 import { PageFooter } from "./PageFooter";
 import { PageHeading } from "./PageHeading";
+import { preloadScreenModules } from "./screenModules";
 import type { OpenTarget } from "./screenContract";
 import { Sidebar } from "./Sidebar";
 import { TopBar } from "./TopBar";
@@ -23,6 +24,9 @@ import { useNavigation } from "./useNavigation";
 import { ViewContent } from "./ViewContent";
 import { isComposedView } from "./views";
 import { WorkspaceErrorBox } from "./WorkspaceErrorBox";
+
+/** From the workspace on screen to the first module loaded ahead: the start's own work goes first. */
+const preloadDelayMs = 1000;
 
 export function App() {
   const desktop = isDesktop();
@@ -71,6 +75,15 @@ export function App() {
   useEffect(() => {
     reportEditGuard(reportedDirty, busy).catch(() => navigation.setNotice(guardReportFailedNotice));
   }, [reportedDirty, busy, navigation.setNotice]);
+
+  // Once the workspace is on screen, the screens' modules load ahead in the background: a view's
+  // first opening then waits only for its own data. (The built page only; tests load on demand.)
+  const ready = workspace.ready;
+  useEffect(() => {
+    if (!ready || !import.meta.env.PROD) return;
+    const timer = setTimeout(() => void preloadScreenModules(), preloadDelayMs);
+    return () => clearTimeout(timer);
+  }, [ready]);
 
   const loaded = workspace.workspace;
   // Counted once per workspace: the frame renders again at every navigation, busy or dirty report.

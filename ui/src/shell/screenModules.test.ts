@@ -1,5 +1,7 @@
+import { act, render, screen } from "@testing-library/react";
+import { createElement, Suspense, useEffect, type ComponentType } from "react";
 import { describe, expect, it, vi } from "vitest";
-import { screenModules, type ScreenContext } from "./screenModules";
+import { screen as screenModule, screenModules, type ScreenContext } from "./screenModules";
 import type { ScreenProps } from "./screenContract";
 import { initialStartTargets } from "./startTargets";
 
@@ -52,5 +54,41 @@ describe("screenModules", () => {
     expect(given.clearNotice).toHaveBeenCalledTimes(1);
     (screenModules.finance.props(given) as ScreenProps).open({ kind: "service_order", id: "o2" });
     expect(given.clearNotice).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("a screen module", () => {
+  /** A module whose screen counts its mountings, loaded when `arrive` is called. */
+  function fakeModule() {
+    const mounted = vi.fn();
+    function Fake() {
+      useEffect(() => mounted(), []);
+      return createElement("p", null, "Tela pronta");
+    }
+    let arrive: () => void = () => {};
+    const load = vi.fn(() => new Promise<typeof Fake>((resolve) => (arrive = () => resolve(Fake))));
+    return { module: screenModule(load, () => ({})), load, mounted, arrive: () => arrive() };
+  }
+  const inSuspense = (Screen: ComponentType<object>) =>
+    createElement(Suspense, { fallback: createElement("p", null, "Carregando") }, createElement(Screen));
+
+  it("renders at once, without the loading line, once loaded ahead", async () => {
+    const fake = fakeModule();
+    const loading = fake.module.preload();
+    fake.arrive();
+    await loading;
+    render(inSuspense(fake.module.Screen));
+    expect(screen.getByText("Tela pronta")).toBeInTheDocument();
+    expect(screen.queryByText("Carregando")).toBeNull();
+    expect(fake.load).toHaveBeenCalledTimes(1);
+  });
+
+  it("shows the loading line until a module not loaded ahead arrives, mounting its screen once", async () => {
+    const fake = fakeModule();
+    render(inSuspense(fake.module.Screen));
+    expect(screen.getByText("Carregando")).toBeInTheDocument();
+    await act(async () => fake.arrive());
+    expect(await screen.findByText("Tela pronta")).toBeInTheDocument();
+    expect(fake.mounted).toHaveBeenCalledTimes(1);
   });
 });

@@ -1,7 +1,7 @@
 // The nine screen modules: one entry per view, naming the module (loaded the first time its view
 // is shown) and the props it gets from the shell's state. A module that fails to load throws into
 // the screen boundary like a screen that fails to render.
-import { lazy, type ComponentType, type LazyExoticComponent } from "react";
+import { createElement, lazy, useState, type ComponentType } from "react";
 import type { Personalization } from "../screens/personalization/personalization";
 import type { ScreenProps } from "./screenContract";
 import type { StartTargets } from "./startTargets";
@@ -20,13 +20,47 @@ export interface ScreenContext {
 }
 
 export interface ScreenModule {
-  Screen: LazyExoticComponent<ComponentType<object>>;
+  Screen: ComponentType<object>;
+  /** Loads the module ahead of its view. */
+  preload: () => Promise<unknown>;
   props: (context: ScreenContext) => object;
 }
 
-/** Ties a module's export to the props the shell builds for it, so the two are checked together. */
-function screen<P extends object>(load: () => Promise<ComponentType<P>>, props: (context: ScreenContext) => P): ScreenModule {
-  return { Screen: lazy(async () => ({ default: (await load()) as ComponentType<object> })), props };
+/**
+ * Ties a module's export to the props the shell builds for it, so the two are checked together.
+ * A lazy component suspends at its first render even when its module has already arrived, and
+ * React then holds the view back about 300 ms so that the loading line does not flicker: once the
+ * module is here, its view renders it directly. Each mounting keeps the component it started with.
+ */
+export function screen<P extends object>(load: () => Promise<ComponentType<P>>, props: (context: ScreenContext) => P): ScreenModule {
+  let loaded: ComponentType<object> | undefined;
+  const preload = () =>
+    load().then((component) => {
+      loaded = component as ComponentType<object>;
+      return loaded;
+    });
+  const Lazy = lazy(async () => ({ default: await preload() }));
+  function Screen(screenProps: object) {
+    const [component] = useState<ComponentType<object>>(() => loaded ?? Lazy);
+    return createElement(component, screenProps);
+  }
+  return { Screen, preload, props };
+}
+
+/** Pause between two modules loaded ahead, so that each one's compiling is a short task of its own. */
+const preloadPauseMs = 150;
+
+let preloading: Promise<void> | undefined;
+
+/** Loads every screen module ahead, once, one after another; a failed one loads again when its view opens. */
+export function preloadScreenModules(): Promise<void> {
+  preloading ??= (async () => {
+    for (const module of Object.values(screenModules)) {
+      await module.preload().catch(() => undefined);
+      await new Promise((resume) => setTimeout(resume, preloadPauseMs));
+    }
+  })();
+  return preloading;
 }
 
 export const screenModules: Readonly<Record<ScreenView, ScreenModule>> = {

@@ -65,6 +65,8 @@ const changeSaved = "Operação registrada no SQLite e no histórico da OS.";
 const answerOpen = "Resposta não confirmada. A mesma chave será reutilizada para evitar duplicação.";
 const discardQuestion = "Descartar os campos ainda não salvos?";
 
+const noRevisions: ReadonlySet<string> = new Set();
+
 const newCreateDraft = (): CreateOrder => ({
   request_id: newRequestId(),
   source_revision_id: null,
@@ -234,10 +236,14 @@ export function ServiceOrders({ query, onDirty, onBusy, open, workspace, initial
 
   // ---- Creation -------------------------------------------------------------------------
 
-  const orderedRevisions = useMemo(
-    () => new Set(rows.map((row) => row.source_revision_id).filter((id): id is string => Boolean(id))),
-    [rows],
-  );
+  // Only the creation dialog asks which revisions already have an order: gathered from every
+  // order (six figures on a long-used workshop) while it is open, not with each new list.
+  const orderedRevisions = useMemo<ReadonlySet<string>>(() => {
+    if (!creating) return noRevisions;
+    const ids = new Set<string>();
+    for (const row of rows) if (row.source_revision_id) ids.add(row.source_revision_id);
+    return ids;
+  }, [rows, creating]);
 
   const chooseRevision = (id: string) => {
     if (dialog?.kind !== "create") return;
