@@ -5,7 +5,9 @@
 //
 // A bare window whose page fetches one answer of MEGABYTES (rows shaped like the lists' rows)
 // ROUNDS times, each from the call to the answer parsed; prints "slices <S> bytes: <ms> ..." with
-// each round's milliseconds and exits. Run it under X (xvfb-run) for each size to compare.
+// each round's milliseconds and exits. Run it under X (xvfb-run) for each size to compare. With
+// VELNO_QA_STALLS set, the window's thread runs the application's stall probe meanwhile
+// (shell/stall_probe.hpp): the stalls WebKit itself causes while it hands an answer to the page.
 #include <webkit2/webkit2.h>
 
 #include <charconv>
@@ -15,6 +17,7 @@
 
 #include "bare_window.hpp"
 #include "shell/scheme_response.hpp"
+#include "shell/stall_probe.hpp"
 
 namespace {
 
@@ -85,6 +88,7 @@ int main(int argc, char** argv) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler(content, "slices");
   g_signal_connect(content, "script-message-received::slices", G_CALLBACK(on_message), nullptr);
+  if (g_getenv("VELNO_QA_STALLS") != nullptr) velno::shell::watch_window_stalls();
   const std::string address = "slices://page/index.html#" + std::to_string(rounds);
   velno::bench::run_bare_window(context, content, address.c_str());
   return 0;

@@ -13,6 +13,20 @@
 
 namespace velno::app {
 
+namespace {
+
+std::vector<std::function<void()>> warm_dashboard_steps(const std::shared_ptr<bridge::StateRegistry>& states) {
+  std::vector<std::function<void()>> steps;
+  for (std::size_t step = 0; step < dashboard_warmup_steps(); ++step) {
+    steps.emplace_back([states, step] {
+      if (const auto database = states->find<db::Database>()) warm_dashboard_step(*database, step);
+    });
+  }
+  return steps;
+}
+
+}  // namespace
+
 // The application handle that commands receive: ends the serving shell's loop, opens its
 // dialogs and names the fixed configuration's identifier and version.
 class CoreApplication::Handle final : public bridge::AppHandle {
@@ -80,9 +94,7 @@ StartReads CoreApplication::start_reads() {
         const auto database = states->find<db::Database>();
         return database && still_current(*database, ahead);
       },
-      [states = states_] {
-        if (const auto database = states->find<db::Database>()) warm_dashboard(*database);
-      },
+      warm_dashboard_steps(states_),
   };
 }
 

@@ -37,7 +37,9 @@ void PageCalls::start() {
     ahead_ = std::move(ahead);
     start_read_ = true;
   });
-  thread_.post_when_idle([this] { reads_.warm_dashboard(); });
+  for (std::size_t step = 0; step < reads_.warm_dashboard.size(); ++step) {
+    thread_.post_when_idle([this, step] { reads_.warm_dashboard[step](); });
+  }
 }
 
 void PageCalls::call(bool local, std::string name, std::string arguments, bridge::Reply reply) {

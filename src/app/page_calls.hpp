@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/workspace_ahead.hpp"
 #include "bridge/answer.hpp"
@@ -30,15 +31,17 @@ using DispatchCall = std::function<void(bool local, std::string_view name, std::
 struct StartReads {
   std::function<std::optional<WorkspaceAhead>()> workspace_ahead;
   std::function<bool(const WorkspaceAhead&)> still_current;
-  std::function<void()> warm_dashboard;
+  // The dashboard's warm-up in steps, each run once no call waits: a call sent meanwhile waits
+  // for one step, not for all of them.
+  std::vector<std::function<void()>> warm_dashboard;
 };
 
 class PageCalls {
  public:
   PageCalls(DispatchCall dispatch, StartReads reads);
 
-  // Reads the page's first call ahead on the command thread, then, once no call waits, the
-  // dashboard's kept sums. Window's thread, after the core's start-up.
+  // Reads the page's first call ahead on the command thread, then, step by step whenever no call
+  // waits, the dashboard's kept sums. Window's thread, after the core's start-up.
   void start();
 
   // One call of the page, received on the window's thread; `reply` is called exactly once, on

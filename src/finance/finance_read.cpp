@@ -4,7 +4,10 @@
 // title would visit every entry through an index twice more.
 #include "finance/finance_read.hpp"
 
+#include <algorithm>
 #include <cstdint>
+#include <tuple>
+#include <vector>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -99,47 +102,72 @@ std::expected<void, db::DbError> append_accounts(std::string& out, sqlite3* db, 
   return {};
 }
 
-// The titles in due order with their order link and settled amount; on the way, what each
+// The titles with their order link and settled amount, each written as its row comes in table
+// order and put in due order afterwards: a sort of the rows' keys in memory instead of SQLite
+// sorting the whole rows (tens of megabytes, spilled to temporary files). On the way, what each
 // direction still expects in the period and what it realized.
-std::expected<void, db::DbError> append_titles(std::string& out, sqlite3* db, const FinanceRead& read,
-                                               const LedgerSums& sums, Summary& summary) {
-  auto titles = TRY(db::Statement::prepare(
+struct WrittenTitles {
+  struct Row {
+    std::string due_date;
+    std::int64_t number = 0;
+    std::size_t begin = 0, end = 0;  // in `text`
+  };
+  std::string text;
+  std::vector<Row> rows;
+
+  // The rows as the list's JSON text, by due date then number (the order of SQLite's BINARY
+  // collation, then the unique number).
+  void append_in_due_order(std::string& out) {
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+      return std::tie(a.due_date, a.number) < std::tie(b.due_date, b.number);
+    });
+    out += '[';
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+      if (index > 0) out += ',';
+      out.append(text, rows[index].begin, rows[index].end - rows[index].begin);
+    }
+    out += ']';
+  }
+  std::size_t list_size() const { return text.size() + rows.size() + 2; }
+};
+
+std::expected<void, db::DbError> write_titles(WrittenTitles& titles, sqlite3* db, const FinanceRead& read,
+                                              const LedgerSums& sums, Summary& summary) {
+  auto statement = TRY(db::Statement::prepare(
       db,
       "SELECT t.*,l.order_id,l.commercial_snapshot FROM finance_titles t LEFT JOIN finance_order_links l ON "
-      "l.title_id=t.id ORDER BY t.due_date,t.number"));
-  const JsonRowWriter writer(titles.handle(), {"paid_cents"});
+      "l.title_id=t.id"));
+  const JsonRowWriter writer(statement.handle(), {"paid_cents"});
   // finance_titles' own columns come first: id, number, direction, ... as the table declares them.
   std::unordered_map<std::string_view, int> column;
-  for (int index = 0; index < sqlite3_column_count(titles.handle()); ++index) {
-    column.try_emplace(sqlite3_column_name(titles.handle(), index), index);
+  for (int index = 0; index < sqlite3_column_count(statement.handle()); ++index) {
+    column.try_emplace(sqlite3_column_name(statement.handle(), index), index);
   }
-  const int id = column.at("id"), direction = column.at("direction"), amount = column.at("amount_cents"),
-            due = column.at("due_date"), cancelled = column.at("cancelled_at");
-  out += '[';
-  bool first = true;
-  while (TRY(titles.step())) {
-    const auto title = titles.text_view(id);
-    const Int128 paid = sums.paid(title);
-    const bool receivable = titles.text_view(direction) == "receivable";
-    const Int128 flow = sums.flow(title);
+  const int id = column.at("id"), number = column.at("number"), direction = column.at("direction"),
+            amount = column.at("amount_cents"), due = column.at("due_date"), cancelled = column.at("cancelled_at");
+  while (TRY(statement.step())) {
+    const auto [paid, flow] = sums.title(statement.text_view(id));
+    const bool receivable = statement.text_view(direction) == "receivable";
     if (receivable) {
       summary.income += flow;
     } else {
       summary.expense -= flow;
     }
-    const auto due_date = sqlite3_column_type(titles.handle(), due) == SQLITE_TEXT ? titles.text_view(due) : "";
-    if (titles.is_null(cancelled) && !(!read.from.empty() && due_date < read.from) &&
+    const auto due_date =
+        sqlite3_column_type(statement.handle(), due) == SQLITE_TEXT ? statement.text_view(due) : "";
+    if (statement.is_null(cancelled) && !(!read.from.empty() && due_date < read.from) &&
         !(!read.until.empty() && due_date > read.until)) {
-      const auto open = static_cast<std::int64_t>(titles.integer(amount) - static_cast<std::int64_t>(paid));
+      const auto open = static_cast<std::int64_t>(statement.integer(amount) - static_cast<std::int64_t>(paid));
       (receivable ? summary.expected_in : summary.expected_out) += open;
     }
-    if (!first) out += ',';
-    first = false;
+    WrittenTitles::Row row{.due_date = std::string(due_date), .number = statement.integer(number),
+                           .begin = titles.text.size()};
     const std::string paid_text = db::i128_to_string(paid);
     const std::string_view extra[] = {paid_text};
-    TRY(writer.append(out, extra));
+    TRY(writer.append(titles.text, extra));
+    row.end = titles.text.size();
+    titles.rows.push_back(std::move(row));
   }
-  out += ']';
   return {};
 }
 
@@ -233,34 +261,30 @@ std::string answer_key(const FinanceRead& read) {
   return key;
 }
 
-// The sizes of the last working set written: the next one is written into room reserved for
-// as much and a little more, not grown (and copied) again and again.
-struct WrittenSizes {
-  std::size_t answer = 0;
-  std::size_t titles = 0;
-};
-constexpr db::KeptSlot<WrittenSizes> kWrittenSizes{"velno.finance.written_sizes"};
+// The size of the last titles' text: the next one is written into room reserved for as much and
+// a little more, not grown (and copied) again and again.
+constexpr db::KeptSlot<std::size_t> kTitlesSize{"velno.finance.titles_size"};
 
 std::size_t with_room(std::size_t size) { return size + size / 16; }
 
 std::expected<std::string, std::string> working_set(sqlite3* db, const FinanceRead& read) {
   const auto sums = TRY(ledger_sums(db, read));
-  auto& sizes = *TRY(db::kept_with_connection(db, kWrittenSizes));
+  auto& titles_size = *TRY(db::kept_with_connection(db, kTitlesSize));
   Summary summary;
-  std::string out;
-  out.reserve(with_room(sizes.answer));
-  platform::advise_huge_pages(out.data(), out.capacity());
-  out += "{\"accounts\":";
-  TRY(append_accounts(out, db, sums, summary));
-  out += ',';
-  TRY(append_entries(out, db, read));
-  out += ",\"sources\":";
-  out += TRY(pending_finance_sources(db)).dump();
-  std::string titles;
-  titles.reserve(with_room(sizes.titles));
-  platform::advise_huge_pages(titles.data(), titles.capacity());
-  TRY(append_titles(titles, db, read, sums, summary));
-  out += ",\"summary\":{";
+  WrittenTitles titles;
+  titles.text.reserve(with_room(titles_size));
+  platform::advise_huge_pages(titles.text.data(), titles.text.capacity());
+  TRY(write_titles(titles, db, read, sums, summary));
+  titles_size = titles.text.size();
+
+  // The members before the titles, then the answer written once into room for all of it.
+  std::string head = "{\"accounts\":";
+  TRY(append_accounts(head, db, sums, summary));
+  head += ',';
+  TRY(append_entries(head, db, read));
+  head += ",\"sources\":";
+  head += TRY(pending_finance_sources(db)).dump();
+  head += ",\"summary\":{";
   const std::pair<std::string_view, Int128> figures[] = {
       {"balance_cents", summary.balance},
       {"expected_in_cents", summary.expected_in},
@@ -270,17 +294,23 @@ std::expected<std::string, std::string> working_set(sqlite3* db, const FinanceRe
       {"net_cents", summary.income - summary.expense},
   };
   for (const auto& [name, value] : figures) {
-    append_member(out, name);
-    json::append_json_string(out, db::i128_to_string(value));
+    append_member(head, name);
+    json::append_json_string(head, db::i128_to_string(value));
   }
-  out += "},\"titles\":";
-  out += titles;
-  out += ",\"today\":";
-  json::append_json_string(out, local_today());
-  out += ",\"transfers\":";
-  TRY(append_transfers(out, db));
-  out += '}';
-  sizes = {.answer = out.size(), .titles = titles.size()};
+  std::string tail = ",\"today\":";
+  json::append_json_string(tail, local_today());
+  tail += ",\"transfers\":";
+  TRY(append_transfers(tail, db));
+  tail += '}';
+
+  static constexpr std::string_view kTitlesMember = "},\"titles\":";
+  std::string out;
+  out.reserve(head.size() + kTitlesMember.size() + titles.list_size() + tail.size());
+  platform::advise_huge_pages(out.data(), out.capacity());
+  out += head;
+  out += kTitlesMember;
+  titles.append_in_due_order(out);
+  out += tail;
   return out;
 }
 

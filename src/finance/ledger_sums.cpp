@@ -18,11 +18,12 @@ constexpr db::GrowingTable kEntries[] = {
 
 constexpr db::KeptSlot<db::KeptGrowth<LedgerMaps>> kKeptSums{"velno.finance.ledger_sums"};
 
-void add_to(SumsById& sums, std::string_view id, db::Int128 value) {
+template <class Value, class Add>
+void add_to(ById<Value>& sums, std::string_view id, Add add) {
   if (const auto found = sums.find(id); found != sums.end()) {
-    found->second += value;
+    add(found->second);
   } else {
-    sums.emplace(std::string(id), value);
+    add(sums.emplace(std::string(id), Value{}).first->second);
   }
 }
 
@@ -32,10 +33,14 @@ bool is_payment(std::string_view kind) { return kind == "payment" || kind == "pa
 template <class InFlow>
 void add_entry(LedgerMaps& sums, const db::Statement& row, InFlow in_flow) {
   const std::int64_t signed_cents = row.integer(4);
-  add_to(sums.balances, row.text_view(1), signed_cents);
+  add_to(sums.balances, row.text_view(1), [&](db::Int128& balance) { balance += signed_cents; });
   if (row.is_null(2)) return;
-  add_to(sums.paid, row.text_view(2), row.integer(5));
-  if (is_payment(row.text_view(3)) && in_flow(row)) add_to(sums.flows, row.text_view(2), signed_cents);
+  const std::int64_t amount = row.integer(5);
+  const bool flows = is_payment(row.text_view(3)) && in_flow(row);
+  add_to(sums.titles, row.text_view(2), [&](TitleSums& title) {
+    title.paid += amount;
+    if (flows) title.flow += signed_cents;
+  });
 }
 
 }  // namespace
@@ -45,18 +50,31 @@ void LedgerMaps::add_row(std::size_t, const db::Statement& row) {
 }
 
 void LedgerMaps::add_later(LedgerMaps&& later) {
-  for (auto& [member, from] : {std::pair{&balances, &later.balances}, std::pair{&paid, &later.paid},
-                               std::pair{&flows, &later.flows}}) {
-    for (const auto& [id, value] : *from) add_to(*member, id, value);
+  for (const auto& [id, value] : later.balances) add_to(balances, id, [&](db::Int128& sum) { sum += value; });
+  for (const auto& [id, value] : later.titles) {
+    add_to(titles, id, [&](TitleSums& sums) {
+      sums.paid += value.paid;
+      sums.flow += value.flow;
+    });
   }
 }
 
-db::Int128 LedgerSums::sum(SumsById LedgerMaps::*member, std::string_view id) const {
+db::Int128 LedgerSums::balance(std::string_view account) const {
   db::Int128 total = 0;
   for (const LedgerMaps* maps : {&seen_.kept(), &seen_.recent()}) {
-    const auto& sums = maps->*member;
-    if (sums.empty()) continue;
-    if (const auto found = sums.find(id); found != sums.end()) total += found->second;
+    if (const auto found = maps->balances.find(account); found != maps->balances.end()) total += found->second;
+  }
+  return total;
+}
+
+TitleSums LedgerSums::title(std::string_view title) const {
+  TitleSums total;
+  for (const LedgerMaps* maps : {&seen_.kept(), &seen_.recent()}) {
+    if (maps->titles.empty()) continue;
+    if (const auto found = maps->titles.find(title); found != maps->titles.end()) {
+      total.paid += found->second.paid;
+      total.flow += found->second.flow;
+    }
   }
   return total;
 }

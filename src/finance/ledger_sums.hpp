@@ -14,20 +14,26 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "common/id_hash.hpp"
 #include "db/db_error.hpp"
 #include "db/growing_tables.hpp"
 #include "db/sql_functions.hpp"
 #include "finance/records.hpp"
-#include "inventory/stock_sums.hpp"
 
 namespace velno::finance {
 
-using SumsById = std::unordered_map<std::string, db::Int128, inventory::TextHash, std::equal_to<>>;
+template <class Value>
+using ById = std::unordered_map<std::string, Value, IdHash, std::equal_to<>>;
+
+// What a title's entries add up to: its settled amount and its realized flow.
+struct TitleSums {
+  db::Int128 paid = 0;
+  db::Int128 flow = 0;
+};
 
 struct LedgerMaps {
-  SumsById balances;  // by account
-  SumsById paid;      // by title
-  SumsById flows;     // by title
+  ById<db::Int128> balances;  // by account
+  ById<TitleSums> titles;     // by title
 
   void add_row(std::size_t table, const db::Statement& row);  // an entry of the whole ledger
   void add_later(LedgerMaps&& later);
@@ -37,12 +43,10 @@ struct LedgerMaps {
 class LedgerSums {
  public:
   explicit LedgerSums(db::SeenSums<LedgerMaps> seen) : seen_(std::move(seen)) {}
-  db::Int128 balance(std::string_view account) const { return sum(&LedgerMaps::balances, account); }
-  db::Int128 paid(std::string_view title) const { return sum(&LedgerMaps::paid, title); }
-  db::Int128 flow(std::string_view title) const { return sum(&LedgerMaps::flows, title); }
+  db::Int128 balance(std::string_view account) const;
+  TitleSums title(std::string_view title) const;
 
  private:
-  db::Int128 sum(SumsById LedgerMaps::*member, std::string_view id) const;
   db::SeenSums<LedgerMaps> seen_;
 };
 

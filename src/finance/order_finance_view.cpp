@@ -11,9 +11,11 @@
 #include <limits>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "common/expected.hpp"
+#include "common/id_hash.hpp"
 #include "common/ids.hpp"
 #include "db/kept_with_connection.hpp"
 #include "db/rows.hpp"
@@ -22,6 +24,7 @@
 #include "finance/title_sources.hpp"
 #include "json/json_document.hpp"
 #include "json/json_fields.hpp"
+#include "json/json_text.hpp"
 #include "json/record_reader.hpp"
 
 namespace velno::finance {
@@ -127,6 +130,36 @@ std::expected<Json, std::string> rows_of(Statement& statement) {
   return rows;
 }
 
+// The approved revisions without an active estimate title (for any revision of their estimate),
+// newest first. Joined here by rowid over three covering indexes: the plain statement reads the
+// row of every approved revision for its estimate, tens of thousands of scattered pages on a long
+// history.
+std::expected<std::vector<std::string>, std::string> revisions_awaiting_title(sqlite3* db) {
+  std::unordered_set<std::int64_t> approved;
+  auto approved_rows = TRY(Statement::prepare(db, "SELECT rowid FROM estimate_revisions WHERE status='approved'"));
+  while (TRY(approved_rows.step())) approved.insert(approved_rows.integer(0));
+  std::unordered_set<std::string, IdHash, std::equal_to<>> titled;
+  auto titles = TRY(Statement::prepare(
+      db,
+      "SELECT source_id FROM finance_titles WHERE source_kind='estimate' AND source_kind<>'manual' AND "
+      "cancelled_at IS NULL"));
+  while (TRY(titles.step())) titled.emplace(titles.text_view(0));
+  std::string awaiting = "[";
+  auto estimates = TRY(Statement::prepare(db, "SELECT rowid,estimate_id FROM estimate_revisions"));
+  while (TRY(estimates.step())) {
+    if (!approved.contains(estimates.integer(0)) || titled.contains(estimates.text_view(1))) continue;
+    if (awaiting.size() > 1) awaiting += ',';
+    json::append_json_integer(awaiting, estimates.integer(0));
+  }
+  awaiting += ']';
+  std::vector<std::string> ids;
+  auto rows = TRY(Statement::prepare(
+      db, "SELECT id FROM estimate_revisions WHERE rowid IN (SELECT value FROM json_each(?1)) ORDER BY rowid DESC",
+      {awaiting}));
+  while (TRY(rows.step())) ids.push_back(rows.text(0));
+  return ids;
+}
+
 }  // namespace
 
 std::expected<Json, std::string> load_service_order_row(sqlite3* db, std::string_view order_id) {
@@ -216,32 +249,48 @@ std::expected<Json, std::string> pending_finance_sources(sqlite3* db) {
   }
   const bool may_keep = !db::in_write_transaction(db);
   Json sources = Json::array();
-  // The source of an estimate, read once per approved revision.
-  const auto estimate_source = [&](std::string_view revision_id) -> std::expected<Json, std::string> {
-    if (const auto found = kept.by_revision.find(std::string(revision_id)); found != kept.by_revision.end()) {
-      return found->second;
-    }
-    auto source = TRY(order_finance_source(db, "estimate", revision_id));
-    if (may_keep) kept.by_revision.emplace(std::string(revision_id), source);
-    return source;
+  const auto add_source = [&](Json source) {
+    if (json::json_i64_field(source, "reference_cents") > 0) sources.push_back(std::move(source));
   };
-  const auto add_sources = [&](std::string_view sql, std::string_view kind) -> std::expected<void, std::string> {
-    auto ids = TRY(Statement::prepare(db, sql));
-    while (TRY(ids.step())) {
-      auto source = TRY(kind == "estimate" ? estimate_source(ids.text_view(0))
-                                           : order_finance_source(db, kind, ids.text_view(0)));
-      if (json::json_i64_field(source, "reference_cents") > 0) sources.push_back(std::move(source));
+
+  // The sources not kept yet are read together, each once per approved revision.
+  const auto revisions = TRY(revisions_awaiting_title(db));
+  std::string unread = "[";
+  for (const auto& revision : revisions) {
+    if (kept.by_revision.contains(revision)) continue;
+    TRY(parse_record_id(revision));
+    if (unread.size() > 1) unread += ',';
+    unread += Json(revision).dump();
+  }
+  unread += ']';
+  std::unordered_map<std::string, Json> read_now;  // not kept: this transaction may yet roll back
+  auto& into = may_keep ? kept.by_revision : read_now;
+  if (unread.size() > 2) {
+    TRY(approved_estimate_sources(db, unread, [&](std::string_view revision_id, Json source) {
+      into.insert_or_assign(std::string(revision_id), std::move(source));
+    }));
+  }
+  for (const auto& revision : revisions) {
+    const auto kept_source = kept.by_revision.find(revision);
+    const auto read_source = read_now.find(revision);
+    if (kept_source != kept.by_revision.end()) {
+      add_source(kept_source->second);
+    } else if (read_source != read_now.end()) {
+      add_source(read_source->second);
+    } else {
+      return std::unexpected("Escolha revisão aprovada existente.");
     }
-    return {};
-  };
-  TRY(add_sources("SELECT r.id FROM estimate_revisions r WHERE r.status='approved' AND NOT EXISTS("
-                  "SELECT 1 FROM finance_titles t WHERE t.source_kind='estimate' AND t.source_id=r.estimate_id "
-                  "AND t.source_kind<>'manual' AND t.cancelled_at IS NULL) ORDER BY r.rowid DESC",
-                  "estimate"));
-  TRY(add_sources("SELECT e.id FROM inventory_events e WHERE e.action='purchase_receive' AND NOT EXISTS("
-                  "SELECT 1 FROM finance_titles t WHERE t.source_kind='purchase_receipt' AND t.source_id=e.id "
-                  "AND t.source_kind<>'manual' AND t.cancelled_at IS NULL) ORDER BY e.sequence DESC",
-                  "purchase_receipt"));
+  }
+
+  // Receipts through the purchases (a receipt's event is written on its purchase): the events of
+  // each purchase by their entity index, where the action alone scans every inventory event.
+  auto receipts = TRY(Statement::prepare(
+      db,
+      "SELECT e.id FROM purchase_orders p CROSS JOIN inventory_events e ON e.entity_id=p.id WHERE "
+      "e.action='purchase_receive' AND NOT EXISTS(SELECT 1 FROM finance_titles t WHERE "
+      "t.source_kind='purchase_receipt' AND t.source_id=e.id AND t.source_kind<>'manual' AND t.cancelled_at IS NULL) "
+      "ORDER BY e.sequence DESC"));
+  while (TRY(receipts.step())) add_source(TRY(order_finance_source(db, "purchase_receipt", receipts.text_view(0))));
   return sources;
 }
 

@@ -2,10 +2,12 @@
 #include "finance/title_sources.hpp"
 
 #include <cstdio>
+#include <string>
 
 #include "common/expected.hpp"
 #include "common/ids.hpp"
 #include "db/rows.hpp"
+#include "db/statement.hpp"
 #include "db/sql_functions.hpp"
 #include "finance/ledger.hpp"
 #include "json/json_fields.hpp"
@@ -13,16 +15,13 @@
 namespace velno::finance {
 namespace {
 
-std::expected<nlohmann::json, std::string> estimate_source(sqlite3* db, std::string_view revision_id) {
-  const auto rows = TRY(db::query_rows_json(
-      db,
-      "SELECT r.id AS revision_id,r.estimate_id,e.number,r.revision,r.customer_id,"
-      "json_extract(r.snapshot,'$.identity.customer.name') AS party_name,json_extract(r.snapshot,'$.totals.total') "
-      "AS reference_cents FROM estimate_revisions r JOIN estimates e ON e.id=r.estimate_id WHERE r.id=?1 AND "
-      "r.status='approved'",
-      revision_id));
-  if (rows.empty()) return std::unexpected("Escolha revisão aprovada existente.");
-  const auto& row = rows[0];
+// An approved revision's source columns, before the statement's FROM.
+constexpr std::string_view kEstimateSourceColumns =
+    "SELECT r.id AS revision_id,r.estimate_id,e.number,r.revision,r.customer_id,"
+    "json_extract(r.snapshot,'$.identity.customer.name') AS party_name,json_extract(r.snapshot,'$.totals.total') "
+    "AS reference_cents ";
+
+nlohmann::json estimate_source_object(std::string_view revision_id, const nlohmann::json& row) {
   return nlohmann::json{
       {"key", revision_id},
       {"source_id", row["estimate_id"]},
@@ -36,6 +35,16 @@ std::expected<nlohmann::json, std::string> estimate_source(sqlite3* db, std::str
       {"description", "Orçamento " + document_number(json::json_i64_field(row, "number")) + " / revisão " +
                           std::to_string(json::json_i64_field(row, "revision"))},
   };
+}
+
+std::expected<nlohmann::json, std::string> estimate_source(sqlite3* db, std::string_view revision_id) {
+  const auto rows = TRY(db::query_rows_json(
+      db,
+      std::string(kEstimateSourceColumns) +
+          "FROM estimate_revisions r JOIN estimates e ON e.id=r.estimate_id WHERE r.id=?1 AND r.status='approved'",
+      revision_id));
+  if (rows.empty()) return std::unexpected("Escolha revisão aprovada existente.");
+  return estimate_source_object(revision_id, rows[0]);
 }
 
 std::expected<nlohmann::json, std::string> receipt_source(sqlite3* db, std::string_view event_id) {
@@ -94,6 +103,25 @@ std::expected<nlohmann::json, std::string> order_finance_source(sqlite3* db, std
   if (kind == "estimate") return estimate_source(db, id);
   if (kind == "purchase_receipt") return receipt_source(db, id);
   return std::unexpected("Origem financeira inválida.");
+}
+
+std::expected<void, std::string> approved_estimate_sources(
+    sqlite3* db, std::string_view revision_ids,
+    const std::function<void(std::string_view revision_id, nlohmann::json source)>& found) {
+  // One statement for them all: by the revisions' key, from the list, where a statement run once
+  // per revision is prepared again on every run (its bound id is compared with a partial index).
+  auto rows = TRY(db::Statement::prepare(
+      db,
+      std::string(kEstimateSourceColumns) +
+          "FROM json_each(?1) j CROSS JOIN estimate_revisions r ON r.id=j.value JOIN estimates e ON "
+          "e.id=r.estimate_id WHERE r.status='approved'",
+      {revision_ids}));
+  const auto names = db::column_names(rows.handle());
+  while (auto row = TRY(db::row_to_json_object(names, rows.handle()))) {
+    const auto& id = (*row)["revision_id"].get_ref<const std::string&>();
+    found(id, estimate_source_object(id, *row));
+  }
+  return {};
 }
 
 }  // namespace velno::finance

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -34,5 +35,12 @@ db::Int128 receipt_lines_total_cents(const nlohmann::json& lines);
 // Reads only.
 std::expected<nlohmann::json, std::string> order_finance_source(sqlite3* db, std::string_view kind,
                                                                 std::string_view id);
+
+// The source of each approved revision named in `revision_ids` (a JSON array of checked ids),
+// as order_finance_source(db, "estimate", id) answers it, handed to `found` in no set order; an
+// id that is no approved revision is left out. Reads only.
+std::expected<void, std::string> approved_estimate_sources(
+    sqlite3* db, std::string_view revision_ids,
+    const std::function<void(std::string_view revision_id, nlohmann::json source)>& found);
 
 }  // namespace velno::finance

@@ -85,7 +85,9 @@ ActionResult reservation_action(const InventoryCommand& command, db::ChangeConte
 }
 
 std::expected<bridge::RawJson, std::string> change_inventory(const InventoryCommand& command, sqlite3* db) {
-  return db::run_change_command(db, command, kRules);
+  auto answer = db::run_change_command(db, command, kRules);
+  keep_whole_lists_committed(db, answer.has_value());
+  return answer;
 }
 
 }  // namespace velno::inventory

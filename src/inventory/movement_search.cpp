@@ -149,7 +149,6 @@ PageKeys MovementSearch::pick(std::string_view needle, const Page& page) const {
   const auto add_key = [this](std::size_t i, PageKeys& picked) {
     if (picked.keys.size() > 1) picked.keys += ',';
     json::append_json_integer(picked.keys, movements_[i].rowid);
-    picked.texts.push_back(std::to_string(movements_[i].rowid));
   };
   if (needle.find(' ') == std::string_view::npos) {
     const auto product = holding(products, needle);

@@ -15,7 +15,6 @@ void add_key(PageKeys& page, sqlite3_stmt* row) {
   } else {
     json::append_json_string_replacing(page.keys, column_text_view(row, 0));
   }
-  page.texts.emplace_back(column_text_view(row, 0));
 }
 
 // Appends every row `statement` yields to an open JSON array; `first` tells whether the array
@@ -80,21 +79,6 @@ std::expected<void, db::DbError> append_rows(std::string& out, sqlite3* db, std:
   out += '[';
   bool first = true;
   TRY(append_each_row(out, statement, writer, first));
-  out += ']';
-  return {};
-}
-
-std::expected<void, db::DbError> append_rows_each(std::string& out, sqlite3* db, std::string_view sql,
-                                                  const std::vector<std::string>& keys) {
-  auto statement = TRY(db::Statement::prepare(db, sql));
-  const JsonRowWriter writer(statement.handle());
-  out += '[';
-  bool first = true;
-  for (const auto& key : keys) {
-    statement.reset();
-    statement.bind(1, key);
-    TRY(append_each_row(out, statement, writer, first));
-  }
   out += ']';
   return {};
 }

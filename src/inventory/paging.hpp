@@ -25,8 +25,7 @@ struct Page {
 // One page of a list and the number of rows the list holds.
 struct PageKeys {
   std::int64_t total = 0;
-  std::string keys = "[";           // the page's keys (rowids or ids) as a JSON array, in list order
-  std::vector<std::string> texts;   // the same keys as texts
+  std::string keys = "[";  // the page's keys (rowids or ids) as a JSON array, in list order
 };
 
 // Runs `sql`, whose rows are the list's keys in list order, counting them all and keeping those
@@ -47,12 +46,6 @@ std::expected<PageKeys, db::DbError> pick_page(sqlite3* db, std::int64_t total, 
 // with sorted members (JsonRowWriter).
 std::expected<void, db::DbError> append_rows(std::string& out, sqlite3* db, std::string_view sql,
                                              std::optional<std::string_view> keys = std::nullopt);
-
-// Appends, as a JSON array of objects with sorted members, the row of `sql` (?1 one key) for
-// each key in order: for rows read through an aggregate view, which a list of keys would make
-// the engine compute whole.
-std::expected<void, db::DbError> append_rows_each(std::string& out, sqlite3* db, std::string_view sql,
-                                                  const std::vector<std::string>& keys);
 
 // Concatenates SQL pieces.
 std::string sql_text(std::initializer_list<std::string_view> parts);

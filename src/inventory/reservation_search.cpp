@@ -121,7 +121,6 @@ PageKeys ReservationSearch::pick(std::string_view needle, const std::optional<st
         const std::string& id = reservations_[listed_[i]].id;
         if (picked.keys.size() > 1) picked.keys += ',';
         json::append_json_string_replacing(picked.keys, id);
-        picked.texts.push_back(id);
       });
 }
 

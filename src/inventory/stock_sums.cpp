@@ -21,22 +21,16 @@ constexpr std::size_t kMovements = 0;
 
 constexpr db::KeptSlot<db::KeptGrowth<Sums>> kKeptSums{"velno.inventory.stock_sums"};
 
-void add_to(SumsByText& sums, std::string_view key, std::int64_t value) {
-  if (const auto found = sums.find(key); found != sums.end()) {
-    found->second += value;
-  } else {
-    sums.emplace(std::string(key), value);
-  }
-}
+void add_to(SumsByText& sums, std::string_view key, std::int64_t value) { sums[key] += value; }
 
 std::int64_t sum_of(const SumsByText& sums, std::string_view key) {
   if (sums.empty()) return 0;  // spares hashing the key: the sums of a read's own rows are mostly none
-  const auto found = sums.find(key);
-  return found == sums.end() ? 0 : found->second;
+  const auto* sum = sums.find(key);
+  return sum ? *sum : 0;
 }
 
 void merge_into(SumsByText& into, const SumsByText& from) {
-  for (const auto& [key, value] : from) add_to(into, key, value);
+  from.for_each([&](std::string_view key, std::int64_t value) { add_to(into, key, value); });
 }
 
 }  // namespace

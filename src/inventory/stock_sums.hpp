@@ -17,6 +17,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "common/text_table.hpp"
 #include "db/db_error.hpp"
 #include "db/growing_tables.hpp"
 
@@ -26,7 +27,7 @@ struct TextHash {
   using is_transparent = void;
   std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
-using SumsByText = std::unordered_map<std::string, std::int64_t, TextHash, std::equal_to<>>;
+using SumsByText = TextTable<std::int64_t>;
 
 struct Sums {
   SumsByText balance_by_product;

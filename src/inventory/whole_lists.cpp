@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "common/expected.hpp"
 #include "db/kept_with_connection.hpp"
@@ -29,6 +30,10 @@ using db::Statement;
 struct KeptLists {
   db::Generation generation;  // when `lists` were read or brought up to date; noting since
   std::shared_ptr<const WholeLists> lists;
+  // The last lists read inside a write transaction, and when: kept only once that transaction
+  // is known to have committed (keep_whole_lists_committed).
+  db::Generation read_in_write;
+  std::shared_ptr<const WholeLists> uncommitted;
 };
 constexpr db::KeptSlot<KeptLists> kKeptLists{"velno.inventory.whole_lists"};
 
@@ -111,16 +116,87 @@ std::expected<ListCounts, DbError> patch_counts(sqlite3* db, const ListCounts& b
                     base.events + TRY(added("inventory_events"))};
 }
 
+// The products and purchases as written: one text and where each row lies in it.
+struct FlatLists {
+  std::string text;  // ,"products":[…],"purchases":[…]
+  std::vector<ListRow> products, purchases;
+};
+
+// Blocks of about this size: small enough that writing one again costs little beside the
+// change, large enough that the answer copies few of them.
+constexpr std::size_t kBlockBytes = 64 * 1024;
+
+std::shared_ptr<const RowPlaces> places_of(const std::vector<ListRow>& rows, std::string_view text) {
+  auto places = std::make_shared<RowPlaces>();
+  places->reserve(rows.size());
+  for (std::uint32_t at = 0; at < rows.size(); ++at) places->emplace(rows[at].id(text), at);
+  return places;
+}
+
+// `flat` as `lists`' blocks: each begins at a row (the first at the text's start), and the
+// purchases begin a block of their own.
+void cut_into_blocks(WholeLists& lists, const FlatLists& flat) {
+  const std::string_view text = flat.text;
+  std::size_t block_begin = 0;
+  const auto end_block = [&](std::size_t at) {
+    lists.blocks.push_back(std::make_shared<const std::string>(text.substr(block_begin, at - block_begin)));
+    block_begin = at;
+  };
+  const auto place = [&](const std::vector<ListRow>& rows, std::vector<PlacedRow>& placed, bool new_block) {
+    placed.reserve(rows.size());
+    for (const auto& row : rows) {
+      if (new_block || row.begin - block_begin >= kBlockBytes) end_block(row.begin);
+      new_block = false;
+      ListRow in_block = row;
+      in_block.begin -= block_begin;
+      in_block.end -= block_begin;
+      placed.push_back({static_cast<std::uint32_t>(lists.blocks.size()), in_block});
+    }
+  };
+  place(flat.products, lists.products, false);
+  place(flat.purchases, lists.purchases, true);
+  end_block(text.size());
+  lists.blocks_size = text.size();
+  lists.product_places = places_of(flat.products, text);
+  lists.purchase_places = places_of(flat.purchases, text);
+}
+
+// The blocks of `lists` as one text again.
+FlatLists flatten(const WholeLists& lists) {
+  FlatLists flat;
+  flat.text.reserve(lists.blocks_size);
+  std::vector<std::size_t> starts;
+  starts.reserve(lists.blocks.size());
+  for (const auto& block : lists.blocks) {
+    starts.push_back(flat.text.size());
+    flat.text += *block;
+  }
+  const auto unplace = [&starts](const std::vector<PlacedRow>& placed, std::vector<ListRow>& rows) {
+    rows.reserve(placed.size());
+    for (const auto& [block, row] : placed) {
+      ListRow in_text = row;
+      in_text.begin += starts[block];
+      in_text.end += starts[block];
+      rows.push_back(in_text);
+    }
+  };
+  unplace(lists.products, flat.products);
+  unplace(lists.purchases, flat.purchases);
+  return flat;
+}
+
 std::expected<WholeLists, DbError> read_lists(sqlite3* db) {
   const auto sums = TRY(stock_sums(db));
-  WholeLists lists;
-  auto& out = lists.products_and_purchases;
+  FlatLists flat;
+  auto& out = flat.text;
   out.reserve(TRY(estimated_size(db)));
   out += ",\"products\":";
   auto products = TRY(Statement::prepare(db, "SELECT * FROM inventory_products ORDER BY name COLLATE NOCASE,id"));
-  TRY(append_products(out, products, sums, lists.products));
+  TRY(append_products(out, products, sums, flat.products));
   out += ",\"purchases\":";
-  TRY(append_purchases(out, db, sums, lists.purchases));
+  TRY(append_purchases(out, db, sums, flat.purchases));
+  WholeLists lists;
+  cut_into_blocks(lists, flat);
   TRY(append_suppliers(lists.suppliers, db));
   lists.counts = TRY(count_lists(db));
   return lists;
@@ -207,6 +283,37 @@ std::expected<bool, DbError> patch_list(std::string& out, std::vector<ListRow>& 
   return true;
 }
 
+// The rows in `fresh` (their texts in `fresh_text`) written into `lists` in place of their
+// `rows`: only their blocks are written again. False when a row is not in the list or its order
+// key changed (it would move): `lists` is then partly written.
+bool replace_in_place(WholeLists& lists, std::vector<PlacedRow>& rows, const RowPlaces& places,
+                      const std::vector<ListRow>& fresh, std::string_view fresh_text) {
+  for (const auto& row : fresh) {
+    const auto found = places.find(row.id(fresh_text));
+    if (found == places.end()) return false;
+    PlacedRow& placed = rows[found->second];
+    const std::string& block = *lists.blocks[placed.block];
+    if (placed.row.key(block) != row.key(fresh_text)) return false;
+    const std::string_view text = fresh_text.substr(row.begin, row.end - row.begin);
+    const std::size_t old_size = placed.row.end - placed.row.begin;
+    auto written = std::make_shared<std::string>();
+    written->reserve(block.size() - old_size + text.size());
+    written->append(block, 0, placed.row.begin).append(text).append(block, placed.row.end);
+    ListRow in_block = row;
+    in_block.begin = placed.row.begin;
+    in_block.end = placed.row.begin + text.size();
+    placed.row = in_block;
+    // The rows after it in its block move by the difference (unsigned: wraps back when shorter).
+    for (auto later = found->second + 1; later < rows.size() && rows[later].block == placed.block; ++later) {
+      rows[later].row.begin = rows[later].row.begin + text.size() - old_size;
+      rows[later].row.end = rows[later].row.end + text.size() - old_size;
+    }
+    lists.blocks_size = lists.blocks_size + text.size() - old_size;
+    lists.blocks[placed.block] = std::move(written);
+  }
+  return true;
+}
+
 // `base` with the rows noted since it was kept written again, as the caller's transaction sees
 // them; none when they cannot be placed (see patch_list).
 std::expected<std::optional<WholeLists>, DbError> patch_lists(sqlite3* db, const WholeLists& base, const db::NotedRows& noted) {
@@ -235,22 +342,30 @@ std::expected<std::optional<WholeLists>, DbError> patch_lists(sqlite3* db, const
   TRY(append_products(fresh_text, product_rows, sums, fresh_products));
   TRY(append_purchases(fresh_text, db, sums, fresh_purchases, purchases));
 
-  WholeLists lists;
-  auto& out = lists.products_and_purchases;
-  out.reserve(base.products_and_purchases.size() + fresh_text.size());
-  out += ",\"products\":";
-  if (!TRY(patch_list(out, lists.products, db, base.products_and_purchases, base.products, fresh_products,
-                      fresh_text, "SELECT id FROM inventory_products ORDER BY name COLLATE NOCASE,id"))) {
-    return std::nullopt;
-  }
-  out += ",\"purchases\":";
-  if (!TRY(patch_list(out, lists.purchases, db, base.products_and_purchases, base.purchases, fresh_purchases,
-                      fresh_text, "SELECT id FROM purchase_orders ORDER BY number DESC"))) {
-    return std::nullopt;
-  }
-  if (noted.by_table.find("suppliers")->second.empty()) {
+  WholeLists lists = base;
+  if (!replace_in_place(lists, lists.products, *base.product_places, fresh_products, fresh_text) ||
+      !replace_in_place(lists, lists.purchases, *base.purchase_places, fresh_purchases, fresh_text)) {
+    // A row is new or moves: the lists are written again whole, in the order read from the rows.
+    const FlatLists flat = flatten(base);
+    FlatLists patched;
+    auto& out = patched.text;
+    out.reserve(flat.text.size() + fresh_text.size());
+    out += ",\"products\":";
+    if (!TRY(patch_list(out, patched.products, db, flat.text, flat.products, fresh_products, fresh_text,
+                        "SELECT id FROM inventory_products ORDER BY name COLLATE NOCASE,id"))) {
+      return std::nullopt;
+    }
+    out += ",\"purchases\":";
+    if (!TRY(patch_list(out, patched.purchases, db, flat.text, flat.purchases, fresh_purchases, fresh_text,
+                        "SELECT id FROM purchase_orders ORDER BY number DESC"))) {
+      return std::nullopt;
+    }
+    lists = WholeLists{};
+    cut_into_blocks(lists, patched);
     lists.suppliers = base.suppliers;
-  } else {
+  }
+  if (!noted.by_table.find("suppliers")->second.empty()) {
+    lists.suppliers.clear();
     TRY(append_suppliers(lists.suppliers, db));
   }
   lists.counts = TRY(patch_counts(db, base.counts, noted));
@@ -260,6 +375,7 @@ std::expected<std::optional<WholeLists>, DbError> patch_lists(sqlite3* db, const
 // The lists as the caller's transaction sees them, kept when `keep` (what it sees is committed).
 std::expected<std::shared_ptr<const WholeLists>, DbError> current_lists(sqlite3* db, bool keep) {
   auto& kept = *TRY(db::kept_with_connection(db, kKeptLists));
+  kept.uncommitted = nullptr;  // a later read supersedes it
   const auto now = TRY(db::current_generation(db));
   if (kept.lists && kept.generation == now) return kept.lists;
   std::shared_ptr<const WholeLists> lists;
@@ -280,11 +396,18 @@ std::expected<std::shared_ptr<const WholeLists>, DbError> current_lists(sqlite3*
     TRY(db::start_noting_rows(db, kNotedTables));
     kept.lists = lists;
     kept.generation = now;
+  } else if (db::in_write_transaction(db)) {
+    kept.uncommitted = lists;
+    kept.read_in_write = now;
   }
   return lists;
 }
 
 }  // namespace
+
+void WholeLists::append_products_and_purchases(std::string& out) const {
+  for (const auto& block : blocks) out += *block;
+}
 
 std::expected<std::shared_ptr<const WholeLists>, DbError> whole_lists(sqlite3* db) {
   return current_lists(db, !db::in_write_transaction(db));
@@ -293,6 +416,21 @@ std::expected<std::shared_ptr<const WholeLists>, DbError> whole_lists(sqlite3* d
 std::expected<void, DbError> prepare_whole_lists(sqlite3* db) {
   TRY(current_lists(db, true));
   return {};
+}
+
+void keep_whole_lists_committed(sqlite3* db, bool committed) {
+  const auto kept_lists = db::kept_with_connection(db, kKeptLists);
+  if (!kept_lists) return;
+  auto& kept = **kept_lists;
+  const auto lists = std::exchange(kept.uncommitted, nullptr);
+  if (!committed || !lists || db::in_write_transaction(db)) return;
+  // Nothing written since the read, on this connection or another: the lists are the rows now.
+  const auto now = db::current_generation(db);
+  if (!now || *now != kept.read_in_write) return;
+  kept.lists = nullptr;
+  if (!db::start_noting_rows(db, kNotedTables)) return;
+  kept.lists = lists;
+  kept.generation = *now;
 }
 
 }  // namespace velno::inventory

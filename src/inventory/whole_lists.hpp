@@ -13,10 +13,12 @@
 #include <expected>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "db/db_error.hpp"
 #include "inventory/json_rows.hpp"
+#include "inventory/stock_sums.hpp"
 
 namespace velno::inventory {
 
@@ -28,12 +30,28 @@ struct ListCounts {
   std::int64_t events = 0;
 };
 
+// A row of a kept list: the block that holds it and where it lies in that block.
+struct PlacedRow {
+  std::uint32_t block = 0;
+  ListRow row;
+};
+
+// Each row's place in its list by id.
+using RowPlaces = std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>>;
+
 struct WholeLists {
-  std::string products_and_purchases;  // ,"products":[…],"purchases":[…]
-  std::string suppliers;               // ,"suppliers":[…]
-  std::vector<ListRow> products;       // in list order, within products_and_purchases
-  std::vector<ListRow> purchases;      // the same
+  // ,"products":[…],"purchases":[…] cut into blocks of whole rows of one list each (with the
+  // text between rows): a change writes again only the blocks of the rows it changed, and the
+  // lists before and after it share the others.
+  std::vector<std::shared_ptr<const std::string>> blocks;
+  std::size_t blocks_size = 0;       // their bytes together
+  std::vector<PlacedRow> products;   // in list order
+  std::vector<PlacedRow> purchases;  // the same
+  std::shared_ptr<const RowPlaces> product_places, purchase_places;
+  std::string suppliers;             // ,"suppliers":[…]
   ListCounts counts;
+
+  void append_products_and_purchases(std::string& out) const;
 };
 
 // The whole lists as the caller's transaction sees them: the kept ones, brought up to date
@@ -45,5 +63,11 @@ std::expected<std::shared_ptr<const WholeLists>, db::DbError> whole_lists(sqlite
 // The same in a write transaction that has written nothing yet, whose reads are committed rows:
 // the lists are kept, so that the change's own answer reads again only the rows it writes.
 std::expected<void, db::DbError> prepare_whole_lists(sqlite3* db);
+
+// After a write transaction ended: when `committed` (its COMMIT answered OK), the lists its last
+// read saw become the kept ones, so that the next change starts from them rather than patching
+// them again. After a rollback or a failed COMMIT they are dropped: they hold what was undone,
+// and the connection's generation does not tell (an undone write leaves it where it was).
+void keep_whole_lists_committed(sqlite3* db, bool committed);
 
 }  // namespace velno::inventory

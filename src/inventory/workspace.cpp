@@ -14,11 +14,12 @@
 //  - a page is chosen first by the cheapest query that yields the same rows in the same order,
 //    and only its rows are read with their joins. Without a search text every movement and
 //    every reservation matches (the joined rows always exist: their references are foreign keys),
-//    so the count is the table's row count, kept with the whole lists; with one, the folded
-//    search texts kept with the connection (movement_search.hpp, reservation_search.hpp) are
-//    matched in memory. Inside a transaction
-//    that writes, whose rows may yet roll back, the rows' texts are matched in SQL instead, in
-//    one pass that counts and picks the page.
+//    so the count is the table's row count, kept with the whole lists, and the newest
+//    reservations come from their order kept with the connection (reservation_order.hpp); with
+//    a search text, the folded search texts kept with the connection (movement_search.hpp,
+//    reservation_search.hpp) are matched in memory. Inside a transaction that writes, whose rows
+//    may yet roll back, the rows' texts are matched in SQL instead, in one pass that counts and
+//    picks the page.
 
 #include "common/expected.hpp"
 #include "common/text.hpp"
@@ -29,6 +30,7 @@
 #include "inventory/movement_search.hpp"
 #include "inventory/paging.hpp"
 #include "inventory/reads.hpp"
+#include "inventory/reservation_order.hpp"
 #include "inventory/reservation_search.hpp"
 #include "inventory/whole_lists.hpp"
 #include "json/json_text.hpp"
@@ -93,14 +95,21 @@ constexpr std::string_view kReservationJoins =
 constexpr std::string_view kReservationMatch =
     "(?2 IS NULL OR b.order_id=?2) AND velno_search(p.sku||' '||p.name||' '||o.number||' '||first.notes||' '||"
     "actor.employee_name||' '||COALESCE(mat.description,'')) LIKE ?1 ESCAPE '\\'";
+// The balance view's columns of the reservation `b`, summed from its own entries through their
+// index: the view, asked for one reservation at a time, costs far more.
 constexpr std::string_view kReservationColumns =
-    "b.*,p.sku,p.name AS product_name,p.unit,p.version AS product_version,o.number AS order_number,o.status AS "
+    "b.id,b.product_id,b.order_id,b.material_id,b.initial_entry_id,b.created_at,"
+    "(SELECT coalesce(sum(e.delta_milli),0) FROM inventory_reservation_entries e WHERE e.reservation_id=b.id) "
+    "AS remaining_milli,"
+    "(SELECT count(e.id) FROM inventory_reservation_entries e WHERE e.reservation_id=b.id) AS version,"
+    "(SELECT coalesce(sum(CASE WHEN e.kind='reserve' THEN e.quantity_milli END),0) FROM "
+    "inventory_reservation_entries e WHERE e.reservation_id=b.id) AS original_milli,"
+    "p.sku,p.name AS product_name,p.unit,p.version AS product_version,o.number AS order_number,o.status AS "
     "order_status,mat.description AS material_description,first.notes,actor.employee_name";
 
-// The reservations page: the matching reservations are found in the table itself (the view has
-// exactly one row per reservation), and only the page's are summed through the view, one by one
-// (an equality on the view's id reaches its grouping; a list of ids would sum them all). `total`:
-// the count of every reservation, the list's size without a search or an order.
+// The reservations page: the matching reservations are found in the table itself (the balance
+// view has exactly one row per reservation), and only the page's are summed. `total`: the count
+// of every reservation, the list's size without a search or an order.
 std::expected<void, DbError> list_reservation_balances(std::string& out, sqlite3* db, std::string_view pattern,
                                                  std::string_view needle, const std::optional<std::string>& order,
                                                  const Page& page, bool searching, std::int64_t total) {
@@ -120,15 +129,13 @@ std::expected<void, DbError> list_reservation_balances(std::string& out, sqlite3
                                  "ORDER BY created_at DESC,id DESC LIMIT ?2 OFFSET ?3",
                                  *order, page));
   } else {
-    picked = TRY(pick_page(db, total,
-                           "SELECT id FROM inventory_reservations ORDER BY created_at DESC,id DESC LIMIT ?1 OFFSET ?2",
-                           page));
+    picked = TRY(newest_reservations(db, total, page));
   }
   out += "\"reservations\":";
-  TRY(append_rows_each(
-      out, db,
-      sql_text({"SELECT ", kReservationColumns, " FROM inventory_reservation_balances b", kReservationJoins, " WHERE b.id=?1"}),
-      picked.texts));
+  TRY(append_rows(out, db,
+                  sql_text({"SELECT ", kReservationColumns, " FROM inventory_reservations b", kReservationJoins,
+                            " WHERE b.id IN (SELECT value FROM json_each(?1)) ORDER BY b.created_at DESC,b.id DESC"}),
+                  picked.keys));
   out += ",\"reservations_total\":";
   json::append_json_integer(out, picked.total);
   return {};
@@ -155,13 +162,13 @@ std::expected<void, DbError> write_workspace(std::string& out, sqlite3* db, cons
   const auto lists = TRY(whole_lists(db));
   // The text is written into fresh memory on every call; its huge pages make that cost a fault
   // per 2 MiB rather than per 4 KiB (most of the read's time otherwise).
-  out.reserve(out.size() + lists->products_and_purchases.size() + lists->suppliers.size() + kPagedListsSize);
+  out.reserve(out.size() + lists->blocks_size + lists->suppliers.size() + kPagedListsSize);
   platform::advise_huge_pages(out.data(), out.capacity());
   out += '{';
   TRY(append_events(out, db, lists->counts.events));
   out += ',';
   TRY(append_movements(out, db, pattern, needle, page, searching, lists->counts.movements));
-  out += lists->products_and_purchases;
+  lists->append_products_and_purchases(out);
   out += ',';
   TRY(list_reservation_balances(out, db, pattern, needle, read.reservation_order_id, page, searching,
                                 lists->counts.reservations));

@@ -13,8 +13,12 @@
 #include "reports/catalogue.hpp"
 #include "reports/engine.hpp"
 #include "reports/entry_sums.hpp"
+#include "reports/first_issues.hpp"
+#include "reports/latest_approvals.hpp"
 #include "reports/money_text.hpp"
 #include "reports/request.hpp"
+#include "reports/shared_counts.hpp"
+#include "reports/stock_balances.hpp"
 
 namespace velno::reports {
 
@@ -93,7 +97,24 @@ std::expected<std::pair<db::Int128, db::Int128>, std::string> settlement_totals(
   return std::pair{income, expense};
 }
 
+constexpr KeptPreparation kKeptPreparations[] = {
+    prepare_first_issues,
+    [](sqlite3* db) -> std::expected<void, std::string> {
+      TRY(count_untracked_emissions(db));
+      return {};
+    },
+    prepare_stock_balances,
+    prepare_entry_sums,
+    prepare_latest_approvals,
+    [](sqlite3* db) -> std::expected<void, std::string> {
+      TRY(count_undated_approvals(db));
+      return {};
+    },
+};
+
 }  // namespace
+
+std::span<const KeptPreparation> dashboard_kept_preparations() { return kKeptPreparations; }
 
 std::expected<json, std::string> load_operations_dashboard(const DashboardRead& input, sqlite3* db) {
   TRY(parse_report_period(input.from, input.until));

@@ -4,23 +4,22 @@
 #include <string_view>
 
 #include "common/expected.hpp"
+#include "common/text_table.hpp"
 #include "db/db_error.hpp"
 #include "db/growing_tables.hpp"
 #include "db/kept_with_connection.hpp"
 #include "db/statement.hpp"
-#include "inventory/stock_sums.hpp"
 #include "reports/sum_functions.hpp"
 
 namespace velno::reports {
 namespace {
 
-using SumsById = inventory::SumsByText;
+using SumsById = TextTable<std::int64_t>;
 
 // Adds `value` to the sum of `key`; false when it leaves 64 bits.
 bool add_to(SumsById& sums, std::string_view key, std::int64_t value) {
-  auto found = sums.find(key);
-  if (found == sums.end()) found = sums.emplace(std::string(key), 0).first;
-  return !__builtin_add_overflow(found->second, value, &found->second);
+  auto& sum = sums[key];
+  return !__builtin_add_overflow(sum, value, &sum);
 }
 
 // Sums added past 64 bits answer SQLite's overflow error, as its own sum would raise it.
@@ -34,8 +33,10 @@ struct Sums {
     if (!row.is_null(3) && !row.is_null(4)) overflowed |= !add_to(paid_by_title, row.text_view(3), row.integer(4));
   }
   void add_later(Sums&& later) {
-    for (const auto& [id, cents] : later.balance_by_account) overflowed |= !add_to(balance_by_account, id, cents);
-    for (const auto& [id, cents] : later.paid_by_title) overflowed |= !add_to(paid_by_title, id, cents);
+    later.balance_by_account.for_each(
+        [&](std::string_view id, std::int64_t cents) { overflowed |= !add_to(balance_by_account, id, cents); });
+    later.paid_by_title.for_each(
+        [&](std::string_view id, std::int64_t cents) { overflowed |= !add_to(paid_by_title, id, cents); });
     overflowed |= later.overflowed;
   }
 };
@@ -65,8 +66,8 @@ void kept_sum(sqlite3_context* context, int, sqlite3_value** arguments) {
   std::int64_t total = 0;
   for (const Sums* sums : {&prepared->sums->kept(), &prepared->sums->recent()}) {
     const auto& by_id = sums->*member;
-    const auto found = by_id.find(*id);
-    if (found != by_id.end() && __builtin_add_overflow(total, found->second, &total)) {
+    const auto* sum = by_id.find(*id);
+    if (sum && __builtin_add_overflow(total, *sum, &total)) {
       sqlite3_result_error(context, "integer overflow", -1);
       return;
     }

@@ -22,10 +22,14 @@ constexpr db::KeptSlot<std::map<std::string_view, KeptRead>> kKeptReads{"velno.r
 
 }  // namespace
 
-std::expected<json, std::string> kept_rows(sqlite3* db, std::string_view sql) {
+std::expected<json, std::string> kept_rows(sqlite3* db, std::string_view sql, std::span<const std::string> also_read) {
   auto& kept = *TRY(db::kept_with_connection(db, kKeptReads));
   auto found = kept.find(sql);
-  if (found == kept.end()) found = kept.emplace(sql, KeptRead{.tables = TRY(db::tables_read(db, sql)), .generation = {}, .rows = {}}).first;
+  if (found == kept.end()) {
+    auto tables = TRY(db::tables_read(db, sql));
+    tables.insert(tables.end(), also_read.begin(), also_read.end());
+    found = kept.emplace(sql, KeptRead{.tables = std::move(tables), .generation = {}, .rows = {}}).first;
+  }
   KeptRead& read = found->second;
   const auto now = TRY(db::tables_generation(db, read.tables));
   if (read.generation == now) return read.rows;

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <expected>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -20,7 +21,9 @@ namespace velno::reports {
 // them); such a change reads them again. Rows read inside a writing transaction are answered,
 // not kept, as that transaction may still roll back. Reads only; db_error_message's sentence on
 // a failure, the kept rows left as they were.
-std::expected<nlohmann::json, std::string> kept_rows(sqlite3* db, std::string_view sql);
+// `also_read` names the tables behind the kept values the statement's functions answer from.
+std::expected<nlohmann::json, std::string> kept_rows(sqlite3* db, std::string_view sql,
+                                                     std::span<const std::string> also_read = {});
 
 // {employees, accounts, categories, specialties} for `kind`, through kept_rows.
 std::expected<nlohmann::json, std::string> report_options(sqlite3* db, std::string_view kind);

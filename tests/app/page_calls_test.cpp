@@ -78,7 +78,7 @@ class PageCallsTest : public ::testing::Test {
 
   app::StartReads start_reads() {
     return {[this] { return app::answer_workspace_ahead(database()); },
-            [this](const app::WorkspaceAhead& ahead) { return app::still_current(database(), ahead); }, [] {}};
+            [this](const app::WorkspaceAhead& ahead) { return app::still_current(database(), ahead); }, {}};
   }
 
   std::unique_ptr<app::PageCalls> page_calls(app::StartReads reads) {
@@ -170,7 +170,7 @@ TEST_F(PageCallsTest, TheWorkspaceStillBeingReadAheadGoesBeforeTheReadsWaiting) 
                              return app::answer_workspace_ahead(database());
                            },
                            [this](const app::WorkspaceAhead& ahead) { return app::still_current(database(), ahead); },
-                           [] {}});
+                           {}});
   calls->start();
   auto long_read = send(*calls, "list_service_orders");
   auto workspace = send(*calls, "load_workspace", "{}");
@@ -189,10 +189,10 @@ TEST_F(PageCallsTest, TheDashboardIsWarmedOnlyOnceNoCallWaits) {
                              return app::answer_workspace_ahead(database());
                            },
                            [this](const app::WorkspaceAhead& ahead) { return app::still_current(database(), ahead); },
-                           [&] {
+                           {[&] {
                              record("warm");
                              warmed.open();
-                           }});
+                           }}});
   calls->start();
   auto first = send(*calls, "list_employees");
   auto second = send(*calls, "list_estimates");
@@ -201,6 +201,33 @@ TEST_F(PageCallsTest, TheDashboardIsWarmedOnlyOnceNoCallWaits) {
   std::vector<std::string> order;
   for (const auto& run : runs()) order.push_back(run.name);
   EXPECT_EQ(order, (std::vector<std::string>{"read ahead", "list_employees", "list_estimates", "warm"}));
+}
+
+TEST_F(PageCallsTest, ACallSentDuringTheWarmUpRunsBeforeItsNextStep) {
+  Gate first_step_started, first_step_released, warmed;
+  auto calls = page_calls({[this] { return app::answer_workspace_ahead(database()); },
+                           [this](const app::WorkspaceAhead& ahead) { return app::still_current(database(), ahead); },
+                           {[&] {
+                              record("step 1");
+                              first_step_started.open();
+                              if (!first_step_released.wait()) record("gate never opened");
+                            },
+                            [&] { record("step 2"); },
+                            [&] {
+                              record("step 3");
+                              warmed.open();
+                            }}});
+  calls->start();
+  ASSERT_TRUE(first_step_started.wait());
+  auto employees = send(*calls, "list_employees");
+  auto estimates = send(*calls, "list_estimates");
+  first_step_released.open();
+  ASSERT_TRUE(warmed.wait());
+  EXPECT_EQ(employees.get(), "ok:[]");
+  EXPECT_EQ(estimates.get(), "ok:[]");
+  std::vector<std::string> order;
+  for (const auto& run : runs()) order.push_back(run.name);
+  EXPECT_EQ(order, (std::vector<std::string>{"step 1", "list_employees", "list_estimates", "step 2", "step 3"}));
 }
 
 TEST_F(PageCallsTest, AWriteSentBeforeTheFirstWorkspaceCallIsSeenByIt) {

@@ -407,6 +407,25 @@ TEST_F(FinanceReads, ABusyAccountsHistoryPagesAreThePlainOnes) {
   compare("against the log's order");
 }
 
+// Titles of one due date follow their numbers, whatever order they were written in.
+TEST_F(FinanceReads, TitlesOfADueDateFollowTheirNumbersNotTheirWriting) {
+  std::string sql;
+  for (const auto& [number, due] : std::initializer_list<std::pair<int, const char*>>{
+           {9, "2024-05-01"}, {3, "2024-05-01"}, {12, "2024-04-30"}, {7, "2024-05-01"}, {1, "2024-05-02"},
+           {5, "2024-04-30"}}) {
+    sql += "INSERT INTO finance_titles(id,number,direction,description,amount_cents,due_date,party_kind,party_name) "
+           "VALUES('" + new_record_id() + "'," + std::to_string(number) + ",'payable','Aluguel',1000,'" + due +
+           "','other','Imobiliária Sol');";
+  }
+  exec(sql);
+  auto answer = load({});
+  answer.erase("today");
+  EXPECT_EQ(answer, reference({}));
+  std::vector<std::int64_t> numbers;
+  for (const auto& title : answer["titles"]) numbers.push_back(title["number"]);
+  EXPECT_EQ(numbers, (std::vector<std::int64_t>{5, 12, 3, 7, 9, 1}));
+}
+
 TEST_F(FinanceReads, AnEmptyDatabaseAnswersEmptyListsZeroFiguresAndToday) {
   const auto answer = load({});
   EXPECT_EQ(answer, (json{{"accounts", json::array()},

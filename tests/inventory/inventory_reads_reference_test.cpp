@@ -560,6 +560,27 @@ TEST_F(InventoryReadsReference, EveryKindOfChangeAnswersTheWorkingSetAsTheRefere
          return change("movement_create", product, version_of("inventory_products", product),
                        {{"kind", "in"}, {"quantity_milli", 2000}, {"notes", "Depois do SQL"}});
        }},
+      {"a movement after reservations written in plain SQL, more than a page, the last newer than every other",
+       [&] {
+         const std::string many = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<60) ";
+         exec("BEGIN;" + many + "INSERT INTO inventory_events(id,request_id,command,entity_id,action,detail,"
+              "employee_id,employee_name) SELECT 'ev-many-'||i,'ev-many-'||i,'{}','" + product +
+              "','reservation_create','{}','" + kEmployee + "','Ana Souza' FROM n;" + many +
+              "INSERT INTO inventory_reservations(id,product_id,order_id,initial_entry_id,created_at) SELECT "
+              "'r-many-'||i,'" + product + "','" + kOpenOrder + "','r-many-e-'||i,printf('2998-01-01T00:00:%02d.000Z',i) "
+              "FROM n;" + many + "INSERT INTO inventory_reservation_entries(id,reservation_id,kind,quantity_milli,"
+              "event_id,notes) SELECT 'r-many-e-'||i,'r-many-'||i,'reserve',1,'ev-many-'||i,'Por SQL' FROM n;COMMIT;");
+         expect_default_workspace("after many reservations in plain SQL");
+         exec("BEGIN;INSERT INTO inventory_events(id,request_id,command,entity_id,action,detail,employee_id,"
+              "employee_name) VALUES('ev-sql-r','ev-sql-r','{}','" + product + "','reservation_create','{}','" +
+              kEmployee + "','Ana Souza');INSERT INTO inventory_reservations(id,product_id,order_id,"
+              "initial_entry_id,created_at) VALUES('r-sql','" + product + "','" + kOpenOrder +
+              "','r-sql-e','2999-01-01T00:00:00.000Z');INSERT INTO inventory_reservation_entries(id,reservation_id,"
+              "kind,quantity_milli,event_id,notes) VALUES('r-sql-e','r-sql','reserve',1000,'ev-sql-r','Por SQL');"
+              "COMMIT;");
+         return change("movement_create", product, version_of("inventory_products", product),
+                       {{"kind", "in"}, {"quantity_milli", 1000}, {"notes", "Depois da reserva"}});
+       }},
       {"a movement after a refused one",
        [&] {
          EXPECT_FALSE(refused("movement_create", product, version_of("inventory_products", product),
@@ -568,12 +589,93 @@ TEST_F(InventoryReadsReference, EveryKindOfChangeAnswersTheWorkingSetAsTheRefere
          return change("movement_create", product, version_of("inventory_products", product),
                        {{"kind", "in"}, {"quantity_milli", 1000}, {"notes", "Depois da recusa"}});
        }},
+      {"a movement after one whose COMMIT failed once its answer was read",
+       [&] {
+         const auto set_commit_hook = [&](int (*hook)(void*)) {
+           auto guard = db::lock_database(*database_);
+           ASSERT_TRUE(guard);
+           sqlite3_commit_hook(guard->connection(), hook, nullptr);
+         };
+         set_commit_hook([](void*) { return 1; });  // the COMMIT turns into a rollback
+         EXPECT_FALSE(refused("movement_create", product, version_of("inventory_products", product),
+                              {{"kind", "in"}, {"quantity_milli", 7000}, {"notes", "Desfeita no COMMIT"}})
+                          .empty());
+         set_commit_hook(nullptr);
+         expect_default_workspace("after the failed COMMIT");
+         return change("movement_create", product, version_of("inventory_products", product),
+                       {{"kind", "in"}, {"quantity_milli", 1000}, {"notes", "Depois do COMMIT falho"}});
+       }},
   };
   for (const auto& step : steps) {
     const auto answer = step.change();
     ASSERT_TRUE(answer.is_object()) << step.name << ": " << answer;
     EXPECT_EQ(answer["workspace"].dump(), reference_workspace("", std::nullopt, 0, 50).dump()) << step.name;
     if (step.read_after) expect_default_workspace(std::string("after ") + step.name);
+  }
+  expect_default_workspace("at the end");
+}
+
+// Lists long enough to be kept in several pieces: changes that rewrite rows anywhere in them
+// (several at once, at either end, longer or shorter than before) answer as the reference.
+TEST_F(InventoryReadsReference, ChangesAnywhereInLongListsAnswerAsTheReference) {
+  generate();
+  exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<600) "
+       "INSERT INTO inventory_products(id,sku,name,unit,location) SELECT printf('0d000000-0000-4000-8000-%012d',i),"
+       "'MUITOS-'||i,printf('Peça %04d',i),'unit',hex(zeroblob(50)) FROM n");
+  expect_default_workspace("first read");
+  const auto supplier = scalar("SELECT id FROM suppliers ORDER BY rowid LIMIT 1");
+  const auto by_name = [&](std::string_view direction) {
+    return scalar("SELECT id FROM inventory_products ORDER BY name COLLATE NOCASE " + std::string(direction) +
+                  ",id " + std::string(direction) + " LIMIT 1");
+  };
+  const auto entry = [&](const std::string& product, std::int64_t quantity) {
+    return change("movement_create", product, version_of("inventory_products", product),
+                  {{"kind", "in"}, {"quantity_milli", quantity}, {"notes", "Entrada"}});
+  };
+  std::string purchase;
+  struct Step {
+    const char* name;
+    std::function<json()> change;
+  };
+  const Step steps[] = {
+      {"an order of every 20th product saved",
+       [&] {
+         json items = json::array();
+         for (int i = 1; i <= 600; i += 20) {
+           items.push_back({{"product_id", scalar("SELECT printf('0d000000-0000-4000-8000-%012d'," +
+                                                  std::to_string(i) + ")")},
+                            {"quantity_milli", 1000 * (1 + i % 7)},
+                            {"unit_cost_cents", 100 + i}});
+         }
+         auto answer = change("purchase_save", std::nullopt, std::nullopt,
+                              {{"supplier_id", supplier}, {"due_date", ""}, {"notes", "Muitas"}, {"items", items}});
+         purchase = answer["changed_id"];
+         return answer;
+       }},
+      {"the order confirmed",
+       [&] { return change("purchase_status", purchase, 1, {{"status", "ordered"}, {"notes", "Confirmada"}}); }},
+      {"the order received whole",
+       [&] {
+         json items = json::array();
+         for (const auto& line : rows("SELECT id,quantity_milli FROM purchase_items WHERE purchase_id=?1", {purchase})) {
+           items.push_back({{"item_id", line["id"]}, {"quantity_milli", line["quantity_milli"]}});
+         }
+         return change("purchase_receive", purchase, version_of("purchase_orders", purchase),
+                       {{"notes", "Tudo"}, {"items", items}});
+       }},
+      {"the first product by name", [&] { return entry(by_name("ASC"), 123456789); }},
+      {"the last product by name", [&] { return entry(by_name("DESC"), 1000); }},
+      {"a shorter row in the middle",
+       [&] {
+         const std::string product = "0d000000-0000-4000-8000-000000000300";
+         return change("product_save", product, version_of("inventory_products", product),
+                       {{"sku", "M3"}, {"name", "Peça 0300"}, {"unit", "unit"}, {"minimum_milli", 0}});
+       }},
+  };
+  for (const auto& step : steps) {
+    const auto answer = step.change();
+    ASSERT_TRUE(answer.is_object()) << step.name << ": " << answer;
+    EXPECT_EQ(answer["workspace"].dump(), reference_workspace("", std::nullopt, 0, 50).dump()) << step.name;
   }
   expect_default_workspace("at the end");
 }

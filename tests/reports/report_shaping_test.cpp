@@ -380,6 +380,10 @@ class ShapedReports : public ::testing::Test {
     exec("INSERT INTO estimate_events(revision_id,action,detail,created_at) SELECT revision_id,'issued','{}',"
          "'2025-03-02T00:00:00-03:00' FROM estimate_events WHERE action='issued' AND created_at>='2025-08' ORDER BY "
          "sequence LIMIT 3");
+    // An instant in stored shape naming no real day, which SQLite reads as the 3rd of March.
+    exec("INSERT INTO estimate_events(revision_id,action,detail,created_at) SELECT revision_id,'issued','{}',"
+         "'2025-02-31T10:00:00.000Z' FROM estimate_events WHERE action='issued' AND created_at>='2025-05' ORDER BY "
+         "sequence LIMIT 3");
     exec("INSERT INTO estimate_events(revision_id,action,detail,created_at) SELECT r2.id,'issued','{}',ev.created_at "
          "FROM estimate_events ev JOIN estimate_revisions r1 ON r1.id=ev.revision_id JOIN estimate_revisions r2 ON "
          "r2.estimate_id=r1.estimate_id AND r2.revision=r1.revision+1 WHERE ev.action='issued' AND "

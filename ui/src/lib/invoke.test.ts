@@ -3,6 +3,7 @@ import { ChangeSender } from "./requests";
 import { createGate } from "./gate";
 import { errorText } from "./errors";
 import { invokeCommand, isDesktop, TransportError } from "./invoke";
+import { sliceBytes } from "./parseAnswer";
 import { estimatesApi } from "../screens/estimates/api";
 import { exportReportPdf } from "../screens/reports/api";
 import { defaultReportRead } from "./labels";
@@ -94,6 +95,22 @@ describe("the browser test host", () => {
     });
     vi.stubGlobal("fetch", vi.fn(() => Promise.resolve(new Response(broken, { status: 200 }))));
     await expect(invokeCommand("load_workspace")).rejects.toBeInstanceOf(TransportError);
+  });
+
+  it("reads an answer bigger than a slice as its pieces arrive, cut anywhere", async () => {
+    const customers = Array.from({ length: 40_000 }, (_, index) => ({ id: `c${index}`, name: `Conceição 🚗 "${index}"`, notes: "},{" }));
+    const text = JSON.stringify({ customers, vehicles: [] });
+    expect(text.length).toBeGreaterThan(2 * sliceBytes);
+    const bytes = new TextEncoder().encode(text);
+    const pieces = new ReadableStream<Uint8Array>({
+      start(controller) {
+        for (let from = 0; from < bytes.length; from += 65_537) controller.enqueue(bytes.slice(from, from + 65_537));
+        controller.close();
+      },
+    });
+    vi.stubGlobal("fetch", vi.fn(() => Promise.resolve(new Response(pieces, { status: 200 }))));
+    const answer = await invokeCommand("load_workspace");
+    expect(JSON.stringify(answer)).toBe(text);
   });
 });
 

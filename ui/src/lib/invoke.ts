@@ -9,11 +9,11 @@
 //   `POST /ipc/<name>` with the arguments as the JSON body.
 // Both answer alike: 200 carries the JSON value, 400 a JSON string with the refusal sentence,
 // anything else is a failure whose outcome is unknown. The answer arrives as bytes and is
-// parsed once, here; a big one in slices, so the page keeps drawing while it is read.
+// parsed once, here, while it arrives; a big one in slices, so the page keeps drawing while it is read.
 // Without the marker the page is a plain browser preview and `isDesktop()` is false.
 
 import { toWireNumber } from "./decimal";
-import { parseAnswer } from "./parseAnswer";
+import { AnswerReader } from "./parseAnswer";
 
 export interface VelnoHost {
   send?: (name: string, body: string) => Promise<Response>;
@@ -79,6 +79,13 @@ function post(name: string, body: string): Promise<Response> {
   });
 }
 
+/** Hands each piece of the response's body to `take` as it arrives. */
+async function receive(response: Response, take: (bytes: Uint8Array) => Promise<void>) {
+  if (!response.body) return take(new Uint8Array(await response.arrayBuffer()));
+  const reader = response.body.getReader();
+  for (let read = await reader.read(); !read.done; read = await reader.read()) await take(read.value);
+}
+
 /** The low-level primitive: hands the call to whichever host the page runs in. */
 export async function invoke(name: string, args: CommandArgs): Promise<unknown> {
   const body = JSON.stringify(toWire(args));
@@ -90,20 +97,21 @@ export async function invoke(name: string, args: CommandArgs): Promise<unknown> 
     throw new TransportError(String(failure));
   }
   const headed = performance.now();
-  let answer: unknown;
-  let bytes: ArrayBuffer;
+  // The answer is parsed while its bytes arrive; what is left is parsed once the last one did.
+  const reader = new AnswerReader();
   try {
-    bytes = await response.arrayBuffer();
+    await receive(response, (bytes) => reader.push(bytes));
   } catch (failure) {
     throw new TransportError(String(failure));
   }
   const received = performance.now();
+  let answer: unknown;
   try {
-    answer = await parseAnswer(bytes);
+    answer = await reader.finish();
   } catch {
     throw new TransportError(`HTTP ${response.status} sem JSON legível`);
   }
-  if (window.__VELNO__?.trace) traceTimings(name, bytes.byteLength, sent, headed, received, performance.now());
+  if (window.__VELNO__?.trace) traceTimings(name, reader.received, sent, headed, received, performance.now());
   if (response.status === 200) return answer;
   if (response.status === 400 && typeof answer === "string") throw answer;
   throw new TransportError(`HTTP ${response.status}`);
