@@ -134,6 +134,7 @@ VELNO_BENCHMARKS(register_benchmarks_of_estimates) {
   bench.read("estimates/get_estimate 10 revisions x 200 items", Goal::within_ms(10), "get_estimate",
              R"({"input":{"id":")" + revision + R"("}})", kDetailJsonSql, {revision});
   bench.read("estimates/list_estimates", Goal::ratio_at_most(2), "list_estimates", "", kListJsonSql);
+  bench.cold_read("estimates/list_estimates", Goal::ratio_at_most(2), "list_estimates", "", kListJsonSql);
 
   // Saving a draft of 200 items again (its data and every item rewritten in place, one event)
   // against a bare transaction writing the same rows into another draft of 200 items.

@@ -4,12 +4,14 @@
 // compute_estimate_totals.
 #include "estimates/list.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "common/expected.hpp"
+#include "common/text_table.hpp"
 #include "common/ids.hpp"
 #include "db/kept_answer.hpp"
 #include "db/kept_with_connection.hpp"
@@ -24,29 +26,71 @@
 namespace velno::estimates {
 namespace {
 
-// One row per latest revision, in the list's order, with the names the loader's identity
-// holds: the registers' rows for a revision without a snapshot (`live_missing` set when a row
-// its live identity needs is absent, as the loader would then fail), else the snapshot's four
-// members as one JSON array.
-constexpr auto kLatestSql = R"sql(
-SELECT r.id, r.estimate_id, e.number, r.revision, r.status, r.issue_date, r.valid_until,
-       r.discount_kind, r.discount_value, r.snapshot IS NULL,
-       c.name, v.brand, v.model, v.plate,
-       r.snapshot IS NULL AND (c.id IS NULL OR v.id IS NULL
-         OR (r.employee_id IS NOT NULL AND NOT EXISTS (SELECT 1 FROM employees WHERE id = r.employee_id))
-         OR (r.inspection_id IS NOT NULL AND NOT EXISTS (SELECT 1 FROM inspections WHERE id = r.inspection_id))),
-       json_extract(r.snapshot, '$.identity.customer.name', '$.identity.vehicle.brand', '$.identity.vehicle.model',
-                    '$.identity.vehicle.plate')
-FROM (SELECT estimate_id, max(revision) AS revision FROM estimate_revisions GROUP BY estimate_id) latest
-JOIN estimate_revisions r ON r.estimate_id = latest.estimate_id AND r.revision = latest.revision
-LEFT JOIN estimates e ON e.id = r.estimate_id
-LEFT JOIN customers c ON r.snapshot IS NULL AND c.id = r.customer_id
-LEFT JOIN vehicles v ON r.snapshot IS NULL AND v.id = r.vehicle_id
-ORDER BY r.created_at DESC, r.id
-)sql";
+// Every revision in table order with what the list shows of it; the snapshot's four names as
+// one JSON array. Read once in table order and the latest revision of each estimate picked
+// here: joining the latest revisions through the keys costs four lookups per estimate, each
+// reading its pages again.
+constexpr auto kRevisionsSql =
+    "SELECT id,estimate_id,revision,status,issue_date,valid_until,discount_kind,discount_value,snapshot IS NULL,"
+    "customer_id,vehicle_id,employee_id,inspection_id,created_at,json_extract(snapshot,'$.identity.customer.name',"
+    "'$.identity.vehicle.brand','$.identity.vehicle.model','$.identity.vehicle.plate') FROM estimate_revisions";
 
-enum Column { kId, kEstimateId, kNumber, kRevision, kStatus, kIssueDate, kValidUntil, kDiscountKind, kDiscountValue,
-              kLive, kCustomer, kBrand, kModel, kPlate, kLiveMissing, kSnapshotNames };
+enum Column { kId, kEstimateId, kRevision, kStatus, kIssueDate, kValidUntil, kDiscountKind, kDiscountValue, kLive,
+              kCustomerId, kVehicleId, kEmployeeId, kInspectionId, kCreatedAt, kSnapshotNames };
+
+// A draft's live identity from the registers, and whether a row it needs is absent (as the
+// loader would then fail): ?1 customer, ?2 vehicle, ?3 employee, ?4 inspection.
+constexpr auto kLiveNamesSql =
+    "SELECT c.name,v.brand,v.model,v.plate,c.id IS NULL OR v.id IS NULL OR (?3 IS NOT NULL AND NOT EXISTS(SELECT 1 "
+    "FROM employees WHERE id=?3)) OR (?4 IS NOT NULL AND NOT EXISTS(SELECT 1 FROM inspections WHERE id=?4)) FROM "
+    "(SELECT 1) LEFT JOIN customers c ON c.id=?1 LEFT JOIN vehicles v ON v.id=?2";
+
+// The latest revision of an estimate as the table scan leaves it.
+struct LatestRevision {
+  std::int64_t revision = 0;  // 0 until one is met (revisions count from 1)
+  std::string id, estimate_id, status, issue_date, valid_until, discount_kind, created_at;
+  std::int64_t discount_value = 0;
+  bool live = false;
+  std::string customer_id, vehicle_id;
+  std::optional<std::string> employee_id, inspection_id, snapshot_names;
+};
+
+std::expected<void, db::DbError> read_revision(LatestRevision& latest, sqlite3_stmt* row, std::int64_t revision) {
+  latest.revision = revision;
+  latest.id = TRY(db::column_text(row, kId));
+  latest.estimate_id = TRY(db::column_text(row, kEstimateId));
+  latest.status = TRY(db::column_text(row, kStatus));
+  latest.issue_date = TRY(db::column_text(row, kIssueDate));
+  latest.valid_until = TRY(db::column_text(row, kValidUntil));
+  latest.discount_kind = TRY(db::column_text(row, kDiscountKind));
+  latest.discount_value = TRY(column_integer(row, kDiscountValue));
+  latest.created_at = TRY(db::column_text(row, kCreatedAt));
+  latest.live = sqlite3_column_int64(row, kLive) != 0;
+  latest.customer_id = TRY(db::column_text(row, kCustomerId));
+  latest.vehicle_id = TRY(db::column_text(row, kVehicleId));
+  latest.employee_id = TRY(db::column_optional_text(row, kEmployeeId));
+  latest.inspection_id = TRY(db::column_optional_text(row, kInspectionId));
+  latest.snapshot_names = TRY(db::column_optional_text(row, kSnapshotNames));
+  return {};
+}
+
+// The latest revision of every estimate, newest first (created_at, then id).
+std::expected<std::vector<LatestRevision>, db::DbError> latest_revisions(sqlite3* db) {
+  TextTable<LatestRevision> by_estimate;
+  auto rows = TRY(db::Statement::prepare(db, kRevisionsSql));
+  while (TRY(rows.step())) {
+    const auto revision = TRY(column_integer(rows.handle(), kRevision));
+    auto& latest = by_estimate[rows.text_view(kEstimateId)];
+    if (revision > latest.revision) TRY(read_revision(latest, rows.handle(), revision));
+  }
+  std::vector<LatestRevision> latest;
+  latest.reserve(by_estimate.size());
+  by_estimate.for_each([&](std::string_view, const LatestRevision& row) { latest.push_back(row); });
+  std::sort(latest.begin(), latest.end(), [](const LatestRevision& a, const LatestRevision& b) {
+    return a.created_at != b.created_at ? a.created_at > b.created_at : a.id < b.id;
+  });
+  return latest;
+}
 
 // A revision's items summed. Stored items pass the table's checks, so the only refusals their
 // totals can meet are the financial limit and a discount above the subtotal, and neither
@@ -72,12 +116,33 @@ std::expected<void, db::DbError> add_item(ItemSums& sum, const db::Statement& ro
   return {};
 }
 
-using SumsByRevision = std::unordered_map<std::string, ItemSums>;
+using SumsByRevision = TextTable<ItemSums>;
 
+void add_sums(ItemSums& to, const ItemSums& from) {
+  to.past_limit = to.past_limit || from.past_limit;
+  to.subtotal += from.subtotal;
+  to.known_cost += from.known_cost;
+}
+
+// A revision's items are saved together, so they mostly lie next to each other in table order:
+// each run of one revision's items is summed on its own and added to the map once.
 std::expected<SumsByRevision, db::DbError> sum_items(sqlite3* db) {
   auto rows = TRY(db::Statement::prepare(db, "SELECT revision_id,quantity_milli,price_cents,cost_cents FROM estimate_items"));
   SumsByRevision sums;
-  while (TRY(rows.step())) TRY(add_item(sums[std::string(rows.text_view(0))], rows, 1));
+  std::string revision;
+  std::optional<ItemSums> run;
+  const auto end_run = [&] {
+    if (run) add_sums(sums[revision], *run);
+  };
+  while (TRY(rows.step())) {
+    if (!run || rows.text_view(0) != revision) {
+      end_run();
+      revision = rows.text_view(0);
+      run.emplace();
+    }
+    TRY(add_item(*run, rows, 1));
+  }
+  end_run();
   return sums;
 }
 
@@ -131,22 +196,40 @@ struct Names {
   std::string customer, brand, model, plate;
 };
 
-// The names of a row: the registers' texts, or the snapshot's members that are texts (an
-// absent member, or one of another type, is an empty text).
-std::expected<Names, db::DbError> names_of(sqlite3_stmt* row, bool live) {
-  if (live) {
-    return Names{TRY(db::column_text(row, kCustomer)), TRY(db::column_text(row, kBrand)),
-                 TRY(db::column_text(row, kModel)), TRY(db::column_text(row, kPlate))};
-  }
-  Names names;
-  const auto members = json::parse_json(TRY(db::column_text(row, kSnapshotNames)));
+// A draft's names from the registers, none when a row its live identity needs is absent.
+std::expected<std::optional<Names>, db::DbError> live_names_of(const LatestRevision& row,
+                                                               std::optional<db::Statement>& statement, sqlite3* db) {
+  if (!statement) statement.emplace(TRY(db::Statement::prepare(db, kLiveNamesSql)));
+  statement->reset();
+  const db::SqlValue values[] = {row.customer_id, row.vehicle_id, row.employee_id, row.inspection_id};
+  TRY(statement->bind_all(values));
+  TRY(statement->step());
+  sqlite3_stmt* names = statement->handle();
+  if (sqlite3_column_int64(names, 4) != 0) return std::nullopt;
+  return Names{TRY(db::column_text(names, 0)), TRY(db::column_text(names, 1)), TRY(db::column_text(names, 2)),
+               TRY(db::column_text(names, 3))};
+}
+
+// The snapshot's members that are texts (an absent member, or one of another type, is an empty
+// text).
+std::expected<Names, db::DbError> snapshot_names_of(const LatestRevision& row) {
+  const auto members = json::parse_json(row.snapshot_names.value_or(""));
   if (!members || members->root().size() != 4) return std::unexpected(db::other_error("nomes do retrato ilegíveis"));
+  Names names;
   std::string* fields[] = {&names.customer, &names.brand, &names.model, &names.plate};
   for (std::size_t i = 0; i < 4; ++i) {
     const auto member = members->root().element(i);
     if (member.kind() == json::JsonKind::string) *fields[i] = std::string(member.as_string());
   }
   return names;
+}
+
+// Every estimate's number by its id.
+std::expected<TextTable<std::int64_t>, db::DbError> estimate_numbers(sqlite3* db) {
+  TextTable<std::int64_t> numbers;
+  auto rows = TRY(db::Statement::prepare(db, "SELECT id,number FROM estimates WHERE number IS NOT NULL"));
+  while (TRY(rows.step())) numbers[rows.text_view(0)] = TRY(column_integer(rows.handle(), 1));
+  return numbers;
 }
 
 constexpr db::KeptSlot<db::KeptAnswer> kKeptList{"velno.estimates.list"};
@@ -156,7 +239,7 @@ std::expected<std::string, std::string> read_list(sqlite3* db) {
   auto& kept = *TRY(db::kept_with_connection(db, kKeptSums));
   const auto now = TRY(db::current_generation(db));
   if (kept.data_version != now.data_version) {
-    kept.past_draft.clear();
+    kept.past_draft = {};
     kept.read = false;
     kept.data_version = now.data_version;
   }
@@ -164,47 +247,46 @@ std::expected<std::string, std::string> read_list(sqlite3* db) {
   const bool may_keep = !db::in_write_transaction(db);
   SumsByRevision every;  // the first read sums every item in one pass
   if (!kept.read) every = TRY(sum_items(db));
-  std::optional<db::Statement> items;
-  auto rows = TRY(db::Statement::prepare(db, kLatestSql));
+  std::optional<db::Statement> items, live_names;
+  const auto numbers = TRY(estimate_numbers(db));
+  const auto latest = TRY(latest_revisions(db));
   std::string out;
   out.reserve(kept.written + kept.written / 16);
   out += '[';
   std::optional<bool> has_workshop;
-  for (bool first = true; TRY(rows.step()); first = false) {
-    sqlite3_stmt* row = rows.handle();
-    const auto id = TRY(db::column_text(row, kId));
+  for (bool first = true; const auto& row : latest) {
+    const auto& id = row.id;
     TRY(parse_record_id(id));  // get_estimate would refuse it
-    const bool live = sqlite3_column_int64(row, kLive) != 0;
-    if (sqlite3_column_type(row, kNumber) == SQLITE_NULL || sqlite3_column_int64(row, kLiveMissing) != 0) {
-      return std::unexpected(db::other_error("orçamento com registro ausente"));
-    }
-    if (live && !has_workshop) has_workshop = TRY(workshop_exists(db));
-    if (live && !*has_workshop) return std::unexpected(db::other_error("oficina ausente"));
-    const bool draft = TRY(db::column_text(row, kStatus)) == "draft";
+    const auto* number = numbers.find(row.estimate_id);
+    const auto live = number && row.live ? TRY(live_names_of(row, live_names, db)) : std::nullopt;
+    if (!number || (row.live && !live)) return std::unexpected(db::other_error("orçamento com registro ausente"));
+    if (row.live && !has_workshop) has_workshop = TRY(workshop_exists(db));
+    if (row.live && !*has_workshop) return std::unexpected(db::other_error("oficina ausente"));
+    const bool draft = row.status == "draft";
     ItemSums sums;
+    const ItemSums* known = nullptr;
     if (!kept.read) {
-      if (const auto found = every.find(id); found != every.end()) sums = found->second;
-    } else if (const auto found = kept.past_draft.find(id); !draft && found != kept.past_draft.end()) {
-      sums = found->second;
+      if (const auto* found = every.find(id)) sums = *found;
+    } else if (known = kept.past_draft.find(id); !draft && known) {
+      sums = *known;
     } else {
       sums = TRY(sum_revision(items, db, id));
     }
-    if (!draft && may_keep) kept.past_draft.try_emplace(id, sums);
-    const auto discount_kind = TRY(db::column_text(row, kDiscountKind));
-    const auto discount_value = TRY(column_integer(row, kDiscountValue));
-    const auto total = TRY(settled_total(sums, discount_kind, discount_value));
-    const auto names = TRY(names_of(row, live));
+    if (!draft && may_keep && !known) kept.past_draft[id] = sums;
+    const auto total = TRY(settled_total(sums, row.discount_kind, row.discount_value));
+    const Names names = row.live ? *live : TRY(snapshot_names_of(row));
     if (!first) out += ',';
+    first = false;
     append_key(out, "id", true);
     append_text(out, id);
     append_key(out, "estimate_id");
-    append_text(out, TRY(db::column_text(row, kEstimateId)));
+    append_text(out, row.estimate_id);
     append_key(out, "number");
-    json::append_json_integer(out, TRY(column_integer(row, kNumber)));
+    json::append_json_integer(out, *number);
     append_key(out, "revision");
-    json::append_json_integer(out, TRY(column_integer(row, kRevision)));
+    json::append_json_integer(out, row.revision);
     append_key(out, "status");
-    append_text(out, TRY(db::column_text(row, kStatus)));
+    append_text(out, row.status);
     append_key(out, "customer");
     append_text(out, names.customer);
     append_key(out, "vehicle");
@@ -212,9 +294,9 @@ std::expected<std::string, std::string> read_list(sqlite3* db) {
     append_key(out, "plate");
     append_text(out, names.plate);
     append_key(out, "issue_date");
-    append_text(out, TRY(db::column_text(row, kIssueDate)));
+    append_text(out, row.issue_date);
     append_key(out, "valid_until");
-    append_text(out, TRY(db::column_text(row, kValidUntil)));
+    append_text(out, row.valid_until);
     append_key(out, "total");
     json::append_json_integer(out, total);
     out += '}';

@@ -78,8 +78,15 @@ struct Summary {
   Int128 balance = 0, income = 0, expense = 0, expected_in = 0, expected_out = 0;
 };
 
-std::expected<void, db::DbError> append_accounts(std::string& out, sqlite3* db, const LedgerSums& sums,
-                                                 Summary& summary) {
+// The accounts as the entries' list meets them: every account's id, and how many entries the
+// whole ledger holds on them.
+struct AccountsRead {
+  std::vector<std::string> ids;
+  std::int64_t entries = 0;
+};
+
+std::expected<AccountsRead, db::DbError> append_accounts(std::string& out, sqlite3* db, const LedgerSums& sums,
+                                                         Summary& summary) {
   auto accounts = TRY(db::Statement::prepare(db, "SELECT a.* FROM finance_accounts a ORDER BY a.name COLLATE NOCASE"));
   const JsonRowWriter writer(accounts.handle(), {"balance_cents"});
   const int id = 0;
@@ -87,19 +94,22 @@ std::expected<void, db::DbError> append_accounts(std::string& out, sqlite3* db, 
   for (int column = 0; column < sqlite3_column_count(accounts.handle()); ++column) {
     if (std::string_view(sqlite3_column_name(accounts.handle(), column)) == "archived_at") archived_at = column;
   }
+  AccountsRead read;
   out += '[';
   bool first = true;
   while (TRY(accounts.step())) {
-    const Int128 balance = sums.balance(accounts.text_view(id));
-    if (accounts.is_null(archived_at)) summary.balance += balance;
+    const auto account = sums.account(accounts.text_view(id));
+    read.ids.emplace_back(accounts.text_view(id));
+    read.entries += account.entries;
+    if (accounts.is_null(archived_at)) summary.balance += account.balance;
     if (!first) out += ',';
     first = false;
-    const std::string balance_text = i128_json_text(balance);
+    const std::string balance_text = i128_json_text(account.balance);
     const std::string_view extra[] = {balance_text};
     TRY(writer.append(out, extra));
   }
   out += ']';
-  return {};
+  return read;
 }
 
 // The titles with their order link and settled amount, each written as its row comes in table
@@ -171,42 +181,82 @@ std::expected<void, db::DbError> write_titles(WrittenTitles& titles, sqlite3* db
   return {};
 }
 
+// The keys of a page of entries without a search text, newest first, as a JSON array: each
+// account's newest through its index on (account, date), merged here, where one statement would
+// sort every entry of the ledger.
+std::expected<std::string, db::DbError> newest_entry_keys(sqlite3* db, const FinanceRead& read,
+                                                          const AccountsRead& accounts, std::int64_t limit,
+                                                          std::int64_t offset) {
+  auto newest = TRY(db::Statement::prepare(
+      db,
+      "SELECT rowid,entry_date FROM finance_entries WHERE account_id=?1 AND (?2='' OR entry_date>=?2) AND (?3='' OR "
+      "entry_date<=?3) ORDER BY entry_date DESC,rowid DESC LIMIT ?4"));
+  struct Key {
+    std::string date;
+    std::int64_t rowid = 0;
+  };
+  std::vector<Key> found;
+  for (const auto& account : accounts.ids) {
+    if (read.account_id && *read.account_id != account) continue;
+    newest.reset();
+    const db::SqlValue values[] = {account, read.from, read.until, offset + limit};
+    TRY(newest.bind_all(values));
+    while (TRY(newest.step())) found.push_back({newest.text(1), newest.integer(0)});
+  }
+  std::sort(found.begin(), found.end(),
+            [](const Key& a, const Key& b) { return std::tie(b.date, b.rowid) < std::tie(a.date, a.rowid); });
+  std::string keys = "[";
+  for (auto index = static_cast<std::size_t>(offset);
+       index < found.size() && index < static_cast<std::size_t>(offset + limit); ++index) {
+    if (keys.size() > 1) keys += ',';
+    json::append_json_integer(keys, found[index].rowid);
+  }
+  keys += ']';
+  return keys;
+}
+
 // The entries that match: counted, then one page picked by its keys and read with its joins.
 // Without a search text every entry matches the text, so neither the titles nor the folding
-// function are needed to count or to pick.
-std::expected<void, db::DbError> append_entries(std::string& out, sqlite3* db, const FinanceRead& read) {
+// function are needed to count or to pick; without any filter the count is the ledger's, kept.
+std::expected<void, db::DbError> append_entries(std::string& out, sqlite3* db, const FinanceRead& read,
+                                                const AccountsRead& accounts) {
   const std::string pattern = db::like_pattern(read.query);
   const bool searching = pattern != "%%";
   const std::string_view matching =
       "FROM finance_entries e JOIN finance_accounts a ON a.id=e.account_id LEFT JOIN finance_titles t ON "
       "t.id=e.title_id WHERE ";
-  const std::string_view matching_any = "FROM finance_entries e JOIN finance_accounts a ON a.id=e.account_id WHERE ";
   const std::optional<std::string_view> account = read.account_id;
   const std::int64_t limit = read.limit == 0 ? kDefaultPage : static_cast<std::int64_t>(read.limit);
   const auto offset = static_cast<std::int64_t>(read.offset);
 
-  auto count = TRY(searching ? db::Statement::prepare(db, sql({"SELECT count(*) ", matching, kEntryFilter, kEntrySearch}),
-                                                     {read.from, read.until, account, pattern})
-                             : db::Statement::prepare(db, sql({"SELECT count(*) ", matching_any, kEntryFilter}),
-                                                      {read.from, read.until, account}));
-  TRY(count.step());
-  const std::int64_t total = count.integer(0);
-
-  std::string keys = "[";
-  auto page = TRY(searching
-                      ? db::Statement::prepare(db,
-                                               sql({"SELECT e.rowid ", matching, kEntryFilter, kEntrySearch,
-                                                    " ORDER BY e.entry_date DESC,e.rowid DESC LIMIT ?5 OFFSET ?6"}),
-                                               {read.from, read.until, account, pattern, limit, offset})
-                      : db::Statement::prepare(db,
-                                               sql({"SELECT e.rowid ", matching_any, kEntryFilter,
-                                                    " ORDER BY e.entry_date DESC,e.rowid DESC LIMIT ?4 OFFSET ?5"}),
-                                               {read.from, read.until, account, limit, offset}));
-  while (TRY(page.step())) {
-    if (keys.size() > 1) keys += ',';
-    json::append_json_integer(keys, page.integer(0));
+  std::int64_t total = accounts.entries;
+  std::string keys;
+  if (!searching) {
+    if (!read.from.empty() || !read.until.empty() || read.account_id) {
+      auto count = TRY(db::Statement::prepare(
+          db, sql({"SELECT count(*) FROM finance_entries e JOIN finance_accounts a ON a.id=e.account_id WHERE ",
+                   kEntryFilter}),
+          {read.from, read.until, account}));
+      TRY(count.step());
+      total = count.integer(0);
+    }
+    keys = TRY(newest_entry_keys(db, read, accounts, limit, offset));
+  } else {
+    auto count = TRY(db::Statement::prepare(db, sql({"SELECT count(*) ", matching, kEntryFilter, kEntrySearch}),
+                                            {read.from, read.until, account, pattern}));
+    TRY(count.step());
+    total = count.integer(0);
+    keys += '[';
+    auto page = TRY(db::Statement::prepare(db,
+                                           sql({"SELECT e.rowid ", matching, kEntryFilter, kEntrySearch,
+                                                " ORDER BY e.entry_date DESC,e.rowid DESC LIMIT ?5 OFFSET ?6"}),
+                                           {read.from, read.until, account, pattern, limit, offset}));
+    while (TRY(page.step())) {
+      if (keys.size() > 1) keys += ',';
+      json::append_json_integer(keys, page.integer(0));
+    }
+    keys += ']';
   }
-  keys += ']';
 
   auto rows = TRY(db::Statement::prepare(
       db,
@@ -279,9 +329,9 @@ std::expected<std::string, std::string> working_set(sqlite3* db, const FinanceRe
 
   // The members before the titles, then the answer written once into room for all of it.
   std::string head = "{\"accounts\":";
-  TRY(append_accounts(head, db, sums, summary));
+  const auto accounts = TRY(append_accounts(head, db, sums, summary));
   head += ',';
-  TRY(append_entries(head, db, read));
+  TRY(append_entries(head, db, read, accounts));
   head += ",\"sources\":";
   head += TRY(pending_finance_sources(db)).dump();
   head += ",\"summary\":{";

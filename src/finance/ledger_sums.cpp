@@ -18,29 +18,21 @@ constexpr db::GrowingTable kEntries[] = {
 
 constexpr db::KeptSlot<db::KeptGrowth<LedgerMaps>> kKeptSums{"velno.finance.ledger_sums"};
 
-template <class Value, class Add>
-void add_to(ById<Value>& sums, std::string_view id, Add add) {
-  if (const auto found = sums.find(id); found != sums.end()) {
-    add(found->second);
-  } else {
-    add(sums.emplace(std::string(id), Value{}).first->second);
-  }
-}
-
 bool is_payment(std::string_view kind) { return kind == "payment" || kind == "payment_reversal"; }
 
 // The entry at `row` added to `sums`; its flow only when `in_flow` says it counts.
 template <class InFlow>
 void add_entry(LedgerMaps& sums, const db::Statement& row, InFlow in_flow) {
   const std::int64_t signed_cents = row.integer(4);
-  add_to(sums.balances, row.text_view(1), [&](db::Int128& balance) { balance += signed_cents; });
+  auto& account = sums.accounts[row.text_view(1)];
+  account.balance += signed_cents;
+  ++account.entries;
   if (row.is_null(2)) return;
   const std::int64_t amount = row.integer(5);
   const bool flows = is_payment(row.text_view(3)) && in_flow(row);
-  add_to(sums.titles, row.text_view(2), [&](TitleSums& title) {
-    title.paid += amount;
-    if (flows) title.flow += signed_cents;
-  });
+  auto& title = sums.titles[row.text_view(2)];
+  title.paid += amount;
+  if (flows) title.flow += signed_cents;
 }
 
 }  // namespace
@@ -50,19 +42,25 @@ void LedgerMaps::add_row(std::size_t, const db::Statement& row) {
 }
 
 void LedgerMaps::add_later(LedgerMaps&& later) {
-  for (const auto& [id, value] : later.balances) add_to(balances, id, [&](db::Int128& sum) { sum += value; });
-  for (const auto& [id, value] : later.titles) {
-    add_to(titles, id, [&](TitleSums& sums) {
-      sums.paid += value.paid;
-      sums.flow += value.flow;
-    });
-  }
+  later.accounts.for_each([this](std::string_view id, const AccountSums& value) {
+    auto& sums = accounts[id];
+    sums.balance += value.balance;
+    sums.entries += value.entries;
+  });
+  later.titles.for_each([this](std::string_view id, const TitleSums& value) {
+    auto& sums = titles[id];
+    sums.paid += value.paid;
+    sums.flow += value.flow;
+  });
 }
 
-db::Int128 LedgerSums::balance(std::string_view account) const {
-  db::Int128 total = 0;
+AccountSums LedgerSums::account(std::string_view account) const {
+  AccountSums total;
   for (const LedgerMaps* maps : {&seen_.kept(), &seen_.recent()}) {
-    if (const auto found = maps->balances.find(account); found != maps->balances.end()) total += found->second;
+    if (const auto* found = maps->accounts.find(account)) {
+      total.balance += found->balance;
+      total.entries += found->entries;
+    }
   }
   return total;
 }
@@ -71,9 +69,9 @@ TitleSums LedgerSums::title(std::string_view title) const {
   TitleSums total;
   for (const LedgerMaps* maps : {&seen_.kept(), &seen_.recent()}) {
     if (maps->titles.empty()) continue;
-    if (const auto found = maps->titles.find(title); found != maps->titles.end()) {
-      total.paid += found->second.paid;
-      total.flow += found->second.flow;
+    if (const auto* found = maps->titles.find(title)) {
+      total.paid += found->paid;
+      total.flow += found->flow;
     }
   }
   return total;

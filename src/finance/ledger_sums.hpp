@@ -9,12 +9,12 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <expected>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
-#include "common/id_hash.hpp"
+#include "common/text_table.hpp"
 #include "db/db_error.hpp"
 #include "db/growing_tables.hpp"
 #include "db/sql_functions.hpp"
@@ -22,18 +22,21 @@
 
 namespace velno::finance {
 
-template <class Value>
-using ById = std::unordered_map<std::string, Value, IdHash, std::equal_to<>>;
-
 // What a title's entries add up to: its settled amount and its realized flow.
 struct TitleSums {
   db::Int128 paid = 0;
   db::Int128 flow = 0;
 };
 
+// What an account's entries add up to: its balance and how many there are.
+struct AccountSums {
+  db::Int128 balance = 0;
+  std::int64_t entries = 0;
+};
+
 struct LedgerMaps {
-  ById<db::Int128> balances;  // by account
-  ById<TitleSums> titles;     // by title
+  TextTable<AccountSums> accounts;  // by account
+  TextTable<TitleSums> titles;      // by title
 
   void add_row(std::size_t table, const db::Statement& row);  // an entry of the whole ledger
   void add_later(LedgerMaps&& later);
@@ -43,7 +46,7 @@ struct LedgerMaps {
 class LedgerSums {
  public:
   explicit LedgerSums(db::SeenSums<LedgerMaps> seen) : seen_(std::move(seen)) {}
-  db::Int128 balance(std::string_view account) const;
+  AccountSums account(std::string_view account) const;
   TitleSums title(std::string_view title) const;
 
  private:

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "common/expected.hpp"
-#include "common/id_hash.hpp"
+#include "common/text_table.hpp"
 #include "common/ids.hpp"
 #include "db/kept_with_connection.hpp"
 #include "db/rows.hpp"
@@ -138,16 +138,16 @@ std::expected<std::vector<std::string>, std::string> revisions_awaiting_title(sq
   std::unordered_set<std::int64_t> approved;
   auto approved_rows = TRY(Statement::prepare(db, "SELECT rowid FROM estimate_revisions WHERE status='approved'"));
   while (TRY(approved_rows.step())) approved.insert(approved_rows.integer(0));
-  std::unordered_set<std::string, IdHash, std::equal_to<>> titled;
+  TextTable<bool> titled;
   auto titles = TRY(Statement::prepare(
       db,
       "SELECT source_id FROM finance_titles WHERE source_kind='estimate' AND source_kind<>'manual' AND "
       "cancelled_at IS NULL"));
-  while (TRY(titles.step())) titled.emplace(titles.text_view(0));
+  while (TRY(titles.step())) titled[titles.text_view(0)] = true;
   std::string awaiting = "[";
   auto estimates = TRY(Statement::prepare(db, "SELECT rowid,estimate_id FROM estimate_revisions"));
   while (TRY(estimates.step())) {
-    if (!approved.contains(estimates.integer(0)) || titled.contains(estimates.text_view(1))) continue;
+    if (!approved.contains(estimates.integer(0)) || titled.find(estimates.text_view(1))) continue;
     if (awaiting.size() > 1) awaiting += ',';
     json::append_json_integer(awaiting, estimates.integer(0));
   }
