@@ -6,9 +6,9 @@
 // photo folder; the folder itself is never written), and the page runs in headless Chromium at
 // 1360 × 900.
 //
-// A view with a list is shown at its first rows; any other view once every call it sent since
-// the click has been answered, parsed and followed by a drawn frame (the page's traced timing
-// lines) and no loader turns. The bare reference (bare_answers.mjs) runs on a second fresh copy:
+// A view with a list is shown at its first rows, the overview at its first figures; any other
+// view once every call it sent since the click has been answered, parsed and followed by a drawn
+// frame (the page's traced timing lines) and no loader turns. The bare reference (bare_answers.mjs) runs on a second fresh copy:
 // the calls the page sent at start and at each view's first opening (names and inputs as sent)
 // are sent again in the same order from a page without the application, each view's calls timed
 // from the first send until every answer is received and parsed; the ratio is the view's first
@@ -45,7 +45,7 @@ const views = [
   { label: "Agenda operacional", list: false },
   { label: "Relatórios", list: false },
   { label: "Minha oficina", list: false },
-  { label: "Visão geral", list: false },
+  { label: "Visão geral", list: false, content: 'main [role="group"][aria-label="Estado atual da operação"]' },
 ];
 const timeout = 180_000;
 const browserArgs = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking", "--disable-component-update"];
@@ -77,9 +77,9 @@ const probes = () => {
 const tracedMarker = `Object.defineProperty(window, "__VELNO__", { value: Object.freeze({ trace: true }), enumerable: false, configurable: false, writable: false });`;
 
 /** Clicks the view in the sidebar; answers ms to its content on screen. */
-const openView = (page, { label, list }, pass) =>
+const openView = (page, { label, list, content }, pass) =>
   page.evaluate(
-    ({ label, list, pass, timeout }) =>
+    ({ label, list, content, pass, timeout }) =>
       new Promise((done, fail) => {
         const button = [...document.querySelectorAll('nav[aria-label="Navegação principal"] button')].find((node) =>
           node.textContent.trim().startsWith(label),
@@ -96,13 +96,14 @@ const openView = (page, { label, list }, pass) =>
           return sent > 0 && window.__drawn - drawnBefore >= sent && !document.querySelector("main .spin");
         };
         const look = () => {
-          if (document.querySelector("main h1")?.textContent === label && (list ? rows() : settled())) return done(performance.now() - clicked);
+          const shown = list ? rows() : content ? document.querySelector(content) : settled();
+          if (document.querySelector("main h1")?.textContent === label && shown) return done(performance.now() - clicked);
           if (performance.now() - clicked > timeout) return fail(new Error(`${label}: nada na tela`));
           requestAnimationFrame(look);
         };
         requestAnimationFrame(look);
       }),
-    { label, list, pass, timeout },
+    { label, list, content, pass, timeout },
   );
 
 const rounded = (value) => (value === null ? null : Math.round(value));

@@ -3,8 +3,9 @@
 // megabytes that neither a search nor a page changes, so they are kept with the connection and
 // answered again while nothing is written. This connection's writes patch them (change_inventory
 // answers the working set): only the products, orders and suppliers whose rows were written, or
-// on which movements, receipts or reservation entries were written, are written again; the rest
-// is copied.
+// on which movements, receipts or reservation entries were written, are written again, in the
+// blocks that hold them; the other blocks are shared. A row that is new or moves in its list's
+// order has the lists written again whole.
 #pragma once
 
 #include <sqlite3.h>

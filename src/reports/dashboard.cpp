@@ -153,16 +153,19 @@ std::expected<json, std::string> load_operations_dashboard(const DashboardRead& 
           "NULL"));
   // The period's entries as one range of the index on (account_id, entry_date) per account id
   // found in that index (each the least id after the one before): every entry of the period, not
-  // a scan of ten years of them.
+  // a scan of ten years of them. A settlement's title is not read: it exists (see
+  // settlement_totals), and its direction is the entry's own sign, as the guard on every
+  // settlement written holds it: signed_cents equals amount_cents on a receivable title and its
+  // negation on a payable one, amount_cents never 0 (CHECK), so exactly one of the two holds.
   auto daily = TRY(db::query_rows_json(
       db,
       "WITH RECURSIVE accounts(id) AS (SELECT (SELECT min(account_id) FROM finance_entries) UNION ALL SELECT (SELECT "
       "min(account_id) FROM finance_entries WHERE account_id>accounts.id) FROM accounts WHERE accounts.id IS NOT "
-      "NULL) SELECT e.entry_date,velno_sum128(CASE WHEN t.direction='receivable' THEN e.signed_cents ELSE 0 END) AS "
-      "income_cents,velno_sum128(CASE WHEN t.direction='payable' THEN -e.signed_cents ELSE 0 END) AS expense_cents "
-      "FROM accounts a CROSS JOIN finance_entries e ON e.account_id=a.id JOIN finance_titles t ON t.id=e.title_id "
-      "WHERE e.kind IN('payment','payment_reversal') AND e.entry_date>=?1 AND e.entry_date<=?2 GROUP BY e.entry_date "
-      "ORDER BY e.entry_date",
+      "NULL) SELECT e.entry_date,velno_sum128(CASE WHEN e.signed_cents=e.amount_cents THEN e.signed_cents ELSE 0 "
+      "END) AS income_cents,velno_sum128(CASE WHEN e.signed_cents=-e.amount_cents THEN -e.signed_cents ELSE 0 END) "
+      "AS expense_cents FROM accounts a CROSS JOIN finance_entries e ON e.account_id=a.id WHERE e.kind "
+      "IN('payment','payment_reversal') AND e.entry_date>=?1 AND e.entry_date<=?2 GROUP BY e.entry_date ORDER BY "
+      "e.entry_date",
       {input.from, input.until}));
   auto statuses = TRY(db::query_rows_json(
       db, "SELECT status,count(*) AS count FROM service_orders GROUP BY status ORDER BY status"));

@@ -48,21 +48,35 @@ constexpr db::GrowingTable kEntries[] = {
 
 constexpr db::KeptSlot<db::KeptGrowth<Sums>> kKeptSums{"velno.reports.entry_sums"};
 
+// The last sum a function answered: a title's row names its paid sum many times (status,
+// remaining amount, the open and late tests), each a call for the same id.
+struct LastAnswer {
+  std::string id;
+  std::int64_t total = 0;
+  bool held = false;
+};
+
 struct Prepared {
   std::optional<db::SeenSums<Sums>> sums;  // as the statements after prepare_entry_sums see them
   std::int64_t changes = -1;               // the connection's change counter then
   bool registered = false;                 // the functions exist on the connection
+  LastAnswer last_paid, last_balance;      // dropped with the sums they were read from
 };
 
 constexpr db::KeptSlot<Prepared> kPrepared{"velno.reports.entry_sums.prepared"};
 
 // The sum kept for the id given, as COALESCE((SELECT sum(<column>) FROM finance_entries WHERE
 // <key>=?),0) answers it: 0 without entries. `member` picks the sums.
-template <SumsById Sums::*member>
+template <SumsById Sums::*member, LastAnswer Prepared::*last_answer>
 void kept_sum(sqlite3_context* context, int, sqlite3_value** arguments) {
-  const auto* prepared = static_cast<const Prepared*>(sqlite3_user_data(context));
+  auto* prepared = static_cast<Prepared*>(sqlite3_user_data(context));
   const auto id = prepared_id_argument(context, arguments, prepared->changes);
   if (!id) return;
+  auto& last = prepared->*last_answer;
+  if (last.held && last.id == *id) {
+    sqlite3_result_int64(context, last.total);
+    return;
+  }
   std::int64_t total = 0;
   for (const Sums* sums : {&prepared->sums->kept(), &prepared->sums->recent()}) {
     const auto& by_id = sums->*member;
@@ -72,16 +86,19 @@ void kept_sum(sqlite3_context* context, int, sqlite3_value** arguments) {
       return;
     }
   }
+  last.id.assign(*id);
+  last.total = total;
+  last.held = true;
   sqlite3_result_int64(context, total);
 }
 
 std::expected<void, std::string> register_functions(sqlite3* db, Prepared* prepared) {
   constexpr int kFlags = SQLITE_UTF8 | SQLITE_DIRECTONLY;
-  int rc = sqlite3_create_function_v2(db, "velno_title_paid", 1, kFlags, prepared, kept_sum<&Sums::paid_by_title>,
+  int rc = sqlite3_create_function_v2(db, "velno_title_paid", 1, kFlags, prepared, kept_sum<&Sums::paid_by_title, &Prepared::last_paid>,
                                       nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) {
     rc = sqlite3_create_function_v2(db, "velno_account_balance", 1, kFlags, prepared,
-                                    kept_sum<&Sums::balance_by_account>, nullptr, nullptr, nullptr);
+                                    kept_sum<&Sums::balance_by_account, &Prepared::last_balance>, nullptr, nullptr, nullptr);
   }
   if (rc != SQLITE_OK) return std::unexpected(db::db_error_message(db::sqlite_error(db, rc)));
   return {};
@@ -97,6 +114,7 @@ std::expected<void, std::string> prepare_entry_sums(sqlite3* db) {
   }
   prepared->changes = -1;  // refused until the sums below are in place
   prepared->sums.reset();
+  prepared->last_paid.held = prepared->last_balance.held = false;
   auto seen = TRY(db::growing_sums(db, kKeptSums, kEntries, db::in_write_transaction(db)));
   if (seen.kept().overflowed || seen.recent().overflowed) {
     return std::unexpected(db::db_error_message(db::other_error("integer overflow")));

@@ -13,6 +13,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/copy_support.sh"
 export VELNO_QA_MESSAGE_ANSWER=cancel
 sidebar_buttons=13
+question="Descartar edição e sair"
 
 # The wizard of a fresh installation: "Salvar e sair" is the control just before its title.
 start_copy wizard
@@ -35,12 +36,13 @@ open_customer_form() {
 start_copy form
 open_customer_form "Marta Quintino"
 xdotool key Escape
-sleep 0.5
+# The page's text on screen names the question's way out once the question shows.
+wait_for "$question" 10 || fail "Escape closed the typed form without the leave question"
 xdotool key Escape  # "Continuar edição": the question closes, the form and its name stay
-sleep 0.5
+sleep 0.8
 xdotool key Return
 wait_for "velno-trace: command save_customer" 10 ||
-  fail "Escape closed the typed form without the leave question, or the kept form could not be saved"
+  fail "the kept form could not be saved"
 wait_for "velno-trace: command load_workspace" 10 2 || fail "the saved customer was not read back"
 sleep 0.5
 
@@ -49,8 +51,9 @@ xdotool key Return
 sleep 0.8
 xdotool type --delay 40 "Outra Pessoa"
 sleep 0.3
+asked=$(grep -cF "$question" "$log")
 xdotool key Escape
-sleep 0.5
+wait_for "$question" 10 $((asked + 1)) || fail "Escape closed the second typed form without the leave question"
 # The question's controls: its close button, "Continuar edição", "Descartar edição e sair".
 xdotool key Tab Tab Return
 sleep 1

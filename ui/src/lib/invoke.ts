@@ -13,7 +13,7 @@
 // Without the marker the page is a plain browser preview and `isDesktop()` is false.
 
 import { toWireNumber } from "./decimal";
-import { AnswerReader } from "./parseAnswer";
+import { AnswerReader, sliceBytes } from "./parseAnswer";
 
 export interface VelnoHost {
   send?: (name: string, body: string) => Promise<Response>;
@@ -81,7 +81,10 @@ function post(name: string, body: string): Promise<Response> {
 
 /** Hands each piece of the response's body to `take` as it arrives. */
 async function receive(response: Response, take: (bytes: Uint8Array) => Promise<void>) {
-  if (!response.body) return take(new Uint8Array(await response.arrayBuffer()));
+  // Only a big answer gains from being read while it arrives; a small one is taken whole, since a
+  // body read as a stream is one the browser's developer tools can no longer show.
+  const declared = Number(response.headers.get("Content-Length") ?? Number.NaN);
+  if (!response.body || declared <= sliceBytes) return take(new Uint8Array(await response.arrayBuffer()));
   const reader = response.body.getReader();
   for (let read = await reader.read(); !read.done; read = await reader.read()) await take(read.value);
 }

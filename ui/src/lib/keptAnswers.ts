@@ -3,8 +3,10 @@
 // data has been answered (or failed with its outcome open): then every kept list is dropped.
 // One list is kept per command (the latest input), so memory stays bounded by the set below.
 
-/** The whole-list reads worth keeping: large answers that several views read again. */
+/** The whole-list reads worth keeping: large answers that several views read again; and the
+ *  dashboard, whose figures show again at once while the overview reads them anew. */
 const keptCommands: ReadonlySet<string> = new Set([
+  "load_operations_dashboard",
   "list_inspections",
   "list_estimates",
   "list_service_orders",

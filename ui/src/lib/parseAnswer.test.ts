@@ -3,8 +3,8 @@ import { AnswerReader, parseAnswer } from "./parseAnswer";
 
 const bytesOf = (text: string) => new TextEncoder().encode(text).buffer as ArrayBuffer;
 
-/** Parsed in slices of 16 bytes, so every answer below is cut many times. */
-const sliced = (text: string) => parseAnswer(bytesOf(text), 16);
+/** Parsed in slices of 16 bytes, pausing after each, so every answer below is cut many times. */
+const sliced = (text: string) => parseAnswer(bytesOf(text), 16, 0);
 
 /** Read as it would arrive, in pieces of `piece` bytes, and parsed in groups of 16 bytes. */
 async function streamed(text: string, piece: number) {

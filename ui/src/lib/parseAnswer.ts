@@ -1,6 +1,6 @@
 // An answer's bytes as a JSON value, read while they arrive. A big answer (a whole list of a
 // ten-year workshop runs to tens of megabytes) is parsed in groups of about `sliceBytes` as its
-// bytes come in, with a pause between groups in which the page draws and answers the user: one
+// bytes come in, with a pause every `workMs` in which the page draws and answers the user: one
 // JSON.parse of it would hold the page's main thread for seconds, and waiting for the last byte
 // before starting would add the whole parse to the wait. The groups follow the structure every
 // whole-list answer has: a top-level array is cut between its elements, a top-level object
@@ -18,15 +18,27 @@ const utf8 = new TextDecoder();
 /** Bytes per group: short enough to keep each pause of the page well under a frame budget's tenfold. */
 export const sliceBytes = 1 << 20;
 
+/**
+ * Work between two pauses. Each pause is a turn of the page's loop, where WebKit may also lay
+ * out and draw: a pause per group made the workspace's 35 MB take longer to hold than a pause
+ * per 30 ms of work, which still keeps every task of the page short.
+ */
+export const workMs = 30;
+
 /** How many groups' length a "},{" is looked for past a cut before the array is followed instead. */
 const leapReach = 4;
 
 // A message, unlike a timer, is not held back to 4 ms once pauses nest; the page still draws
-// and takes input between two tasks.
+// and takes input between two tasks. Each channel is held here until its message arrived: one
+// that nothing references may be collected with the message still on its way, and the answer
+// would then never be read.
+const pausing = new Set<MessageChannel>();
 const pause = () =>
   new Promise<void>((resolve) => {
     const channel = new MessageChannel();
+    pausing.add(channel);
     channel.port1.onmessage = () => {
+      pausing.delete(channel);
       channel.port1.close();
       resolve();
     };
@@ -90,6 +102,7 @@ export class AnswerReader {
   private leapFrom = 0; // where the next "{" is looked for
   private leapRefused = false; // a try failed in this array: it is followed to its end
   private finishing = false; // every byte is in
+  private lastPause = performance.now();
   private member: OpenMember | null = null;
   private members = 0;
   private separators = 0;
@@ -97,7 +110,10 @@ export class AnswerReader {
   private readonly elements: unknown[] = [];
   private readonly object: Record<string, unknown> = {};
 
-  constructor(private readonly slice = sliceBytes) {}
+  constructor(
+    private readonly slice = sliceBytes,
+    private readonly work = workMs,
+  ) {}
 
   /** How many bytes were pushed. */
   get received() {
@@ -114,7 +130,7 @@ export class AnswerReader {
       this.advance();
       // A small answer is parsed whole at the end; a big one as its groups complete.
       if (this.size > this.slice) await this.parseReady();
-      else if (from + this.slice < bytes.length) await pause();
+      await this.breathe();
     }
   }
 
@@ -137,7 +153,7 @@ export class AnswerReader {
     return group;
   }
 
-  /** Parses the groups and members whose bytes are all in, pausing after each. */
+  /** Parses the groups and members whose bytes are all in, pausing between them. */
   private async parseReady() {
     while (this.stepsDone < this.steps.length && !this.whole) {
       const step = this.steps[this.stepsDone]!;
@@ -148,8 +164,15 @@ export class AnswerReader {
       } catch {
         this.whole = true;
       }
-      await pause();
+      await this.breathe();
     }
+  }
+
+  /** Lets the page run once the work since it last did is worth a pause (each costs a turn of its loop). */
+  private async breathe() {
+    if (performance.now() - this.lastPause < this.work) return;
+    await pause();
+    this.lastPause = performance.now();
   }
 
   private parseGroup({ from, to, into, parsed }: Group) {
@@ -402,8 +425,8 @@ export class AnswerReader {
 }
 
 /** JSON.parse of bytes already received, a big answer in groups between which the page runs. */
-export async function parseAnswer(buffer: ArrayBuffer, slice = sliceBytes): Promise<unknown> {
-  const reader = new AnswerReader(slice);
+export async function parseAnswer(buffer: ArrayBuffer, slice = sliceBytes, work = workMs): Promise<unknown> {
+  const reader = new AnswerReader(slice, work);
   await reader.push(new Uint8Array(buffer));
   return reader.finish();
 }

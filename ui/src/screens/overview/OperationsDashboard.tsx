@@ -37,14 +37,20 @@ function initialPeriod(): Period {
 
 export function OperationsDashboard({ onReport, onProduction }: OperationsDashboardProps) {
   const [period, setPeriod] = useState(initialPeriod);
-  const [answer, setAnswer] = useState<DashboardAnswer | null>(null);
+  // The figures of the last visit stay on screen until the core answers again.
+  const [answer, setAnswer] = useState<DashboardAnswer | null>(
+    () => reportsApi.keptDashboard<DashboardAnswer>(period.from, period.until) ?? null,
+  );
   const [error, setError] = useState("");
   const [refresh, setRefresh] = useState(0);
   const sequence = useRef(0);
+  const opening = useRef(true);
 
   useEffect(() => {
     const call = ++sequence.current;
-    setAnswer(null);
+    // A new period or a refresh waits for its own figures; the opening shows the kept ones.
+    if (!opening.current) setAnswer(null);
+    opening.current = false;
     setError("");
     reportsApi.dashboard<DashboardAnswer>(period.from, period.until).then(
       (loaded) => {

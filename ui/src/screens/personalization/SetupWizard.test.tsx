@@ -68,7 +68,9 @@ describe("a new installation", () => {
     expect(heading()).toHaveFocus();
 
     await user.click(button("Configurar minha oficina"));
-    expect(await screen.findByRole("heading", { level: 1, name: "Sua identidade" })).toHaveFocus();
+    const identity = await screen.findByRole("heading", { level: 1, name: "Sua identidade" });
+    // The step takes the focus once it is on screen, an effect after the render that shows it.
+    await waitFor(() => expect(identity).toHaveFocus());
     expect(saves()[0]).toEqual({ expected_version: 1, action: "draft", step: 1, draft: { workshop, specialties: [], settings: defaultSettings() } });
 
     await user.clear(screen.getByLabelText(/Nome da oficina/));
@@ -107,7 +109,8 @@ describe("a new installation", () => {
     expect(within(summary).getByText("Recebimento geral · versão 1")).toBeVisible();
 
     await user.click(button("Confirmar configuração"));
-    expect(await screen.findByRole("heading", { level: 1, name: "Sua oficina está pronta" })).toHaveFocus();
+    const ready = await screen.findByRole("heading", { level: 1, name: "Sua oficina está pronta" });
+    await waitFor(() => expect(ready).toHaveFocus());
     const completion = saves().at(-1)!;
     expect(completion).toMatchObject({ expected_version: 6, action: "complete", step: 5 });
     expect(completion.draft!.settings).toMatchObject({

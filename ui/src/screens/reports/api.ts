@@ -3,6 +3,7 @@
 import { byteArray, commandModule } from "../../lib/commandModule";
 import type { ReportRead } from "../../lib/labels";
 import { isDesktop } from "../../lib/invoke";
+import { keptAnswer } from "../../lib/keptAnswers";
 import type { ExportResult, ReportSnapshot } from "./reportsModel";
 
 const outsideDesktop = "Abra o aplicativo desktop para consultar relatórios locais.";
@@ -31,7 +32,10 @@ export async function exportReportPdf(
 
 export const reportsApi = {
   load: <T = unknown>(read: ReportRead) => call<T>("load_report", read),
-  dashboard: <T = unknown>(from: string, until: string) => call<T>("load_operations_dashboard", { from, until }),
+  /** Always asks the core; the answer is kept for the overview's next opening. */
+  dashboard: <T = unknown>(from: string, until: string) => call<T>("load_operations_dashboard", { from, until }, true),
+  /** The figures the page keeps for this period, when they are current. */
+  keptDashboard: <T = unknown>(from: string, until: string) => keptAnswer<T>("load_operations_dashboard", { from, until }),
   /** Answers null when the save dialog was cancelled, else `path`, `rows` and `generated_at`. */
   export: <T = unknown>(read: ReportRead) => call<T | null>("export_report_csv", read),
   exportPdf: (read: ReportRead) => exportReportPdf(read),

@@ -1,0 +1,34 @@
+import { act, render, screen, within } from "@testing-library/react";
+import { describe, expect, it, vi } from "vitest";
+import { installDesktop } from "../../testing/desktopHost";
+import { OperationsDashboard } from "./OperationsDashboard";
+import { testDashboard } from "./testDashboard";
+
+/** The figure "OS abertas" as shown. */
+const openOrders = () =>
+  within(screen.getByRole("group", { name: "Estado atual da operação" }))
+    .getByRole("button", { name: /OS abertas/ })
+    .querySelector("strong")?.textContent;
+
+describe("operations dashboard", () => {
+  it("shows the figures of the last visit at once when opened again, and the core's new ones when they arrive", async () => {
+    let answerLater: (orders: number) => void = () => {};
+    const core = installDesktop(async (name) => {
+      if (name !== "load_operations_dashboard") return null;
+      if (core.mock.calls.length === 1) return testDashboard;
+      return new Promise((resolve) => (answerLater = (orders) => resolve({ ...testDashboard, portfolio: { ...testDashboard.portfolio, orders } })));
+    });
+    const first = render(<OperationsDashboard onReport={vi.fn()} />);
+    expect(screen.getByText("Consultando indicadores no SQLite…")).toBeInTheDocument();
+    await screen.findByRole("group", { name: "Estado atual da operação" });
+    expect(openOrders()).toBe("4");
+    first.unmount();
+
+    render(<OperationsDashboard onReport={vi.fn()} />);
+    expect(screen.queryByText("Consultando indicadores no SQLite…")).toBeNull();
+    expect(openOrders()).toBe("4");
+    expect(core).toHaveBeenCalledTimes(2);
+    await act(async () => answerLater(9));
+    expect(openOrders()).toBe("9");
+  });
+});
