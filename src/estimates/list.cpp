@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/expected.hpp"
@@ -26,17 +27,20 @@
 namespace velno::estimates {
 namespace {
 
-// Every revision in table order with what the list shows of it; the snapshot's four names as
-// one JSON array. Read once in table order and the latest revision of each estimate picked
-// here: joining the latest revisions through the keys costs four lookups per estimate, each
-// reading its pages again.
+// Every revision in table order with what the list shows of it. Read once in table order and
+// the latest revision of each estimate kept here: joining the latest revisions through the keys
+// costs four lookups per estimate, each reading its pages again.
 constexpr auto kRevisionsSql =
     "SELECT id,estimate_id,revision,status,issue_date,valid_until,discount_kind,discount_value,snapshot IS NULL,"
-    "customer_id,vehicle_id,employee_id,inspection_id,created_at,json_extract(snapshot,'$.identity.customer.name',"
-    "'$.identity.vehicle.brand','$.identity.vehicle.model','$.identity.vehicle.plate') FROM estimate_revisions";
+    "customer_id,vehicle_id,employee_id,inspection_id,created_at,snapshot,rowid FROM estimate_revisions";
 
 enum Column { kId, kEstimateId, kRevision, kStatus, kIssueDate, kValidUntil, kDiscountKind, kDiscountValue, kLive,
-              kCustomerId, kVehicleId, kEmployeeId, kInspectionId, kCreatedAt, kSnapshotNames };
+              kCustomerId, kVehicleId, kEmployeeId, kInspectionId, kCreatedAt, kSnapshot, kRowid };
+
+// A snapshot's four names as one JSON array.
+constexpr auto kSnapshotNamesSql =
+    "SELECT json_extract(?1,'$.identity.customer.name','$.identity.vehicle.brand','$.identity.vehicle.model',"
+    "'$.identity.vehicle.plate')";
 
 // A draft's live identity from the registers, and whether a row it needs is absent (as the
 // loader would then fail): ?1 customer, ?2 vehicle, ?3 employee, ?4 inspection.
@@ -45,9 +49,9 @@ constexpr auto kLiveNamesSql =
     "FROM employees WHERE id=?3)) OR (?4 IS NOT NULL AND NOT EXISTS(SELECT 1 FROM inspections WHERE id=?4)) FROM "
     "(SELECT 1) LEFT JOIN customers c ON c.id=?1 LEFT JOIN vehicles v ON v.id=?2";
 
-// The latest revision of an estimate as the table scan leaves it.
+// The latest revision of an estimate as the list shows it.
 struct LatestRevision {
-  std::int64_t revision = 0;  // 0 until one is met (revisions count from 1)
+  std::int64_t revision = 0;
   std::string id, estimate_id, status, issue_date, valid_until, discount_kind, created_at;
   std::int64_t discount_value = 0;
   bool live = false;
@@ -55,8 +59,10 @@ struct LatestRevision {
   std::optional<std::string> employee_id, inspection_id, snapshot_names;
 };
 
-std::expected<void, db::DbError> read_revision(LatestRevision& latest, sqlite3_stmt* row, std::int64_t revision) {
-  latest.revision = revision;
+std::expected<void, db::DbError> read_revision(LatestRevision& latest, const db::Statement& rows,
+                                               db::Statement& names) {
+  sqlite3_stmt* row = rows.handle();
+  latest.revision = TRY(column_integer(row, kRevision));
   latest.id = TRY(db::column_text(row, kId));
   latest.estimate_id = TRY(db::column_text(row, kEstimateId));
   latest.status = TRY(db::column_text(row, kStatus));
@@ -70,22 +76,34 @@ std::expected<void, db::DbError> read_revision(LatestRevision& latest, sqlite3_s
   latest.vehicle_id = TRY(db::column_text(row, kVehicleId));
   latest.employee_id = TRY(db::column_optional_text(row, kEmployeeId));
   latest.inspection_id = TRY(db::column_optional_text(row, kInspectionId));
-  latest.snapshot_names = TRY(db::column_optional_text(row, kSnapshotNames));
+  if (sqlite3_column_type(row, kSnapshot) != SQLITE_NULL) {
+    names.reset();
+    names.bind(1, rows.text_view(kSnapshot));
+    TRY(names.step());
+    latest.snapshot_names = TRY(db::column_optional_text(names.handle(), 0));
+  }
   return {};
 }
 
 // The latest revision of every estimate, newest first (created_at, then id).
 std::expected<std::vector<LatestRevision>, db::DbError> latest_revisions(sqlite3* db) {
-  TextTable<LatestRevision> by_estimate;
+  // Each estimate's latest revision (its number and rowid), from the key (estimate, revision) alone.
+  TextTable<std::pair<std::int64_t, std::int64_t>> newest;
+  auto keys = TRY(db::Statement::prepare(db, "SELECT estimate_id,revision,rowid FROM estimate_revisions"));
+  while (TRY(keys.step())) {
+    auto& best = newest[keys.text_view(0)];
+    const auto revision = TRY(column_integer(keys.handle(), 1));
+    if (revision > best.first) best = {revision, keys.integer(2)};
+  }
+  auto names = TRY(db::Statement::prepare(db, kSnapshotNamesSql));
+  std::vector<LatestRevision> latest;
+  latest.reserve(newest.size());
   auto rows = TRY(db::Statement::prepare(db, kRevisionsSql));
   while (TRY(rows.step())) {
-    const auto revision = TRY(column_integer(rows.handle(), kRevision));
-    auto& latest = by_estimate[rows.text_view(kEstimateId)];
-    if (revision > latest.revision) TRY(read_revision(latest, rows.handle(), revision));
+    const auto* best = newest.find(rows.text_view(kEstimateId));
+    if (!best || best->second != rows.integer(kRowid)) continue;
+    TRY(read_revision(latest.emplace_back(), rows, names));
   }
-  std::vector<LatestRevision> latest;
-  latest.reserve(by_estimate.size());
-  by_estimate.for_each([&](std::string_view, const LatestRevision& row) { latest.push_back(row); });
   std::sort(latest.begin(), latest.end(), [](const LatestRevision& a, const LatestRevision& b) {
     return a.created_at != b.created_at ? a.created_at > b.created_at : a.id < b.id;
   });
