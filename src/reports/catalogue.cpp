@@ -10,6 +10,8 @@
 
 #include <array>
 
+#include "reports/approved_totals.hpp"
+
 namespace velno::reports {
 
 namespace {
@@ -383,7 +385,7 @@ const std::array<KindText, 10> kKinds{{
                                   "revision_id=r.id)",
                    .search = "CAST(e.number AS TEXT)||' '||COALESCE(json_extract(r.snapshot,'$.identity.customer."
                              "name'),'')||' '||COALESCE(json_extract(r.snapshot,'$.identity.vehicle.plate'),'')",
-                   .amount = "json_extract(r.snapshot,'$.totals.total')",
+                   .amount = kApprovedTotal,
                    .status = "'approved'"},
      .columns = "number|Orçamento|integer;revision|Revisão|integer;approval_at|Aprovação informada|civil_datetime;"
                 "customer|Cliente;plate|Placa;employee_name|Registrado por;amount_cents|Valor aprovado (R$)|money"},

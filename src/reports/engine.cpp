@@ -9,6 +9,7 @@
 #include "common/expected.hpp"
 #include "db/rows.hpp"
 #include "db/sql_functions.hpp"
+#include "reports/approved_totals.hpp"
 #include "reports/catalogue.hpp"
 #include "reports/entry_sums.hpp"
 #include "reports/first_issues.hpp"
@@ -170,7 +171,10 @@ std::expected<void, std::string> prepare_kept_sources(sqlite3* db, std::string_v
   }
   if (kind == "stock") TRY(prepare_stock_balances(db));
   if (kind == "conversions") TRY(prepare_first_issues(db));
-  if (kind == "approved") TRY(prepare_latest_approvals(db));
+  if (kind == "approved") {
+    TRY(prepare_latest_approvals(db));
+    TRY(prepare_approved_totals(db));
+  }
   return {};
 }
 

@@ -2,7 +2,8 @@
 // and the dashboard's balances follow a payment and a title made through the finance command and
 // ones written by another connection; the kept figures equal fresh sums after appends, writes
 // read inside a transaction, a rollback and rows removed around the schema's guards; the
-// estimate counts are kept across writes to other tables only; and a
+// estimate counts are kept across writes to other tables only; the approved revisions' kept
+// totals equal their snapshots' after every kind of write; and a
 // statement that reads the kept sums after a write without preparing them again fails rather
 // than answering stale figures.
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include "../finance/finance_world.hpp"
 #include "kept_sums_support.hpp"
+#include "reports/approved_totals.hpp"
 #include "reports/csv_export.hpp"
 #include "reports/entry_sums.hpp"
 #include "reports/first_issues.hpp"
@@ -288,6 +290,63 @@ TEST_F(EntrySums, TitlesCsvNamesTheCreators) {
   const auto csv = reports::build_report_csv(guard->connection(), request);
   ASSERT_TRUE(csv) << csv.error();
   EXPECT_NE(std::string(csv->bytes.begin(), csv->bytes.end()).find("\"Ana Souza\""), std::string::npos);
+}
+
+// An approved revision's total answered through the kept totals equals the snapshot's, read
+// twice (kept the second time) after each kind of write: a revision issued here, a total read
+// inside a writing transaction that rolled back before its draft changed, and another
+// connection's commit that changed a snapshot (as a restore may).
+TEST_F(EntrySums, KeptApprovedTotalsEqualTheSnapshots) {
+  const auto kept_and_fresh = [](sqlite3* db) {
+    EXPECT_TRUE(reports::prepare_approved_totals(db));
+    const auto text = [&](const std::string& total) {
+      const auto sql = "SELECT group_concat(r.id||'='||quote(" + total + "),' ') FROM (SELECT * FROM "
+                       "estimate_revisions ORDER BY id) r";
+      sqlite3_stmt* statement = nullptr;
+      EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+      std::string answer = sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0)
+                               ? reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))
+                               : sqlite3_errmsg(db);
+      sqlite3_finalize(statement);
+      return answer;
+    };
+    const auto first = text(reports::kApprovedTotal);
+    EXPECT_EQ(first, text(reports::kApprovedTotal)) << "read again";
+    return std::pair{first, text("json_extract(r.snapshot,'$.totals.total')")};
+  };
+  const auto expect_kept_equal_fresh = [&](const std::string& when) {
+    auto guard = db::lock_database(*database_);
+    ASSERT_TRUE(guard);
+    const auto [kept, fresh] = kept_and_fresh(guard->connection());
+    EXPECT_EQ(kept, fresh) << when;
+  };
+  const auto approved = add_approved_revision(1, 1, "100");
+  add_approved_revision(2, 1, "\"texto\"");
+  const auto draft = new_record_id();
+  const auto snapshot = [](const std::string& total) { return "'{\"totals\":{\"total\":" + total + "}}'"; };
+  exec("INSERT INTO estimate_revisions(id,estimate_id,revision,customer_id,vehicle_id,issue_date,valid_until,"
+       "discount_kind,discount_value,snapshot) VALUES('" + draft + "','" + approved.estimate_id + "',2,'" + kCustomer +
+       "','" + kVehicle + "','2026-03-02','2026-03-17','fixed',0," + snapshot("200") + ")");
+  expect_kept_equal_fresh("first read");
+  {
+    auto guard = db::lock_database(*database_);
+    ASSERT_TRUE(guard);
+    sqlite3* db = guard->connection();
+    ASSERT_EQ(sqlite3_exec(db, ("BEGIN IMMEDIATE;UPDATE estimate_revisions SET status='issued' WHERE id='" + draft + "'").c_str(),
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const auto [kept, fresh] = kept_and_fresh(db);
+    EXPECT_EQ(kept, fresh) << "inside the writing transaction";
+    ASSERT_EQ(sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  exec("UPDATE estimate_revisions SET snapshot=" + snapshot("300") + " WHERE id='" + draft + "'");
+  expect_kept_equal_fresh("after the draft changed");
+  exec("UPDATE estimate_revisions SET status='issued' WHERE id='" + draft + "'");
+  expect_kept_equal_fresh("after an issue");
+  exec_on_another_connection(folder_.path() / "vezivud.sqlite3",
+                             "DROP TRIGGER estimate_revision_immutable;UPDATE estimate_revisions SET snapshot=" +
+                                 snapshot("null") + " WHERE id='" + approved.revision_id + "'");
+  expect_kept_equal_fresh("after another connection's commit");
 }
 
 TEST_F(EntrySums, AStatementAfterAWriteWithoutPreparingFails) {
