@@ -332,9 +332,8 @@ TEST_F(EntrySums, KeptApprovedTotalsEqualTheSnapshots) {
     auto guard = db::lock_database(*database_);
     ASSERT_TRUE(guard);
     sqlite3* db = guard->connection();
-    ASSERT_EQ(sqlite3_exec(db, ("BEGIN IMMEDIATE;UPDATE estimate_revisions SET status='issued' WHERE id='" + draft + "'").c_str(),
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    const auto issue = "BEGIN IMMEDIATE;UPDATE estimate_revisions SET status='issued' WHERE id='" + draft + "'";
+    ASSERT_EQ(sqlite3_exec(db, issue.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     const auto [kept, fresh] = kept_and_fresh(db);
     EXPECT_EQ(kept, fresh) << "inside the writing transaction";
     ASSERT_EQ(sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
