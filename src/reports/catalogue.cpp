@@ -10,7 +10,7 @@
 
 #include <array>
 
-#include "reports/approved_totals.hpp"
+#include "reports/final_values.hpp"
 
 namespace velno::reports {
 
@@ -94,12 +94,15 @@ struct KindText {
   "DISTINCT c.estimate_id FROM json_each(velno_first_issue_revisions(?1,?2)) j CROSS JOIN estimate_revisions c ON " \
   "c.id=j.value) x CROSS JOIN estimate_revisions er ON er.estimate_id=x.estimate_id GROUP BY er.estimate_id HAVING " \
   "substr(" VELNO_FIRST_ISSUE_KEY ",1,24)>=?1 AND substr(" VELNO_FIRST_ISSUE_KEY ",1,24)<?2)"
-// Both tests read indexes: revisions by (estimate_id, revision), orders by source revision.
+// Both tests read indexes: revisions by (estimate_id, revision), orders by source revision. Once
+// true they stay true, and are kept so (final_values.hpp).
 #define VELNO_APPROVAL_TEST \
   "EXISTS(SELECT 1 FROM estimate_revisions ar WHERE ar.estimate_id=e.id AND ar.status='approved')"
 #define VELNO_ORDER_TEST                                                                          \
   "EXISTS(SELECT 1 FROM service_orders o JOIN estimate_revisions ar ON ar.id=o.source_revision_id " \
   "WHERE ar.estimate_id=e.id AND ar.status='approved')"
+#define VELNO_KEPT_ONCE_TRUE(kind, test) \
+  "CASE WHEN velno_" kind "_kept(e.id) THEN 1 ELSE velno_keep_" kind "(e.id,(" test ")) END"
 
 // --- approved: a revision's latest approval and its estimate; no later approved revision
 #define VELNO_LATEST_APPROVAL \
@@ -405,8 +408,8 @@ const std::array<KindText, 10> kKinds{{
      .current = false,
      .select = "r.id,e.id AS estimate_id,e.number,r.revision,ev.created_at AS first_issued_at,COALESCE(json_extract("
                "r.snapshot,'$.identity.customer.name'),'') AS customer,COALESCE(json_extract(r.snapshot,'$.identity."
-               "vehicle.plate'),'') AS plate,(" VELNO_APPROVAL_TEST ") AS has_approval,(" VELNO_ORDER_TEST
-               ") AS has_order,CASE WHEN " VELNO_APPROVAL_TEST " THEN 'Sim' ELSE 'Não' END AS approved_label,CASE "
+               "vehicle.plate'),'') AS plate,(" VELNO_KEPT_ONCE_TRUE("estimate_approved", VELNO_APPROVAL_TEST)
+               ") AS has_approval,(" VELNO_KEPT_ONCE_TRUE("estimate_ordered", VELNO_ORDER_TEST) ") AS has_order,CASE WHEN " VELNO_APPROVAL_TEST " THEN 'Sim' ELSE 'Não' END AS approved_label,CASE "
                "WHEN " VELNO_ORDER_TEST " THEN 'Sim' ELSE 'Não' END AS order_label",
      .source = VELNO_FIRST_ISSUES " f CROSS JOIN estimate_events ev ON ev.sequence=f.sequence JOIN estimates e ON "
                "e.id=f.estimate_id JOIN estimate_revisions r ON r.id=ev.revision_id",

@@ -9,9 +9,9 @@
 #include "common/expected.hpp"
 #include "db/rows.hpp"
 #include "db/sql_functions.hpp"
-#include "reports/approved_totals.hpp"
 #include "reports/catalogue.hpp"
 #include "reports/entry_sums.hpp"
+#include "reports/final_values.hpp"
 #include "reports/first_issues.hpp"
 #include "reports/latest_approvals.hpp"
 #include "reports/money_text.hpp"
@@ -171,10 +171,8 @@ std::expected<void, std::string> prepare_kept_sources(sqlite3* db, std::string_v
   }
   if (kind == "stock") TRY(prepare_stock_balances(db));
   if (kind == "conversions") TRY(prepare_first_issues(db));
-  if (kind == "approved") {
-    TRY(prepare_latest_approvals(db));
-    TRY(prepare_approved_totals(db));
-  }
+  if (kind == "approved") TRY(prepare_latest_approvals(db));
+  if (kind == "conversions" || kind == "approved") TRY(prepare_final_values(db));
   return {};
 }
 

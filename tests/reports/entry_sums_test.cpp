@@ -2,8 +2,8 @@
 // and the dashboard's balances follow a payment and a title made through the finance command and
 // ones written by another connection; the kept figures equal fresh sums after appends, writes
 // read inside a transaction, a rollback and rows removed around the schema's guards; the
-// estimate counts are kept across writes to other tables only; the approved revisions' kept
-// totals equal their snapshots' after every kind of write; and a
+// estimate counts are kept across writes to other tables only; the values kept once final equal
+// fresh reads after every kind of write; and a
 // statement that reads the kept sums after a write without preparing them again fails rather
 // than answering stale figures.
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 
 #include "../finance/finance_world.hpp"
 #include "kept_sums_support.hpp"
-#include "reports/approved_totals.hpp"
+#include "reports/final_values.hpp"
 #include "reports/csv_export.hpp"
 #include "reports/entry_sums.hpp"
 #include "reports/first_issues.hpp"
@@ -292,16 +292,19 @@ TEST_F(EntrySums, TitlesCsvNamesTheCreators) {
   EXPECT_NE(std::string(csv->bytes.begin(), csv->bytes.end()).find("\"Ana Souza\""), std::string::npos);
 }
 
-// An approved revision's total answered through the kept totals equals the snapshot's, read
-// twice (kept the second time) after each kind of write: a revision issued here, a total read
-// inside a writing transaction that rolled back before its draft changed, and another
-// connection's commit that changed a snapshot (as a restore may).
-TEST_F(EntrySums, KeptApprovedTotalsEqualTheSnapshots) {
+// The values kept once final equal fresh reads, each read twice (kept the second time) after each
+// kind of write: a revision's snapshot total, and whether an estimate has an approved revision
+// and an order from one. The writes: a revision issued and an order made here, an issue and an
+// approval with its order read inside a writing transaction that rolled back (and a draft changed
+// after it), and another connection's commit that undid an approval and an order and changed a
+// snapshot (as a restore may).
+TEST_F(EntrySums, KeptFinalValuesEqualFreshReads) {
   const auto kept_and_fresh = [](sqlite3* db) {
-    EXPECT_TRUE(reports::prepare_approved_totals(db));
-    const auto text = [&](const std::string& total) {
-      const auto sql = "SELECT group_concat(r.id||'='||quote(" + total + "),' ') FROM (SELECT * FROM "
-                       "estimate_revisions ORDER BY id) r";
+    EXPECT_TRUE(reports::prepare_final_values(db));
+    const auto text = [&](const std::string& total, const std::string& approved, const std::string& ordered) {
+      const auto sql = "SELECT group_concat(x,' ') FROM (SELECT r.id||'='||quote(" + total + ") AS x FROM (SELECT * "
+                       "FROM estimate_revisions ORDER BY id) r UNION ALL SELECT e.id||'='||(" + approved + ")||'/'||(" +
+                       ordered + ") FROM estimates e ORDER BY 1)";
       sqlite3_stmt* statement = nullptr;
       EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
       std::string answer = sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0)
@@ -310,9 +313,20 @@ TEST_F(EntrySums, KeptApprovedTotalsEqualTheSnapshots) {
       sqlite3_finalize(statement);
       return answer;
     };
-    const auto first = text(reports::kApprovedTotal);
-    EXPECT_EQ(first, text(reports::kApprovedTotal)) << "read again";
-    return std::pair{first, text("json_extract(r.snapshot,'$.totals.total')")};
+    const std::string approval =
+        "EXISTS(SELECT 1 FROM estimate_revisions ar WHERE ar.estimate_id=e.id AND ar.status='approved')";
+    const std::string order = "EXISTS(SELECT 1 FROM service_orders o JOIN estimate_revisions ar ON "
+                              "ar.id=o.source_revision_id WHERE ar.estimate_id=e.id AND ar.status='approved')";
+    const auto kept_once_true = [](const std::string& kind, const std::string& test) {
+      return "CASE WHEN velno_" + kind + "_kept(e.id) THEN 1 ELSE velno_keep_" + kind + "(e.id,(" + test + ")) END";
+    };
+    const auto kept = [&] {
+      return text(reports::kApprovedTotal, kept_once_true("estimate_approved", approval),
+                  kept_once_true("estimate_ordered", order));
+    };
+    const auto first = kept();
+    EXPECT_EQ(first, kept()) << "read again";
+    return std::pair{first, text("json_extract(r.snapshot,'$.totals.total')", approval, order)};
   };
   const auto expect_kept_equal_fresh = [&](const std::string& when) {
     auto guard = db::lock_database(*database_);
@@ -320,31 +334,43 @@ TEST_F(EntrySums, KeptApprovedTotalsEqualTheSnapshots) {
     const auto [kept, fresh] = kept_and_fresh(guard->connection());
     EXPECT_EQ(kept, fresh) << when;
   };
+  const auto order_sql = [&](int number, const Revision& revision) {
+    return "INSERT INTO service_orders(id,number,request_id,request_payload,customer_id,vehicle_id,source_revision_id,"
+           "source_snapshot,identity,status) VALUES('" + new_record_id() + "'," + std::to_string(number) + ",'" +
+           new_record_id() + "','{}','" + kCustomer + "','" + kVehicle + "','" + revision.revision_id +
+           "','{}','{}','open')";
+  };
   const auto approved = add_approved_revision(1, 1, "100");
   add_approved_revision(2, 1, "\"texto\"");
+  const auto estimate = new_record_id();
+  exec("INSERT INTO estimates(id,number) VALUES('" + estimate + "',3)");
   const auto draft = new_record_id();
   const auto snapshot = [](const std::string& total) { return "'{\"totals\":{\"total\":" + total + "}}'"; };
   exec("INSERT INTO estimate_revisions(id,estimate_id,revision,customer_id,vehicle_id,issue_date,valid_until,"
-       "discount_kind,discount_value,snapshot) VALUES('" + draft + "','" + approved.estimate_id + "',2,'" + kCustomer +
+       "discount_kind,discount_value,snapshot) VALUES('" + draft + "','" + estimate + "',1,'" + kCustomer +
        "','" + kVehicle + "','2026-03-02','2026-03-17','fixed',0," + snapshot("200") + ")");
   expect_kept_equal_fresh("first read");
   {
     auto guard = db::lock_database(*database_);
     ASSERT_TRUE(guard);
     sqlite3* db = guard->connection();
-    const auto issue = "BEGIN IMMEDIATE;UPDATE estimate_revisions SET status='issued' WHERE id='" + draft + "'";
-    ASSERT_EQ(sqlite3_exec(db, issue.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    const auto writes = "BEGIN IMMEDIATE;UPDATE estimate_revisions SET status='issued' WHERE id='" + draft +
+                        "';UPDATE estimate_revisions SET status='approved' WHERE id='" + draft + "';" +
+                        order_sql(1, {estimate, draft});
+    ASSERT_EQ(sqlite3_exec(db, writes.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     const auto [kept, fresh] = kept_and_fresh(db);
     EXPECT_EQ(kept, fresh) << "inside the writing transaction";
     ASSERT_EQ(sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
   }
-  exec("UPDATE estimate_revisions SET snapshot=" + snapshot("300") + " WHERE id='" + draft + "'");
-  expect_kept_equal_fresh("after the draft changed");
+  exec("UPDATE estimate_revisions SET snapshot=" + snapshot("400") + " WHERE id='" + draft + "'");
+  expect_kept_equal_fresh("after the rollback and a change to the draft");
   exec("UPDATE estimate_revisions SET status='issued' WHERE id='" + draft + "'");
-  expect_kept_equal_fresh("after an issue");
-  exec_on_another_connection(folder_.path() / "vezivud.sqlite3",
-                             "DROP TRIGGER estimate_revision_immutable;UPDATE estimate_revisions SET snapshot=" +
-                                 snapshot("null") + " WHERE id='" + approved.revision_id + "'");
+  exec(order_sql(2, approved));
+  expect_kept_equal_fresh("after an issue and an order");
+  const auto undo = "DROP TRIGGER estimate_revision_immutable;DROP TRIGGER estimate_status_guard;DROP TRIGGER "
+                    "service_order_no_delete;DELETE FROM service_orders;UPDATE estimate_revisions SET status='issued',"
+                    "snapshot=" + snapshot("null") + " WHERE id='" + approved.revision_id + "'";
+  exec_on_another_connection(folder_.path() / "vezivud.sqlite3", undo);
   expect_kept_equal_fresh("after another connection's commit");
 }
 
