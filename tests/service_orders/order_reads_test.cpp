@@ -88,6 +88,42 @@ TEST_F(OrderReads, ListsAreTheStatementsRowsWithTheirKeysInOrder) {
   EXPECT_EQ(source_rows[1]["total"], 45000);
 }
 
+// The first list reads every order's stored texts at once: whatever their shape, each row is
+// the statement's.
+TEST_F(OrderReads, TheFirstListReadsEveryStoredShapeAsTheStatementDoes) {
+  const std::string identities[] = {
+      R"({"vehicle":{"plate":"Q\u2028\"/\\","model":"M\u0001\t"},"customer":{"name":"é \"x\" \n\u007f"}})",
+      "{}",
+      R"({"customer":{"name":"Zé d''Ávila"},"vehicle":{"model":"Strada","plate":"AAA0000","brand":"Fiat"}})",
+      R"({"vehicle":null,"customer":"Ana"})",
+      R"({"vehicle":{"brand":"VW","model":7,"plate":12}})",
+      R"({"customer":{"name":"A","name":"B"},"vehicle":{"brand":"Fiat","model":"Uno","plate":"P","plate":"Q"}})",
+      R"( { "customer" : { "name" : "Spaced" } , "vehicle" : { "brand" : "Ford" , "model" : "Ka" } } )",
+  };
+  std::string values;
+  for (int n = 1; n <= static_cast<int>(std::size(identities)); ++n) {
+    if (!values.empty()) values += ',';
+    // Two snapshots: the members asked for after a nested object holding the same keys, and
+    // members the scan leaves to SQLite.
+    const std::string source =
+        n == 2 ? "'" + std::string(ids::kInspection) + "','" + ids::kRevision +
+                     R"(','{"estimate_id":"e","snapshot":{"number":1,"revision":9},"revision":2,"number":42}')"
+        : n == 3 ? "NULL,'" + std::string(ids::kBareRevision) + R"(','{"number":1.5,"revision":"3"}')"
+                 : "NULL,NULL,NULL";
+    values += "('" + numbered_id(91, n) + "'," + std::to_string(n) + ",'" + numbered_id(92, n) + "','{}','" +
+              ids::kCustomer + "','" + ids::kVehicle + "','" + identities[n - 1] + "'," + source + ")";
+  }
+  exec("INSERT INTO service_orders(id,number,request_id,request_payload,customer_id,vehicle_id,identity,"
+       "inspection_id,source_revision_id,source_snapshot) VALUES" + values);
+  const auto list = call("list_service_orders");
+  EXPECT_EQ(list, "ok:" + canonical_rows(kPlainOrderList));
+  const auto rows = json::parse(list.substr(3));
+  ASSERT_EQ(rows.size(), std::size(identities));
+  EXPECT_EQ(rows[4]["vehicle"], "Fiat Strada");
+  EXPECT_EQ(rows[4]["estimate_revision"], "3");
+  EXPECT_EQ(rows[5]["estimate_number"], 42);
+}
+
 TEST_F(OrderReads, TheDocumentIsTheOrderAsItStands) {
   const auto created = create_order(1);
   const std::string id = created["id"];
