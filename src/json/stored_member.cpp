@@ -171,6 +171,7 @@ StoredMember find_stored_member(std::string_view text, std::initializer_list<std
     if (scan.next_is('}')) return {.lookup = Lookup::missing, .value = {}};
     for (;;) {
       bool escaped;
+      scan.space();
       const char* label = scan.at();
       if (!scan.string(escaped) || escaped) return {};
       const std::string_view name(label + 1, static_cast<std::size_t>(scan.at() - label - 2));
@@ -200,6 +201,7 @@ void find_stored_members(std::string_view text, std::span<const std::string_view
   if (scan.next_is('}')) return missing_rest();
   for (std::size_t left = keys.size(); left > 0;) {
     bool escaped;
+    scan.space();
     const char* label = scan.at();
     // An escaped key may be one of `keys`: the members not found yet stay unsure.
     if (!scan.string(escaped) || escaped) return;

@@ -38,6 +38,8 @@ TEST(StoredMember, PlainAnswersAreSqlitesOwn) {
   const Case cases[] = {
       {R"({"customer":{"id":"x","name":"Ana Lúcia"}})", {"customer", "name"}, R"("Ana Lúcia")"},
       {R"( { "a" : { "b" : "it's" } } )", {"a", "b"}, R"("it's")"},
+      {R"({ "x" : 1 , "a" : { "y" : 2 ,
+           "b" : 3 } })", {"a", "b"}, "3"},
       {R"({"items":[{"number":9,"t":"}]\"{"}],"number":42})", {"number"}, "42"},
       {R"({"number":-7})", {"number"}, "-7"},
       {R"({"number":0})", {"number"}, "0"},
@@ -80,6 +82,7 @@ TEST(StoredMember, OnePassFindsSeveralMembersAsSqliteDoes) {
   const std::pair<const char*, std::array<std::optional<std::string_view>, 3>> cases[] = {
       {R"({"model":"Uno","plate":"ABC1D23","brand":"Fiat","plate":"X"})", {R"("ABC1D23")", R"("Fiat")", R"("Uno")"}},
       {R"({"plate":"P","label":{"brand":"inner"}})", {R"("P")", "null", "null"}},
+      {R"({ "label" : 1 , "model" : "M2" , "plate" : null })", {"null", "null", R"("M2")"}},
       {R"({})", {"null", "null", "null"}},
       {R"({"plate":"P","brand":"B" "model":"M"})", {R"("P")", R"("B")", std::nullopt}},  // not JSON past B
       {R"("text")", {std::nullopt, std::nullopt, std::nullopt}},

@@ -124,6 +124,34 @@ TEST_F(OrderReads, TheFirstListReadsEveryStoredShapeAsTheStatementDoes) {
   EXPECT_EQ(rows[5]["estimate_number"], 42);
 }
 
+// Approved revisions of any stored shape are listed as the statement lists them: first where
+// every row is plain, then with rows whose texts need escapes or whose total is a fraction.
+TEST_F(OrderReads, ApprovedSourcesOfEveryStoredShapeAreTheStatementsRows) {
+  int serial = 0;
+  const auto approve = [&](const std::string& snapshot, const std::string& issue_date = "2026-04-01") {
+    ++serial;  // numbers out of the order written: 107, 104, 101, 108, 105
+    const auto estimate = numbered_id(93, serial);
+    const auto revision = numbered_id(94, serial);
+    exec("INSERT INTO estimates(id,number) VALUES('" + estimate + "'," + std::to_string(100 + serial * 7 % 10) + ")");
+    exec("INSERT INTO estimate_revisions(id,estimate_id,revision,customer_id,vehicle_id,issue_date,valid_until,"
+         "discount_kind,discount_value) VALUES('" + revision + "','" + estimate + "',1,'" + ids::kCustomer + "','" +
+         ids::kVehicle + "','" + issue_date + "','2026-05-01','fixed',0)");
+    exec("UPDATE estimate_revisions SET status='issued',snapshot='" + snapshot + "' WHERE id='" + revision + "'");
+    exec("UPDATE estimate_revisions SET status='approved' WHERE id='" + revision + "'");
+  };
+  approve(R"({"items":[{"identity":{"customer":{"name":"inner"}}}],"totals":{"total":900,"total":1},)"
+          R"("identity":{"vehicle":{"model":"Ka","plate":"P"},"customer":{"name":"Zé d''Ávila"}}})");
+  approve(R"({"identity":{},"totals":{}})");
+  approve(R"( { "totals" : { "total" : -5 } , "identity" : { "vehicle" : { "plate" : "X" } } } )");
+  EXPECT_EQ(call("list_approved_order_sources"), "ok:" + canonical_rows(kPlainSources));
+
+  approve(R"({"identity":{"customer":{"name":"A \"B\""}},"totals":{"total":1.5}})", "2026-04-\"02");
+  approve(R"({"identity":{"customer":null,"vehicle":7},"totals":{"total":1.5}})");
+  const auto sources = call("list_approved_order_sources");
+  EXPECT_EQ(sources, "ok:" + canonical_rows(kPlainSources));
+  EXPECT_EQ(json::parse(sources.substr(3)).size(), 7u);
+}
+
 TEST_F(OrderReads, TheDocumentIsTheOrderAsItStands) {
   const auto created = create_order(1);
   const std::string id = created["id"];
