@@ -10,8 +10,6 @@
 namespace velno::json {
 namespace {
 
-constexpr int kMaxDepth = 64;
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
@@ -83,41 +81,42 @@ class Scanner {
     while (at_ < end_ && static_cast<unsigned char>(*at_) >= 0x20 && *at_ != '"' && *at_ != '\\') ++at_;
   }
 
-  bool value(int depth = 0) {
-    if (!space() || depth > kMaxDepth) return false;
+  bool value() {
+    if (!space()) return false;
     const char c = *at_;
     if (c == '"') {
       bool escaped;
       return string(escaped);
     }
-    if (c == '{') return object(depth);
-    if (c == '[') return array(depth);
+    if (c == '{' || c == '[') return nested();
     if (c == '-' || is_digit(c)) return number();
     return literal("null") || literal("true") || literal("false");
   }
 
+  // Past an object or array at the cursor, following its brackets and strings alone: the
+  // stored texts are valid JSON (the schema checks them), so what lies between needs no reading.
+  bool nested() {
+    int depth = 0;
+    for (;;) {
+      while (at_ < end_ && *at_ != '"' && *at_ != '{' && *at_ != '}' && *at_ != '[' && *at_ != ']') ++at_;
+      if (at_ >= end_) return false;
+      if (*at_ == '"') {
+        bool escaped;
+        if (!string(escaped)) return false;
+        continue;
+      }
+      if (*at_ == '{' || *at_ == '[') {
+        ++depth;
+      } else if (--depth == 0) {
+        ++at_;
+        return true;
+      }
+      ++at_;
+    }
+  }
+
+
  private:
-  bool object(int depth) {
-    ++at_;
-    if (next_is('}')) return ++at_, true;
-    for (;;) {
-      bool escaped;
-      if (!string(escaped) || !take(':') || !value(depth + 1)) return false;
-      if (take('}')) return true;
-      if (!take(',')) return false;
-    }
-  }
-
-  bool array(int depth) {
-    ++at_;
-    if (next_is(']')) return ++at_, true;
-    for (;;) {
-      if (!value(depth + 1)) return false;
-      if (take(']')) return true;
-      if (!take(',')) return false;
-    }
-  }
-
   bool digits() {
     const char* start = at_;
     while (at_ < end_ && is_digit(*at_)) ++at_;

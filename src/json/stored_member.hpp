@@ -20,7 +20,8 @@ struct StoredMember {
 // finds it in valid JSON: the first member of each key. Missing when an object on the path lacks
 // the key; unsure for anything this scan does not follow (a key written with escapes, a value on
 // the path that is not an object, text that is not strict JSON up to the member), where the
-// caller asks SQLite instead.
+// caller asks SQLite instead. Objects and arrays off the path are passed by their brackets and
+// strings alone: `text` must be valid JSON, as the schema checks the stored columns to be.
 StoredMember find_stored_member(std::string_view text, std::initializer_list<std::string_view> path);
 
 // Members `keys` of the root object of `text` found in one pass, as above: `found[i]` for
