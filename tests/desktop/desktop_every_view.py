@@ -336,7 +336,10 @@ def main():
             tool, scale = options.generate
             subprocess.run([tool, os.path.join(data_home, options.identifier), scale], check=True)
         env = dict(os.environ, XDG_DATA_HOME=data_home, XDG_RUNTIME_DIR=runtime, VELNO_QA_TRACE="1",
-                   VELNO_QA_MESSAGE_ANSWER="cancel")
+                   VELNO_QA_MESSAGE_ANSWER="cancel",
+                   # An overlay scrollbar fades out for seconds after a list appears: the screen
+                   # keeps changing although the view is drawn, and a view would wait for the fade.
+                   GTK_OVERLAY_SCROLLING="0")
         if options.stalls:
             env["VELNO_QA_STALLS"] = "1"
         env.pop("WAYLAND_DISPLAY", None)
