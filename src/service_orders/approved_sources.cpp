@@ -18,6 +18,7 @@
 #include "db/kept_answer.hpp"
 #include "db/statement.hpp"
 #include "json/stored_member.hpp"
+#include "service_orders/json_writer.hpp"
 
 namespace velno::service_orders {
 namespace {
@@ -151,15 +152,7 @@ std::expected<std::optional<std::string>, std::string> scanned_rows(sqlite3* db)
   std::ranges::sort(written, [](const Written& a, const Written& b) {
     return a.number != b.number ? a.number > b.number : a.revision > b.revision;
   });
-  std::string out;
-  out.reserve(objects.size() + written.size() + 2);
-  out += '[';
-  for (const auto& row : written) {
-    if (out.size() > 1) out += ',';
-    out.append(objects, row.begin, row.end - row.begin);
-  }
-  out += ']';
-  return out;
+  return join_objects(objects, written);
 }
 
 std::expected<std::string, std::string> read_sources(sqlite3* db) {

@@ -166,14 +166,7 @@ std::expected<std::string, std::string> read_list(sqlite3* db) {
     written.push_back({number, begin, objects.size()});
   }
   std::ranges::sort(written, std::ranges::greater{}, &Written::number);
-  std::string out;
-  out.reserve(objects.size() + written.size() + 2);
-  out += '[';
-  for (const auto& row : written) {
-    if (out.size() > 1) out += ',';
-    out.append(objects, row.begin, row.end - row.begin);
-  }
-  out += ']';
+  auto out = join_objects(objects, written);
   TRY(transaction.commit());
   return out;
 }
