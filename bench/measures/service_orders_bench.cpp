@@ -20,6 +20,16 @@ constexpr auto kOrderListJson =
     "due_date,'source_revision_id',source_revision_id,'estimate_number',json_extract(source_snapshot,'$.number'),"
     "'estimate_revision',json_extract(source_snapshot,'$.revision')) AS row FROM service_orders ORDER BY number DESC)";
 
+// The approved estimate revisions an order can start from, made one array by SQLite alone: the
+// revision snapshot parsed for every row.
+constexpr auto kApprovedSourcesJson =
+    "SELECT json_group_array(json(row)) FROM (SELECT json_object('customer',json_extract(r.snapshot,"
+    "'$.identity.customer.name'),'estimate_id',r.estimate_id,'id',r.id,'issue_date',r.issue_date,'number',e.number,"
+    "'plate',json_extract(r.snapshot,'$.identity.vehicle.plate'),'revision',r.revision,'status',r.status,'total',"
+    "json_extract(r.snapshot,'$.totals.total'),'valid_until',r.valid_until,'vehicle',json_extract(r.snapshot,"
+    "'$.identity.vehicle.model')) AS row FROM estimate_revisions r JOIN estimates e ON e.id=r.estimate_id "
+    "WHERE r.status='approved' ORDER BY e.number DESC,r.revision DESC)";
+
 // One order's document by SQLite alone: the order row and its task, material and event arrays.
 constexpr auto kOrderDocumentJson =
     "SELECT json_object('order',(SELECT json_object('id',id,'number',number,'customer_id',customer_id,'vehicle_id',"
@@ -113,6 +123,8 @@ VELNO_BENCHMARKS(register_benchmarks_of_service_orders) {
   bench.read("service_orders/list_service_orders", Goal::ratio_at_most(2), "list_service_orders", "", kOrderListJson);
   bench.cold_read("service_orders/list_service_orders", Goal::ratio_at_most(2), "list_service_orders", "",
                   kOrderListJson);
+  bench.cold_read("service_orders/list_approved_order_sources", Goal::ratio_at_most(2), "list_approved_order_sources",
+                  "", kApprovedSourcesJson);
 
   auto large = std::make_shared<LargeOrder>(bench);
   bench.add({.name = "service_orders/get_service_order_large",

@@ -51,4 +51,19 @@ class ObjectWriter {
   bool first_ = true;
 };
 
+// `[object,object,…]` from objects written one after the other into `objects`, in the order of
+// `rows`, each holding its object's `begin` and `end` there.
+template <class Rows>
+std::string join_objects(const std::string& objects, const Rows& rows) {
+  std::string out;
+  out.reserve(objects.size() + rows.size() + 2);
+  out += '[';
+  for (const auto& row : rows) {
+    if (out.size() > 1) out += ',';
+    out.append(objects, row.begin, row.end - row.begin);
+  }
+  out += ']';
+  return out;
+}
+
 }  // namespace velno::service_orders

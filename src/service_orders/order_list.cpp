@@ -6,18 +6,24 @@
 // every read is most of the list's cost. Those members are therefore read once per order and
 // kept with the connection, written as the row's statement writes them (json_quote gives the
 // text json_object gives); each read then takes only the plain columns, and reads the frozen
-// members of the orders it has not met yet. The single statement is kept in the tests. The whole
-// answer is kept too, and answered again while the database is unchanged.
+// members of the orders it has not met yet. The first read follows the stored texts only as far as
+// the five members, in table order; an order whose texts that scan does not give plainly (escapes,
+// non-integer numbers) is read through the statement instead. The single statement is kept in the
+// tests. The whole answer is kept too, and answered again while the database is unchanged.
 #include "service_orders/order_reads.hpp"
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "common/expected.hpp"
 #include "db/kept_answer.hpp"
 #include "db/kept_with_connection.hpp"
 #include "db/statement.hpp"
+#include "json/stored_member.hpp"
 #include "service_orders/json_writer.hpp"
 
 namespace velno::service_orders {
@@ -48,6 +54,53 @@ constexpr auto kFrozenColumns =
     "'$.vehicle.plate')),json_quote(json_extract(identity,'$.vehicle.brand')||' '||json_extract(identity,"
     "'$.vehicle.model')) FROM service_orders";
 
+// The order's members from its identity and source snapshot (columns 9 and 10 of `row`), when the
+// scan gives each as the statement writes it.
+std::optional<FrozenMembers> scanned_members(const Statement& row) {
+  using json::StoredMember;
+  if (sqlite3_column_type(row.handle(), 9) != SQLITE_TEXT) return std::nullopt;
+  const auto identity = row.text_view(9);
+  std::array<StoredMember, 2> source{StoredMember{.lookup = StoredMember::Lookup::missing, .value = {}},
+                                     StoredMember{.lookup = StoredMember::Lookup::missing, .value = {}}};
+  if (!row.is_null(10)) {
+    if (sqlite3_column_type(row.handle(), 10) != SQLITE_TEXT) return std::nullopt;
+    static constexpr std::array<std::string_view, 2> kSourceKeys{"number", "revision"};
+    json::find_stored_members(row.text_view(10), kSourceKeys, source);
+  }
+  std::array<StoredMember, 3> vehicle{};
+  if (const auto found = json::find_stored_member(identity, {"vehicle"}); found.lookup == StoredMember::Lookup::found) {
+    static constexpr std::array<std::string_view, 3> kVehicleKeys{"plate", "brand", "model"};
+    json::find_stored_members(found.value, kVehicleKeys, vehicle);
+  }
+  const auto customer = json::plain_sql_json(json::find_stored_member(identity, {"customer", "name"}));
+  const auto number = json::plain_sql_json(source[0]);
+  const auto revision = json::plain_sql_json(source[1]);
+  const auto plate = json::plain_sql_json(vehicle[0]);
+  const auto brand = json::plain_sql_json(vehicle[1]);
+  const auto model = json::plain_sql_json(vehicle[2]);
+  if (!customer || !number || !revision || !plate || !brand || !model) return std::nullopt;
+  FrozenMembers members;
+  const auto add = [&members](std::size_t index, std::string_view text) {
+    members.text += text;
+    members.ends[index] = static_cast<std::uint32_t>(members.text.size());
+  };
+  add(0, *customer);
+  add(1, *number);
+  add(2, *revision);
+  add(3, *plate);
+  // brand||' '||model: null when either is; the two texts joined when both are strings.
+  if (*brand == "null" || *model == "null") {
+    add(4, "null");
+  } else if (brand->front() == '"' && model->front() == '"') {
+    members.text += brand->substr(0, brand->size() - 1);
+    members.text += ' ';
+    add(4, model->substr(1));
+  } else {
+    return std::nullopt;
+  }
+  return members;
+}
+
 void keep(KeptMembers& kept, const Statement& row) {
   FrozenMembers members;
   for (int column = 1; column <= 5; ++column) {
@@ -59,23 +112,35 @@ void keep(KeptMembers& kept, const Statement& row) {
 
 constexpr db::KeptSlot<db::KeptAnswer> kKeptList{"velno.service_orders.list"};
 
+// The plain columns, and on the first read the texts the frozen members come from; in table
+// order, as a walk of the number's index would look every row up by its key.
+constexpr auto kRowColumns =
+    "SELECT number,created_at,customer_id,due_date,employee_name,id,source_revision_id,status,vehicle_id";
+
 std::expected<std::string, std::string> read_list(sqlite3* db) {
   auto transaction = TRY(db::Transaction::begin(db, db::Transaction::Kind::deferred));
   auto& kept = *TRY(db::kept_with_connection(db, kKeptMembers));
-  if (kept.empty()) {  // the first read: every order's members in one pass
-    auto frozen = TRY(Statement::prepare(db, kFrozenColumns));
-    while (TRY(frozen.step())) keep(kept, frozen);
-  }
-  std::optional<Statement> one_order;  // for orders met for the first time
-  auto rows = TRY(Statement::prepare(db,
-                                     "SELECT number,created_at,customer_id,due_date,employee_name,id,"
-                                     "source_revision_id,status,vehicle_id FROM service_orders ORDER BY number DESC"));
-  std::string out;
-  out.reserve(kept.size() * 400 + 2);
-  out += '[';
+  const bool first_read = kept.empty();
+  auto rows = TRY(Statement::prepare(db, std::string(kRowColumns) +
+                                             (first_read ? ",identity,source_snapshot FROM service_orders"
+                                                         : " FROM service_orders")));
+  std::optional<Statement> one_order;  // for orders met for the first time, or not given by the scan
+  // Each row's object one after the other in table order, then joined by number, highest first.
+  struct Written {
+    std::int64_t number;
+    std::size_t begin;
+    std::size_t end;
+  };
+  std::vector<Written> written;
+  written.reserve(kept.size() + 1);
+  std::string objects;
+  objects.reserve(kept.size() * 400);
   while (TRY(rows.step())) {
     const std::int64_t number = rows.integer(0);
     auto frozen = kept.find(number);
+    if (frozen == kept.end() && first_read) {
+      if (auto members = scanned_members(rows)) frozen = kept.insert_or_assign(number, std::move(*members)).first;
+    }
     if (frozen == kept.end()) {
       if (!one_order) one_order.emplace(TRY(Statement::prepare(db, std::string(kFrozenColumns) + " WHERE number=?1")));
       one_order->reset();
@@ -85,8 +150,8 @@ std::expected<std::string, std::string> read_list(sqlite3* db) {
       frozen = kept.find(number);
     }
     const auto& members = frozen->second;
-    if (out.size() > 1) out += ',';
-    ObjectWriter object(out);
+    const auto begin = objects.size();
+    ObjectWriter object(objects);
     object.column("created_at", rows, 1);
     object.member("customer") += members.member(0);
     object.column("customer_id", rows, 2).column("due_date", rows, 3).column("employee_name", rows, 4);
@@ -98,8 +163,10 @@ std::expected<std::string, std::string> read_list(sqlite3* db) {
     object.member("vehicle") += members.member(4);
     object.column("vehicle_id", rows, 8);
     object.close();
+    written.push_back({number, begin, objects.size()});
   }
-  out += ']';
+  std::ranges::sort(written, std::ranges::greater{}, &Written::number);
+  auto out = join_objects(objects, written);
   TRY(transaction.commit());
   return out;
 }

@@ -5,7 +5,6 @@
 
 #include "common/expected.hpp"
 #include "common/ids.hpp"
-#include "db/kept_answer.hpp"
 #include "db/rows.hpp"
 #include "db/statement.hpp"
 #include "finance/order_finance_view.hpp"
@@ -39,14 +38,6 @@ constexpr auto kStockMovements =
 constexpr auto kStockReservations =
     "SELECT b.*,p.sku,p.name AS product_name,p.unit FROM inventory_reservation_balances b "
     "JOIN inventory_products p ON p.id=b.product_id WHERE b.order_id=?1 ORDER BY b.created_at,b.id";
-
-constexpr auto kApprovedSources =
-    "SELECT json_object('customer',json_extract(r.snapshot,'$.identity.customer.name'),'estimate_id',r.estimate_id,"
-    "'id',r.id,'issue_date',r.issue_date,'number',e.number,'plate',json_extract(r.snapshot,'$.identity.vehicle.plate'),"
-    "'revision',r.revision,'status',r.status,'total',json_extract(r.snapshot,'$.totals.total'),"
-    "'valid_until',r.valid_until,'vehicle',json_extract(r.snapshot,'$.identity.vehicle.model')) "
-    "FROM estimate_revisions r JOIN estimates e ON e.id=r.estimate_id WHERE r.status='approved' "
-    "ORDER BY e.number DESC,r.revision DESC";
 
 // Appends `[row,row,…]`, each row written by `write` from the statement's current row.
 template <class Write>
@@ -107,19 +98,6 @@ std::expected<void, std::string> append_events(std::string& out, sqlite3* db, st
   });
 }
 
-// One JSON text per row of `sql`, joined into an array.
-std::expected<std::string, std::string> json_rows(sqlite3* db, std::string_view sql) {
-  auto rows = TRY(Statement::prepare(db, sql));
-  std::string out;
-  TRY(append_rows(out, rows, [&](const Statement& row) -> std::expected<void, std::string> {
-    out += row.text_view(0);
-    return {};
-  }));
-  return out;
-}
-
-constexpr db::KeptSlot<db::KeptAnswer> kKeptSources{"velno.service_orders.approved_sources"};
-
 }  // namespace
 
 std::expected<std::string, std::string> write_order_document(sqlite3* db, std::string_view order_id) {
@@ -170,10 +148,6 @@ std::expected<bridge::RawJson, std::string> get_service_order(const bridge::Reco
   auto document = TRY(write_order_document(db, input.id));
   TRY(transaction.commit());
   return bridge::RawJson{std::move(document)};
-}
-
-std::expected<bridge::RawJson, std::string> list_approved_order_sources(sqlite3* db) {
-  return bridge::RawJson{TRY(db::kept_answer(db, kKeptSources, "", [db] { return json_rows(db, kApprovedSources); }))};
 }
 
 }  // namespace velno::service_orders

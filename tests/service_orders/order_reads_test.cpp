@@ -88,6 +88,70 @@ TEST_F(OrderReads, ListsAreTheStatementsRowsWithTheirKeysInOrder) {
   EXPECT_EQ(source_rows[1]["total"], 45000);
 }
 
+// The first list reads every order's stored texts at once: whatever their shape, each row is
+// the statement's.
+TEST_F(OrderReads, TheFirstListReadsEveryStoredShapeAsTheStatementDoes) {
+  const std::string identities[] = {
+      R"({"vehicle":{"plate":"Q\u2028\"/\\","model":"M\u0001\t"},"customer":{"name":"é \"x\" \n\u007f"}})",
+      "{}",
+      R"({"customer":{"name":"Zé d''Ávila"},"vehicle":{"model":"Strada","plate":"AAA0000","brand":"Fiat"}})",
+      R"({"vehicle":null,"customer":"Ana"})",
+      R"({"vehicle":{"brand":"VW","model":7,"plate":12}})",
+      R"({"customer":{"name":"A","name":"B"},"vehicle":{"brand":"Fiat","model":"Uno","plate":"P","plate":"Q"}})",
+      R"( { "customer" : { "name" : "Spaced" } , "vehicle" : { "brand" : "Ford" , "model" : "Ka" } } )",
+  };
+  std::string values;
+  for (int n = 1; n <= static_cast<int>(std::size(identities)); ++n) {
+    if (!values.empty()) values += ',';
+    // Two snapshots: the members asked for after a nested object holding the same keys, and
+    // members the scan leaves to SQLite.
+    const std::string source =
+        n == 2 ? "'" + std::string(ids::kInspection) + "','" + ids::kRevision +
+                     R"(','{"estimate_id":"e","snapshot":{"number":1,"revision":9},"revision":2,"number":42}')"
+        : n == 3 ? "NULL,'" + std::string(ids::kBareRevision) + R"(','{"number":1.5,"revision":"3"}')"
+                 : "NULL,NULL,NULL";
+    values += "('" + numbered_id(91, n) + "'," + std::to_string(n) + ",'" + numbered_id(92, n) + "','{}','" +
+              ids::kCustomer + "','" + ids::kVehicle + "','" + identities[n - 1] + "'," + source + ")";
+  }
+  exec("INSERT INTO service_orders(id,number,request_id,request_payload,customer_id,vehicle_id,identity,"
+       "inspection_id,source_revision_id,source_snapshot) VALUES" + values);
+  const auto list = call("list_service_orders");
+  EXPECT_EQ(list, "ok:" + canonical_rows(kPlainOrderList));
+  const auto rows = json::parse(list.substr(3));
+  ASSERT_EQ(rows.size(), std::size(identities));
+  EXPECT_EQ(rows[4]["vehicle"], "Fiat Strada");
+  EXPECT_EQ(rows[4]["estimate_revision"], "3");
+  EXPECT_EQ(rows[5]["estimate_number"], 42);
+}
+
+// Approved revisions of any stored shape are listed as the statement lists them: first where
+// every row is plain, then with rows whose texts need escapes or whose total is a fraction.
+TEST_F(OrderReads, ApprovedSourcesOfEveryStoredShapeAreTheStatementsRows) {
+  int serial = 0;
+  const auto approve = [&](const std::string& snapshot, const std::string& issue_date = "2026-04-01") {
+    ++serial;  // numbers out of the order written: 107, 104, 101, 108, 105
+    const auto estimate = numbered_id(93, serial);
+    const auto revision = numbered_id(94, serial);
+    exec("INSERT INTO estimates(id,number) VALUES('" + estimate + "'," + std::to_string(100 + serial * 7 % 10) + ")");
+    exec("INSERT INTO estimate_revisions(id,estimate_id,revision,customer_id,vehicle_id,issue_date,valid_until,"
+         "discount_kind,discount_value) VALUES('" + revision + "','" + estimate + "',1,'" + ids::kCustomer + "','" +
+         ids::kVehicle + "','" + issue_date + "','2026-05-01','fixed',0)");
+    exec("UPDATE estimate_revisions SET status='issued',snapshot='" + snapshot + "' WHERE id='" + revision + "'");
+    exec("UPDATE estimate_revisions SET status='approved' WHERE id='" + revision + "'");
+  };
+  approve(R"({"items":[{"identity":{"customer":{"name":"inner"}}}],"totals":{"total":900,"total":1},)"
+          R"("identity":{"vehicle":{"model":"Ka","plate":"P"},"customer":{"name":"Zé d''Ávila"}}})");
+  approve(R"({"identity":{},"totals":{}})");
+  approve(R"( { "totals" : { "total" : -5 } , "identity" : { "vehicle" : { "plate" : "X" } } } )");
+  EXPECT_EQ(call("list_approved_order_sources"), "ok:" + canonical_rows(kPlainSources));
+
+  approve(R"({"identity":{"customer":{"name":"A \"B\""}},"totals":{"total":1.5}})", "2026-04-\"02");
+  approve(R"({"identity":{"customer":null,"vehicle":7},"totals":{"total":1.5}})");
+  const auto sources = call("list_approved_order_sources");
+  EXPECT_EQ(sources, "ok:" + canonical_rows(kPlainSources));
+  EXPECT_EQ(json::parse(sources.substr(3)).size(), 7u);
+}
+
 TEST_F(OrderReads, TheDocumentIsTheOrderAsItStands) {
   const auto created = create_order(1);
   const std::string id = created["id"];
