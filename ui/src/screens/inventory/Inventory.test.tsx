@@ -75,13 +75,12 @@ describe("the inventory screen", () => {
     inventory.load.mockResolvedValue(workspace());
   });
 
-  it("loads as it opens, once after the typing stops, and shows only the latest answer", async () => {
+  it("loads once after the typing stops and shows only the latest answer", async () => {
     vi.useFakeTimers();
     try {
       let answerEarly: (value: Workspace) => void = () => {};
       inventory.load.mockImplementationOnce(() => new Promise((resolve) => (answerEarly = resolve)));
       const view = renderInventory("fi");
-      expect(inventory.load).toHaveBeenCalledTimes(1);
       await act(() => vi.advanceTimersByTimeAsync(130));
       expect(inventory.load).toHaveBeenCalledTimes(1);
       view.rerender("fil");

@@ -128,24 +128,18 @@ export function Inventory({ query, onDirty, onBusy, open, initialArchived, initi
     }
   }, []);
 
-  // The opening loads at once; then a server page or order filter starts a load 120 ms later, a
-  // new search once the keys pause; each supersedes the last. A working set that already answers
-  // the read (the one the page kept) stays until replaced.
+  // A server page or order filter starts a load 120 ms later, a new search once the keys pause;
+  // each supersedes the last. A working set that already answers the read (the one the page
+  // kept) stays until replaced.
   const loadedQuery = useRef(request.query);
-  const opened = useRef(false);
   useEffect(() => {
     const clear = shownRead.current !== requestKey;
     const read = requestRef.current;
-    const run = () => {
+    const delay = read.query === loadedQuery.current ? loadDelay : searchPause;
+    const timer = window.setTimeout(() => {
       loadedQuery.current = read.query;
       void load(read, clear);
-    };
-    const delay = read.query === loadedQuery.current ? loadDelay : searchPause;
-    const timer = opened.current ? window.setTimeout(run, delay) : undefined;
-    if (!opened.current) {
-      opened.current = true;
-      run();
-    }
+    }, delay);
     return () => {
       window.clearTimeout(timer);
       loads.current += 1;

@@ -1,6 +1,6 @@
 // The reports screen over a mocked client: a kind change keeps the period and drops the
 // filters, the stock reads the current state, and an export runs once however often it is asked.
-import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { ReportRead } from "../../lib/labels";
@@ -106,23 +106,6 @@ describe("Reports", () => {
       "Peças",
       "Pintura",
     ]);
-  });
-
-  it("reads the report as it opens, and a change of filter after a pause", async () => {
-    vi.useFakeTimers();
-    try {
-      start({ kind: "orders" });
-      expect(reports.load).toHaveBeenCalledTimes(1);
-      expect(lastRead()).toMatchObject({ kind: "orders" });
-      await act(async () => {});
-      fireEvent.change(screen.getByLabelText("Relatório"), { target: { value: "stock" } });
-      expect(reports.load).toHaveBeenCalledTimes(1);
-      await act(async () => vi.runOnlyPendingTimers());
-      expect(reports.load).toHaveBeenCalledTimes(2);
-      expect(lastRead()).toMatchObject({ kind: "stock" });
-    } finally {
-      vi.useRealTimers();
-    }
   });
 
   it("shows a refused load's sentence unchanged", async () => {

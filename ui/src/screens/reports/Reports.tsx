@@ -33,7 +33,7 @@ export interface ReportsProps extends ScreenProps {
   initialPreset: Partial<ReportRead> | null;
 }
 
-/** Loads after a change wait this long, so typing in the search reloads once; the opening does not wait. */
+/** Loads wait this long after the last change, so typing in the search reloads once. */
 const loadDelay = 160;
 
 export function Reports({ query, onClearQuery, onBusy, onDirty, open, initialPreset }: ReportsProps) {
@@ -64,12 +64,11 @@ export function Reports({ query, onClearQuery, onBusy, onDirty, open, initialPre
     setRequest((current) => (current.offset === 0 ? current : { ...current, offset: 0 }));
   }, [query]);
 
-  const opened = useRef(false);
   useEffect(() => {
     const call = ++sequence.current;
     setAnswer(null);
     setError("");
-    const load = () =>
+    const timer = window.setTimeout(() => {
       reportsApi.load<ReportAnswer>({ ...request, query }).then(
         (loaded) => {
           if (call !== sequence.current) return;
@@ -80,12 +79,7 @@ export function Reports({ query, onClearQuery, onBusy, onDirty, open, initialPre
           if (call === sequence.current) setError(errorText(failure));
         },
       );
-    if (!opened.current) {
-      opened.current = true;
-      void load();
-      return;
-    }
-    const timer = window.setTimeout(load, loadDelay);
+    }, loadDelay);
     return () => window.clearTimeout(timer);
   }, [request, query, refresh]);
 
