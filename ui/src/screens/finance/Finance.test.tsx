@@ -39,6 +39,12 @@ const answer = (name: string): FinanceAnswer => ({
   today: "2026-03-10",
 });
 
+/** Picks the register's operator once the employees, read apart from the working set, are listed. */
+async function chooseOperator(user: ReturnType<typeof userEvent.setup>) {
+  await screen.findByRole("option", { name: "Ana Souza" });
+  await user.selectOptions(screen.getByLabelText("Responsável pelo registro"), "e1");
+}
+
 function show(query = "") {
   const props = {
     query,
@@ -98,7 +104,7 @@ describe("Finance", () => {
     api.load.mockResolvedValue(answer("Cofre"));
     const props = show();
     await user.click(await screen.findByRole("tab", { name: "Contas" }));
-    await user.selectOptions(await screen.findByLabelText("Responsável pelo registro"), "e1");
+    await chooseOperator(user);
     await user.click(screen.getByRole("button", { name: "Ajustar saldo" }));
     const dialog = screen.getByRole("dialog");
     await user.type(within(dialog).getByLabelText(/Ajuste em R\$/), "-2,50");
@@ -161,7 +167,7 @@ describe("Finance", () => {
     const user = userEvent.setup();
     api.load.mockResolvedValue({ ...answer("Cofre"), titles: [openTitle] });
     show();
-    await user.selectOptions(await screen.findByLabelText("Responsável pelo registro"), "e1");
+    await chooseOperator(user);
     await user.click(await screen.findByRole("button", { name: "Liquidar" }));
     const dialog = screen.getByRole("dialog", { name: "Liquidar título" });
     await user.type(within(dialog).getByLabelText(/^Motivo/), "Pago no balcão");
@@ -181,7 +187,7 @@ describe("Finance", () => {
     const user = userEvent.setup();
     api.load.mockResolvedValue(answer("Cofre"));
     show();
-    await user.selectOptions(await screen.findByLabelText("Responsável pelo registro"), "e1");
+    await chooseOperator(user);
     await user.click(screen.getByRole("button", { name: "Novo título a receber" }));
     const dialog = screen.getByRole("dialog", { name: "Novo título" });
     const confirm = within(dialog).getByRole("button", { name: "Confirmar registro" });
