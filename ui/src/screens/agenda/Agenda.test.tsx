@@ -78,7 +78,10 @@ function renderAgenda() {
 
 /** Opens the note form of the appointment, with the acting employee chosen and a note typed. */
 async function writeNote(user: ReturnType<typeof userEvent.setup>) {
-  await user.selectOptions(await screen.findByLabelText("Funcionário que registra"), "e1");
+  // The employees are read apart from the agenda: the field shows before its options.
+  const operator = await screen.findByLabelText("Funcionário que registra");
+  await within(operator).findByRole("option", { name: "Ana Souza" });
+  await user.selectOptions(operator, "e1");
   await user.click(await screen.findByRole("button", { name: /^Atendimento 7, Revisão de freios/ }));
   await user.click(screen.getByRole("button", { name: "Adicionar observação" }));
   const dialog = await screen.findByRole("dialog");

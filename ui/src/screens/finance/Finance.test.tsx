@@ -41,8 +41,9 @@ const answer = (name: string): FinanceAnswer => ({
 
 /** Picks the register's operator once the employees, read apart from the working set, are listed. */
 async function chooseOperator(user: ReturnType<typeof userEvent.setup>) {
-  await screen.findByRole("option", { name: "Ana Souza" });
-  await user.selectOptions(screen.getByLabelText("Responsável pelo registro"), "e1");
+  const operator = await screen.findByLabelText("Responsável pelo registro");
+  await within(operator).findByRole("option", { name: "Ana Souza" });
+  await user.selectOptions(operator, "e1");
 }
 
 function show(query = "") {
