@@ -14,6 +14,12 @@
 
 namespace velno {
 
+// The hash of texts for the standard unordered maps keyed by record ids, looked up by views.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
 template <class Value>
 class TextTable {
  public:
@@ -57,7 +63,7 @@ class TextTable {
     std::size_t entry = 0;  // 1 + the entry's index; 0 for an empty slot
   };
 
-  static std::uint64_t hash_of(std::string_view key) { return std::hash<std::string_view>{}(key); }
+  static std::uint64_t hash_of(std::string_view key) { return TextHash{}(key); }
 
   // The slot holding `key`, else the empty slot where it belongs (linear probing, never full).
   std::size_t probe(std::string_view key, std::uint64_t hash) const {

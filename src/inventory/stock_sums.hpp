@@ -23,10 +23,6 @@
 
 namespace velno::inventory {
 
-struct TextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-};
 using SumsByText = TextTable<std::int64_t>;
 
 struct Sums {

@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "common/expected.hpp"
+#include "common/text_table.hpp"
 #include "db/db_error.hpp"
 #include "db/kept_with_connection.hpp"
 #include "db/statement.hpp"
-#include "inventory/stock_sums.hpp"
 #include "reports/sum_functions.hpp"
 
 namespace velno::reports {
@@ -25,7 +25,7 @@ const std::array<std::string, 1> kTablesRead{"estimate_decisions"};
 
 struct KeptLatestApprovals {
   KeptFromTables state;
-  std::unordered_map<std::string, Decision, inventory::TextHash, std::equal_to<>> latest_by_revision;
+  std::unordered_map<std::string, Decision, TextHash, std::equal_to<>> latest_by_revision;
 };
 
 constexpr db::KeptSlot<KeptLatestApprovals> kKeptLatestApprovals{"velno.reports.latest_approvals"};

@@ -7,11 +7,11 @@
 #include <utility>
 
 #include "common/expected.hpp"
+#include "common/text_table.hpp"
 #include "db/db_error.hpp"
 #include "db/growing_tables.hpp"
 #include "db/kept_with_connection.hpp"
 #include "db/statement.hpp"
-#include "inventory/stock_sums.hpp"
 #include "reports/sum_functions.hpp"
 
 namespace velno::reports {
@@ -22,7 +22,7 @@ struct Creator {
   std::string employee_name;
 };
 
-using CreatorsByTitle = std::unordered_map<std::string, Creator, inventory::TextHash, std::equal_to<>>;
+using CreatorsByTitle = std::unordered_map<std::string, Creator, TextHash, std::equal_to<>>;
 
 // The first "title_create" or "order_charge" event of each title names its creator. Events are
 // never updated or deleted (the schema aborts both) and take rising sequences, so a creator once
