@@ -51,10 +51,12 @@ std::expected<json, std::string> report_options(sqlite3* db, std::string_view ki
       kind == "stock"
           ? "SELECT DISTINCT category FROM inventory_products WHERE category<>'' ORDER BY category COLLATE NOCASE"
           : "SELECT DISTINCT category FROM finance_titles ORDER BY category COLLATE NOCASE"));
+  // Each arm made distinct on its own: a compound ordered as a whole would sort every one of
+  // the ten years' tasks and items to merge them.
   options["specialties"] = TRY(kept_rows(
       db,
-      "SELECT code FROM workshop_specialties UNION SELECT specialty FROM service_order_tasks UNION SELECT specialty "
-      "FROM appointments UNION SELECT category FROM estimate_items ORDER BY 1"));
+      "SELECT code FROM workshop_specialties UNION SELECT DISTINCT specialty FROM service_order_tasks UNION SELECT "
+      "DISTINCT specialty FROM appointments UNION SELECT DISTINCT category FROM estimate_items ORDER BY 1"));
   return options;
 }
 
