@@ -374,6 +374,74 @@ TEST_F(EntrySums, KeptFinalValuesEqualFreshReads) {
   expect_kept_equal_fresh("after another connection's commit");
 }
 
+// The undated approvals, kept and read from the indexes, against the plain statement after
+// every kind of write: an estimate's older approved revision dated and its latest not, a
+// decision too short to date one, a later revision not approved, a refusal, then a dated
+// decision written here, an approval rolled back and one committed by another connection.
+TEST_F(EntrySums, UndatedApprovalsAreThePlainCountAfterEveryKindOfWrite) {
+  constexpr auto kPlain =
+      "SELECT count(*) FROM estimate_revisions r WHERE r.status='approved' AND NOT EXISTS(SELECT 1 FROM "
+      "estimate_revisions n WHERE n.estimate_id=r.estimate_id AND n.status='approved' AND n.revision>r.revision) AND "
+      "r.id NOT IN(SELECT revision_id FROM estimate_decisions WHERE action='approved' AND length(occurred_at)>=10)";
+  const auto decide = [&](const std::string& revision, std::string_view action, std::string_view occurred) {
+    return "INSERT INTO estimate_decisions(id,revision_id,action,occurred_at,employee_id,employee_name,representative,"
+           "channel) VALUES('" + new_record_id() + "','" + revision + "','" + std::string(action) + "','" +
+           std::string(occurred) + "','" + kEmployee + "','Ana Souza','Cliente','phone')";
+  };
+  const auto older = add_approved_revision(1, 1, "100");
+  const auto latest = add_approved_revision(1, 2, "200");
+  exec(decide(older.revision_id, "approved", "2026-03-02"));
+  exec(decide(add_approved_revision(2, 1, "300").revision_id, "approved", "2026-03-02T10:00"));
+  exec(decide(add_approved_revision(3, 1, "400").revision_id, "approved", "2026-03"));
+  const auto only = add_approved_revision(4, 1, "500");
+  const auto later = new_record_id();
+  exec("INSERT INTO estimate_revisions(id,estimate_id,revision,status,customer_id,vehicle_id,issue_date,valid_until,"
+       "discount_kind,discount_value,snapshot) VALUES('" + later + "','" + only.estimate_id + "',2,'issued','" +
+       kCustomer + "','" + kVehicle + "','2026-03-02','2026-03-17','fixed',0,'{}')");
+  exec(decide(add_approved_revision(5, 1, "600").revision_id, "refused", "2026-03-02"));
+
+  const auto kept_and_plain = [&](sqlite3* db) {
+    const auto kept = reports::count_undated_approvals(db);
+    EXPECT_TRUE(kept);
+    sqlite3_stmt* statement = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, kPlain, -1, &statement, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    const auto plain = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    return std::pair{kept.value_or(-1), plain};
+  };
+  const auto expect_plain = [&](std::int64_t expected, const std::string& when) {
+    auto guard = db::lock_database(*database_);
+    ASSERT_TRUE(guard);
+    const auto [kept, plain] = kept_and_plain(guard->connection());
+    EXPECT_EQ(kept, plain) << when;
+    EXPECT_EQ(kept, expected) << when;
+  };
+  expect_plain(4, "first read");
+  expect_plain(4, "read again, nothing changed");
+  exec(decide(latest.revision_id, "approved", "2026-03-05"));
+  expect_plain(3, "after a decision dating the latest revision");
+  {
+    auto guard = db::lock_database(*database_);
+    ASSERT_TRUE(guard);
+    sqlite3* db = guard->connection();
+    ASSERT_EQ(sqlite3_exec(db, ("BEGIN IMMEDIATE;" + decide(only.revision_id, "approved", "2026-03-06")).c_str(), nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    const auto [kept, plain] = kept_and_plain(db);
+    EXPECT_EQ(kept, plain) << "inside the writing transaction";
+    EXPECT_EQ(kept, 2) << "inside the writing transaction";
+    ASSERT_EQ(sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  expect_plain(3, "after a rolled-back decision");
+  exec_on_another_connection(folder_.path() / "vezivud.sqlite3",
+                             "UPDATE estimate_revisions SET status='approved' WHERE id='" + later + "';" +
+                                 decide(later, "approved", "2026-03-07"));
+  expect_plain(2, "after another connection approved and dated the later revision");
+  exec_on_another_connection(folder_.path() / "vezivud.sqlite3", decide(latest.revision_id, "approved", "2026"));
+  expect_plain(2, "after another connection's short decision");
+}
+
 TEST_F(EntrySums, AStatementAfterAWriteWithoutPreparingFails) {
   create_title("receivable", 10000);
   auto guard = db::lock_database(*database_);
