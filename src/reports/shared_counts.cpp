@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <span>
-#include <unordered_set>
 #include <vector>
 
 #include "common/expected.hpp"
@@ -45,11 +44,23 @@ std::expected<std::int64_t, std::string> kept_count(sqlite3* db, db::KeptSlot<Ke
   return count;
 }
 
+// A set of rowids, looked up far more often than built: a sorted array.
+class Rowids {
+ public:
+  void add(std::int64_t rowid) { sorted_.push_back(rowid); }
+  void seal() { std::ranges::sort(sorted_); }  // before any lookup
+  bool contains(std::int64_t rowid) const { return std::ranges::binary_search(sorted_, rowid); }
+
+ private:
+  std::vector<std::int64_t> sorted_;
+};
+
 // The rowids `sql` answers in its first column.
-std::expected<std::unordered_set<std::int64_t>, std::string> rowids(sqlite3* db, std::string_view sql) {
-  std::unordered_set<std::int64_t> found;
+std::expected<Rowids, std::string> rowids(sqlite3* db, std::string_view sql) {
+  Rowids found;
   auto rows = TRY(db::Statement::prepare(db, sql));
-  while (TRY(rows.step())) found.insert(rows.integer(0));
+  while (TRY(rows.step())) found.add(rows.integer(0));
+  found.seal();
   return found;
 }
 
@@ -78,12 +89,13 @@ std::expected<void, std::string> for_each_estimate(sqlite3* db, Visit visit) {
 // index, each estimate's latest approved one in revision order, their ids through the index on id.
 std::expected<std::int64_t, std::string> read_undated_approvals(sqlite3* db) {
   const auto approved = TRY(rowids(db, "SELECT rowid FROM estimate_revisions WHERE status='approved'"));
-  std::unordered_set<std::int64_t> latest;
+  Rowids latest;
   TRY(for_each_estimate(db, [&](std::string_view, const std::vector<std::int64_t>& run) -> std::expected<void, std::string> {
     const auto last = std::find_if(run.rbegin(), run.rend(), [&](std::int64_t rowid) { return approved.contains(rowid); });
-    if (last != run.rend()) latest.insert(*last);
+    if (last != run.rend()) latest.add(*last);
     return {};
   }));
+  latest.seal();
 
   TextTable<char> dated;
   auto decisions = TRY(db::Statement::prepare(
