@@ -64,11 +64,13 @@ std::expected<Rowids, std::string> rowids(sqlite3* db, std::string_view sql) {
   return found;
 }
 
+using Visited = std::expected<void, std::string>;
+
 // Calls `visit(estimate_id, rowids)` with each estimate's revisions' rowids in revision order,
 // through the unique index on (estimate_id, revision): the revisions' rows are never read (their
 // snapshots make them ten years of large pages).
 template <class Visit>
-std::expected<void, std::string> for_each_estimate(sqlite3* db, Visit visit) {
+Visited for_each_estimate(sqlite3* db, Visit visit) {
   auto rows =
       TRY(db::Statement::prepare(db, "SELECT estimate_id,rowid FROM estimate_revisions ORDER BY estimate_id,revision"));
   std::string estimate;
@@ -90,8 +92,8 @@ std::expected<void, std::string> for_each_estimate(sqlite3* db, Visit visit) {
 std::expected<std::int64_t, std::string> read_undated_approvals(sqlite3* db) {
   const auto approved = TRY(rowids(db, "SELECT rowid FROM estimate_revisions WHERE status='approved'"));
   Rowids latest;
-  TRY(for_each_estimate(db, [&](std::string_view, const std::vector<std::int64_t>& run) -> std::expected<void, std::string> {
-    const auto last = std::find_if(run.rbegin(), run.rend(), [&](std::int64_t rowid) { return approved.contains(rowid); });
+  TRY(for_each_estimate(db, [&](std::string_view, const std::vector<std::int64_t>& run) -> Visited {
+    const auto last = std::find_if(run.rbegin(), run.rend(), [&](std::int64_t id) { return approved.contains(id); });
     if (last != run.rend()) latest.add(*last);
     return {};
   }));
@@ -118,7 +120,7 @@ std::expected<std::int64_t, std::string> read_untracked_emissions(sqlite3* db) {
   auto with_snapshot = TRY(db::Statement::prepare(
       db, "SELECT 1 FROM estimate_revisions WHERE estimate_id=?1 AND snapshot IS NOT NULL LIMIT 1"));
   std::int64_t count = 0;
-  TRY(for_each_estimate(db, [&](std::string_view estimate, const std::vector<std::int64_t>& run) -> std::expected<void, std::string> {
+  TRY(for_each_estimate(db, [&](std::string_view estimate, const std::vector<std::int64_t>& run) -> Visited {
     if (std::ranges::any_of(run, [&](std::int64_t rowid) { return tracked.contains(rowid); })) return {};
     with_snapshot.reset();
     with_snapshot.bind(1, estimate);
