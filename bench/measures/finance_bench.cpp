@@ -185,6 +185,10 @@ VELNO_BENCHMARKS(register_benchmarks_of_finance) {
       "finance_titles) AND (SELECT count(*) FROM finance_entries WHERE title_id=t.id)>=3 ORDER BY t.number LIMIT 1");
   bench.read("finance/load_finance_history (title)", Goal::within_ms(50), "load_finance_history",
              R"({"input":{"entity_id":")" + paid_title + R"(","offset":0}})", kRecordHistoryJsonSql, {paid_title});
+  // The first call after opening reads the whole log once, to keep each record's events.
+  bench.cold_read("finance/load_finance_history (title)", Goal::report_only(), "load_finance_history",
+                  R"({"input":{"entity_id":")" + paid_title + R"(","offset":0}})", kRecordHistoryJsonSql,
+                  {paid_title});
 
   bench.add({.name = "finance/account_adjust (busiest account)",
              .goal = Goal::ratio_at_most(2),
