@@ -185,6 +185,31 @@ VELNO_BENCHMARKS(register_benchmarks_of_finance) {
       "finance_titles) AND (SELECT count(*) FROM finance_entries WHERE title_id=t.id)>=3 ORDER BY t.number LIMIT 1");
   bench.read("finance/load_finance_history (title)", Goal::within_ms(50), "load_finance_history",
              R"({"input":{"entity_id":")" + paid_title + R"(","offset":0}})", kRecordHistoryJsonSql, {paid_title});
+  // The first call after opening reads the whole log once, to keep each record's events.
+  bench.cold_read("finance/load_finance_history (title)", Goal::report_only(), "load_finance_history",
+                  R"({"input":{"entity_id":")" + paid_title + R"(","offset":0}})", kRecordHistoryJsonSql,
+                  {paid_title});
+  // After a write the kept events gain the rows appended since. Both sides make the same write,
+  // untimed, then time only the read.
+  const auto read_after_write = [adjustment](std::function<bool(std::string&)> read) -> Sample {
+    return [adjustment, read = std::move(read)](std::string& error) -> std::optional<double> {
+      if (!adjustment()(error)) return std::nullopt;
+      const auto start = std::chrono::steady_clock::now();
+      if (!read(error)) return std::nullopt;
+      return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+  };
+  bench.add({.name = "finance/load_finance_history (title, after a write)",
+             .goal = Goal::report_only(),
+             .measured = read_after_write([&bench, paid_title](std::string& error) {
+               const auto answer = bench.workshop().caller().call(
+                   "load_finance_history", R"({"input":{"entity_id":")" + paid_title + R"(","offset":0}})");
+               if (!answer.resolved) error = answer.text;
+               return answer.resolved;
+             }),
+             .baseline = read_after_write([&bench, paid_title](std::string&) {
+               return !bench.scalar(kRecordHistoryJsonSql, {paid_title}).empty();
+             })});
 
   bench.add({.name = "finance/account_adjust (busiest account)",
              .goal = Goal::ratio_at_most(2),

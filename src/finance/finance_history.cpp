@@ -2,10 +2,11 @@
 // one record, read newest first and stopped at the page's end.
 //
 // A record's events are those that name it and those that wrote an entry on it. Neither
-// finance_events(entity_id) nor finance_entries(event_id) has an index, so testing every event
-// for such an entry visits the ledger once per event. Instead the log is walked newest first
-// beside the sequences of the record's entry events, also newest first, and a page of a busy
-// account ends after a few dozen events.
+// finance_events(entity_id) nor finance_entries(event_id) has an index. The events naming each
+// record are kept with the connection (record_events.hpp); the entry events come newest first
+// through the ledger's indexes. The page merges the two, so a busy account's page ends after a
+// few dozen entries and a quiet title's never walks the log.
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -18,6 +19,7 @@
 #include "db/rows.hpp"
 #include "db/statement.hpp"
 #include "finance/finance_read.hpp"
+#include "finance/record_events.hpp"
 #include "json/json_text.hpp"
 
 namespace velno::finance {
@@ -32,7 +34,7 @@ constexpr std::int64_t kManyEntries = 2'000;
 
 constexpr std::string_view kEventColumns = "SELECT e.id,e.entity_id,e.action,e.detail,e.employee_name,e.created_at ";
 
-// The set reading, for when the ledger's order does not follow the log (see walk_record_log).
+// The set reading, for when the ledger's order does not follow the log (see entry_events).
 constexpr std::string_view kRecordHistorySet =
     "SELECT e.id,e.entity_id,e.action,e.detail,e.employee_name,e.created_at FROM finance_events e WHERE "
     "e.entity_id=?1 OR e.id IN (SELECT event_id FROM finance_entries WHERE account_id=?1 UNION ALL SELECT event_id "
@@ -62,44 +64,43 @@ std::expected<db::Statement, db::DbError> entry_events(sqlite3* db, std::string_
                                 {record});
 }
 
-struct WalkedPage {
+struct MergedPage {
   std::string sequences = "[";  // the page's event sequences, newest first, as a JSON array
   bool out_of_order = false;
 };
 
-// Walks the log newest first, keeping the events that name the record or match the next entry
-// event, until `offset` of them are skipped and a page is kept.
-std::expected<WalkedPage, db::DbError> walk_record_log(sqlite3* db, std::string_view record, std::uint64_t offset) {
-  WalkedPage page;
+// Merges, newest first, the events naming the record and its entry events, until `offset` of
+// them are skipped and a page is kept.
+std::expected<MergedPage, db::DbError> merge_record_events(sqlite3* db, std::string_view record,
+                                                          std::uint64_t offset) {
+  MergedPage page;
+  const auto seen = TRY(events_by_record(db));
+  NamingEvents named(seen, record);
   auto entries = TRY(entry_events(db, record));
-  // The next entry event's sequence; below every sequence once the entries are done.
-  constexpr std::int64_t kNoEntry = std::numeric_limits<std::int64_t>::min();
-  std::int64_t next_entry = kNoEntry;
+  // The next event of each sequence; below every sequence once it is done.
+  constexpr std::int64_t kDone = std::numeric_limits<std::int64_t>::min();
+  std::int64_t next_named = named.next().value_or(kDone);
+  std::int64_t next_entry = kDone;
   const auto advance = [&](std::int64_t passed) -> std::expected<void, db::DbError> {
     for (;;) {
       if (!TRY(entries.step())) {
-        next_entry = kNoEntry;
+        next_entry = kDone;
         return {};
       }
       const std::int64_t sequence = entries.integer(0);
       if (sequence == passed) continue;  // another entry of the same event
-      if (passed != kNoEntry && sequence > passed) page.out_of_order = true;
+      if (passed != kDone && sequence > passed) page.out_of_order = true;
       next_entry = sequence;
       return {};
     }
   };
-  TRY(advance(kNoEntry));
-  auto events = TRY(db::Statement::prepare(db, "SELECT sequence,entity_id FROM finance_events ORDER BY sequence DESC"));
+  TRY(advance(kDone));
   std::uint64_t kept = 0;
-  while (kept < offset + kPage && !page.out_of_order && TRY(events.step())) {
-    const std::int64_t sequence = events.integer(0);
-    bool hit = events.text_view(1) == record;
-    if (next_entry > sequence) page.out_of_order = true;
-    if (next_entry == sequence) {
-      hit = true;
-      TRY(advance(sequence));
-    }
-    if (!hit) continue;
+  while (kept < offset + kPage && !page.out_of_order) {
+    const std::int64_t sequence = std::max(next_named, next_entry);
+    if (sequence == kDone) break;
+    if (next_named == sequence) next_named = named.next().value_or(kDone);
+    if (next_entry == sequence) TRY(advance(sequence));
     if (kept++ < offset) continue;
     if (page.sequences.size() > 1) page.sequences += ',';
     json::append_json_integer(page.sequences, sequence);
@@ -110,7 +111,7 @@ std::expected<WalkedPage, db::DbError> walk_record_log(sqlite3* db, std::string_
 
 std::expected<nlohmann::json, std::string> record_history(sqlite3* db, std::string_view record,
                                                           std::uint64_t offset) {
-  const auto page = TRY(walk_record_log(db, record, offset));
+  const auto page = TRY(merge_record_events(db, record, offset));
   if (page.out_of_order) {
     return db::query_rows_json(db, kRecordHistorySet, {record, static_cast<std::int64_t>(offset)});
   }

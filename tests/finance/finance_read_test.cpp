@@ -15,7 +15,9 @@
 #include "common/local_time.hpp"
 #include "db/rows.hpp"
 #include "db/sql_functions.hpp"
+#include "../reports/kept_sums_support.hpp"
 #include "finance/finance_world.hpp"
+#include "finance/record_events.hpp"
 #include "finance/order_finance_view.hpp"
 #include "json/json_fields.hpp"
 
@@ -405,6 +407,72 @@ TEST_F(FinanceReads, ABusyAccountsHistoryPagesAreThePlainOnes) {
   // Then 100 events whose entries are written newest first, the ledger's end running back.
   write(3501, 3600, "i DESC");
   compare("against the log's order");
+}
+
+// The events naming each record are kept with the connection. Pages of a title, an account, a
+// payment and an unknown record stay the plain query's after each kind of write: one made here,
+// one read inside its writing transaction and rolled back (its sequences then taken by other
+// records' events), another connection's commit, and another connection's removal of events
+// (the log then not only grown).
+TEST_F(FinanceReads, KeptRecordEventsAnswerAsThePlainQueryAfterEveryKindOfWrite) {
+  const auto account = open_account("Banco", 100000);
+  const auto title = create_title("receivable", 50000);
+  ASSERT_EQ(applied(pay(title, account, 1000)), title);
+  const auto payment = scalar("SELECT id FROM finance_entries WHERE title_id='" + title + "'");
+  const auto unknown = new_record_id();
+  int written = 0;
+  // `count` events: every third names the account, every seventh an unrelated record, the rest
+  // the title.
+  const auto events_sql = [&](int count) {
+    const auto from = std::to_string(written + 1), to = std::to_string(written + count);
+    written += count;
+    return "WITH RECURSIVE n(i) AS (SELECT " + from + " UNION ALL SELECT i+1 FROM n WHERE i<" + to +
+           ") INSERT INTO finance_events(id,request_id,command,entity_id,action,detail,employee_id,employee_name) "
+           "SELECT printf('00000000-0000-4000-8000-%012d',i),printf('00000000-0000-4000-9000-%012d',i),'{}',CASE "
+           "WHEN i%3=0 THEN '" + account + "' WHEN i%7=0 THEN '" + new_record_id() + "' ELSE '" + title +
+           "' END,'title_note','{}','" + kEmployee + "','Ana Souza' FROM n;";
+  };
+  const auto compare = [&](const std::string& when) {
+    for (const auto& record : {title, account, payment, unknown}) {
+      for (const std::int64_t offset : {0, 1, 40, 70, 200}) {
+        EXPECT_EQ(history_rows(record, offset), reference_history(record, offset))
+            << when << " " << record << " offset " << offset;
+      }
+    }
+  };
+  exec(events_sql(90));
+  compare("first read");
+  exec(events_sql(20));
+  ASSERT_EQ(applied(pay(title, account, 500)), title);
+  compare("after this connection's writes");
+  {
+    auto guard = db::lock_database(*database_);
+    ASSERT_TRUE(guard);
+    sqlite3* db = guard->connection();
+    ASSERT_EQ(sqlite3_exec(db, ("BEGIN IMMEDIATE;" + events_sql(30)).c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    const auto seen = finance::events_by_record(db);
+    ASSERT_TRUE(seen);
+    finance::NamingEvents named(*seen, title);
+    json sequences = json::array();
+    while (const auto sequence = named.next()) sequences.push_back(*sequence);
+    const auto plain = rows(db, "SELECT sequence FROM finance_events WHERE entity_id=?1 ORDER BY sequence DESC",
+                            {std::string_view(title)});
+    json expected = json::array();
+    for (const auto& row : plain) expected.push_back(row["sequence"]);
+    EXPECT_EQ(sequences, expected) << "inside the writing transaction";
+    ASSERT_EQ(sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  compare("after the rollback");
+  written += 1000;  // other ids, on the sequences the rolled-back events had
+  exec(events_sql(30));
+  compare("after the rolled-back sequences were taken again");
+  exec_on_another_connection(folder_.path() / "vezivud.sqlite3", "BEGIN;" + events_sql(25) + "COMMIT");
+  compare("after another connection's commit");
+  exec_on_another_connection(folder_.path() / "vezivud.sqlite3",
+                             "DROP TRIGGER finance_event_delete;DELETE FROM finance_events WHERE entity_id='" +
+                                 title + "' AND id LIKE '00000000-%' AND sequence%2=0");
+  compare("after another connection removed events");
 }
 
 // Titles of one due date follow their numbers, whatever order they were written in.
