@@ -242,15 +242,24 @@ TEST_F(Rows, SpecialtiesAreEveryDistinctTextOfTheFourTablesInBytewiseOrder) {
   db_.exec("UPDATE estimate_items SET category='tires' WHERE id='i1'");
   db_.exec("UPDATE estimate_items SET category='paint' WHERE id='i2'");
 
-  const auto specialties = ok("load_report", cash_request())["options"]["specialties"];
-  EXPECT_EQ(specialties, json::parse(R"([{"code":"Ar"},{"code":"PAINT"},{"code":"Paint"},{"code":"brakes"},{"code":"mechanical"},)"
-                                     R"({"code":"paint"},{"code":"tires"},{"code":"zeta"}])"));
-  const auto plain = db::query_rows_json(
-      db_.handle(),
-      "SELECT code FROM workshop_specialties UNION SELECT specialty FROM service_order_tasks UNION SELECT specialty "
-      "FROM appointments UNION SELECT category FROM estimate_items ORDER BY 1");
-  ASSERT_TRUE(plain);
-  EXPECT_EQ(specialties, *plain);
+  const auto plain = [&] {
+    const auto rows = db::query_rows_json(
+        db_.handle(),
+        "SELECT code FROM workshop_specialties UNION SELECT specialty FROM service_order_tasks UNION SELECT specialty "
+        "FROM appointments UNION SELECT category FROM estimate_items ORDER BY 1");
+    EXPECT_TRUE(rows);
+    return rows.value_or(json());
+  };
+  const auto specialties = [&] { return ok("load_report", cash_request())["options"]["specialties"]; };
+  EXPECT_EQ(specialties(), json::parse(R"([{"code":"Ar"},{"code":"PAINT"},{"code":"Paint"},{"code":"brakes"},)"
+                                       R"({"code":"mechanical"},{"code":"paint"},{"code":"tires"},{"code":"zeta"}])"));
+  EXPECT_EQ(specialties(), plain());
+  // An empty text is an entry of its own; the texts a changed row no longer holds leave.
+  db_.exec("UPDATE appointments SET specialty='' WHERE id='a1'");
+  db_.exec("UPDATE appointments SET specialty='paint' WHERE id='a2'");
+  EXPECT_EQ(specialties(), plain());
+  EXPECT_EQ(specialties().at(0), json::parse(R"({"code":""})"));
+  EXPECT_EQ(specialties().size(), 8u) << "Ar left, the empty text came";
 }
 
 }  // namespace
