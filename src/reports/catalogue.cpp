@@ -429,6 +429,10 @@ const std::array<KindText, 10> kKinds{{
 // The statuses an order may hold besides completed, delivered and cancelled (the schema allows
 // no other), as a list the orders' status index can take.
 constexpr auto kUnfinishedOrder = "o.status IN('draft','open','in_progress','waiting_parts')";
+// Every status an order may hold: true of every order, it lets a period's range of creation
+// instants be read through the orders' (status, created_at) index instead of a scan of all of them.
+constexpr auto kAnyOrder =
+    "o.status IN('draft','open','in_progress','waiting_parts','completed','delivered','cancelled')";
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
   std::vector<std::string_view> parts;
@@ -490,6 +494,7 @@ std::expected<ReportDefinition, std::string> report_definition(std::string_view 
         .supports_current = text.current,
         .row_source = row_source(text, text.source),
         .unfinished_row_source = text.unfinished_bound ? row_source(text, text.source) + " WHERE " + kUnfinishedOrder : "",
+        .dated_row_source = text.unfinished_bound ? row_source(text, text.source) + " WHERE " + kAnyOrder : "",
         .keyed_row_source = row_source(text, text.keyed_source.empty() ? text.source : text.keyed_source),
         .columns = {},
     };

@@ -40,6 +40,9 @@ struct ReportDefinition {
   // `active`, `overdue` and `blocked`, which no finished order's row meets; empty when the kind
   // has none.
   std::string unfinished_row_source;
+  // The row source read through the orders' index on (status, created_at), for a period bounding
+  // the orders' creation; empty when the kind has none.
+  std::string dated_row_source;
   // The same rows in a join order the planner may choose, for reading a few rows by id.
   std::string keyed_row_source;
   std::vector<ReportColumn> columns;

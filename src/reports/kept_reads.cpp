@@ -22,13 +22,11 @@ constexpr db::KeptSlot<std::map<std::string_view, KeptRead>> kKeptReads{"velno.r
 
 }  // namespace
 
-std::expected<json, std::string> kept_rows(sqlite3* db, std::string_view sql, std::span<const std::string> also_read) {
+std::expected<json, std::string> kept_rows(sqlite3* db, std::string_view sql) {
   auto& kept = *TRY(db::kept_with_connection(db, kKeptReads));
   auto found = kept.find(sql);
   if (found == kept.end()) {
-    auto tables = TRY(db::tables_read(db, sql));
-    tables.insert(tables.end(), also_read.begin(), also_read.end());
-    found = kept.emplace(sql, KeptRead{.tables = std::move(tables), .generation = {}, .rows = {}}).first;
+    found = kept.emplace(sql, KeptRead{.tables = TRY(db::tables_read(db, sql)), .generation = {}, .rows = {}}).first;
   }
   KeptRead& read = found->second;
   const auto now = TRY(db::tables_generation(db, read.tables));
@@ -51,10 +49,12 @@ std::expected<json, std::string> report_options(sqlite3* db, std::string_view ki
       kind == "stock"
           ? "SELECT DISTINCT category FROM inventory_products WHERE category<>'' ORDER BY category COLLATE NOCASE"
           : "SELECT DISTINCT category FROM finance_titles ORDER BY category COLLATE NOCASE"));
+  // Each arm made distinct on its own: a compound ordered as a whole would sort every one of
+  // the ten years' tasks and items to merge them.
   options["specialties"] = TRY(kept_rows(
       db,
-      "SELECT code FROM workshop_specialties UNION SELECT specialty FROM service_order_tasks UNION SELECT specialty "
-      "FROM appointments UNION SELECT category FROM estimate_items ORDER BY 1"));
+      "SELECT code FROM workshop_specialties UNION SELECT DISTINCT specialty FROM service_order_tasks UNION SELECT "
+      "DISTINCT specialty FROM appointments UNION SELECT DISTINCT category FROM estimate_items ORDER BY 1"));
   return options;
 }
 

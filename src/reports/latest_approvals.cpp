@@ -2,7 +2,7 @@
 #include "reports/latest_approvals.hpp"
 
 #include <array>
-#include <unordered_map>
+#include <optional>
 #include <utility>
 
 #include "common/expected.hpp"
@@ -25,7 +25,7 @@ const std::array<std::string, 1> kTablesRead{"estimate_decisions"};
 
 struct KeptLatestApprovals {
   KeptFromTables state;
-  std::unordered_map<std::string, Decision, TextHash, std::equal_to<>> latest_by_revision;
+  TextTable<std::optional<Decision>> latest_by_revision;  // held for every revision added
 };
 
 constexpr db::KeptSlot<KeptLatestApprovals> kKeptLatestApprovals{"velno.reports.latest_approvals"};
@@ -41,12 +41,12 @@ void latest_approval(sqlite3_context* context, int, sqlite3_value** arguments) {
   const auto* kept = static_cast<const KeptLatestApprovals*>(sqlite3_user_data(context));
   const auto id = prepared_id_argument(context, arguments, kept->state.prepared_changes);
   if (!id) return;
-  const auto found = kept->latest_by_revision.find(*id);
-  if (found == kept->latest_by_revision.end()) {
+  const auto* found = kept->latest_by_revision.find(*id);
+  if (!found) {
     sqlite3_result_null(context);
     return;
   }
-  const auto& decision = found->second.id;
+  const auto& decision = (*found)->id;
   sqlite3_result_text(context, decision.data(), static_cast<int>(decision.size()), SQLITE_TRANSIENT);
 }
 
@@ -55,9 +55,9 @@ std::expected<void, std::string> read_latest_approvals(sqlite3* db, KeptLatestAp
   decltype(KeptLatestApprovals::latest_by_revision) latest_by_revision;
   auto rows = TRY(db::Statement::prepare(db, kApprovals));
   while (TRY(rows.step())) {
-    Decision decision{std::string(rows.text_view(1)), std::string(rows.text_view(2))};
-    const auto [at, added] = latest_by_revision.try_emplace(std::string(rows.text_view(0)), decision);
-    if (!added && ranks_before(decision, at->second)) at->second = std::move(decision);
+    auto& latest = latest_by_revision[rows.text_view(0)];
+    const Decision decision{std::string(rows.text_view(1)), std::string(rows.text_view(2))};
+    if (!latest || ranks_before(decision, *latest)) latest = decision;
   }
   kept.latest_by_revision = std::move(latest_by_revision);
   return {};

@@ -132,7 +132,10 @@ std::expected<ReportQuery, std::string> validate_report_filters(const ReportRead
   query.pattern = db::like_pattern(r.query);
   query.today = std::string(today);
   const bool unfinished_only = r.status == "active" || r.status == "overdue" || r.status == "blocked";
-  const auto& source = unfinished_only && !d.unfinished_row_source.empty() ? d.unfinished_row_source : d.row_source;
+  const bool dated = !r.current && d.basis == PeriodBasis::utc;
+  const auto& source = unfinished_only && !d.unfinished_row_source.empty() ? d.unfinished_row_source
+                       : dated && !d.dated_row_source.empty()              ? d.dated_row_source
+                                                                            : d.row_source;
   const auto conditions = ") r WHERE (" + std::string(period_condition(r, d.basis)) + ")" + filter_conditions(r, query.pattern);
   query.filtered_source = "(" + source + conditions;
   query.keyed_filtered_source = "(" + d.keyed_row_source + conditions;

@@ -1,6 +1,6 @@
 // The two whole-database counts of the estimate reports, regardless of any filter: approvals
 // without an informed date, and issued estimates without a well-formed issue event. Both are
-// kept with the connection between changes (kept_reads.hpp).
+// kept with the connection while the tables they read stay unchanged.
 #pragma once
 
 #include <sqlite3.h>

@@ -64,6 +64,37 @@ class EntrySums : public FinanceWorld {
     const auto [kept, fresh] = kept_and_fresh(guard->connection());
     EXPECT_EQ(kept, fresh) << when;
   }
+  // An estimate count as kept with `db` inside whatever transaction it holds, and as the plain
+  // statement `plain` counts it there.
+  using Count = std::expected<std::int64_t, std::string> (*)(sqlite3*);
+  static std::pair<std::int64_t, std::int64_t> kept_and_plain(sqlite3* db, Count count, const char* plain) {
+    const auto kept = count(db);
+    EXPECT_TRUE(kept);
+    sqlite3_stmt* statement = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, plain, -1, &statement, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    const auto counted = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    return {kept.value_or(-1), counted};
+  }
+  void expect_plain(Count count, const char* plain, std::int64_t expected, const std::string& when) {
+    auto guard = db::lock_database(*database_);
+    ASSERT_TRUE(guard);
+    const auto [kept, counted] = kept_and_plain(guard->connection(), count, plain);
+    EXPECT_EQ(kept, counted) << when;
+    EXPECT_EQ(kept, expected) << when;
+  }
+  // Runs `sql` on this connection in a transaction, checks the count there, and rolls it back.
+  void expect_plain_then_roll_back(Count count, const char* plain, const std::string& sql, std::int64_t expected) {
+    auto guard = db::lock_database(*database_);
+    ASSERT_TRUE(guard);
+    sqlite3* db = guard->connection();
+    ASSERT_EQ(sqlite3_exec(db, ("BEGIN IMMEDIATE;" + sql).c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    const auto [kept, counted] = kept_and_plain(db, count, plain);
+    EXPECT_EQ(kept, counted) << "inside the writing transaction";
+    EXPECT_EQ(kept, expected) << "inside the writing transaction";
+    ASSERT_EQ(sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
   // A payment of `title` from `account` and the title `new_title` made by Bruno Lima, written in
   // SQL as the rows `suffix`.
   static std::string payment_and_title_sql(const std::string& title, const std::string& account, int cents,
@@ -372,6 +403,88 @@ TEST_F(EntrySums, KeptFinalValuesEqualFreshReads) {
                     "snapshot=" + snapshot("null") + " WHERE id='" + approved.revision_id + "'";
   exec_on_another_connection(folder_.path() / "vezivud.sqlite3", undo);
   expect_kept_equal_fresh("after another connection's commit");
+}
+
+// The undated approvals, kept and read from the indexes, against the plain statement after
+// every kind of write: an estimate's older approved revision dated and its latest not, a
+// decision too short to date one, a later revision not approved, a refusal, then a dated
+// decision written here, an approval rolled back and one committed by another connection.
+TEST_F(EntrySums, UndatedApprovalsAreThePlainCountAfterEveryKindOfWrite) {
+  constexpr auto kPlain =
+      "SELECT count(*) FROM estimate_revisions r WHERE r.status='approved' AND NOT EXISTS(SELECT 1 FROM "
+      "estimate_revisions n WHERE n.estimate_id=r.estimate_id AND n.status='approved' AND n.revision>r.revision) AND "
+      "r.id NOT IN(SELECT revision_id FROM estimate_decisions WHERE action='approved' AND length(occurred_at)>=10)";
+  const auto decide = [&](const std::string& revision, std::string_view action, std::string_view occurred) {
+    return "INSERT INTO estimate_decisions(id,revision_id,action,occurred_at,employee_id,employee_name,representative,"
+           "channel) VALUES('" + new_record_id() + "','" + revision + "','" + std::string(action) + "','" +
+           std::string(occurred) + "','" + kEmployee + "','Ana Souza','Cliente','phone')";
+  };
+  const auto older = add_approved_revision(1, 1, "100");
+  const auto latest = add_approved_revision(1, 2, "200");
+  exec(decide(older.revision_id, "approved", "2026-03-02"));
+  exec(decide(add_approved_revision(2, 1, "300").revision_id, "approved", "2026-03-02T10:00"));
+  exec(decide(add_approved_revision(3, 1, "400").revision_id, "approved", "2026-03"));
+  const auto only = add_approved_revision(4, 1, "500");
+  const auto later = new_record_id();
+  exec("INSERT INTO estimate_revisions(id,estimate_id,revision,status,customer_id,vehicle_id,issue_date,valid_until,"
+       "discount_kind,discount_value,snapshot) VALUES('" + later + "','" + only.estimate_id + "',2,'issued','" +
+       kCustomer + "','" + kVehicle + "','2026-03-02','2026-03-17','fixed',0,'{}')");
+  exec(decide(add_approved_revision(5, 1, "600").revision_id, "refused", "2026-03-02"));
+
+  const auto expect = [&](std::int64_t expected, const std::string& when) {
+    expect_plain(reports::count_undated_approvals, kPlain, expected, when);
+  };
+  expect(4, "first read");
+  expect(4, "read again, nothing changed");
+  exec(decide(latest.revision_id, "approved", "2026-03-05"));
+  expect(3, "after a decision dating the latest revision");
+  expect_plain_then_roll_back(reports::count_undated_approvals, kPlain, decide(only.revision_id, "approved", "2026-03-06"), 2);
+  expect(3, "after a rolled-back decision");
+  exec_on_another_connection(folder_.path() / "vezivud.sqlite3",
+                             "UPDATE estimate_revisions SET status='approved' WHERE id='" + later + "';" +
+                                 decide(later, "approved", "2026-03-07"));
+  expect(2, "after another connection approved and dated the later revision");
+  exec_on_another_connection(folder_.path() / "vezivud.sqlite3", decide(latest.revision_id, "approved", "2026"));
+  expect(2, "after another connection's short decision");
+}
+
+// The issued estimates without a well-formed issue event, kept and read from the revisions'
+// indexes, against the plain statement: an estimate never issued, one issued at a malformed
+// instant, one without a snapshot, one issued on its second revision only; then issue events
+// written here, rolled back and committed by another connection.
+TEST_F(EntrySums, UntrackedEmissionsAreThePlainCountAfterEveryKindOfWrite) {
+  constexpr auto kPlain =
+      "SELECT count(*) FROM estimates e WHERE EXISTS(SELECT 1 FROM estimate_revisions r WHERE r.estimate_id=e.id AND "
+      "r.snapshot IS NOT NULL) AND NOT EXISTS(SELECT 1 FROM estimate_events ev JOIN estimate_revisions r ON "
+      "r.id=ev.revision_id WHERE r.estimate_id=e.id AND ev.action='issued' AND julianday(ev.created_at) IS NOT NULL AND "
+      "length(ev.created_at)>=20 AND substr(ev.created_at,11,1)='T' AND (substr(ev.created_at,-1)='Z' OR "
+      "(substr(ev.created_at,-6,1) IN('+','-') AND substr(ev.created_at,-3,1)=':')))";
+  const auto issue = [](const std::string& revision, std::string_view at = "") {
+    return "INSERT INTO estimate_events(revision_id,action,detail" + std::string(at.empty() ? "" : ",created_at") +
+           ") VALUES('" + revision + "','issued','{}'" + (at.empty() ? "" : ",'" + std::string(at) + "'") + ")";
+  };
+  const auto never = add_approved_revision(1, 1, "100");
+  exec(issue(add_approved_revision(2, 1, "200").revision_id));
+  const auto malformed = add_approved_revision(3, 1, "300");
+  exec(issue(malformed.revision_id, "ontem"));
+  exec("INSERT INTO estimates(id,number) VALUES('" + new_record_id() + "',4);INSERT INTO estimate_revisions(id,"
+       "estimate_id,revision,status,customer_id,vehicle_id,issue_date,valid_until,discount_kind,discount_value) SELECT '" +
+       new_record_id() + "',id,1,'draft','" + kCustomer + "','" + kVehicle + "','2026-03-02','2026-03-17','fixed',0 FROM "
+       "estimates WHERE number=4");
+  add_approved_revision(5, 1, "500");
+  exec(issue(add_approved_revision(5, 2, "600").revision_id, "2026-03-02T09:00:00-03:00"));
+
+  const auto expect = [&](std::int64_t expected, const std::string& when) {
+    expect_plain(reports::count_untracked_emissions, kPlain, expected, when);
+  };
+  expect(2, "first read");
+  expect(2, "read again, nothing changed");
+  exec(issue(never.revision_id));
+  expect(1, "after an issue event");
+  expect_plain_then_roll_back(reports::count_untracked_emissions, kPlain, issue(malformed.revision_id), 0);
+  expect(1, "after a rolled-back issue event");
+  exec_on_another_connection(folder_.path() / "vezivud.sqlite3", issue(malformed.revision_id, "2026-03-01T10:00:00.000Z"));
+  expect(0, "after another connection's issue event");
 }
 
 TEST_F(EntrySums, AStatementAfterAWriteWithoutPreparingFails) {

@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "db/rows.hpp"
 #include "report_world.hpp"
 #include "support/schema_world.hpp"
 
@@ -217,6 +218,48 @@ TEST_F(Rows, OptionsFollowEveryChange) {
   EXPECT_EQ(specialties(), json::array());
   add_employee(db_, "e2", "Bruno Lima");
   EXPECT_EQ(ok("load_report", cash_request())["options"]["employees"].size(), 2u);
+}
+
+// The specialties offered are every distinct text among the workshop's codes, the tasks', the
+// appointments' and the estimate items' categories, in bytewise order: a text differing only in
+// case is its own entry, and one found in several tables is listed once.
+TEST_F(Rows, SpecialtiesAreEveryDistinctTextOfTheFourTablesInBytewiseOrder) {
+  ok("save_specialties", {{"codes", {"paint", "mechanical"}}});
+  add_customer(db_, "c1");
+  add_vehicle(db_, "v1", "c1", "ABC1D23");
+  add_order(db_, "o1", 1, "c1", "v1");
+  move_order(db_, "o1", {"open"});
+  for (const auto* id : {"t1", "t2", "t3", "t4"}) add_task(db_, id, "o1");
+  db_.exec("UPDATE service_order_tasks SET specialty='Paint' WHERE id='t2'");
+  db_.exec("UPDATE service_order_tasks SET specialty='zeta' WHERE id='t3'");
+  db_.exec("UPDATE service_order_tasks SET specialty='PAINT' WHERE id='t4'");
+  add_appointment(db_, "a1", 1, "2026-03-02T12:00:00.000Z", "2026-03-02T13:00:00.000Z");
+  add_appointment(db_, "a2", 2, "2026-03-03T12:00:00.000Z", "2026-03-03T13:00:00.000Z");
+  db_.exec("UPDATE appointments SET specialty='Ar' WHERE id='a2'");
+  add_estimate(db_, "est1", 1);
+  add_revision(db_, "rev1", "est1", 1, "c1", "v1");
+  for (int position = 0; position < 3; ++position) add_estimate_item(db_, "i" + std::to_string(position), "rev1", position);
+  db_.exec("UPDATE estimate_items SET category='tires' WHERE id='i1'");
+  db_.exec("UPDATE estimate_items SET category='paint' WHERE id='i2'");
+
+  const auto plain = [&] {
+    const auto rows = db::query_rows_json(
+        db_.handle(),
+        "SELECT code FROM workshop_specialties UNION SELECT specialty FROM service_order_tasks UNION SELECT specialty "
+        "FROM appointments UNION SELECT category FROM estimate_items ORDER BY 1");
+    EXPECT_TRUE(rows);
+    return rows.value_or(json());
+  };
+  const auto specialties = [&] { return ok("load_report", cash_request())["options"]["specialties"]; };
+  EXPECT_EQ(specialties(), json::parse(R"([{"code":"Ar"},{"code":"PAINT"},{"code":"Paint"},{"code":"brakes"},)"
+                                       R"({"code":"mechanical"},{"code":"paint"},{"code":"tires"},{"code":"zeta"}])"));
+  EXPECT_EQ(specialties(), plain());
+  // An empty text is an entry of its own; the texts a changed row no longer holds leave.
+  db_.exec("UPDATE appointments SET specialty='' WHERE id='a1'");
+  db_.exec("UPDATE appointments SET specialty='paint' WHERE id='a2'");
+  EXPECT_EQ(specialties(), plain());
+  EXPECT_EQ(specialties().at(0), json::parse(R"({"code":""})"));
+  EXPECT_EQ(specialties().size(), 8u) << "Ar left, the empty text came";
 }
 
 }  // namespace

@@ -326,6 +326,15 @@ class ShapedReports : public ::testing::Test {
          "IN('completed','delivered','cancelled') ORDER BY number LIMIT 2)");
     exec("UPDATE service_orders SET due_date='2020-01-01' WHERE id IN(SELECT id FROM service_orders WHERE status NOT "
          "IN('completed','delivered','cancelled') ORDER BY number DESC LIMIT 2)");
+    // An order of every status created in the year: the generator writes none in draft and few
+    // cancelled ones.
+    exec("INSERT INTO service_orders(id,number,request_id,request_payload,customer_id,vehicle_id,employee_id,"
+         "employee_name,identity,status,due_date,notes,delivered_at,delivered_by,delivered_name,created_at,updated_at) "
+         "SELECT 'status-'||s.value||'-'||o.id,o.number+3000000+s.key,'status-'||s.value||'-'||o.request_id,"
+         "o.request_payload,o.customer_id,o.vehicle_id,o.employee_id,o.employee_name,o.identity,s.value,o.due_date,"
+         "o.notes,o.delivered_at,o.delivered_by,o.delivered_name,'2026-01-1'||s.key||'T12:00:00.000Z',o.updated_at FROM "
+         "json_each('[\"draft\",\"open\",\"in_progress\",\"waiting_parts\",\"completed\",\"delivered\",\"cancelled\"]') s "
+         "CROSS JOIN (SELECT * FROM service_orders WHERE status='delivered' ORDER BY number DESC LIMIT 1) o");
   }
   static void TearDownTestSuite() {
     sqlite3_close(db_);
