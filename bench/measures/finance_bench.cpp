@@ -183,12 +183,12 @@ VELNO_BENCHMARKS(register_benchmarks_of_finance) {
   const auto paid_title = bench.scalar(
       "SELECT t.id FROM finance_titles t WHERE t.direction='receivable' AND t.number>=(SELECT max(number)/2 FROM "
       "finance_titles) AND (SELECT count(*) FROM finance_entries WHERE title_id=t.id)>=3 ORDER BY t.number LIMIT 1");
-  bench.read("finance/load_finance_history (title)", Goal::within_ms(50), "load_finance_history",
-             R"({"input":{"entity_id":")" + paid_title + R"(","offset":0}})", kRecordHistoryJsonSql, {paid_title});
+  const std::string title_history = R"({"input":{"entity_id":")" + paid_title + R"(","offset":0}})";
+  bench.read("finance/load_finance_history (title)", Goal::within_ms(50), "load_finance_history", title_history,
+             kRecordHistoryJsonSql, {paid_title});
   // The first call after opening reads the whole log once, to keep each record's events.
-  bench.cold_read("finance/load_finance_history (title)", Goal::report_only(), "load_finance_history",
-                  R"({"input":{"entity_id":")" + paid_title + R"(","offset":0}})", kRecordHistoryJsonSql,
-                  {paid_title});
+  bench.cold_read("finance/load_finance_history (title)", Goal::report_only(), "load_finance_history", title_history,
+                  kRecordHistoryJsonSql, {paid_title});
   // After a write the kept events gain the rows appended since. Both sides make the same write,
   // untimed, then time only the read.
   const auto read_after_write = [adjustment](std::function<bool(std::string&)> read) -> Sample {
@@ -201,9 +201,8 @@ VELNO_BENCHMARKS(register_benchmarks_of_finance) {
   };
   bench.add({.name = "finance/load_finance_history (title, after a write)",
              .goal = Goal::report_only(),
-             .measured = read_after_write([&bench, paid_title](std::string& error) {
-               const auto answer = bench.workshop().caller().call(
-                   "load_finance_history", R"({"input":{"entity_id":")" + paid_title + R"(","offset":0}})");
+             .measured = read_after_write([&bench, title_history](std::string& error) {
+               const auto answer = bench.workshop().caller().call("load_finance_history", title_history);
                if (!answer.resolved) error = answer.text;
                return answer.resolved;
              }),
