@@ -91,6 +91,12 @@ describe("report PDF", () => {
     expect(texts).toContain("VELNO Vezivud - Sistema de Gestão Automotiva | Consulta: 10/03/2026, 12:00:00");
   });
 
+  it("counts a single record in the singular in the footer", async () => {
+    const { texts } = await laidOut(snapshot({ rows: [tallRow(1, 1)] }));
+    expect(texts).toContain("VELNO Digital | 1 registro | Página 1 de 1");
+    expect(texts).toContain("Abrangência: 01/03/2026 a 10/03/2026 | Registros: 1");
+  });
+
   it("refuses a snapshot whose rows are not its total, above 1,000 rows or without columns", async () => {
     for (const broken of [
       snapshot({ rows: [tallRow(1, 1)], total: 2 }),

@@ -198,7 +198,7 @@ export async function layoutReport(doc: PdfDocument, snapshot: ReportSnapshot): 
   eachPage(doc, (page, count) => {
     doc.font("normal", 8);
     doc.textColor(grey);
-    doc.text(`VELNO Digital | ${total} registros | Página ${page} de ${count}`, left, 203);
+    doc.text(`VELNO Digital | ${total} ${total === 1 ? "registro" : "registros"} | Página ${page} de ${count}`, left, 203);
   });
 }
 
