@@ -3,7 +3,6 @@ import { defaultReportRead } from "../../lib/labels";
 import { createPdfDocument, type PdfDocument } from "../../lib/pdf/document";
 import {
   cleanPdfText,
-  columnWidths,
   createReportPdf,
   incompleteSnapshot,
   layoutReport,
@@ -11,6 +10,7 @@ import {
   tooManyPages,
 } from "./reportPdf";
 import type { ReportSnapshot } from "./reportsModel";
+import { columnWidths } from "./reportTable";
 import { longValues, pagesInkedOutside, renderPdf } from "../../testing/renderedPdf";
 
 vi.stubEnv("TZ", "America/Sao_Paulo");
