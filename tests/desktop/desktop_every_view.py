@@ -8,7 +8,8 @@ console reports an error (a script error, or a screen that failed to render), or
 changed the screen, settled and drawn the next key within 30 seconds (`--view-seconds`, which
 also bounds the start-up), or its text (the page's "velno-text" line of a traced run) shows a word of
 the system's English or of Windows: the CTest runs it under the C locale, where GTK, WebKit and the
-page engine fall back to English. Prints each view's time (see `visit_views`);
+page engine fall back to English; or a table of it is wider than the window leaves it (the page's
+"velno-overflow" line), its last columns or row actions behind a sideways scrollbar. Prints each view's time (see `visit_views`);
 `--within-ms` also fails a view slower than that (for runs by hand on a large workshop: the tests
 themselves bound no time); `--calls` prints when each call of a view was sent and answered;
 `--stalls` prints the longest stall of the window's thread and of the page's main thread while
@@ -64,6 +65,7 @@ STALL = re.compile(r"velno-stall: (window|page) (\d+) ms")
 # sent may still be on its way to the page, or being parsed, while the screen stands still.
 TIMING = "velno-timing: "
 SCREEN_TEXT = "velno-text: "
+OVERFLOW = "velno-overflow: "
 # Words a Portuguese screen never shows: the English of the browser's and the toolkit's own texts,
 # and Windows wording.
 ENGLISH = re.compile(r"\b(Please|Cancel|Open|Save|Select|Choose|Browse|Loading|Search|Submit|Close|Delete|Today|"
@@ -301,6 +303,9 @@ def visit_views(exe, env, work, screen, pictures, seconds, skipped, report):
             english = sorted({match.group(0) for match in ENGLISH.finditer(text)})
             if english:
                 raise Failure(f"{view}: English or Windows words on screen: {english}")
+            overflow = [line.split(OVERFLOW, 1)[1] for _, line in copy.since(pressed) if OVERFLOW in line]
+            if overflow:
+                raise Failure(f"{view}: a table wider than the window: {overflow[-1]}")
             subprocess.run(["import", "-window", "root", picture], check=True)
             report(view, (settled - pressed + busy) * 1000, calls, copy.call_times(pressed),
                    copy.stalls(pressed, time.monotonic()))
