@@ -41,7 +41,6 @@ export function MaterialDialog({
   onDraft,
   onSubmit,
   onClose,
-  dirty,
 }: {
   draft: MaterialDraft;
   busy: boolean;
@@ -51,8 +50,6 @@ export function MaterialDialog({
   onDraft: (next: MaterialDraft) => void;
   onSubmit: () => void;
   onClose: () => void;
-  /** Typed values that closing would throw away. */
-  dirty: boolean;
 }) {
   const { material } = draft;
   const patch = (fields: Partial<OrderMaterialPayload>) => onDraft({ ...draft, material: { ...material, ...fields } });
@@ -66,7 +63,6 @@ export function MaterialDialog({
       submitLabel="Salvar material"
       onSubmit={onSubmit}
       onClose={onClose}
-      dirty={dirty}
     >
       <Field label="Descrição do material" required wide>
         {(id) => (

@@ -4,7 +4,9 @@
 // expects them.
 import { cleanup, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
+import type { ReactNode } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { LeaveGuardContext } from "../../shell/leaveGuard";
 import { installFakeCore, type FakeCore } from "../../testing/fakeCore";
 import type { OrderDocument } from "./orderDocument";
 import { ServiceOrders } from "./ServiceOrders";
@@ -19,6 +21,19 @@ const employees = [
 
 let core: FakeCore | null = null;
 afterEach(() => core?.uninstall());
+
+/** The shell's leave question as the screen meets it: each time it is asked with typed values, the user stays. */
+let kitQuestions = 0;
+afterEach(() => {
+  kitQuestions = 0;
+});
+function ShellLeaveGuard({ children }: { children: ReactNode }) {
+  const confirmLeave = (dirty: boolean, leave: () => void) => {
+    if (dirty) kitQuestions += 1;
+    else leave();
+  };
+  return <LeaveGuardContext.Provider value={confirmLeave}>{children}</LeaveGuardContext.Provider>;
+}
 
 interface ChangeInput {
   id: string;
@@ -58,6 +73,7 @@ function start(order: OrderDocument, change: (input: ChangeInput) => unknown = (
       initialOrderId={order.id}
       onInitialOrderOpened={noop}
     />,
+    { wrapper: ShellLeaveGuard },
   );
   return userEvent.setup();
 }
@@ -302,6 +318,7 @@ function startList(query: string, create: (input: Record<string, unknown>) => un
       initialOrderId={null}
       onInitialOrderOpened={noop}
     />,
+    { wrapper: ShellLeaveGuard },
   );
   return userEvent.setup();
 }
@@ -386,5 +403,48 @@ describe("reading the lists", () => {
     answer([listRow(3, "open")]);
     await waitFor(() => expect(within(table).getAllByRole("row")).toHaveLength(2));
     expect(core!.callsOf("list_employees")).toHaveLength(1);
+  });
+});
+
+describe("closing a dialog", () => {
+  type User = ReturnType<typeof userEvent.setup>;
+  const discardQuestion = "Descartar os campos ainda não salvos?";
+  const dialogs: [string, (user: User) => Promise<void>][] = [
+    ["Nova Ordem de Serviço", async (user) => user.click(await screen.findByRole("button", { name: "Nova OS" }))],
+    ["Tarefa da OS", async (user) => {
+      await user.click(await screen.findByRole("button", { name: "Serviços" }));
+      await user.click(screen.getByRole("button", { name: "Editar tarefa Trocar pastilhas" }));
+    }],
+    ["Peça ou material operacional", async (user) => {
+      await user.click(await screen.findByRole("button", { name: "Peças e materiais" }));
+      await user.click(screen.getByRole("button", { name: "Editar material Cabo" }));
+    }],
+    ["Dados operacionais", async (user) => user.click(await screen.findByRole("button", { name: "Editar dados operacionais" }))],
+    ["Confirmar: Em execução", async (user) => user.click(await screen.findByRole("button", { name: "Em execução" }))],
+  ];
+  const ways: [string, (user: User, dialog: HTMLElement) => Promise<void>][] = [
+    ["Escape", (user) => user.keyboard("{Escape}")],
+    ["its close button", (user, dialog) => user.click(within(dialog).getByRole("button", { name: "Fechar" }))],
+    ["Cancelar", (user, dialog) => user.click(within(dialog).getByRole("button", { name: "Cancelar" }))],
+  ];
+
+  it.each(dialogs)("%s asks the screen's one question, typed or not, whichever way it is left", async (name, open) => {
+    const user = name === "Nova Ordem de Serviço" ? startList("", () => null) : start(testOrder());
+    const confirm = vi.spyOn(window, "confirm");
+    for (const [way, leave] of ways) {
+      for (const typed of [false, true]) {
+        await open(user);
+        const dialog = screen.getByRole("dialog", { name });
+        if (typed) await user.type(within(dialog).getAllByRole("textbox").at(-1)!, "Anotado");
+        confirm.mockClear().mockReturnValueOnce(false);
+        await leave(user, dialog);
+        expect(confirm.mock.calls, `${way}, typed: ${typed}`).toEqual([[discardQuestion]]);
+        expect(screen.getByRole("dialog", { name })).toBe(dialog);
+        confirm.mockReturnValueOnce(true);
+        await leave(user, dialog);
+        await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+      }
+    }
+    expect(kitQuestions).toBe(0);
   });
 });
