@@ -61,3 +61,11 @@ stop_copy() {
   python3 "$here/close_window.py" --id "$main" || fail "the close request could not be sent"
   expect_copy_exit
 }
+# Starts a copy on a fresh installation, leaves its set-up wizard for later ("Salvar e sair" is
+# the control just before the wizard's title) and closes it; extra arguments as for start_copy.
+leave_setup_wizard() {
+  start_copy wizard "$@"
+  xdotool key shift+Tab Return
+  wait_for "velno-trace: command save_personalization" 10 || fail "the set-up wizard could not be left for later"
+  stop_copy
+}

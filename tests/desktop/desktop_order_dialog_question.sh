@@ -16,11 +16,7 @@ source "$here/copy_support.sh"
 question="Descartar os campos ainda não salvos?"
 dialog_title="Nova Ordem de Serviço"
 
-# The wizard of a fresh installation: "Salvar e sair" is the control just before its title.
-start_copy wizard VELNO_QA_MESSAGE_ANSWER=cancel
-xdotool key shift+Tab Return
-wait_for "velno-trace: command save_personalization" 10 || fail "the set-up wizard could not be left for later"
-stop_copy
+leave_setup_wizard VELNO_QA_MESSAGE_ANSWER=cancel
 
 visible_windows() { xdotool search --onlyvisible --name "^$title\$" 2>/dev/null; }
 # The visible windows titled like the main one, other than it: the confirmation boxes.

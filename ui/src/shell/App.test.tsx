@@ -343,6 +343,29 @@ describe("registers", () => {
     await waitFor(() => expect(lastGuardReport()).toEqual({ dirty: false, busy: false }));
   });
 
+  it("reports a saved form as no longer unsaved while the registers are read again, before it closes", async () => {
+    let loads = 0;
+    let finishReload: (loaded: ReturnType<typeof workspace>) => void = () => {};
+    const { user } = start({
+      load_workspace: () => {
+        loads += 1;
+        return loads === 1 ? workspace() : new Promise((resolve) => (finishReload = resolve));
+      },
+      save_customer: () => ids.joao,
+    });
+    await screen.findByText("Modo local");
+    await user.click(screen.getByRole("button", { name: "Novo cliente" }));
+    await user.type(screen.getByLabelText(/Nome completo ou razão social/), "João da Silva");
+    await waitFor(() => expect(lastGuardReport()).toEqual({ dirty: true, busy: false }));
+    await user.click(screen.getByRole("button", { name: "Salvar cadastro" }));
+    await waitFor(() => expect(core!.callsOf("load_workspace")).toHaveLength(2));
+    await waitFor(() => expect(lastGuardReport()).toEqual({ dirty: false, busy: false }));
+    expect(screen.getByRole("dialog", { name: "Novo cliente" })).toBeVisible();
+    await act(async () => finishReload(workspace()));
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(lastGuardReport()).toEqual({ dirty: false, busy: false });
+  });
+
   it("asks the leave question before a form with typed text closes, and discards only on confirmation", async () => {
     const { user } = start();
     await screen.findByText("Modo local");

@@ -45,6 +45,9 @@ interface RegistersOptions {
 export function useRegisters({ workspace, notify, onShowArchived }: RegistersOptions) {
   const [recordDialog, setRecordDialog] = useState<RecordDialog | null>(null);
   const [historySubject, setHistorySubject] = useState<HistorySubject | null>(null);
+  // The open form whose save the core has answered: it stays on screen until the registers have
+  // been read again (seconds on a large workshop), but what it holds is no longer unsaved.
+  const [savedDialog, setSavedDialog] = useState<RecordDialog | null>(null);
   const { reloadAfterChange } = workspace;
   const records = workspace.workspace;
 
@@ -79,13 +82,14 @@ export function useRegisters({ workspace, notify, onShowArchived }: RegistersOpt
     async (dialog: RecordDialog) => {
       if (dialog.kind === "customer") await workspaceApi.customer(dialog.initial);
       else await workspaceApi.vehicle(dialog.initial);
+      setSavedDialog(recordDialog);
       await reloadWithNotice(
         "Cadastro salvo no banco local.",
         "Cadastro salvo. A consulta não pôde ser atualizada; recarregue os dados.",
         "Falha ao atualizar os dados após salvar.",
       );
     },
-    [reloadWithNotice],
+    [recordDialog, reloadWithNotice],
   );
 
   const archiveRecord = useCallback(
@@ -130,7 +134,10 @@ export function useRegisters({ workspace, notify, onShowArchived }: RegistersOpt
   const closeRecord = useCallback(() => setRecordDialog(null), []);
   const closeHistory = useCallback(() => setHistorySubject(null), []);
 
-  return { recordDialog, historySubject, actions, saveRecord, archiveRecord, prepareOpening, closeRecord, closeHistory };
+  /** An open record form counts as unsaved edits until its save has been answered. */
+  const recordUnsaved = recordDialog !== null && recordDialog !== savedDialog;
+
+  return { recordDialog, recordUnsaved, historySubject, actions, saveRecord, archiveRecord, prepareOpening, closeRecord, closeHistory };
 }
 
 export type RegistersState = ReturnType<typeof useRegisters>;
