@@ -7,7 +7,7 @@ import { errorText } from "../../lib/errors";
 import { hasUnsavedEdits } from "../../lib/unsavedEdits";
 import { useConfirmLeave } from "../../shell/leaveGuard";
 import { registryApi } from "../registers/api";
-import type { FieldErrors } from "../registers/recordRules";
+import { keptErrors, type FieldErrors } from "../registers/recordRules";
 import { EmployeeInspections } from "./EmployeeInspections";
 import { checkEmployee, employeeRoles, type EmployeeValue } from "./employeeRules";
 import "./employees.css";
@@ -41,7 +41,10 @@ export function EmployeeForm({ initial, archived = false, onClose, onSaved, onOp
   const dirty = hasUnsavedEdits(initial, value);
   const leave = (then: () => void) => confirmLeave(dirty, then);
 
-  const set = (patch: Partial<EmployeeValue>) => setValue((current) => ({ ...current, ...patch }));
+  const set = (patch: Partial<EmployeeValue>) => {
+    setValue((current) => ({ ...current, ...patch }));
+    setErrors((current) => keptErrors(current, patch));
+  };
 
   async function submit(event: FormEvent) {
     event.preventDefault();

@@ -173,6 +173,23 @@ describe("EmployeeForm", () => {
     expect(api.saveEmployee).toHaveBeenCalledWith(expect.objectContaining({ role: saved }));
   });
 
+  it("takes a field's message away as soon as its value changes, and only that one", async () => {
+    const user = userEvent.setup();
+    render(<EmployeeForm initial={blankEmployee} onClose={vi.fn()} onSaved={vi.fn()} />);
+    const name = screen.getByRole("textbox", { name: "Nome completo" });
+    const phone = screen.getByRole("textbox", { name: "Telefone com DDD" });
+    await user.type(name, "A");
+    await user.type(phone, "1234");
+    await user.click(screen.getByRole("button", { name: "Salvar funcionário" }));
+    expect(name).toHaveAttribute("aria-invalid", "true");
+    expect(phone).toHaveAttribute("aria-invalid", "true");
+    await user.type(name, "na");
+    expect(name).not.toHaveAttribute("aria-invalid");
+    expect(screen.queryByText("Informe pelo menos 2 caracteres.")).toBeNull();
+    expect(phone).toHaveAttribute("aria-invalid", "true");
+    expect(screen.getByText("Informe um telefone com DDD.")).toBeTruthy();
+  });
+
   it("asks before archiving and shows a refusal unchanged", async () => {
     const user = userEvent.setup();
     api.archiveEmployee.mockRejectedValue("Funcionário não encontrado.");

@@ -2,6 +2,7 @@
 // command envelope they send, and what a failed sending means for the dialog.
 import { TransportError } from "../../lib/invoke";
 import { newRequestId } from "../../lib/requests";
+import { localCandidates } from "../../lib/dates";
 import { labelOf } from "../../lib/labels";
 import { isTaskCard, orderNumber, targetLabel, type BoardCard, type Scheme } from "./boardModel";
 
@@ -91,10 +92,14 @@ export function summaryLine(operation: Operation): string {
   return `${subject} · ${what}`;
 }
 
-/** A date-time field's local value as the UTC instant the core stores ("…T13:30:00.000Z"). */
+/**
+ * A date-time field's local value as the UTC instant the core stores ("…T13:30:00.000Z"); "" for
+ * a text that names no local time (31 February would otherwise roll over into March), which the
+ * core refuses. A time repeated by a clock change is read as its earlier instant.
+ */
 export function localInputToInstant(text: string): string {
-  const instant = new Date(text);
-  return Number.isNaN(instant.getTime()) ? "" : instant.toISOString();
+  const [instant] = localCandidates(text);
+  return instant ? new Date(instant).toISOString() : "";
 }
 
 function payloadOf(operation: Operation, fields: DialogFields): { action: string; payload: unknown } {

@@ -129,6 +129,23 @@ describe("the order record", () => {
     expect(screen.getByRole("textbox", { name: "Observação operacional ou ocorrência" })).toHaveValue("");
   });
 
+  it("refuses a task's due date of a day that does not exist instead of sending none", async () => {
+    const user = start(testOrder({ tasks: [] }));
+    await chooseOperator(user);
+    await user.click(screen.getByRole("button", { name: "Serviços" }));
+    await user.click(screen.getByText("Freios e suspensão"));
+    await user.click(screen.getByRole("button", { name: "Diagnóstico" }));
+    const dialog = screen.getByRole("dialog", { name: "Tarefa da OS" });
+    const due = within(dialog).getByRole("textbox", { name: "Previsão da tarefa" });
+    await user.clear(due);
+    await user.type(due, "31/02/2026");
+    await user.click(within(dialog).getByRole("button", { name: "Salvar tarefa" }));
+    expect(await within(dialog).findByText("Data inválida.")).toBeInTheDocument();
+    expect(due).toHaveValue("31/02/2026");
+    expect(screen.queryByText("Informe uma data válida.")).toBeNull();
+    expect(changes()).toEqual([]);
+  });
+
   it("re-sends a lost change with the same request id and drops it after a sentence", async () => {
     const order = testOrder();
     const answers: Array<() => unknown> = [
@@ -202,6 +219,8 @@ describe("the order record", () => {
   it.each([
     ["0", "Quantidade deve ser positiva."],
     ["1000001", "Quantidade acima do limite."],
+    ["-2", "Quantidade deve ser positiva."],
+    ["2 kg", "Quantidade deve ser positiva."],
   ])("refuses a material quantity typed %j beside the field, marked, with the focus on it", async (text, sentence) => {
     const user = start(testOrder());
     await chooseOperator(user);
@@ -215,6 +234,7 @@ describe("the order record", () => {
     expect(quantity).toHaveAttribute("aria-invalid", "true");
     expect(quantity).toHaveAccessibleDescription(sentence);
     await waitFor(() => expect(quantity).toHaveFocus());
+    expect(quantity).toHaveValue(text);
     expect(within(dialog).getAllByText(sentence)).toHaveLength(1);
     expect(changes()).toEqual([]);
   });
