@@ -1,5 +1,6 @@
 // Operations started from the board: the fresh order they work on, the dialog's fields, the
 // command envelope they send, and what a failed sending means for the dialog.
+import { FieldRefusal } from "../../kit/refusal";
 import { TransportError } from "../../lib/invoke";
 import { newRequestId } from "../../lib/requests";
 import { localCandidates } from "../../lib/dates";
@@ -61,6 +62,8 @@ export interface ProductionEnvelope {
 
 export const orderChangedNotice = "A OS foi alterada. Confira o quadro atualizado antes de tentar novamente.";
 export const actorRequired = "Selecione quem registra a operação. A seleção não constitui autenticação.";
+/** The dialog's "Funcionário que registra" in the board's refusals. */
+export const actorField = "actor";
 export const taskMissing = "Tarefa não encontrada.";
 
 /** The version the board saw: a move checks it against a fresh read before the dialog opens. */
@@ -138,7 +141,7 @@ function payloadOf(operation: Operation, fields: DialogFields): { action: string
 
 /** The one envelope of a dialog: built once, sent again unchanged while its outcome is open. */
 export function prepareEnvelope(operation: Operation, fields: DialogFields, actor: string): ProductionEnvelope {
-  if (!actor) throw new Error(actorRequired);
+  if (!actor) throw new FieldRefusal(actorField, actorRequired);
   const { action, payload } = payloadOf(operation, fields);
   return {
     id: operation.record.id,
