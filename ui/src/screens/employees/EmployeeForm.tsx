@@ -24,6 +24,16 @@ export interface EmployeeFormProps {
 
 const roleOptions = [{ value: "", label: "Não informada" }, ...employeeRoles.map((role) => ({ value: role, label: role }))];
 
+/**
+ * Focuses a field the user just opened with the caret after its text: WebKit selects the whole
+ * text of a field focused from script, and the next keys would replace what was typed so far.
+ */
+function focusAfterText(input: HTMLInputElement | null) {
+  if (!input) return;
+  input.focus();
+  input.setSelectionRange(input.value.length, input.value.length);
+}
+
 export function EmployeeForm({ initial, archived = false, onClose, onSaved, onOpenInspection }: EmployeeFormProps) {
   const [value, setValue] = useState<EmployeeValue>(initial);
   const [busy, setBusy] = useState(false);
@@ -31,8 +41,9 @@ export function EmployeeForm({ initial, archived = false, onClose, onSaved, onOp
   const [error, setError] = useState("");
   const [errors, setErrors] = useState<FieldErrors<EmployeeValue>>({});
   const [confirming, setConfirming] = useState(false);
-  // "Outra função" is shown once a role outside the list is chosen from the entry or typed.
-  const [customRole, setCustomRole] = useState<false | "chosen" | "typed">(false);
+  // "Outra função" opens from the creation entry only: a role typed in the picker and left with
+  // Tab is kept there, and the Tab goes on to the next field instead of into a new one.
+  const [customRole, setCustomRole] = useState(false);
 
   const locked = busy || archived || confirming;
   const title = archived ? "Consultar funcionário" : value.id ? "Editar funcionário" : "Novo funcionário";
@@ -134,12 +145,9 @@ export function EmployeeForm({ initial, archived = false, onClose, onSaved, onOp
                 }}
                 onCreate={(typed) => {
                   if (typed !== "") set({ role: typed });
-                  setCustomRole("chosen");
+                  setCustomRole(true);
                 }}
-                onTyped={(role) => {
-                  set({ role });
-                  setCustomRole("typed");
-                }}
+                onTyped={(role) => set({ role })}
                 createLabel="Outra função personalizada"
                 disabled={locked}
               />
@@ -150,7 +158,7 @@ export function EmployeeForm({ initial, archived = false, onClose, onSaved, onOp
               {(id) => (
                 <input
                   id={id}
-                  autoFocus={customRole === "chosen"}
+                  ref={focusAfterText}
                   maxLength={80}
                   value={value.role}
                   disabled={locked}
