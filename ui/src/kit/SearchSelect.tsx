@@ -80,6 +80,7 @@ export function SearchSelect({
   marks,
 }: SearchSelectProps) {
   const { onChangeCapture: onRefusedChange, ...controlMarks }: Partial<ControlMarks> = marks ?? {};
+  const refused = invalid || controlMarks["aria-invalid"];
   const [open, setOpen] = useState(false);
   const [filter, setFilter] = useState("");
   const [highlight, setHighlightState] = useState(0);
@@ -197,12 +198,16 @@ export function SearchSelect({
           aria-expanded={open}
           aria-autocomplete="list"
           aria-activedescendant={active}
-          aria-invalid={invalid || controlMarks["aria-invalid"] || undefined}
+          aria-invalid={refused || undefined}
           autoComplete="off"
           disabled={disabled}
           value={text}
           placeholder={open ? `Pesquisar ${label.toLocaleLowerCase("pt-BR")}…` : placeholder}
-          onFocus={openFresh}
+          // A refused picker keeps its list closed when the focus comes, so that the sentence
+          // beside it stays in view; a click, an arrow key or typing opens it.
+          onFocus={() => {
+            if (!refused) openFresh();
+          }}
           onClick={() => {
             if (!open) openFresh();
           }}

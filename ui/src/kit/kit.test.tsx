@@ -472,6 +472,8 @@ describe("a refused field", () => {
     await waitFor(() => expect(picker).toHaveFocus());
     expect(picker).toHaveAttribute("aria-invalid", "true");
     expect(picker).toHaveAccessibleDescription("Selecione quem registrou a decisão.");
+    // Its list stays closed, not over the sentence, until the user types.
+    expect(screen.queryByRole("listbox")).toBeNull();
     await user.keyboard("an");
     expect(picker).toHaveAttribute("aria-invalid", "true");
     await user.click(screen.getByRole("option", { name: "Ana Souza" }));

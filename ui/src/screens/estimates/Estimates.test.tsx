@@ -200,6 +200,7 @@ describe("the estimate editor", () => {
     expect(screen.getAllByText("Selecione quem registrou a decisão.")).toHaveLength(1);
     expect(estimates.act).not.toHaveBeenCalled();
 
+    await user.click(employee);
     await user.click(screen.getByRole("option", { name: "Ana Souza · Sem função" }));
     expect(employee).not.toHaveAttribute("aria-invalid");
     expect(screen.queryByText("Selecione quem registrou a decisão.")).toBeNull();
