@@ -24,16 +24,6 @@ export interface EmployeeFormProps {
 
 const roleOptions = [{ value: "", label: "Não informada" }, ...employeeRoles.map((role) => ({ value: role, label: role }))];
 
-/**
- * Focuses a field the user just opened with the caret after its text: WebKit selects the whole
- * text of a field focused from script, and the next keys would replace what was typed so far.
- */
-function focusAfterText(input: HTMLInputElement | null) {
-  if (!input) return;
-  input.focus();
-  input.setSelectionRange(input.value.length, input.value.length);
-}
-
 export function EmployeeForm({ initial, archived = false, onClose, onSaved, onOpenInspection }: EmployeeFormProps) {
   const [value, setValue] = useState<EmployeeValue>(initial);
   const [busy, setBusy] = useState(false);
@@ -158,7 +148,7 @@ export function EmployeeForm({ initial, archived = false, onClose, onSaved, onOp
               {(id) => (
                 <input
                   id={id}
-                  ref={focusAfterText}
+                  autoFocus
                   maxLength={80}
                   value={value.role}
                   disabled={locked}

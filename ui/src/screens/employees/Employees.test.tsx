@@ -186,7 +186,7 @@ describe("EmployeeForm", () => {
     expect(api.saveEmployee).toHaveBeenCalledWith(expect.objectContaining({ role: "Chefe de patio", phone: "11934567890" }));
   });
 
-  it("opens 'Outra função' from the creation entry with the caret after the role typed so far", async () => {
+  it("opens 'Outra função' from the creation entry, focused, and what is typed next extends the role", async () => {
     const user = userEvent.setup();
     render(<EmployeeForm initial={blankEmployee} onClose={vi.fn()} onSaved={vi.fn()} />);
     await user.type(screen.getByRole("combobox", { name: "Função / cargo" }), "Chefe");
