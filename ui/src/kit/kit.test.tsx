@@ -401,13 +401,19 @@ describe("a refused field", () => {
     );
   }
 
-  it("is marked, described by its sentence beside it and focused once its form is no longer busy", async () => {
-    const user = userEvent.setup();
+  /** The form with an amount written with a thousands separator, refused: the amount's field. */
+  async function refusedAmount(user: ReturnType<typeof userEvent.setup>) {
     render(<AmountForm />);
     const amount = screen.getByRole("textbox", { name: "Valor" });
     await user.type(amount, "1.250,00");
     await user.click(screen.getByRole("button", { name: "Salvar" }));
     await waitFor(() => expect(amount).toHaveFocus());
+    return amount;
+  }
+
+  it("is marked, described by its sentence beside it and focused once its form is no longer busy", async () => {
+    const user = userEvent.setup();
+    const amount = await refusedAmount(user);
     expect(amount).toHaveAttribute("aria-invalid", "true");
     expect(amount).toHaveAccessibleDescription("Informe número positivo com até 2 casas, sem separador de milhar.");
     expect(screen.getByRole("textbox", { name: "Desconto" })).not.toHaveAttribute("aria-invalid");
@@ -427,11 +433,7 @@ describe("a refused field", () => {
 
   it("goes as soon as its value changes, before the next save; a change elsewhere leaves it", async () => {
     const user = userEvent.setup();
-    render(<AmountForm />);
-    const amount = screen.getByRole("textbox", { name: "Valor" });
-    await user.type(amount, "1.250,00");
-    await user.click(screen.getByRole("button", { name: "Salvar" }));
-    await waitFor(() => expect(amount).toHaveFocus());
+    const amount = await refusedAmount(user);
     await user.type(screen.getByRole("textbox", { name: "Nome" }), "Ana");
     expect(amount).toHaveAttribute("aria-invalid", "true");
 

@@ -93,13 +93,18 @@ describe("the order record", () => {
     await waitFor(() => expect(operator).toHaveDisplayValue("Rui Damasceno"));
   });
 
-  it("opens a suggested stage as a pending task and sends each change with a new request id and the answered version", async () => {
+  /** An order without tasks, with the task dialog opened on the suggested stage "Diagnóstico". */
+  async function openSuggestedTask() {
     const user = start(testOrder({ tasks: [] }));
     await chooseOperator(user);
     await user.click(screen.getByRole("button", { name: "Serviços" }));
     await user.click(screen.getByText("Freios e suspensão"));
     await user.click(screen.getByRole("button", { name: "Diagnóstico" }));
-    const dialog = screen.getByRole("dialog", { name: "Tarefa da OS" });
+    return { user, dialog: screen.getByRole("dialog", { name: "Tarefa da OS" }) };
+  }
+
+  it("opens a suggested stage as a pending task and sends each change with a new request id and the answered version", async () => {
+    const { user, dialog } = await openSuggestedTask();
     expect(within(dialog).getByRole("combobox", { name: "Status da tarefa" })).toHaveDisplayValue("Pendente");
     await user.click(within(dialog).getByRole("button", { name: "Salvar tarefa" }));
     await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
@@ -130,12 +135,7 @@ describe("the order record", () => {
   });
 
   it("refuses a task's due date of a day that does not exist instead of sending none", async () => {
-    const user = start(testOrder({ tasks: [] }));
-    await chooseOperator(user);
-    await user.click(screen.getByRole("button", { name: "Serviços" }));
-    await user.click(screen.getByText("Freios e suspensão"));
-    await user.click(screen.getByRole("button", { name: "Diagnóstico" }));
-    const dialog = screen.getByRole("dialog", { name: "Tarefa da OS" });
+    const { user, dialog } = await openSuggestedTask();
     const due = within(dialog).getByRole("textbox", { name: "Previsão da tarefa" });
     await user.clear(due);
     await user.type(due, "31/02/2026");
