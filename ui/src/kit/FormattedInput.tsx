@@ -2,7 +2,7 @@
 // browser's own date and number fields follow the system locale (mm/dd/yyyy, "1.5") and answer
 // with English bubbles. The field keeps exactly what was typed; the screen receives the text it
 // always handled (a civil date YYYY-MM-DD, a local date-time YYYY-MM-DDTHH:MM, a number's text)
-// and its form's rules answer a value that is not valid, beside the field as for any other.
+// and its form's rules answer a value that is not valid, as they answer any other field.
 import { useEffect, useRef, useState, type InputHTMLAttributes } from "react";
 import { invalidDate, isCivilDate } from "../lib/dates";
 import { typedNumber } from "../lib/decimal";
