@@ -70,6 +70,7 @@ for (const size of windowSizes) {
       await mileage.pressSequentially(typed!);
       await save.click();
       await expect(page.getByRole("alert")).toHaveText(message!);
+      await expect(page.getByRole("alert")).toBeInViewport();
       await expect(mileage).toHaveValue(typed!);
     }
     await shot(page, "inspection-mileage", size.name);

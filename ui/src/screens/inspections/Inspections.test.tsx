@@ -2,7 +2,7 @@
 // core is asked, and what it asks while the workspace is still loading.
 import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, onTestFinished, vi } from "vitest";
 import { installDesktop } from "../../testing/desktopHost";
 import type { Workspace } from "../registers/workspace";
 import { Inspections, type InspectionsProps } from "./Inspections";
@@ -126,9 +126,14 @@ describe("the inspections screen", () => {
     ["Quilometragem atual", "-3", "Too small: expected number to be >=0"],
     ["Data e hora da vistoria", "31/02/2026 10:00", "Data inválida."],
     ["Data e hora da vistoria", "31/02/26 10:00", "Informe data e hora válidas."],
-  ])("keeps %s %j as typed and refuses it with its one message, sending nothing", async (label, typed, message) => {
+  ])("keeps %s %j as typed and refuses it with its one message in view, sending nothing", async (label, typed, message) => {
     const host = core();
     const user = userEvent.setup();
+    const revealed = vi.fn();
+    Element.prototype.scrollIntoView = revealed;
+    onTestFinished(() => {
+      Reflect.deleteProperty(Element.prototype, "scrollIntoView");
+    });
     render(<Inspections {...props({ initialInspectionId: detail.id })} />);
     await screen.findByText("#000003 · Rascunho");
     const field = screen.getByRole("textbox", { name: label });
@@ -138,6 +143,7 @@ describe("the inspections screen", () => {
     await user.click(screen.getByRole("button", { name: "Salvar rascunho" }));
     expect(await screen.findByText(message)).toBeInTheDocument();
     expect(screen.getAllByRole("alert")).toHaveLength(1);
+    expect(revealed.mock.contexts).toContain(screen.getByRole("alert"));
     expect(field).toHaveValue(typed);
     expect(calls(host)).not.toContain("save_inspection");
   });
