@@ -202,21 +202,26 @@ const dialogs: FormDialog[] = [
   {
     name: "Aprovação do orçamento",
     open: (onClose) => (
-      <Stateful initial={emptyDecision("2026-03-10T09:00")}>
-        {(decision, setDecision, dirty) => (
-          <ActionDialog
-            kind="approved"
-            decision={decision}
-            onDecision={(patch) => setDecision({ ...decision, ...patch })}
-            employees={[]}
-            busy={false}
-            error=""
-            dirty={dirty}
-            onConfirm={noop}
-            onClose={onClose}
-          />
+      <WithRefusal>
+        {(refusal) => (
+          <Stateful initial={emptyDecision("2026-03-10T09:00")}>
+            {(decision, setDecision, dirty) => (
+              <ActionDialog
+                kind="approved"
+                decision={decision}
+                onDecision={(patch) => setDecision({ ...decision, ...patch })}
+                employees={[]}
+                busy={false}
+                error=""
+                refusal={refusal}
+                dirty={dirty}
+                onConfirm={noop}
+                onClose={onClose}
+              />
+            )}
+          </Stateful>
         )}
-      </Stateful>
+      </WithRefusal>
     ),
     field: "Cliente ou representante",
     closeLabel: "Fechar cadastro",

@@ -321,7 +321,8 @@ export function Inspections({ query, onDirty, onBusy, open, workspace, preferenc
 
   const messages = (
     <>
-      {error && <ErrorBox>{error}</ErrorBox>}
+      {/* A refusal of the form stands above it: brought into view from the bottom bar's button. */}
+      {error && <ErrorBox reveal>{error}</ErrorBox>}
       {success && <SuccessBox>{success}</SuccessBox>}
     </>
   );

@@ -95,6 +95,7 @@ export function OperationsDashboard({ onReport, onProduction }: OperationsDashbo
           <span>Movimentos de</span>
           <FormattedInput
             kind="date"
+            standalone
             required
             value={period.from}
             onChange={(typed) => typed && setPeriod(withStart(period, typed))}
@@ -104,6 +105,7 @@ export function OperationsDashboard({ onReport, onProduction }: OperationsDashbo
           <span>Até</span>
           <FormattedInput
             kind="date"
+            standalone
             required
             value={period.until}
             onChange={(typed) => typed && setPeriod({ ...period, until: typed })}

@@ -104,6 +104,10 @@ describe("the envelope", () => {
     expect(localInputToInstant("2026-03-10T14:30")).toMatch(/^2026-03-1\dT\d\d:30:00\.000Z$/);
   });
 
+  it.each(["2026-02-31T10:00", "2026-12-14T24:00", "14/12/26 10:00"])("sends no delivery instant for %j, which the core refuses", (typed) => {
+    expect(localInputToInstant(typed)).toBe("");
+  });
+
   it("needs the actor, and refuses a task the fresh record no longer holds", () => {
     expect(() => prepareEnvelope(operation({}), fields(operation({})), "")).toThrow(actorRequired);
     const gone = operation({ action: "task_edit", target: null, record: { ...record, tasks: [] } });

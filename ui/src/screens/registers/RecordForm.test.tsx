@@ -95,3 +95,58 @@ describe("RecordForm's ways out", () => {
     expect(screen.queryByRole("listbox")).toBeNull();
   });
 });
+
+describe("RecordForm's historical year", () => {
+  function renderHistorical() {
+    const onSave = vi.fn();
+    render(
+      <LeaveGuardContext.Provider value={(_dirty, leave) => leave()}>
+        <RecordForm
+          dialog={{ kind: "vehicle", initial: { ...vehicle, year: 1949 }, archived: false }}
+          workspace={workspace}
+          canSave
+          onClose={vi.fn()}
+          onSave={onSave}
+          onArchive={vi.fn()}
+          onViewInspections={vi.fn()}
+        />
+      </LeaveGuardContext.Provider>,
+    );
+    return { onSave, year: screen.getByRole("textbox", { name: "Ano histórico (1900 a 2100)" }) };
+  }
+
+  it.each([
+    ["21000", "Too big: expected number to be <=2100"],
+    ["1899", "Too small: expected number to be >=1900"],
+    ["1950,5", "Invalid input: expected int, received number"],
+    ["19 50", "Invalid input: expected number, received NaN"],
+  ])("keeps %j as typed and answers it under the field, sending nothing", async (typed, message) => {
+    const user = userEvent.setup();
+    const { onSave, year } = renderHistorical();
+    expect(year).toHaveValue("1949");
+    await user.clear(year);
+    await user.type(year, typed);
+    await user.click(screen.getByRole("button", { name: "Salvar cadastro" }));
+    expect(year).toHaveValue(typed);
+    expect(year).toHaveAttribute("aria-invalid", "true");
+    expect(screen.getByText(message)).toBeInTheDocument();
+    expect(onSave).not.toHaveBeenCalled();
+  });
+
+  it("drops the mark as soon as the year changes, then saves the year typed", async () => {
+    const user = userEvent.setup();
+    const { onSave, year } = renderHistorical();
+    await user.clear(year);
+    await user.type(year, "18999");
+    await user.click(screen.getByRole("button", { name: "Salvar cadastro" }));
+    expect(year).toHaveAttribute("aria-invalid", "true");
+    await user.type(year, "{Backspace}");
+    expect(year).not.toHaveAttribute("aria-invalid");
+    expect(screen.queryByText("Too big: expected number to be <=2100")).toBeNull();
+    await user.clear(year);
+    await user.type(year, "1900");
+    await user.click(screen.getByRole("button", { name: "Salvar cadastro" }));
+    await waitFor(() => expect(onSave).toHaveBeenCalled());
+    expect(onSave.mock.calls[0]![0]).toMatchObject({ initial: { year: 1900 } });
+  });
+});

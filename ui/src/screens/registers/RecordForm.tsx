@@ -9,6 +9,7 @@ import { useConfirmLeave } from "../../shell/leaveGuard";
 import {
   checkCustomer,
   checkVehicle,
+  keptErrors,
   type CustomerRecord,
   type FieldErrors,
   type VehicleRecord,
@@ -63,7 +64,11 @@ export function RecordForm({ dialog, workspace, canSave, onClose, onSave, onArch
   const dirty = hasUnsavedEdits<object>(dialog.initial, values);
   const leave = (then: () => void) => confirmLeave(dirty, then);
 
-  const set = (field: string, value: string | number | null) => setValues((current) => ({ ...current, [field]: value }));
+  const change = (patch: Values) => {
+    setValues((current) => ({ ...current, ...patch }));
+    setErrors((current) => keptErrors(current, patch));
+  };
+  const set = (field: string, value: string | number | null) => change({ [field]: value });
 
   async function submit(event: FormEvent) {
     event.preventDefault();
@@ -186,7 +191,7 @@ export function RecordForm({ dialog, workspace, canSave, onClose, onSave, onArch
                   color: String(values.color ?? ""),
                 }}
                 vehicles={workspace?.vehicles ?? []}
-                onChange={(patch) => setValues((current) => ({ ...current, ...patch }))}
+                onChange={change}
                 errors={errors}
                 onBusy={setAddingToCatalog}
                 disabled={locked}

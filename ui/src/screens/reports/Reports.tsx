@@ -120,6 +120,7 @@ export function Reports({ query, onClearQuery, onBusy, onDirty, open, initialPre
             <span>Período de</span>
             <FormattedInput
               kind="date"
+              standalone
               required
               value={request.from}
               disabled={busy || currentState}
@@ -130,6 +131,7 @@ export function Reports({ query, onClearQuery, onBusy, onDirty, open, initialPre
             <span>Até</span>
             <FormattedInput
               kind="date"
+              standalone
               required
               value={request.until}
               disabled={busy || currentState}

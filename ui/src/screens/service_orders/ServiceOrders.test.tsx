@@ -109,13 +109,18 @@ describe("the order record", () => {
     await waitFor(() => expect(operator).toHaveDisplayValue("Rui Damasceno"));
   });
 
-  it("opens a suggested stage as a pending task and sends each change with a new request id and the answered version", async () => {
+  /** An order without tasks, with the task dialog opened on the suggested stage "Diagnóstico". */
+  async function openSuggestedTask() {
     const user = start(testOrder({ tasks: [] }));
     await chooseOperator(user);
     await user.click(screen.getByRole("button", { name: "Serviços" }));
     await user.click(screen.getByText("Freios e suspensão"));
     await user.click(screen.getByRole("button", { name: "Diagnóstico" }));
-    const dialog = screen.getByRole("dialog", { name: "Tarefa da OS" });
+    return { user, dialog: screen.getByRole("dialog", { name: "Tarefa da OS" }) };
+  }
+
+  it("opens a suggested stage as a pending task and sends each change with a new request id and the answered version", async () => {
+    const { user, dialog } = await openSuggestedTask();
     expect(within(dialog).getByRole("combobox", { name: "Status da tarefa" })).toHaveDisplayValue("Pendente");
     await user.click(within(dialog).getByRole("button", { name: "Salvar tarefa" }));
     await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
@@ -143,6 +148,18 @@ describe("the order record", () => {
     expect(note).toMatchObject({ action: "note", expected_version: 4, payload: { notes: "Peça chegou" } });
     expect(note!.request_id).not.toBe(task!.request_id);
     expect(screen.getByRole("textbox", { name: "Observação operacional ou ocorrência" })).toHaveValue("");
+  });
+
+  it("refuses a task's due date of a day that does not exist instead of sending none", async () => {
+    const { user, dialog } = await openSuggestedTask();
+    const due = within(dialog).getByRole("textbox", { name: "Previsão da tarefa" });
+    await user.clear(due);
+    await user.type(due, "31/02/2026");
+    await user.click(within(dialog).getByRole("button", { name: "Salvar tarefa" }));
+    expect(await within(dialog).findByText("Data inválida.")).toBeInTheDocument();
+    expect(due).toHaveValue("31/02/2026");
+    expect(screen.queryByText("Informe uma data válida.")).toBeNull();
+    expect(changes()).toEqual([]);
   });
 
   it("re-sends a lost change with the same request id and drops it after a sentence", async () => {
@@ -218,6 +235,8 @@ describe("the order record", () => {
   it.each([
     ["0", "Quantidade deve ser positiva."],
     ["1000001", "Quantidade acima do limite."],
+    ["-2", "Quantidade deve ser positiva."],
+    ["2 kg", "Quantidade deve ser positiva."],
   ])("refuses a material quantity typed %j beside the field, marked, with the focus on it", async (text, sentence) => {
     const user = start(testOrder());
     await chooseOperator(user);
@@ -231,6 +250,7 @@ describe("the order record", () => {
     expect(quantity).toHaveAttribute("aria-invalid", "true");
     expect(quantity).toHaveAccessibleDescription(sentence);
     await waitFor(() => expect(quantity).toHaveFocus());
+    expect(quantity).toHaveValue(text);
     expect(within(dialog).getAllByText(sentence)).toHaveLength(1);
     expect(changes()).toEqual([]);
   });
