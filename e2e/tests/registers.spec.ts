@@ -185,7 +185,7 @@ test("a customer with an active vehicle is archived only after the vehicle", asy
   await page.getByRole("button", { name: `Abrir cadastro de ${secondOwner}` }).click();
   dialog = page.getByRole("dialog", { name: "Consultar e editar cliente" });
   await expect(dialog).toContainText("Veículos vinculados · 1");
-  await expect(dialog).toContainText("Este cliente possui 1 veículo ativo. Arquive os veículos antes de arquivar o cliente.");
+  await expect(dialog).toContainText("Este cliente possui 1 veículo(s) ativo(s). Arquive os veículos antes de arquivar o cliente.");
   await expect(dialog.getByRole("button", { name: "Arquivar cadastro" })).toBeDisabled();
   await shot(page, "customer-dialog-active-vehicles");
   await dialog.getByRole("button", { name: "Cancelar" }).click();

@@ -178,7 +178,7 @@ describe("global search", () => {
     expect(rows).toHaveLength(2);
     expect(rows[1]).toHaveTextContent("João da Silva");
     // The register counts archived vehicles too.
-    expect(rows[1]).toHaveTextContent("1 veículo");
+    expect(rows[1]).toHaveTextContent("1 veículo(s)");
 
     await user.click(sidebarEntry("Veículos"));
     expect(screen.getByRole("searchbox")).toHaveValue("");
@@ -189,8 +189,8 @@ describe("global search", () => {
     await screen.findByText("Modo local");
     await user.type(screen.getByRole("searchbox"), "silva");
     expect(screen.getByRole("heading", { name: "Resultados da busca" })).toBeVisible();
-    expect(screen.getByText("1 cliente e 0 veículos")).toBeVisible();
-    expect(screen.getByRole("table", { name: "Clientes" })).toHaveTextContent("0 veículos");
+    expect(screen.getByText("1 cliente(s) e 0 veículo(s)")).toBeVisible();
+    expect(screen.getByRole("table", { name: "Clientes" })).toHaveTextContent("0 veículo(s)");
     expect(screen.getByText("Nenhum veículo encontrado")).toBeVisible();
 
     // Both the box's own button and the results' button empty the search.

@@ -3,7 +3,6 @@ import { formatDocumentNumber, formatPhone } from "../../lib/contact";
 import { CountPill, VirtualTable, type VirtualColumn } from "../../kit";
 import { RecordRowActions } from "../registers/RecordRowActions";
 import type { Customer, Vehicle } from "../registers/workspace";
-import { countOf } from "../../lib/text";
 
 interface CustomerTableProps {
   customers: readonly Customer[];
@@ -53,7 +52,7 @@ export function CustomerTable({ customers, vehicles, onHistory, onOpen }: Custom
     {
       header: "Veículos",
       width: "minmax(90px, 0.8fr)",
-      cell: (customer) => <CountPill>{countOf(vehicleCount.get(customer.id) ?? 0, "veículo", "veículos")}</CountPill>,
+      cell: (customer) => <CountPill>{vehicleCount.get(customer.id) ?? 0} veículo(s)</CountPill>,
     },
     {
       header: <span className="sr-only">Ação</span>,

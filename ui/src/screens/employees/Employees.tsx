@@ -5,7 +5,7 @@ import { useCallback, useEffect, useState } from "react";
 import { Button, EmptyState, ErrorBox, SuccessBox, TableScroll } from "../../kit";
 import { formatPhone } from "../../lib/contact";
 import { errorText } from "../../lib/errors";
-import { normalizeSearch, countOf } from "../../lib/text";
+import { normalizeSearch } from "../../lib/text";
 import { registryApi } from "../registers/api";
 import type { ScreenProps } from "../../shell/screenContract";
 import { EmployeeForm } from "./EmployeeForm";
@@ -82,7 +82,7 @@ export function Employees({ query, canSave, open: openRecord }: EmployeesProps) 
             <h2>Equipe da oficina</h2>
             <p className="card-subtitle">
               {loaded
-                ? `${countOf(active, "ativo", "ativos")} · ${countOf(list.length - active, "arquivado", "arquivados")}`
+                ? `${active} ativo(s) · ${list.length - active} arquivado(s)`
                 : "Aguardando consulta local"}
             </p>
           </div>

@@ -36,7 +36,6 @@ import { OverviewTab } from "./OverviewTab";
 import { PhotosTab, type PhotoImport } from "./PhotosTab";
 import { StatusBadge } from "./StatusBadge";
 import "./inspections.css";
-import { countOf } from "../../lib/text";
 
 export interface InspectionsProps extends ScreenProps {
   /** The personalization settings (preferred checklist, map first). */
@@ -244,10 +243,10 @@ export function Inspections({ query, onDirty, onBusy, open, workspace, preferenc
           added += 1;
           setImporting({ names, done: added });
         } catch (failure) {
-          throw new Error(`${countOf(added, "foto adicionada", "fotos adicionadas")}. ${errorText(failure)} As fotos confirmadas foram preservadas.`);
+          throw new Error(`${added} foto(s) adicionada(s). ${errorText(failure)} As fotos confirmadas foram preservadas.`);
         }
       }
-      setSuccess(`${countOf(added, "foto copiada", "fotos copiadas")} para o armazenamento local.`);
+      setSuccess(`${added} foto(s) copiada(s) para o armazenamento local.`);
     });
 
   const transition = (status: "completed" | "cancelled") =>

@@ -95,3 +95,23 @@ describe("RecordForm's ways out", () => {
     expect(screen.queryByRole("listbox")).toBeNull();
   });
 });
+
+describe("the customer form", () => {
+  it.each([1, 2])("counts %i active vehicle(s) when it refuses to archive, with (s)", (count) => {
+    const vehicles = Array.from({ length: count }, (_, index) => ({ ...vehicle, id: `vehicle-${index}`, archived_at: null }));
+    render(
+      <RecordForm
+        dialog={{ kind: "customer", initial: { id: owner.id, name: owner.name, document: "", phone: "", email: "", address: "", notes: "" }, archived: false }}
+        workspace={{ ...workspace, vehicles: [...vehicles, { ...vehicle, id: "old", archived_at: "2026-01-01T00:00:00.000Z" }] }}
+        canSave
+        onClose={vi.fn()}
+        onSave={vi.fn()}
+        onArchive={vi.fn()}
+        onViewInspections={vi.fn()}
+      />,
+    );
+    expect(
+      screen.getByText(`Este cliente possui ${count} veículo(s) ativo(s). Arquive os veículos antes de arquivar o cliente.`),
+    ).toBeInTheDocument();
+  });
+});

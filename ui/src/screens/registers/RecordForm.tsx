@@ -16,7 +16,6 @@ import {
 import { VehicleCatalogFields } from "./VehicleCatalogFields";
 import { isActive, type Workspace } from "./workspace";
 import "./registers.css";
-import { countOf } from "../../lib/text";
 
 export type RecordDialog =
   | { kind: "customer"; initial: CustomerRecord; archived: boolean }
@@ -226,7 +225,7 @@ export function RecordForm({ dialog, workspace, canSave, onClose, onSave, onArch
             )}
             {archiveBlocked ? (
               <p className="archive-confirm">
-                Este cliente possui {countOf(activeVehicleCount, "veículo ativo", "veículos ativos")}. Arquive os veículos antes de arquivar o cliente.
+                Este cliente possui {activeVehicleCount} veículo(s) ativo(s). Arquive os veículos antes de arquivar o cliente.
               </p>
             ) : null}
           </section>
