@@ -73,8 +73,8 @@ async function pickFrom(page: Page, field: Locator, option: string) {
 
 const owner = "Marta Quintela";
 const secondOwner = "Rui Damasceno";
-// The CPF typed below, as the lists show it (stored as its 11 digits).
-const document = "529.982.247-25";
+// The CPF typed below as the lists show it: stored, and shown, as its 11 digits.
+const document = "52998224725";
 const plate = (letters: string) => `${letters}6A69`;
 
 test("a customer with an invalid document is not saved; corrected, it is", async ({ page }) => {

@@ -184,6 +184,21 @@ describe("global search", () => {
     expect(screen.getByRole("searchbox")).toHaveValue("");
   });
 
+  it("finds a customer by a punctuated CPF or phone and lists both as stored", async () => {
+    const ana = customer(ids.maria, "Ana Lima", { document: "52998224725", phone: "11912345678" });
+    const { user } = start({ load_workspace: () => workspace({ customers: [joao, ana], vehicles: [] }) });
+    await screen.findByText("Modo local");
+    await user.click(sidebarEntry("Clientes"));
+    for (const query of ["529.982.247-25", "(11) 91234-5678"]) {
+      await user.clear(screen.getByRole("searchbox"));
+      await user.type(screen.getByRole("searchbox"), query);
+      const rows = within(screen.getByRole("table", { name: "Clientes" })).getAllByRole("row");
+      expect(rows).toHaveLength(2);
+      expect(rows[1]).toHaveTextContent("Ana Lima52998224725");
+      expect(rows[1]).toHaveTextContent("11912345678");
+    }
+  });
+
   it("shows search results on the overview, counting only active vehicles", async () => {
     const { user } = start({ load_workspace: data });
     await screen.findByText("Modo local");

@@ -1,5 +1,4 @@
 // The customer table of the registers, the overview's search results and the settings page.
-import { formatDocumentNumber, formatPhone } from "../../lib/contact";
 import { CountPill, VirtualTable, type VirtualColumn } from "../../kit";
 import { RecordRowActions } from "../registers/RecordRowActions";
 import type { Customer, Vehicle } from "../registers/workspace";
@@ -34,7 +33,7 @@ export function CustomerTable({ customers, vehicles, onHistory, onOpen }: Custom
           </span>
           <div>
             <strong>{customer.name}</strong>
-            <small>{customer.document ? formatDocumentNumber(customer.document) : "Documento não informado"}</small>
+            <small>{customer.document || "Documento não informado"}</small>
           </div>
         </div>
       ),
@@ -44,7 +43,7 @@ export function CustomerTable({ customers, vehicles, onHistory, onOpen }: Custom
       width: "minmax(140px, 1.5fr)",
       cell: (customer) => (
         <>
-          <strong className="cell-regular">{customer.phone ? formatPhone(customer.phone) : "Sem telefone"}</strong>
+          <strong className="cell-regular">{customer.phone || "Sem telefone"}</strong>
           <small>{customer.email || "Sem e-mail"}</small>
         </>
       ),

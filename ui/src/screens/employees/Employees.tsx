@@ -3,7 +3,6 @@
 import { Plus, UsersRound } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
 import { Button, EmptyState, ErrorBox, SuccessBox, TableScroll } from "../../kit";
-import { formatPhone } from "../../lib/contact";
 import { errorText } from "../../lib/errors";
 import { normalizeSearch } from "../../lib/text";
 import { registryApi } from "../registers/api";
@@ -128,7 +127,7 @@ export function Employees({ query, canSave, open: openRecord }: EmployeesProps) 
                   </td>
                   <td>{employee.role || "Não informada"}</td>
                   <td>
-                    <span>{employee.phone ? formatPhone(employee.phone) : "Sem telefone"}</span>
+                    <span>{employee.phone || "Sem telefone"}</span>
                     <small>{employee.email || "Sem e-mail"}</small>
                   </td>
                   <td>

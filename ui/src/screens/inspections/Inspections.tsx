@@ -5,7 +5,6 @@
 import { ArrowLeft, CarFront, Download, Save } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { AppDialog, Button, DialogCancel, ErrorBox, Field, SuccessBox } from "../../kit";
-import { formatPhone } from "../../lib/contact";
 import { errorText } from "../../lib/errors";
 import { useOperation } from "../../lib/useOperation";
 import type { ScreenProps } from "../../shell/screenContract";
@@ -372,7 +371,7 @@ export function Inspections({ query, onDirty, onBusy, open, workspace, preferenc
               <p className="muted">
                 {[
                   identity.customer.name,
-                  identity.customer.phone ? formatPhone(identity.customer.phone) : "Sem telefone",
+                  identity.customer.phone || "Sem telefone",
                   identity.vehicle.year ? String(identity.vehicle.year) : "Ano não informado",
                   identity.vehicle.color || "Cor não informada",
                 ].join(" · ")}

@@ -2,7 +2,6 @@
 // It closes itself through `onClose` after a successful save or archive change.
 import { useMemo, useState, type FormEvent } from "react";
 import { AppDialog, Button, ErrorBox, Field, SearchSelect, type SelectOption, DialogCancel } from "../../kit";
-import { formatDocumentNumber } from "../../lib/contact";
 import { errorText } from "../../lib/errors";
 import { hasUnsavedEdits } from "../../lib/unsavedEdits";
 import { useConfirmLeave } from "../../shell/leaveGuard";
@@ -126,7 +125,7 @@ export function RecordForm({ dialog, workspace, canSave, onClose, onSave, onArch
         .filter((customer) => isActive(customer) || (customer.id === ownerCustomer && archived))
         .map((customer) => ({
           value: customer.id,
-          label: customer.document ? `${customer.name} · ${formatDocumentNumber(customer.document)}` : customer.name,
+          label: customer.document ? `${customer.name} · ${customer.document}` : customer.name,
         })),
     ],
     [workspace, ownerCustomer, archived],

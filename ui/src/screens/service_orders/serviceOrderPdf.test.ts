@@ -67,7 +67,7 @@ describe("service-order PDF", () => {
     expect(texts).toEqual(
       expect.arrayContaining([
         "Oficina Conceição",
-        "(11) 5555-0000",
+        "11 5555-0000",
         "Ordem de Serviço 000042",
         "Fiat Uno | Placa ABC1D23",
         "Abertura: 10/03/2026, 10:00:00 | Previsão: 10/04/2026",
