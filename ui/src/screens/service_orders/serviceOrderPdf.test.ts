@@ -62,7 +62,7 @@ describe("service-order PDF", () => {
     expect(internal).toContain("Aguardando scanner");
   });
 
-  it("prints the order's lines without prices, a metre material by its code", async () => {
+  it("prints the order's lines without prices, a metre material as Metro", async () => {
     const { texts } = await laidOut();
     expect(texts).toEqual(
       expect.arrayContaining([
@@ -75,7 +75,7 @@ describe("service-order PDF", () => {
         "OS avulsa: não representa proposta ou aprovação comercial.",
         "Freios e suspensão | Pendente | Urgente",
         "Responsável: Rui Damasceno | Previsão: 10/04/2026",
-        "Cabo | 2,5 meter | Previsto",
+        "Cabo | 2,5 Metro | Previsto",
         "Cliente: _________________________________________",
         "Oficina: _________________________________________",
       ]),

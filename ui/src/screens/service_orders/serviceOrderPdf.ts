@@ -4,8 +4,8 @@
 import { formatCivilDate, isCivilDate } from "../../lib/dates";
 import { createPdfDocument, type PdfDocument } from "../../lib/pdf/document";
 import { eachPage, fitIntoBox } from "../../lib/pdf/geometry";
-import { estimateUnitLabels, labelOf, workSpecialtyLabels, type LabelTable } from "../../lib/labels";
-import type { OrderDocument } from "./orderDocument";
+import { labelOf, workSpecialtyLabels, type LabelTable } from "../../lib/labels";
+import { materialUnitLabels, type OrderDocument } from "./orderDocument";
 import { materialStatusLabels, orderStatusLabels, priorityLabels, sixDigits, taskStatusLabels } from "./vocabulary";
 
 const ink = "#172434";
@@ -136,7 +136,7 @@ export async function layoutServiceOrder(doc: PdfDocument, order: OrderDocument,
   if (order.materials.length === 0) out.block("Nenhuma peça ou material registrado.");
   for (const material of order.materials) {
     out.block(
-      `${material.description} | ${pdfQuantity(material.quantity_milli)} ${labelOf(estimateUnitLabels, material.unit)} | ${labelOf(materialStatusLabels, material.status)}`,
+      `${material.description} | ${pdfQuantity(material.quantity_milli)} ${labelOf(materialUnitLabels, material.unit)} | ${labelOf(materialStatusLabels, material.status)}`,
     );
     if (internal && material.notes) out.block(material.notes, 9);
   }
