@@ -88,7 +88,7 @@ describe("Employees", () => {
     expect(screen.getByRole("button", { name: "Novo funcionário" })).toBeDisabled();
 
     rerender(<Employees query="" canSave open={() => undefined} />);
-    expect(await screen.findByText("2 ativos · 1 arquivado")).toBeTruthy();
+    expect(await screen.findByText("2 ativo(s) · 1 arquivado(s)")).toBeTruthy();
     expect(names()).toEqual(["Ana Conceição", "Bruno Lima"]);
 
     rerender(<Employees query="conceicao" canSave open={() => undefined} />);
@@ -99,13 +99,13 @@ describe("Employees", () => {
     expect(names()).toEqual(["Bruno Lima"]);
     rerender(<Employees query="chefe lima" canSave open={() => undefined} />);
     expect(screen.getByText("Nenhum funcionário encontrado")).toBeTruthy();
-    expect(screen.getByText("2 ativos · 1 arquivado")).toBeTruthy();
+    expect(screen.getByText("2 ativo(s) · 1 arquivado(s)")).toBeTruthy();
   });
 
   it("opens an archived employee read-only and restores it, then reloads with the notice", async () => {
     const user = userEvent.setup();
     render(<Employees query="" canSave open={() => undefined} />);
-    await screen.findByText("2 ativos · 1 arquivado");
+    await screen.findByText("2 ativo(s) · 1 arquivado(s)");
     await user.selectOptions(screen.getByRole("combobox", { name: "Exibir funcionários" }), "archived");
     await user.click(screen.getByRole("button", { name: "Abrir funcionário Caio Souza" }));
     const dialog = screen.getByRole("dialog", { name: "Consultar funcionário" });

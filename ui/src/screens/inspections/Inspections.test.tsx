@@ -229,6 +229,7 @@ describe("long work on the inspections screen", () => {
     await waitFor(() => expect(screen.queryByRole("progressbar")).not.toBeInTheDocument());
     expect(screen.queryByText(/^Importando foto/)).not.toBeInTheDocument();
     expect(waiting()).toEqual([]);
+    expect(screen.getByText("3 foto(s) copiada(s) para o armazenamento local.")).toBeInTheDocument();
     expect(screen.getByRole("button", { name: "Salvar rascunho" })).toBeEnabled();
   });
 
@@ -252,7 +253,9 @@ describe("long work on the inspections screen", () => {
       Object.assign(new File(["x"], name, { type: "image/jpeg" }), { arrayBuffer: async () => new ArrayBuffer(1) }),
     );
     fireEvent.change(screen.getByLabelText("Selecionar fotografias"), { target: { files } });
-    expect(await screen.findByRole("alert")).toHaveTextContent(/Imagem inválida\. As fotos confirmadas foram preservadas\.$/);
+    expect(await screen.findByRole("alert")).toHaveTextContent(
+      /^1 foto\(s\) adicionada\(s\)\. Imagem inválida\. As fotos confirmadas foram preservadas\.$/,
+    );
     // The refusal and the end of the import are drawn together: no waiting card outlives the message.
     expect(screen.queryByRole("progressbar")).not.toBeInTheDocument();
     expect(screen.queryAllByRole("listitem")).toEqual([]);

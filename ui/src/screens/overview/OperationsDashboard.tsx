@@ -8,6 +8,7 @@ import { formatMoney } from "../../lib/decimal";
 import { formatCivilDate } from "../../lib/dates";
 import { errorText } from "../../lib/errors";
 import { defaultReportRead, labelCatalog, labelOf } from "../../lib/labels";
+import { countOf } from "../../lib/text";
 import { reportsApi } from "../reports/api";
 import { localDateTime } from "../reports/reportsModel";
 import {
@@ -142,7 +143,7 @@ export function OperationsDashboard({ onReport, onProduction }: OperationsDashbo
           {grid("Valores e movimentos do período", periodFigures(answer))}
           {answer.money.approved_unknown > 0 || answer.money.undated_approved > 0 ? (
             <Notice>
-              Últimas aprovações: {answer.money.approved_unknown} registros filtrados sem valor conhecido;{" "}
+              Últimas aprovações: {countOf(answer.money.approved_unknown, "registro filtrado", "registros filtrados")} sem valor conhecido;{" "}
               {answer.money.undated_approved} sem data de aprovação registrada e fora do período.
             </Notice>
           ) : null}

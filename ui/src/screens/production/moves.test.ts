@@ -56,7 +56,7 @@ describe("summary lines", () => {
     [operation({ action: "task_block", target: null }), "Pintar porta · Bloquear tarefa"],
     [operation({ action: "task_unblock", target: null }), "Pintar porta · Liberar bloqueio"],
     [operation({ action: "task_edit", target: null }), "Pintar porta · Editar tarefa"],
-    [operation({ card: order, action: "status", scheme: "order_status", target: "delivered" }), "OS 000042 · Entregue"],
+    [operation({ card: order, action: "status", scheme: "order_status", target: "delivered" }), "OS 42 · Entregue"],
   ])("%#", (op, line) => {
     expect(summaryLine(op)).toBe(line);
   });

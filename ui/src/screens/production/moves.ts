@@ -5,7 +5,7 @@ import { TransportError } from "../../lib/invoke";
 import { newRequestId } from "../../lib/requests";
 import { localCandidates } from "../../lib/dates";
 import { labelOf } from "../../lib/labels";
-import { isTaskCard, orderNumber, targetLabel, type BoardCard, type Scheme } from "./boardModel";
+import { isTaskCard, targetLabel, type BoardCard, type Scheme } from "./boardModel";
 
 export type OperationAction = "status" | "task" | "task_stage" | "task_block" | "task_unblock" | "task_edit";
 
@@ -87,7 +87,7 @@ export function initialFields(card: BoardCard, record: OrderRecord): DialogField
 /** The dialog's first line: what is changed, then where it goes or what is done. */
 export function summaryLine(operation: Operation): string {
   const { card, action, target, record, scheme } = operation;
-  const subject = isTaskCard(card) ? card.description : `OS ${orderNumber(record.number)}`;
+  const subject = isTaskCard(card) ? card.description : `OS ${record.number}`;
   const what =
     target !== null
       ? targetLabel(card, scheme, target)

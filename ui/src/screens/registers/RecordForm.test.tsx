@@ -150,3 +150,28 @@ describe("RecordForm's historical year", () => {
     expect(onSave.mock.calls[0]![0]).toMatchObject({ initial: { year: 1900 } });
   });
 });
+
+/** The form alone, its callbacks doing nothing. */
+function renderAlone(dialog: RecordDialog, data: Workspace) {
+  render(<RecordForm dialog={dialog} workspace={data} canSave onClose={vi.fn()} onSave={vi.fn()} onArchive={vi.fn()} onViewInspections={vi.fn()} />);
+}
+
+describe("the customer form", () => {
+  it.each([1, 2])("counts %i active vehicle(s) when it refuses to archive, with (s)", (count) => {
+    const vehicles = Array.from({ length: count }, (_, index) => ({ ...vehicle, id: `vehicle-${index}`, archived_at: null }));
+    renderAlone(
+      { kind: "customer", initial: { id: owner.id, name: owner.name, document: "", phone: "", email: "", address: "", notes: "" }, archived: false },
+      { ...workspace, vehicles: [...vehicles, { ...vehicle, id: "old", archived_at: "2026-01-01T00:00:00.000Z" }] },
+    );
+    expect(
+      screen.getByText(`Este cliente possui ${count} veículo(s) ativo(s). Arquive os veículos antes de arquivar o cliente.`),
+    ).toBeInTheDocument();
+  });
+});
+
+describe("the vehicle form's owner picker", () => {
+  it("names the owner with the CPF as stored", () => {
+    renderAlone(vehicleDialog, { ...workspace, customers: [{ ...owner, document: "52998224725" }] });
+    expect(screen.getByRole("combobox", { name: /Cliente proprietário/ })).toHaveValue("Ana Souza · 52998224725");
+  });
+});

@@ -2,7 +2,6 @@
 // It closes itself through `onClose` after a successful save or archive change.
 import { useMemo, useState, type FormEvent } from "react";
 import { AppDialog, Button, ErrorBox, Field, SearchSelect, type SelectOption, DialogCancel } from "../../kit";
-import { formatDocumentNumber } from "../../lib/contact";
 import { errorText } from "../../lib/errors";
 import { hasUnsavedEdits } from "../../lib/unsavedEdits";
 import { useConfirmLeave } from "../../shell/leaveGuard";
@@ -17,7 +16,6 @@ import {
 import { VehicleCatalogFields } from "./VehicleCatalogFields";
 import { isActive, type Workspace } from "./workspace";
 import "./registers.css";
-import { countOf } from "../../lib/text";
 
 export type RecordDialog =
   | { kind: "customer"; initial: CustomerRecord; archived: boolean }
@@ -132,7 +130,7 @@ export function RecordForm({ dialog, workspace, canSave, onClose, onSave, onArch
         .filter((customer) => isActive(customer) || (customer.id === ownerCustomer && archived))
         .map((customer) => ({
           value: customer.id,
-          label: customer.document ? `${customer.name} · ${formatDocumentNumber(customer.document)}` : customer.name,
+          label: customer.document ? `${customer.name} · ${customer.document}` : customer.name,
         })),
     ],
     [workspace, ownerCustomer, archived],
@@ -231,7 +229,7 @@ export function RecordForm({ dialog, workspace, canSave, onClose, onSave, onArch
             )}
             {archiveBlocked ? (
               <p className="archive-confirm">
-                Este cliente possui {countOf(activeVehicleCount, "veículo ativo", "veículos ativos")}. Arquive os veículos antes de arquivar o cliente.
+                Este cliente possui {activeVehicleCount} veículo(s) ativo(s). Arquive os veículos antes de arquivar o cliente.
               </p>
             ) : null}
           </section>

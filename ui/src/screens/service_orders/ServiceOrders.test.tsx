@@ -255,14 +255,14 @@ describe("the order record", () => {
     expect(changes()).toEqual([]);
   });
 
-  it("lists materials and stock movements with plain three-decimal quantities and the inventory labels", async () => {
+  it("lists materials and stock movements with plain three-decimal quantities and Portuguese unit labels", async () => {
     const order = testOrder();
     const movement = { id: "m1", sku: "FLT-01", product_name: "Filtro", unit: "unit", kind: "in", quantity_milli: 1234500,
       notes: null, created_at: "2026-03-10T13:00:00.000Z", employee_name: "Rui Damasceno" };
-    start({ ...order, materials: [{ ...order.materials[0]!, quantity_milli: 1500 }], stock_movements: [movement] });
+    start({ ...order, materials: [{ ...order.materials[0]!, quantity_milli: 2500, unit: "meter" }], stock_movements: [movement] });
     await userEvent.setup().click(await screen.findByRole("button", { name: "Peças e materiais" }));
     const materials = screen.getByRole("table", { name: "Peças e materiais informados" });
-    expect(within(materials).getAllByRole("row")[1]).toHaveTextContent("1,500");
+    expect(within(materials).getAllByRole("row")[1]).toHaveTextContent("2,500 Metro");
     const row = within(screen.getByRole("table", { name: "Movimentações de estoque vinculadas" })).getAllByRole("row")[1]!;
     expect(row).toHaveTextContent("Entrada manual");
     expect(row).toHaveTextContent("1234,500 Unidade");
