@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Closing the desktop window right after a save, under the current X display (the CTest wraps it
 # in xvfb-run), on a workshop of 30,000 customers. A new customer's name is typed in its form,
-# which counts as unsaved while open, and saved with Return: the success notice shows at once,
-# the page reads the registers again, and the form closes once they are drawn. The window is
-# asked to close in between, as a person who saw the notice would: the close must go through,
+# which counts as unsaved while open, and saved with Return: the success notice shows, the form
+# closes and the page reads the registers again, which takes seconds. The window is asked to
+# close meanwhile, as a person who saw the notice would: the close must go through,
 # with no question about unsaved edits (the environment would answer it "cancel" and keep the
 # window). Several rounds, each a new copy on the same data folder.
 #   desktop_close_after_save.sh EXECUTABLE FAILURE_SCREENSHOT
@@ -16,14 +16,7 @@ sidebar_buttons=13
 rounds=6
 
 leave_setup_wizard
-# A workshop of some size: the page reads the registers again after the save, and the form
-# closes once they are on screen, as it does on a long-used workshop.
-python3 - "$work"/data/*/vezivud.sqlite3 <<'SEED' || fail "the customers could not be added"
-import sqlite3, sys
-with sqlite3.connect(sys.argv[1]) as db:
-    db.executemany("INSERT INTO customers (id, name, phone) VALUES (?, ?, ?)",
-                   ((f"00000000-0000-4000-8000-{i:012d}", f"Cliente antigo {i}", f"(11) 9{i:08d}") for i in range(30000)))
-SEED
+add_customers 30000
 
 for round in $(seq "$rounds"); do
   start_copy "round-$round"
@@ -39,7 +32,7 @@ for round in $(seq "$rounds"); do
   wait_for "velno-trace: command set_edit_guard" 10 $((reports + 1)) || fail "round $round: the open form was not reported"
   sleep 1  # as a person would, before saving
   # The close is asked for the moment the page has read the registers again after the save,
-  # while it draws them and before the form, which closes then, has been reported closed.
+  # while it draws them.
   reads="$(grep -cF "velno-timing: load_workspace" "$log")"
   python3 "$here/close_window.py" --when-logged "$log" "velno-timing: load_workspace" "$reads" --id "$main" &
   closer=$!

@@ -358,7 +358,7 @@ describe("registers", () => {
     await waitFor(() => expect(lastGuardReport()).toEqual({ dirty: false, busy: false }));
   });
 
-  it("reports a saved form as no longer unsaved while the registers are read again, before it closes", async () => {
+  it("closes a saved form at once and opens the next one while the registers are read again", async () => {
     let loads = 0;
     let finishReload: (loaded: ReturnType<typeof workspace>) => void = () => {};
     const { user } = start({
@@ -373,12 +373,17 @@ describe("registers", () => {
     await user.type(screen.getByLabelText(/Nome completo ou razão social/), "João da Silva");
     await waitFor(() => expect(lastGuardReport()).toEqual({ dirty: true, busy: false }));
     await user.click(screen.getByRole("button", { name: "Salvar cadastro" }));
-    await waitFor(() => expect(core!.callsOf("load_workspace")).toHaveLength(2));
-    await waitFor(() => expect(lastGuardReport()).toEqual({ dirty: false, busy: false }));
-    expect(screen.getByRole("dialog", { name: "Novo cliente" })).toBeVisible();
-    await act(async () => finishReload(workspace()));
+    // Answered: the form is gone and the close guard clear, though the registers are still coming.
     await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
-    expect(lastGuardReport()).toEqual({ dirty: false, busy: false });
+    expect(core!.callsOf("load_workspace")).toHaveLength(2);
+    await waitFor(() => expect(lastGuardReport()).toEqual({ dirty: false, busy: false }));
+    expect(screen.getByText("Cadastro salvo no banco local.")).toBeVisible();
+    // The next customer can be typed meanwhile, into its own form.
+    await user.click(screen.getByRole("button", { name: "Novo cliente" }));
+    const next = await screen.findByRole("dialog", { name: "Novo cliente" });
+    await user.type(within(next).getByLabelText(/Nome completo ou razão social/), "Kill q10-002");
+    await act(async () => finishReload(workspace({ customers: [customer(ids.joao, "João da Silva")] })));
+    expect(within(next).getByLabelText(/Nome completo ou razão social/)).toHaveValue("Kill q10-002");
   });
 
   it("asks the leave question before a form with typed text closes, and discards only on confirmation", async () => {

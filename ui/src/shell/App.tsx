@@ -70,9 +70,8 @@ export function App() {
     pendingClose.leave();
   }, [pendingClose, busy, navigation.discard]);
 
-  // The core's close guard knows what the page knows: an open record form counts as unsaved edits
-  // until its save is answered.
-  const reportedDirty = dirty || registers.recordUnsaved;
+  // The core's close guard knows what the page knows: an open record form counts as unsaved edits.
+  const reportedDirty = dirty || registers.recordDialog !== null;
   useEffect(() => {
     reportEditGuard(reportedDirty, busy).catch(() => navigation.setNotice(guardReportFailedNotice));
   }, [reportedDirty, busy, navigation.setNotice]);

@@ -45,9 +45,6 @@ interface RegistersOptions {
 export function useRegisters({ workspace, notify, onShowArchived }: RegistersOptions) {
   const [recordDialog, setRecordDialog] = useState<RecordDialog | null>(null);
   const [historySubject, setHistorySubject] = useState<HistorySubject | null>(null);
-  // The open form whose save the core has answered: it stays on screen until the registers have
-  // been read again (seconds on a large workshop), but what it holds is no longer unsaved.
-  const [savedDialog, setSavedDialog] = useState<RecordDialog | null>(null);
   const { reloadAfterChange } = workspace;
   const records = workspace.workspace;
 
@@ -69,11 +66,17 @@ export function useRegisters({ workspace, notify, onShowArchived }: RegistersOpt
     [onShowArchived],
   );
 
-  /** The notice for a confirmed change, replaced by `failedNotice` when the reload fails. */
+  /**
+   * The notice for a confirmed change, replaced by `failedNotice` when the reload fails. The
+   * reload runs behind the form, which closes as soon as the change is answered: on a large
+   * workshop the registers take seconds to arrive, and the next record can be opened meanwhile.
+   */
   const reloadWithNotice = useCallback(
-    async (done: string, failedNotice: string, failedError: string) => {
+    (done: string, failedNotice: string, failedError: string) => {
       notify(done);
-      if (!(await reloadAfterChange(failedError))) notify(failedNotice);
+      void reloadAfterChange(failedError).then((reloaded) => {
+        if (!reloaded) notify(failedNotice);
+      });
     },
     [notify, reloadAfterChange],
   );
@@ -82,14 +85,13 @@ export function useRegisters({ workspace, notify, onShowArchived }: RegistersOpt
     async (dialog: RecordDialog) => {
       if (dialog.kind === "customer") await workspaceApi.customer(dialog.initial);
       else await workspaceApi.vehicle(dialog.initial);
-      setSavedDialog(recordDialog);
-      await reloadWithNotice(
+      reloadWithNotice(
         "Cadastro salvo no banco local.",
         "Cadastro salvo. A consulta não pôde ser atualizada; recarregue os dados.",
         "Falha ao atualizar os dados após salvar.",
       );
     },
-    [recordDialog, reloadWithNotice],
+    [reloadWithNotice],
   );
 
   const archiveRecord = useCallback(
@@ -98,7 +100,7 @@ export function useRegisters({ workspace, notify, onShowArchived }: RegistersOpt
       const { id } = recordDialog.initial;
       if (recordDialog.kind === "customer") await workspaceApi.archiveCustomer(id, archived);
       else await workspaceApi.archiveVehicle(id, archived);
-      await reloadWithNotice(
+      reloadWithNotice(
         archived ? "Cadastro arquivado. Os dados foram preservados." : "Cadastro restaurado na lista de ativos.",
         "Alteração salva. Não foi possível atualizar a consulta. Recarregue os dados.",
         "Alteração salva. Não foi possível atualizar a consulta. Recarregue os dados.",
@@ -134,10 +136,7 @@ export function useRegisters({ workspace, notify, onShowArchived }: RegistersOpt
   const closeRecord = useCallback(() => setRecordDialog(null), []);
   const closeHistory = useCallback(() => setHistorySubject(null), []);
 
-  /** An open record form counts as unsaved edits until its save has been answered. */
-  const recordUnsaved = recordDialog !== null && recordDialog !== savedDialog;
-
-  return { recordDialog, recordUnsaved, historySubject, actions, saveRecord, archiveRecord, prepareOpening, closeRecord, closeHistory };
+  return { recordDialog, historySubject, actions, saveRecord, archiveRecord, prepareOpening, closeRecord, closeHistory };
 }
 
 export type RegistersState = ReturnType<typeof useRegisters>;
