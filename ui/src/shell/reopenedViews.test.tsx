@@ -5,59 +5,25 @@
 import { act, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { EstimateSummary } from "../screens/estimates/estimateModel";
-import type { Product, Workspace as InventoryWorkspace } from "../screens/inventory/inventoryModel";
 import { installFakeCore, personalization, workspace, type FakeCore } from "../testing/fakeCore";
+import { estimateSummary, stockProduct, stockWorkspace } from "../testing/listRows";
 import { App } from "./App";
 
-const estimate = (number: number): EstimateSummary => ({
-  id: `e${number}`,
-  estimate_id: `est${number}`,
-  number,
-  revision: 1,
-  status: "draft",
-  customer: "Maria Lima",
-  vehicle: "Fiat Uno",
-  plate: "ABC1D23",
-  issue_date: "2026-03-02",
-  valid_until: "2026-03-17",
-  total: 5000,
-});
+const estimate = (number: number) => estimateSummary({ id: `e${number}`, estimate_id: `est${number}`, number, total: 5000 });
+const stock = (name: string) => stockWorkspace({ products: [stockProduct({ id: `p-${name}`, name })] });
 
-const product = (name: string): Product => ({
-  id: `p-${name}`,
-  sku: "FLT-01",
-  name,
-  unit: "unit",
-  minimum_milli: 0,
-  product_type: "part",
-  category: "",
-  manufacturer_reference: "",
-  location: "",
-  acquisition_cost_cents: null,
-  suggested_price_cents: null,
-  version: 1,
-  archived_at: null,
-  balance_milli: 5000,
-  reserved_milli: 0,
-  available_milli: 5000,
-});
-
-const stock = (name: string): InventoryWorkspace => ({
-  products: [product(name)],
-  suppliers: [],
-  purchases: [],
-  movements: [],
-  movements_total: 0,
-  reservations: [],
-  reservations_total: 0,
-});
-
-// Each view, the list it reads on opening, its first answer and the core's next one, and what
+// Each view, the list it reads on opening, its first answer and the core's next one, and a text
 // each of them shows.
 const views = [
-  { view: "Orçamentos", command: "list_estimates", first: [estimate(1)], next: [estimate(2)], shows: ["#000001", "#000002"] },
-  { view: "Estoque e compras", command: "load_inventory", first: stock("Filtro de óleo"), next: stock("Pastilha de freio"), shows: ["Filtro de óleo", "Pastilha de freio"] },
+  { view: "Orçamentos", command: "list_estimates", first: [estimate(1)], next: [estimate(2)], kept: "#000001", fresh: "#000002" },
+  {
+    view: "Estoque e compras",
+    command: "load_inventory",
+    first: stock("Filtro de óleo"),
+    next: stock("Pastilha de freio"),
+    kept: "Filtro de óleo",
+    fresh: "Pastilha de freio",
+  },
 ];
 
 /** The page's frames, drawn only when the test says so. */
@@ -75,7 +41,7 @@ afterEach(() => {
 });
 
 describe("a view opened again", () => {
-  it.each(views)("$view shows its kept rows and asks afresh once they are drawn", async ({ view, command, first, next, shows }) => {
+  it.each(views)("$view shows its kept rows and asks afresh once they are drawn", async ({ view, command, first, next, kept, fresh }) => {
     let answerNext: () => void = () => undefined;
     core = installFakeCore({
       load_workspace: () => workspace(),
@@ -87,16 +53,15 @@ describe("a view opened again", () => {
     render(<App />);
     const sidebar = within(await screen.findByRole("navigation", { name: "Navegação principal" }));
     const entry = (name: string) => sidebar.getByRole("button", { name: new RegExp(`^${name}`) });
-    const [kept, fresh] = shows;
 
     await user.click(entry(view));
-    expect(await screen.findByText(kept!)).toBeVisible();
+    expect(await screen.findByText(kept)).toBeVisible();
     await user.click(entry("Clientes"));
-    await waitFor(() => expect(screen.queryByText(kept!)).toBeNull());
+    await waitFor(() => expect(screen.queryByText(kept)).toBeNull());
 
     const drawFrame = holdFrames();
     await user.click(entry(view));
-    expect(screen.getByText(kept!)).toBeVisible();
+    expect(screen.getByText(kept)).toBeVisible();
     // The view's own wait before reading (the inventory's), and then some, with no frame drawn.
     await act(() => new Promise((resolve) => setTimeout(resolve, 300)));
     expect(core.callsOf(command)).toHaveLength(1);
@@ -104,9 +69,9 @@ describe("a view opened again", () => {
     drawFrame();
     drawFrame();
     await waitFor(() => expect(core!.callsOf(command)).toHaveLength(2));
-    expect(screen.getByText(kept!)).toBeVisible();
+    expect(screen.getByText(kept)).toBeVisible();
     await act(async () => answerNext());
-    expect(await screen.findByText(fresh!)).toBeVisible();
-    expect(screen.queryByText(kept!)).toBeNull();
+    expect(await screen.findByText(fresh)).toBeVisible();
+    expect(screen.queryByText(kept)).toBeNull();
   });
 });
