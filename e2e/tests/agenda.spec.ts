@@ -106,7 +106,7 @@ test("a lift is registered and a vehicle booked on it for tomorrow; an overlap n
   // The same vehicle on the same lift at the same time: refused until the overlap has a reason.
   const second = await book("Troca de óleo");
   await second.getByRole("button", { name: "Confirmar atendimento" }).click();
-  await expect(second.getByRole("alert").filter({ hasText: "Conflito com 1 atendimento de" })).toContainText(
+  await expect(second.getByRole("alert").filter({ hasText: "Conflito com 1 atendimento(s) de" })).toContainText(
     "Recursos: #1: Elevador 1.",
   );
   await shot(page, "agenda-form-conflict");

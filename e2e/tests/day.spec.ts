@@ -170,7 +170,7 @@ test("a workshop's day runs on screen from the first start to its backup restore
   await page.getByLabel("Selecionar fotografias").setInputFiles([
     { name: "capo.jpg", mimeType: "image/jpeg", buffer: await photograph(page) },
   ]);
-  await expect(page.getByText("1 foto copiada para o armazenamento local.")).toBeVisible();
+  await expect(page.getByText("1 foto(s) copiada(s) para o armazenamento local.")).toBeVisible();
   await page.getByLabel("Avaria da foto 1").selectOption({ label: "Avaria 1 · Capô" });
   await page.getByRole("button", { name: "Salvar rascunho" }).click();
   await expect(page.getByText("Rascunho salvo no banco local.")).toBeVisible();

@@ -170,9 +170,9 @@ test.describe("the set-up wizard", () => {
         // Opened at the top, whatever the step before was scrolled to.
         expect(await page.evaluate(() => window.scrollY)).toBe(0);
         await expect(heading(page)).toBeInViewport({ ratio: 1 });
-        // The side list numbers the step as the footer counts it.
+        // The side list numbers all six steps from 1, the welcome included; the footer counts the five after it.
         await expect(footerCount).toHaveText(`Etapa ${index + 1} de 5 · Salvo a cada etapa`);
-        await expect(steps.locator('[aria-current="step"]')).toHaveText(`${index + 1}${name}`);
+        await expect(steps.locator('[aria-current="step"]')).toHaveText(`${index + 2}${name}`);
         await shot(page, `wizard-${index + 1}`, size.name);
         if (name === "Sua identidade") await page.getByLabel("Nome da oficina").fill("Oficina Pequena");
         if (name === "Seu perfil") await page.getByRole("button", { name: /Centro automotivo/ }).click();

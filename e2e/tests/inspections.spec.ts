@@ -153,7 +153,7 @@ test("a vehicle is received: draft, damage, photographs, completion and its PDF"
   await shots(page, "photos-importing");
   await expect(page.getByRole("status").filter({ hasText: "Importando foto 2 de 2…" })).toBeVisible();
   await expect(page.locator(".photo-pending")).toHaveText(["Copiando para o armazenamento local…capo.png"]);
-  await expect(page.getByText("2 fotos copiadas para o armazenamento local.")).toBeVisible();
+  await expect(page.getByText("2 foto(s) copiada(s) para o armazenamento local.")).toBeVisible();
   await expect(page.getByRole("img", { name: "Miniatura da vistoria" })).toHaveCount(2);
   await page.getByLabel("Avaria da foto 2").selectOption({ label: "Avaria 1 · Capô" });
   await page.getByLabel("Legenda da foto 2").fill("Detalhe do capô");
@@ -167,7 +167,7 @@ test("a vehicle is received: draft, damage, photographs, completion and its PDF"
   await shots(page, "photos");
 
   await tab(page, "Avarias").click();
-  await expect(page.getByText("1 fotografia vinculada")).toBeVisible();
+  await expect(page.getByText("1 fotografia(s) vinculada(s)")).toBeVisible();
 
   await tab(page, "Histórico").click();
   await expect(page.getByText("Fotografia adicionada")).toHaveCount(2);

@@ -135,7 +135,7 @@ test("orders and tasks move on the board by mouse, keyboard and menu, with block
   await shot(page, "production-orders");
 
   await dragWithMouse(page, orderCard(page, 2), column(page, "Em execução"));
-  await expect(dialog(page).getByText("OS 000002 · Em execução")).toBeVisible();
+  await expect(dialog(page).getByText("OS 2 · Em execução")).toBeVisible();
   await shot(page, "production-dialog");
   await confirm(page, "Carro liberado para a oficina");
   await expect(column(page, "Em execução").getByRole("article", { name: "OS 000002" })).toBeVisible();

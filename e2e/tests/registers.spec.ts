@@ -73,8 +73,8 @@ async function pickFrom(page: Page, field: Locator, option: string) {
 
 const owner = "Marta Quintela";
 const secondOwner = "Rui Damasceno";
-// The CPF typed below, as the lists show it (stored as its 11 digits).
-const document = "529.982.247-25";
+// The CPF typed below as the lists show it: stored, and shown, as its 11 digits.
+const document = "52998224725";
 const plate = (letters: string) => `${letters}6A69`;
 
 test("a customer with an invalid document is not saved; corrected, it is", async ({ page }) => {
@@ -185,7 +185,7 @@ test("a customer with an active vehicle is archived only after the vehicle", asy
   await page.getByRole("button", { name: `Abrir cadastro de ${secondOwner}` }).click();
   dialog = page.getByRole("dialog", { name: "Consultar e editar cliente" });
   await expect(dialog).toContainText("Veículos vinculados · 1");
-  await expect(dialog).toContainText("Este cliente possui 1 veículo ativo. Arquive os veículos antes de arquivar o cliente.");
+  await expect(dialog).toContainText("Este cliente possui 1 veículo(s) ativo(s). Arquive os veículos antes de arquivar o cliente.");
   await expect(dialog.getByRole("button", { name: "Arquivar cadastro" })).toBeDisabled();
   await shot(page, "customer-dialog-active-vehicles");
   await dialog.getByRole("button", { name: "Cancelar" }).click();

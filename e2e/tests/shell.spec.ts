@@ -165,7 +165,7 @@ test("the search box filters customers and vehicles", async ({ page }) => {
   await sidebarEntry(page, "Visão geral").click();
   await search.fill("souza");
   await expect(page.getByRole("heading", { name: "Resultados da busca" })).toBeVisible();
-  await expect(page.getByText("1 cliente e 1 veículo")).toBeVisible();
+  await expect(page.getByText("1 cliente(s) e 1 veículo(s)")).toBeVisible();
 });
 
 test("an unsaved edit makes navigation ask before leaving", async ({ page }) => {

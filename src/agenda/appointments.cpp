@@ -88,9 +88,8 @@ std::expected<std::string, std::string> decide_overlap(const nlohmann::json& con
     list += text;
   }
   if (list.empty()) list = "nenhum recurso físico coincidente";
-  const char* noun = conflicts.size() == 1 ? " atendimento" : " atendimentos";
-  return std::unexpected("Conflito com " + std::to_string(conflicts.size()) + noun +
-                         " de veículo/responsável/recurso. Recursos: " + list +
+  return std::unexpected("Conflito com " + std::to_string(conflicts.size()) +
+                         " atendimento(s) de veículo/responsável/recurso. Recursos: " + list +
                          ". Confirme a sobreposição e informe o motivo.");
 }
 

@@ -31,18 +31,37 @@ PageCalls::PageCalls(DispatchCall dispatch, StartReads reads)
     : dispatch_(std::move(dispatch)), reads_(std::move(reads)) {}
 
 void PageCalls::start() {
-  thread_.post([this] {
-    auto ahead = reads_.workspace_ahead();
+  started_ = true;
+  auto held = std::exchange(held_, {});
+  if (held.empty()) {
+    thread_.post([this] {
+      auto ahead = reads_.workspace_ahead();
+      std::lock_guard lock(ahead_mutex_);
+      ahead_ = std::move(ahead);
+      start_read_ = true;
+    });
+  } else {
+    // The page has been asking since it loaded: its own calls read the workspace, in its order.
     std::lock_guard lock(ahead_mutex_);
-    ahead_ = std::move(ahead);
     start_read_ = true;
-  });
+  }
+  for (auto& waiting : held) {
+    run(waiting.local, std::move(waiting.name), std::move(waiting.arguments), std::move(waiting.reply));
+  }
   for (std::size_t step = 0; step < reads_.warm_dashboard.size(); ++step) {
     thread_.post_when_idle([this, step] { reads_.warm_dashboard[step](); });
   }
 }
 
 void PageCalls::call(bool local, std::string name, std::string arguments, bridge::Reply reply) {
+  if (!started_) {
+    held_.push_back({local, std::move(name), std::move(arguments), std::move(reply)});
+    return;
+  }
+  run(local, std::move(name), std::move(arguments), std::move(reply));
+}
+
+void PageCalls::run(bool local, std::string name, std::string arguments, bridge::Reply reply) {
   if (name == kEditGuardCall) {
     dispatch_(local, name, std::move(arguments), std::move(reply));
     return;

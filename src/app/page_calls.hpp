@@ -9,6 +9,9 @@
 //   reads were sent before it, and the window is the database's only writer (a second copy
 //   hands over; a restore is applied only before start), so nothing queued can change it.
 //   Still being read, it runs on the command thread next, before the reads waiting.
+// Calls that arrive before start-up has ended wait, unanswered, until it has: a start-up question
+// (a prepared restore that cannot be applied) lets the page load and ask meanwhile, and no call
+// may reach the dispatcher before the managed states exist.
 #pragma once
 
 #include <functional>
@@ -40,21 +43,33 @@ class PageCalls {
  public:
   PageCalls(DispatchCall dispatch, StartReads reads);
 
-  // Reads the page's first call ahead on the command thread, then, step by step whenever no call
-  // waits, the dashboard's kept sums. Window's thread, after the core's start-up.
+  // Runs the calls held since the page loaded, in their order, and reads the page's first call
+  // ahead on the command thread when the page has not sent it yet; then, step by step whenever no
+  // call waits, the dashboard's kept sums. Window's thread, once the core's start-up has ended.
   void start();
 
   // One call of the page, received on the window's thread; `reply` is called exactly once, on
-  // the command thread, a pool thread or (see above) at once on this one.
+  // the command thread, a pool thread or (see above) on this one, after start().
   void call(bool local, std::string name, std::string arguments, bridge::Reply reply);
 
  private:
+  struct HeldCall {
+    bool local;
+    std::string name;
+    std::string arguments;
+    bridge::Reply reply;
+  };
+
+  void run(bool local, std::string name, std::string arguments, bridge::Reply reply);
+
   DispatchCall dispatch_;
   StartReads reads_;
   std::mutex ahead_mutex_;               // guards the two below
   std::optional<WorkspaceAhead> ahead_;  // from the command thread's first work to the first call
   bool start_read_ = false;              // the command thread has tried to read it
-  bool first_call_seen_ = false;         // window's thread only, like the one below
+  bool started_ = false;                 // window's thread only, like the three below
+  std::vector<HeldCall> held_;           // calls received before start()
+  bool first_call_seen_ = false;
   bool may_have_written_ = false;        // a call that may write was queued
   bridge::CommandThread thread_;         // last: stopped first, while the members above exist
 };

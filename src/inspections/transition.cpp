@@ -1,7 +1,7 @@
 // Completing and cancelling an inspection (see transition.hpp).
 //
-// The registers are read as the single vehicle, its customer and the workshop, inside the
-// write transaction, instead of the whole workspace: a completion would otherwise write every
+// The registers are read as the single vehicle, its customer and the workshop, in one read
+// transaction, instead of the whole workspace: a completion would otherwise write every
 // customer and vehicle of the workshop as JSON to find two of them. The tests compare the
 // frozen snapshot with the one the workspace gives.
 #include "inspections/transition.hpp"
@@ -54,12 +54,13 @@ struct Registers {
   registers::Workshop workshop;
 };
 
-// Read inside the transition's write transaction, so the three agree with each other.
 std::expected<Registers, db::DbError> read_registers(sqlite3* db, std::string_view vehicle_id) {
+  auto transaction = TRY(db::Transaction::begin(db, db::Transaction::Kind::deferred));
   Registers found;
   found.vehicle = TRY(registers::read_vehicle(db, vehicle_id));
   if (found.vehicle) found.customer = TRY(registers::read_customer(db, found.vehicle->at("customer_id").get<std::string>()));
   found.workshop = TRY(registers::read_workshop(db));
+  TRY(transaction.commit());
   return found;
 }
 
@@ -94,10 +95,10 @@ std::expected<void, std::string> check_photos_readable(db::DatabaseGuard& db, co
   return {};
 }
 
-// Chooses the name (the employee's current one on completion), appends the history row and
-// closes the inspection; runs inside the caller's transaction.
 std::expected<void, std::string> write_transition(sqlite3* db, const Transition& input,
                                                   const InspectionDetail& inspection, std::optional<Json> snapshot) {
+  auto transaction = TRY(db::Transaction::begin(db));
+  TRY(check_editable_inspection(db, input.id, input.expected_version));
   std::string name;
   std::optional<std::string> snapshot_text;
   if (snapshot) {
@@ -114,30 +115,24 @@ std::expected<void, std::string> write_transition(sqlite3* db, const Transition&
                   "completed_at=CASE WHEN ?2='completed' THEN strftime('%Y-%m-%dT%H:%M:%fZ','now') END,"
                   "updated_at=strftime('%Y-%m-%dT%H:%M:%fZ','now') WHERE id=?1",
                   {input.id, input.status, snapshot_text, name}));
+  TRY(transaction.commit());
   return {};
 }
 
 }  // namespace
 
-// The edit guard runs first, inside the write transaction: an unknown, closed or changed
-// inspection is refused as such before its draft values are looked at.
 std::expected<bridge::RawJson, std::string> transition_inspection(const Transition& input, db::DatabaseGuard& db) {
   TRY(check_transition_input(input));
-  {
-    auto transaction = TRY(db::Transaction::begin(db.connection()));
-    TRY(check_editable_inspection(db.connection(), input.id, input.expected_version));
-    const auto inspection = TRY(load_inspection(db.connection(), input.id));
-    std::optional<Json> snapshot;
-    if (input.status == kCompleted) {
-      if (!inspection.mileage || !inspection.employee_id || inspection.fuel == kFuelNotInformed) {
-        return std::unexpected(kCompletionFieldsMissing);
-      }
-      snapshot = TRY(identity_snapshot(db.connection(), inspection));
-      TRY(check_photos_readable(db, inspection));
+  const auto inspection = TRY(load_inspection(db.connection(), input.id));
+  std::optional<Json> snapshot;
+  if (input.status == kCompleted) {
+    if (!inspection.mileage || !inspection.employee_id || inspection.fuel == kFuelNotInformed) {
+      return std::unexpected(kCompletionFieldsMissing);
     }
-    TRY(write_transition(db.connection(), input, inspection, std::move(snapshot)));
-    TRY(transaction.commit());
+    snapshot = TRY(identity_snapshot(db.connection(), inspection));
+    TRY(check_photos_readable(db, inspection));
   }
+  TRY(write_transition(db.connection(), input, inspection, std::move(snapshot)));
   return inspection_answer(db.connection(), input.id);
 }
 

@@ -11,11 +11,11 @@
 
 namespace velno::inspections {
 
-// Checks the input; then, in one "BEGIN IMMEDIATE" transaction, guards the inspection (unknown,
-// closed, changed in another window), loads it and, for a completion, checks its draft values,
-// reads the registers and proves every active photo and thumbnail readable (the database file's
-// folder holds the photos), appends the "completed" or "cancelled" row and updates the
-// inspection. Answers the InspectionDetail read after the commit. Any refusal writes nothing.
+// Checks the input, loads the inspection and, for a completion, reads the registers and proves
+// every active photo and thumbnail readable, all before "BEGIN IMMEDIATE" (the database file's
+// folder holds the photos); then guards the version, appends the "completed" or "cancelled" row
+// and updates the inspection in one transaction. Answers the InspectionDetail read after the
+// commit. A refusal before the transaction writes nothing; one inside it rolls everything back.
 std::expected<bridge::RawJson, std::string> transition_inspection(const Transition& input, db::DatabaseGuard& db);
 
 }  // namespace velno::inspections

@@ -6,7 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+
+#include "common/system_error_text.hpp"
 
 namespace velno::platform {
 
@@ -42,14 +43,14 @@ std::expected<void, std::string> create_private_folder(const fs::path& folder) {
   fs::path ancestor;
   for (const auto& part : folder.parent_path()) {
     ancestor /= part;
-    if (::mkdir(ancestor.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(std::strerror(errno));
+    if (::mkdir(ancestor.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(system_error_text(errno));
   }
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(std::strerror(errno));
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(system_error_text(errno));
   struct stat info {};
-  if (::stat(folder.c_str(), &info) != 0) return std::unexpected(std::strerror(errno));
-  if (!S_ISDIR(info.st_mode)) return std::unexpected(std::strerror(ENOTDIR));
+  if (::stat(folder.c_str(), &info) != 0) return std::unexpected(system_error_text(errno));
+  if (!S_ISDIR(info.st_mode)) return std::unexpected(system_error_text(ENOTDIR));
   if ((info.st_mode & 0777) != 0700 && ::chmod(folder.c_str(), 0700) != 0) {
-    return std::unexpected(std::strerror(errno));
+    return std::unexpected(system_error_text(errno));
   }
   return {};
 }

@@ -19,6 +19,8 @@ struct MessageDialog {
   // has an affirmative and a cancelling button.
   std::optional<std::string> affirmative_label;
   std::optional<std::string> cancel_label;
+  // Shown over the main window and modal to it: a question the page stops and waits on.
+  bool over_main_window = false;
 };
 
 // A save dialog with one named filter and a proposed file name; no title and no starting
@@ -41,9 +43,9 @@ class NativeDialogs {
  public:
   virtual ~NativeDialogs() = default;
 
-  // Shows a message without an owner window and returns at once; `on_answer` receives true
-  // when the user chose the affirmative (or the only OK) button, false for any other way of
-  // closing it. The answer may arrive on any thread.
+  // Shows a message, without an owner window unless it is `over_main_window`, and returns at
+  // once; `on_answer` receives true when the user chose the affirmative (or the only OK)
+  // button, false for any other way of closing it. The answer may arrive on any thread.
   virtual void show_message(MessageDialog dialog, std::function<void(bool confirmed)> on_answer) = 0;
 
   // Blocking: the chosen file, or nothing when cancelled. A place that has no local path (a

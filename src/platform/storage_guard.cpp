@@ -11,8 +11,9 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <vector>
+
+#include "common/system_error_text.hpp"
 
 namespace velno::platform {
 
@@ -100,7 +101,7 @@ std::expected<void, std::string> reject_remote_storage(FilesystemKind kind) {
 
 std::expected<StorageIdentity, std::string> check_storage_identity(const fs::path& folder) {
   const FileDescriptor handle{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (handle.fd < 0) return std::unexpected("Não foi possível conferir o armazenamento: " + std::string(std::strerror(errno)));
+  if (handle.fd < 0) return std::unexpected("Não foi possível conferir o armazenamento: " + system_error_text(errno));
 
   constexpr std::size_t kBufferSize = 65536;
   std::vector<char> buffer(kBufferSize);
@@ -116,7 +117,7 @@ std::expected<StorageIdentity, std::string> check_storage_identity(const fs::pat
 
   struct statfs filesystem {};
   if (::fstatfs(handle.fd, &filesystem) != 0) {
-    return std::unexpected("Não foi possível conferir o armazenamento: " + std::string(std::strerror(errno)));
+    return std::unexpected("Não foi possível conferir o armazenamento: " + system_error_text(errno));
   }
   return StorageIdentity{std::string(name), classify_filesystem(static_cast<unsigned long>(filesystem.f_type))};
 }

@@ -84,17 +84,17 @@ std::expected<bridge::RawJson, std::string> create_service_order(const CreateOrd
   }
   if (revision) {
     if (revision->status != "approved") return std::unexpected(kRevisionNotApproved);
-    // The links are checked before the earlier order is answered: a request naming another
-    // customer or vehicle must not be handed someone else's order.
-    if (revision->customer_id != input.customer_id || revision->vehicle_id != input.vehicle_id ||
-        revision->inspection_id != input.inspection_id) {
-      return std::unexpected(kLinksDiffer);
-    }
+    // A revision opens one order: asking again answers that order, whatever the new request's
+    // key, notes or links.
     auto existing = TRY(Statement::prepare(db, "SELECT id FROM service_orders WHERE source_revision_id=?1", {revision->id}));
     if (TRY(existing.step())) {
       std::string id = existing.text(0);
       TRY(transaction.commit());
       return order_answer(db, std::move(id));
+    }
+    if (revision->customer_id != input.customer_id || revision->vehicle_id != input.vehicle_id ||
+        revision->inspection_id != input.inspection_id) {
+      return std::unexpected(kLinksDiffer);
     }
   }
 

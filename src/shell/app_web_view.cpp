@@ -2,6 +2,7 @@
 #include "shell/app_web_view.hpp"
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "context/app_origin.hpp"
@@ -10,14 +11,16 @@
 #include "platform/environment.hpp"
 #include "shell/bridge_script.hpp"
 #include "shell/command_calls.hpp"
+#include "shell/main_thread.hpp"
 #include "shell/scheme_response.hpp"
 #include "shell/stall_probe.hpp"
 
 namespace velno::shell {
 
 AppWebView::AppWebView(app::CoreApplication& core, std::string bridge_key, bool trace,
-                       const platform::EnvironmentLookup& test_overrides)
+                       const platform::EnvironmentLookup& test_overrides, platform::NativeDialogs& dialogs)
     : core_(core),
+      dialogs_(dialogs),
       calls_(core, bridge_key, trace),
       trace_(trace),
       test_page_(context::test_page_key(test_overrides("VELNO_QA_PAGE"))) {
@@ -75,6 +78,7 @@ AppWebView::AppWebView(app::CoreApplication& core, std::string bridge_key, bool 
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&AppWebView::on_decide_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(&AppWebView::on_create), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(&AppWebView::on_load_changed), this);
+  g_signal_connect(view_, "script-dialog", G_CALLBACK(&AppWebView::on_script_dialog), this);
 }
 
 void AppWebView::load_page() {
@@ -135,6 +139,33 @@ void AppWebView::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpo
   if (self->trace_ && event == WEBKIT_LOAD_FINISHED) {
     std::fprintf(stderr, "velno-trace: page loaded %s\n", webkit_web_view_get_uri(view));
   }
+}
+
+gboolean AppWebView::on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self_pointer) {
+  // Only confirmation boxes are the page's own questions; anything else keeps WebKit's box.
+  if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_CONFIRM) return FALSE;
+  auto* self = static_cast<AppWebView*>(self_pointer);
+  const char* message = webkit_script_dialog_get_message(dialog);
+  if (self->trace_) std::fprintf(stderr, "velno-trace: page question: %s\n", message);
+  // WebKit's own box is titled with the page's address: this one carries the application's
+  // name, like every other box of the window, and WebKit's two answers.
+  platform::MessageDialog question;
+  question.title = self->core_.context().config.product_name;
+  question.message = message;
+  question.affirmative_label = "OK";
+  question.cancel_label = "Cancelar";
+  question.over_main_window = true;
+  // The page waits until the box is closed, which may be long after this handler returns.
+  webkit_script_dialog_ref(dialog);
+  self->dialogs_.show_message(std::move(question), [dialog, trace = self->trace_](bool confirmed) {
+    run_on_main([dialog, trace, confirmed] {
+      if (trace) std::fprintf(stderr, "velno-trace: page question answered: %s\n", confirmed ? "OK" : "Cancelar");
+      webkit_script_dialog_confirm_set_confirmed(dialog, confirmed);
+      webkit_script_dialog_close(dialog);
+      webkit_script_dialog_unref(dialog);
+    });
+  });
+  return TRUE;
 }
 
 }  // namespace velno::shell

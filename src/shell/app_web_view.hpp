@@ -1,7 +1,7 @@
 // The web view of the window `main`: serves the embedded page under the application's own
 // scheme with its policy, carries the page's command calls to the core over the same scheme,
-// and stays on the application's page (no navigation away, no new windows, no developer tools
-// in release).
+// asks the page's confirmation questions in the application's own box, and stays on the
+// application's page (no navigation away, no new windows, no developer tools in release).
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -11,6 +11,7 @@
 
 #include "app/core_application.hpp"
 #include "platform/environment.hpp"
+#include "platform/native_dialogs.hpp"
 #include "shell/command_calls.hpp"
 
 namespace velno::shell {
@@ -20,8 +21,9 @@ class AppWebView {
   // `core` must outlive the web view. `trace` writes one line per loaded page, served file,
   // call and answer to standard error, and the page's console to the program's output (test
   // runs only).
+  // The page's confirmation boxes are shown through `dialogs`, which must outlive the web view.
   AppWebView(app::CoreApplication& core, std::string bridge_key, bool trace,
-             const platform::EnvironmentLookup& test_overrides);
+             const platform::EnvironmentLookup& test_overrides, platform::NativeDialogs& dialogs);
   AppWebView(const AppWebView&) = delete;
   AppWebView& operator=(const AppWebView&) = delete;
 
@@ -40,8 +42,10 @@ class AppWebView {
                                    WebKitPolicyDecisionType type, gpointer self);
   static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self);
 
   app::CoreApplication& core_;
+  platform::NativeDialogs& dialogs_;
   CommandCalls calls_;
   bool trace_;
   std::string page_policy_;

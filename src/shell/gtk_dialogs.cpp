@@ -64,10 +64,13 @@ std::string starting_folder() {
 }  // namespace
 
 void GtkDialogs::show_message(platform::MessageDialog dialog, std::function<void(bool confirmed)> on_answer) {
-  run_on_main([dialog = std::move(dialog), on_answer = std::move(on_answer)] {
+  run_on_main([this, dialog = std::move(dialog), on_answer = std::move(on_answer)] {
     const bool two_buttons = dialog.affirmative_label && dialog.cancel_label;
-    // No owner window: the page stays usable while the question shows.
-    GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_DESTROY_WITH_PARENT, message_type(dialog.kind),
+    // No owner window: the page stays usable while the question shows. A question the page
+    // waits on stays over the window instead, which cannot be used meanwhile anyway.
+    GtkWindow* owner = dialog.over_main_window ? owner_() : nullptr;
+    const auto flags = static_cast<GtkDialogFlags>(GTK_DIALOG_DESTROY_WITH_PARENT | (owner ? GTK_DIALOG_MODAL : 0));
+    GtkWidget* box = gtk_message_dialog_new(owner, flags, message_type(dialog.kind),
                                             two_buttons ? GTK_BUTTONS_NONE : GTK_BUTTONS_OK, "%s",
                                             dialog.message.c_str());
     gtk_window_set_title(GTK_WINDOW(box), dialog.title.c_str());

@@ -11,8 +11,8 @@ namespace velno::shell {
 
 class GtkDialogs final : public platform::NativeDialogs {
  public:
-  // `owner` answers the window the file dialogs belong to (none before it exists); it is asked
-  // on the main thread only.
+  // `owner` answers the window the file dialogs and the messages shown over it belong to (none
+  // before it exists); it is asked on the main thread only.
   explicit GtkDialogs(std::function<GtkWindow*()> owner) : owner_(std::move(owner)) {}
 
   void show_message(platform::MessageDialog dialog, std::function<void(bool confirmed)> on_answer) override;

@@ -119,7 +119,7 @@ void GtkShell::on_ready() {
   minimum.min_width = config.min_width;
   minimum.min_height = config.min_height;
   gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &minimum, GDK_HINT_MIN_SIZE);
-  web_view_ = std::make_unique<AppWebView>(*core_, bridge_key_, trace_, test_overrides_);
+  web_view_ = std::make_unique<AppWebView>(*core_, bridge_key_, trace_, test_overrides_, *dialogs_);
   gtk_container_add(GTK_CONTAINER(window_), web_view_->widget());
   g_signal_connect(window_, "delete-event", G_CALLBACK(&GtkShell::handle_close_request), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {

@@ -226,7 +226,7 @@ TEST_F(AgendaResources, DoubleBookingNeedsAReason) {
   auto second = booking(10, "09:00", "11:00", {unit});
   second["vehicle_id"] = add_vehicle(customer_, "XYZ9W87");
   EXPECT_EQ(refusal("change_agenda", envelope("save", second)),
-            "Conflito com 1 atendimento de veículo/responsável/recurso. Recursos: #1: Box 1. Confirme a sobreposição "
+            "Conflito com 1 atendimento(s) de veículo/responsável/recurso. Recursos: #1: Box 1. Confirme a sobreposição "
             "e informe o motivo.");
   // Back to back on the same unit is no overlap.
   auto after = booking(10, "10:00", "11:00", {unit});

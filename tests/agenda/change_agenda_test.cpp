@@ -203,7 +203,7 @@ TEST_F(ChangeAgenda, OverlapsNeedAConfirmedReason) {
   clash["vehicle_id"] = car;
   clash["employee_id"] = responsible;
   const std::string sentence =
-      "Conflito com 1 atendimento de veículo/responsável/recurso. Recursos: nenhum recurso físico coincidente. "
+      "Conflito com 1 atendimento(s) de veículo/responsável/recurso. Recursos: nenhum recurso físico coincidente. "
       "Confirme a sobreposição e informe o motivo.";
   EXPECT_EQ(refuse_save(clash), sentence);
   clash["allow_overlap"] = true;
@@ -237,7 +237,7 @@ TEST_F(ChangeAgenda, ConflictSentenceListsFiveOfSevenSharedUnits) {
   auto all = appointment(10, "09:00", "10:00");
   all["resource_ids"] = units;
   EXPECT_EQ(refuse_save(all),
-            "Conflito com 7 atendimentos de veículo/responsável/recurso. Recursos: #1: Box 1; #2: Box 2; #3: Box 3; "
+            "Conflito com 7 atendimento(s) de veículo/responsável/recurso. Recursos: #1: Box 1; #2: Box 2; #3: Box 3; "
             "#4: Box 4; #5: Box 5. Confirme a sobreposição e informe o motivo.");
   all["allow_overlap"] = true;
   all["overlap_reason"] = "Mutirão";

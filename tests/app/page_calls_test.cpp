@@ -116,6 +116,7 @@ constexpr auto kCustomer = R"({"input":{"name":"Maria Souza","document":"","phon
 
 TEST_F(PageCallsTest, BodiesRunOffTheWindowsThreadInThePagesOrderAndALongOneHoldsNothingUp) {
   auto calls = page_calls(start_reads());
+  calls->start();
   auto first = send(*calls, "list_employees");
   auto long_read = send(*calls, "list_service_orders");
   auto after = send(*calls, "list_estimates");
@@ -149,8 +150,9 @@ TEST_F(PageCallsTest, BodiesRunOffTheWindowsThreadInThePagesOrderAndALongOneHold
 
 TEST_F(PageCallsTest, TheWorkspaceReadAheadIsAnsweredAtOnceBehindALongRead) {
   auto calls = page_calls(start_reads());
+  calls->start();
   ASSERT_TRUE(send(*calls, "save_customer", kCustomer).get().starts_with("ok:"));
-  const auto fresh = send(*calls, "load_workspace", "{}").get();  // nothing was read ahead: it runs
+  const auto fresh = send(*calls, "load_workspace", "{}").get();  // read after the write: it runs
   calls = page_calls(start_reads());
   calls->start();
   auto long_read = send(*calls, "list_service_orders");
@@ -237,6 +239,38 @@ TEST_F(PageCallsTest, AWriteSentBeforeTheFirstWorkspaceCallIsSeenByIt) {
   const auto workspace = send(*calls, "load_workspace", "{}").get();
   EXPECT_TRUE(written.get().starts_with("ok:"));
   EXPECT_NE(workspace.find("Maria Souza"), std::string::npos) << workspace.substr(0, 300);
+}
+
+// A start-up question (a prepared restore that cannot be applied) keeps the states unregistered
+// while the page loads and asks; once start-up ends, its calls run in its order and are answered
+// as at any start, the close guard's report included.
+TEST_F(PageCallsTest, CallsSentBeforeStartUpEndsWaitForItAndThenRunInOrder) {
+  auto states = std::make_shared<bridge::StateRegistry>();
+  bridge::Dispatcher dispatcher{states, [this](bridge::CommandRegistry& registry) { lay_recording_arms(registry); }, 1};
+  app::PageCalls calls(
+      [&dispatcher](bool, std::string_view name, std::string arguments, bridge::Reply reply) {
+        dispatcher.dispatch({}, name, bridge::CallArguments{std::move(arguments)}, std::move(reply));
+      },
+      {[] { return std::optional<app::WorkspaceAhead>(); }, [](const app::WorkspaceAhead&) { return false; }, {}});
+  auto employees = send(calls, "list_employees");
+  auto guard = send(calls, "set_edit_guard", kGuard);
+  auto workspace = send(calls, "load_workspace", "{}");
+  auto estimates = send(calls, "list_estimates");
+  EXPECT_FALSE(answered(employees) || answered(guard) || answered(workspace) || answered(estimates));
+
+  auto opened = db::open_database(folder_.path() / "held.sqlite3");
+  ASSERT_TRUE(opened) << opened.error();
+  app::manage_states(*states, std::move(*opened));
+  calls.start();
+  EXPECT_EQ(guard.get(), "ok:null");
+  EXPECT_TRUE(states->find<bridge::ExitGuard>()->lock()->flags().dirty);
+  EXPECT_EQ(employees.get(), "ok:[]");
+  EXPECT_TRUE(workspace.get().starts_with("ok:{"));
+  EXPECT_EQ(estimates.get(), "ok:[]");
+  const auto ran = runs();
+  ASSERT_EQ(ran.size(), 2u);
+  EXPECT_EQ(ran[0].name, "list_employees");
+  EXPECT_EQ(ran[1].name, "list_estimates");
 }
 
 }  // namespace

@@ -2,9 +2,13 @@
 """Asks an X window to close, as a window manager's close button does (a WM_DELETE_WINDOW
 client message): `close_window.py TITLE` the first window titled TITLE, `close_window.py --id ID`
 the window ID (decimal, as xdotool prints it), useful when a dialog bears the same title.
-Exits 1 when no window titled TITLE exists."""
+With `--when-logged FILE TEXT N` first, the request is sent the moment TEXT shows in FILE more
+than N times (FILE read every few milliseconds, for up to 30 seconds): a close that races what
+the program does right after writing TEXT. Exits 1 when no window titled TITLE exists or TEXT
+does not show that often."""
 import ctypes
 import sys
+import time
 
 xlib = ctypes.cdll.LoadLibrary("libX11.so.6")
 Window = ctypes.c_ulong
@@ -42,13 +46,27 @@ def find(display, window, title):
     return None
 
 
+arguments = sys.argv[1:]
+if arguments[0] == "--when-logged":
+    log, text, times, arguments = arguments[1], arguments[2], int(arguments[3]), arguments[4:]
+
+    def shown():
+        with open(log, encoding="utf-8", errors="replace") as lines:
+            return lines.read().count(text)
+
+    deadline = time.monotonic() + 30
+    while shown() <= times:
+        if time.monotonic() > deadline:
+            sys.exit(1)
+        time.sleep(0.002)
+
 display = xlib.XOpenDisplay(None)
 if not display:
     sys.exit("no X display")
-if sys.argv[1] == "--id":
-    target = int(sys.argv[2])
+if arguments[0] == "--id":
+    target = int(arguments[1])
 else:
-    target = find(display, xlib.XDefaultRootWindow(display), sys.argv[1].encode())
+    target = find(display, xlib.XDefaultRootWindow(display), arguments[0].encode())
 if not target:
     sys.exit(1)
 event = ClientMessage()

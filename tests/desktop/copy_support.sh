@@ -61,3 +61,22 @@ stop_copy() {
   python3 "$here/close_window.py" --id "$main" || fail "the close request could not be sent"
   expect_copy_exit
 }
+# Starts a copy on a fresh installation, leaves its set-up wizard for later ("Salvar e sair" is
+# the control just before the wizard's title) and closes it; extra arguments as for start_copy.
+leave_setup_wizard() {
+  start_copy wizard "$@"
+  xdotool key shift+Tab Return
+  wait_for "velno-trace: command save_personalization" 10 || fail "the set-up wizard could not be left for later"
+  stop_copy
+}
+# Adds $1 customers to the data folder's database while no copy runs: a workshop of some size,
+# whose registers take seconds to be read again after a save, as on a long-used workshop.
+add_customers() {
+  python3 - "$work"/data/*/vezivud.sqlite3 "$1" <<'SEED' || fail "the customers could not be added"
+import sqlite3, sys
+with sqlite3.connect(sys.argv[1]) as db:
+    db.executemany("INSERT INTO customers (id, name, phone) VALUES (?, ?, ?)",
+                   ((f"00000000-0000-4000-8000-{i:012d}", f"Cliente antigo {i}", f"(11) 9{i:08d}")
+                    for i in range(int(sys.argv[2]))))
+SEED
+}

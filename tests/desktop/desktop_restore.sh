@@ -44,6 +44,52 @@ wait_for_path() {
   done
   return 1
 }
+# The refusal's question, answered as a person does: the page loads and asks behind it while it
+# waits; after a few seconds "Cancelar restauração preparada" is pressed. The window must then
+# open as at any start: the customers listed, the close guard reporting a form being filled in.
+cancel_from_the_refusal() {
+  log="$work/copy-cancelled.log"
+  env -u VELNO_QA_MESSAGE_ANSWER XDG_DATA_HOME="$work/data-cancelada" "$exe" >"$log" 2>&1 &
+  copy=$!
+  wait_for "velno-trace: page loaded velno://app/index.html" 60 || fail "the page did not load behind the refusal"
+  local question=""
+  for _ in $(seq 100); do
+    question="$(xdotool search --onlyvisible --name "inicialização interrompida" 2>/dev/null | head -1)"
+    [ -n "$question" ] && break
+    sleep 0.1
+  done
+  [ -n "$question" ] || fail "the refusal did not ask whether to cancel the prepared restore"
+  sleep 4  # the time a person takes to read it; the page keeps asking meanwhile
+  xdotool windowfocus --sync "$question" || fail "the refusal did not take the keyboard focus"
+  # "Fechar" comes first and holds the focus; the next button cancels the preparation.
+  xdotool key Tab Return
+  wait_for "velno-trace: answered load_workspace" 30 || fail "the page's first calls were not answered after the cancel"
+  grep -q "answered .* (refused)" "$log" && fail "a call of the page was refused: $(grep "(refused)" "$log")"
+  main="$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null)"
+  [ "$(echo "$main" | grep -c .)" -eq 1 ] || fail "expected one window titled $title after the cancel, found: $main"
+  xdotool windowfocus --sync "$main" || fail "the window did not take the keyboard focus"
+  sleep 1
+  xdotool key Tab Tab Return  # "Clientes", the sidebar's second control
+  sleep 2
+  local screen
+  screen="$(grep "velno-text: " "$log" | tail -1)"
+  for word in Maria Depois; do
+    [[ "$screen" == *"$word"* ]] || fail "Clientes does not list $word after the cancel: $screen"
+  done
+  for word in "Banco indisponível" "Aguardando banco local" "state not managed"; do
+    [[ "$screen" == *"$word"* ]] && fail "the window shows \"$word\" after the cancel: $screen"
+  done
+  # A customer being typed in: the close request is refused with the unsaved-edits question.
+  # "Novo cliente" comes after the other sidebar entries and the search box.
+  for _ in $(seq 13); do xdotool key Tab; done
+  xdotool key Return
+  sleep 0.8
+  xdotool type --delay 40 "Nova Cliente"
+  sleep 1
+  python3 "$here/close_window.py" --id "$main" || fail "the close request could not be sent"
+  wait_for "velno-trace: close request: refused, discard dialog" 10 || fail "the close guard did not see the form being filled in"
+  kill "$copy"; wait "$copy" 2>/dev/null; copy=""
+}
 # Opens "Minha oficina" and presses the control $1 Tabs after it.
 press_in_settings() {
   for _ in $(seq "$settings_button"); do xdotool key Tab; done
@@ -97,8 +143,7 @@ grep -qF "$work/seguranca/VELNO-Backup-" "$log" || fail "the refusal did not nam
 grep -qF "Reconecte a unidade" "$log" || fail "the refusal did not say what to do"
 [ -e "$data_folder/.velno-restore-pending.json" ] || fail "the refused restore is no longer prepared"
 cp -a "$work/data" "$work/data-cancelada"
-start_copy cancelled XDG_DATA_HOME="$work/data-cancelada" VELNO_QA_MESSAGE_ANSWER=confirm
-stop_copy
+cancel_from_the_refusal
 cancelled_folder="$work/data-cancelada/${data_folder#"$work/data/"}"
 [ -e "$cancelled_folder/.velno-restore-pending.json" ] && fail "the restore was not cancelled from the refusal"
 ls -d "$cancelled_folder"/.maintenance-* > /dev/null 2>&1 && fail "the cancelled restore kept its staging folder"

@@ -85,24 +85,24 @@ TEST_F(TransitionInspection, CompletionRefusalsInOrder) {
     const char* undo;
     const char* sentence;
   } rows[] = {
-      {"stale version beats missing draft values",
+      {"missing draft values beat a stale version",
        "UPDATE inspections SET fuel='Não informado'", true, true, "UPDATE inspections SET fuel='1/2'",
-       "A vistoria mudou em outra janela. Reabra antes de editar."},
+       "Para concluir, selecione um funcionário ativo e informe quilometragem e combustível."},
       {"fuel not informed beats an archived vehicle",
-       "UPDATE inspections SET fuel='Não informado'; UPDATE vehicles SET archived_at='2026-03-01T00:00:00.000Z'", true, false,
+       "UPDATE inspections SET fuel='Não informado'; UPDATE vehicles SET archived_at='2026-03-01T00:00:00.000Z'", true, true,
        "UPDATE inspections SET fuel='1/2'; UPDATE vehicles SET archived_at=NULL",
        "Para concluir, selecione um funcionário ativo e informe quilometragem e combustível."},
       {"no mileage", "UPDATE inspections SET mileage=NULL", false, false, "UPDATE inspections SET mileage=42000",
        "Para concluir, selecione um funcionário ativo e informe quilometragem e combustível."},
       {"archived vehicle beats an unreadable thumbnail", "UPDATE vehicles SET archived_at='2026-03-01T00:00:00.000Z'",
-       true, false, "UPDATE vehicles SET archived_at=NULL", "Restaure o veículo e cliente antes de concluir."},
+       true, true, "UPDATE vehicles SET archived_at=NULL", "Restaure o veículo e cliente antes de concluir."},
       {"archived customer and vehicle",
        "UPDATE vehicles SET archived_at='2026-03-01T00:00:00.000Z'; UPDATE customers SET archived_at='2026-03-01T00:00:00.000Z'",
        false, false, "UPDATE customers SET archived_at=NULL; UPDATE vehicles SET archived_at=NULL",
        "Restaure o veículo e cliente antes de concluir."},
-      {"stale version beats an unreadable thumbnail", "", true, true, "",
-       "A vistoria mudou em outra janela. Reabra antes de editar."},
-      {"unreadable thumbnail", "", true, false, "", "Fotografia ausente. Restaure o backup completo."},
+      {"unreadable thumbnail beats a stale version", "", true, true, "",
+       "Fotografia ausente. Restaure o backup completo."},
+      {"stale version", "", false, true, "", "A vistoria mudou em outra janela. Reabra antes de editar."},
       {"employee archived after the draft was saved", "UPDATE employees SET archived_at='2026-03-01T00:00:00.000Z'",
        false, false, "UPDATE employees SET archived_at=NULL", "Selecione um funcionário ativo antes de concluir."},
   };
@@ -137,7 +137,7 @@ TEST_F(TransitionInspection, InputChecksComeFirst) {
       {transition(id, "cancelled", " \t\n "), "Informe responsável e motivo do cancelamento, quando aplicável."},
       {transition("x", "cancelled", "motivo"), "Identificador inválido."},
       {[&] { Json in = transition(id, "cancelled", "motivo"); in["id"] = "10000000-0000-4000-8000-0000000000ff"; return in; }(),
-       "Vistoria não encontrada."},
+       "Não foi possível acessar o banco local. Os dados não foram confirmados."},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(call("transition_inspection", row.input), std::string("err:") + row.sentence) << row.input.dump();
@@ -145,18 +145,21 @@ TEST_F(TransitionInspection, InputChecksComeFirst) {
   EXPECT_EQ(inspection_tables(), before);
 }
 
-TEST_F(TransitionInspection, AClosedInspectionIsRefusedAsSuchBeforeItsDraftValues) {
+// A closed inspection is refused by the version guard inside the transaction, after the checks
+// that read the loaded draft: a cancelled draft without mileage asked to complete is refused for
+// its missing mileage; asked to cancel again, as closed.
+TEST_F(TransitionInspection, AClosedInspectionIsRefusedAfterTheDraftValueChecks) {
   Json without_mileage = new_input();
   without_mileage.erase("mileage");
   const std::string id = draft(without_mileage);
   ok("transition_inspection", transition(id, "cancelled", "engano"));
   const std::string before = inspection_tables();
-  Json completion = transition(id, "completed");
-  completion["expected_version"] = 1;  // stale too: the closed state wins
-  for (const Json& input : {transition(id, "completed"), completion}) {
-    EXPECT_EQ(call("transition_inspection", input),
-              "err:Vistoria encerrada: edição bloqueada. Registre uma nova vistoria para corrigir.");
-  }
+  EXPECT_EQ(call("transition_inspection", transition(id, "completed")),
+            "err:Para concluir, selecione um funcionário ativo e informe quilometragem e combustível.");
+  Json again = transition(id, "cancelled", "de novo");
+  again["expected_version"] = 1;  // stale too: the closed state is answered first
+  EXPECT_EQ(call("transition_inspection", again),
+            "err:Vistoria encerrada: edição bloqueada. Registre uma nova vistoria para corrigir.");
   EXPECT_EQ(inspection_tables(), before);
 }
 

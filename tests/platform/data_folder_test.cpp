@@ -60,7 +60,8 @@ TEST(DataFolder, IsCreatedWithParentsAndTightenedToOwnerOnly) {
   std::filesystem::create_directories(scratch.path() / "f");
   { std::ofstream(scratch.path() / "f" / "file") << "x"; }
   const auto refused = create_private_folder(scratch.path() / "f" / "file");
-  EXPECT_FALSE(refused.has_value());
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(), "Uma parte do caminho não é uma pasta (os error 20)");
 }
 
 TEST(PackageIdentity, FlatpakAndSnapCountAsPackaged) {

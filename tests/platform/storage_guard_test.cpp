@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
+
 #include "platform/storage_guard.hpp"
 #include "support/scratch_folder.hpp"
 
@@ -86,6 +88,21 @@ TEST(StorageGuard, AFolderThatCannotBeOpenedIsNamedWithTheSystemsText) {
   const auto identity = check_storage_identity("/proc/self/fd/999999/none");
   ASSERT_FALSE(identity.has_value());
   EXPECT_TRUE(identity.error().starts_with("Não foi possível conferir o armazenamento: ")) << identity.error();
+}
+
+// A data path that is a file (or lies beneath one) is told in Portuguese, as every other
+// failed system call is, not in the system's English.
+TEST(StorageGuard, ADataPathThatIsAFileIsToldInPortuguese) {
+  test::ScratchFolder scratch;
+  const auto file = scratch.path() / "vezivud";
+  { std::ofstream(file) << "x"; }
+  const std::string expected =
+      "Não foi possível conferir o armazenamento: Uma parte do caminho não é uma pasta (os error 20)";
+  for (const auto& data_path : {file, file / "com.velnodigital.vezivud"}) {
+    const auto judged = check_storage_folder(data_path, scratch.path().string());
+    ASSERT_FALSE(judged.has_value()) << data_path;
+    EXPECT_EQ(judged.error(), expected) << data_path;
+  }
 }
 
 }  // namespace

@@ -166,20 +166,25 @@ TEST_F(CreateOrder, AnApprovedRevisionBecomesTasksAndMaterialsInItemOrder) {
   EXPECT_EQ(order["finance"]["reference_cents"], 45000);
 }
 
-TEST_F(CreateOrder, OneOrderPerRevisionAfterTheLinksAreChecked) {
-  const auto first = answer("create_service_order", revision_input(1));
-  // Another request for the same revision, with other notes, answers the first order.
-  auto again = revision_input(2);
-  again["notes"] = "Outra anotação";
-  EXPECT_EQ(answer("create_service_order", again)["id"], first["id"]);
-  // With other links it is refused rather than handed someone else's order.
+TEST_F(CreateOrder, ARevisionWithAnOrderAnswersItBeforeTheLinksAreCompared) {
+  // Before the revision has an order, other links are refused.
   auto foreign = revision_input(3);
   foreign["customer_id"] = ids::kOtherCustomer;
   foreign["vehicle_id"] = ids::kOtherVehicle;
-  EXPECT_EQ(refusal("create_service_order", foreign), "Vínculos devem corresponder à revisão aprovada.");
   auto without_inspection = revision_input(4);
   without_inspection["inspection_id"] = nullptr;
+  EXPECT_EQ(refusal("create_service_order", foreign), "Vínculos devem corresponder à revisão aprovada.");
   EXPECT_EQ(refusal("create_service_order", without_inspection), "Vínculos devem corresponder à revisão aprovada.");
+  EXPECT_EQ(count("service_orders"), "0");
+
+  const auto first = answer("create_service_order", revision_input(1));
+  // Once it has one, every other request for it answers that order: other key, notes or links.
+  auto again = revision_input(2);
+  again["notes"] = "Outra anotação";
+  EXPECT_EQ(answer("create_service_order", again)["id"], first["id"]);
+  EXPECT_EQ(answer("create_service_order", foreign)["id"], first["id"]);
+  EXPECT_EQ(answer("create_service_order", without_inspection)["id"], first["id"]);
+  // A revision that is not approved is refused before that.
   EXPECT_EQ(refusal("create_service_order", revision_input(5, ids::kIssuedRevision)),
             "Selecione a revisão efetivamente aprovada.");
   EXPECT_EQ(count("service_orders"), "1");

@@ -25,8 +25,13 @@ export interface LocalTimeFieldProps {
   field?: string;
 }
 
+/** A whole local date-time in stored order, real or not: what the user finished typing. */
+const wholeDateTime = /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}$/;
+
 export function LocalTimeField({ label, value, choice, disabled, onChange, skippedSentence, className, refusal, field }: LocalTimeFieldProps) {
   const candidates = localCandidates(value);
+  // One message per field: once the form refused the field, its refusal stands alone.
+  const refused = refusal && field !== undefined ? refusal.messageOf(field) !== undefined : false;
   const fields: ReactNode = (
     <>
       <Field label={label} required refusal={refusal} field={field}>
@@ -56,7 +61,7 @@ export function LocalTimeField({ label, value, choice, disabled, onChange, skipp
           )}
         </Field>
       ) : null}
-      {value && candidates.length === 0 ? (
+      {wholeDateTime.test(value) && candidates.length === 0 && !refused ? (
         <p className="field-error" role="alert">
           {skippedSentence}
         </p>

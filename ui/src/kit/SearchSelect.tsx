@@ -11,6 +11,7 @@ import { Check, ChevronDown, Plus } from "lucide-react";
 import { useId, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
 import { normalizeSearch } from "../lib/text";
 import { cn } from "./cn";
+import type { ControlMarks } from "./refusal";
 
 export interface SelectOption {
   value: string;
@@ -37,6 +38,11 @@ export interface SearchSelectProps {
   onTyped?: (typed: string) => void;
   displayValue?: string;
   invalid?: boolean;
+  /**
+   * A form's refusal marks: they go on the text box, where the focus is put. Typing in the box
+   * only filters; a refusal goes once another value is chosen.
+   */
+  marks?: ControlMarks;
 }
 
 /** One entry's height and the list's, in pixels (the list's style takes them from here). */
@@ -71,7 +77,10 @@ export function SearchSelect({
   onTyped,
   displayValue,
   invalid,
+  marks,
 }: SearchSelectProps) {
+  const { onChangeCapture: onRefusedChange, ...controlMarks }: Partial<ControlMarks> = marks ?? {};
+  const refused = invalid || controlMarks["aria-invalid"];
   const [open, setOpen] = useState(false);
   const [filter, setFilter] = useState("");
   const [highlight, setHighlightState] = useState(0);
@@ -110,9 +119,13 @@ export function SearchSelect({
     setOpen(false);
     setFilter("");
   };
+  const pick = (chosen: string) => {
+    if (chosen !== value) onRefusedChange?.();
+    onChange(chosen);
+  };
   const choose = (index: number) => {
     const option = matches[index];
-    if (option) onChange(option.value);
+    if (option) pick(option.value);
     else onCreate?.(filter.trim());
     close();
   };
@@ -122,8 +135,11 @@ export function SearchSelect({
     if (open && typed !== "" && onTyped) {
       const wanted = normalizeSearch(typed);
       const named = options.find((option) => normalizeSearch(option.label) === wanted);
-      if (named) onChange(named.value);
-      else onTyped(typed);
+      if (named) pick(named.value);
+      else {
+        onRefusedChange?.();
+        onTyped(typed);
+      }
     }
     close();
   };
@@ -173,6 +189,7 @@ export function SearchSelect({
     >
       <div className="search-select-input">
         <input
+          {...controlMarks}
           id={id}
           type="text"
           role="combobox"
@@ -181,12 +198,16 @@ export function SearchSelect({
           aria-expanded={open}
           aria-autocomplete="list"
           aria-activedescendant={active}
-          aria-invalid={invalid || undefined}
+          aria-invalid={refused || undefined}
           autoComplete="off"
           disabled={disabled}
           value={text}
           placeholder={open ? `Pesquisar ${label.toLocaleLowerCase("pt-BR")}…` : placeholder}
-          onFocus={openFresh}
+          // A refused picker keeps its list closed when the focus comes, so that the sentence
+          // beside it stays in view; a click, an arrow key or typing opens it.
+          onFocus={() => {
+            if (!refused) openFresh();
+          }}
           onClick={() => {
             if (!open) openFresh();
           }}

@@ -7,6 +7,7 @@ import {
   Button,
   cn,
   Field,
+  LocalTimeField,
   readField,
   RefusalMessage,
   ScreenErrorBoundary,
@@ -18,6 +19,7 @@ import {
   type VirtualColumn,
 } from "./index";
 import { rowsToDraw } from "./VirtualTable";
+import { missingLocalTime, resolveLocalTime } from "../lib/dates";
 
 const cities: SelectOption[] = [
   { value: "sp", label: "São Paulo" },
@@ -399,13 +401,19 @@ describe("a refused field", () => {
     );
   }
 
-  it("is marked, described by its sentence beside it and focused once its form is no longer busy", async () => {
-    const user = userEvent.setup();
+  /** The form with an amount written with a thousands separator, refused: the amount's field. */
+  async function refusedAmount(user: ReturnType<typeof userEvent.setup>) {
     render(<AmountForm />);
     const amount = screen.getByRole("textbox", { name: "Valor" });
     await user.type(amount, "1.250,00");
     await user.click(screen.getByRole("button", { name: "Salvar" }));
     await waitFor(() => expect(amount).toHaveFocus());
+    return amount;
+  }
+
+  it("is marked, described by its sentence beside it and focused once its form is no longer busy", async () => {
+    const user = userEvent.setup();
+    const amount = await refusedAmount(user);
     expect(amount).toHaveAttribute("aria-invalid", "true");
     expect(amount).toHaveAccessibleDescription("Informe número positivo com até 2 casas, sem separador de milhar.");
     expect(screen.getByRole("textbox", { name: "Desconto" })).not.toHaveAttribute("aria-invalid");
@@ -423,12 +431,112 @@ describe("a refused field", () => {
     expect(screen.queryByRole("alert")).toBeNull();
   });
 
+  it("goes as soon as its value changes, before the next save; a change elsewhere leaves it", async () => {
+    const user = userEvent.setup();
+    const amount = await refusedAmount(user);
+    await user.type(screen.getByRole("textbox", { name: "Nome" }), "Ana");
+    expect(amount).toHaveAttribute("aria-invalid", "true");
+
+    await user.clear(amount);
+    expect(amount).not.toHaveAttribute("aria-invalid");
+    expect(amount).not.toHaveAccessibleDescription();
+    expect(screen.queryByRole("alert")).toBeNull();
+  });
+
+  it("on a picker, goes once another value is chosen, not while the user types to filter", async () => {
+    function Picker() {
+      const refusal = useRefusal();
+      const [employee, setEmployee] = useState("");
+      return (
+        <>
+          <Field label="Funcionário" refusal={refusal} field="employee">
+            {(id) => (
+              <SearchSelect
+                id={id}
+                label="Funcionário"
+                value={employee}
+                options={[{ value: "e1", label: "Ana Souza" }]}
+                marks={refusal.control("employee")}
+                onChange={setEmployee}
+              />
+            )}
+          </Field>
+          <Button type="button" onClick={() => employee || refusal.refuse("employee", "Selecione quem registrou a decisão.")}>
+            Confirmar
+          </Button>
+        </>
+      );
+    }
+    const user = userEvent.setup();
+    render(<Picker />);
+    await user.click(screen.getByRole("button", { name: "Confirmar" }));
+    const picker = screen.getByRole("combobox", { name: "Funcionário" });
+    await waitFor(() => expect(picker).toHaveFocus());
+    expect(picker).toHaveAttribute("aria-invalid", "true");
+    expect(picker).toHaveAccessibleDescription("Selecione quem registrou a decisão.");
+    // Its list stays closed, not over the sentence, until the user types.
+    expect(screen.queryByRole("listbox")).toBeNull();
+    await user.keyboard("an");
+    expect(picker).toHaveAttribute("aria-invalid", "true");
+    await user.click(screen.getByRole("option", { name: "Ana Souza" }));
+    expect(picker).not.toHaveAttribute("aria-invalid");
+    expect(screen.queryByRole("alert")).toBeNull();
+  });
+
   it("a finished action's notice scrolls itself into view", () => {
     const revealed = vi.fn();
     Element.prototype.scrollIntoView = revealed;
     render(<SuccessBox>PDF salvo em /home/ana/Documentos/os-12.pdf</SuccessBox>);
     expect(revealed).toHaveBeenCalledWith({ block: "nearest" });
     Reflect.deleteProperty(Element.prototype, "scrollIntoView");
+  });
+});
+
+describe("LocalTimeField", () => {
+  function StartForm() {
+    const refusal = useRefusal();
+    const [start, setStart] = useState("");
+    const confirm = () => {
+      refusal.clear();
+      try {
+        readField("start", () => resolveLocalTime(start));
+      } catch (failure) {
+        refusal.take(failure);
+      }
+    };
+    return (
+      <>
+        <LocalTimeField
+          label="Início local"
+          value={start}
+          choice=""
+          disabled={false}
+          onChange={(value) => setStart(value)}
+          skippedSentence="Horário inexistente ou inválido neste fuso."
+          refusal={refusal}
+          field="start"
+        />
+        <Button type="button" onClick={confirm}>
+          Confirmar
+        </Button>
+      </>
+    );
+  }
+
+  it("says one thing at a time about a day that does not exist: its own line, then the form's refusal", async () => {
+    const user = userEvent.setup();
+    render(<StartForm />);
+    const start = screen.getByRole("textbox", { name: /^Início local/ });
+    await user.type(start, "31/02/2026 10");
+    expect(screen.queryByRole("alert")).toBeNull();
+    await user.type(start, ":00");
+    await user.tab();
+    expect(screen.getByRole("alert")).toHaveTextContent("Horário inexistente ou inválido neste fuso.");
+
+    await user.click(screen.getByRole("button", { name: "Confirmar" }));
+    expect(screen.getByRole("alert")).toHaveTextContent(missingLocalTime);
+    expect(start).toHaveAccessibleDescription(missingLocalTime);
+    expect(start).toHaveValue("31/02/2026 10:00");
   });
 });
 

@@ -1,5 +1,6 @@
 // A typed value refused before anything is sent stands beside its field: the control is marked
 // invalid, the sentence is shown next to it and the focus moves there, wherever the user was.
+// Both go as soon as the user changes that field's value.
 import { useCallback, useEffect, useId, useRef, useState } from "react";
 
 /** A typed value refused on the page, naming the field it belongs to. */
@@ -26,6 +27,8 @@ export interface ControlMarks {
   "data-field": string;
   "aria-invalid"?: true;
   "aria-describedby"?: string;
+  /** Set while the field is refused: a change of its value takes the mark and the sentence away. */
+  onChangeCapture?: () => void;
 }
 
 export interface Refusal {
@@ -75,10 +78,16 @@ export function useRefusal(): Refusal {
     [refuse],
   );
   const clear = useCallback(() => setRefused(null), []);
+  const changed = useCallback((field: string) => setRefused((last) => (last?.field === field ? null : last)), []);
   const messageOf = (field: string) => (refused?.field === field ? refused.message : undefined);
   const control = (field: string): ControlMarks =>
     refused?.field === field
-      ? { "data-field": field, "aria-invalid": true, "aria-describedby": refusalMessageId(scope, field) }
+      ? {
+          "data-field": field,
+          "aria-invalid": true,
+          "aria-describedby": refusalMessageId(scope, field),
+          onChangeCapture: () => changed(field),
+        }
       : { "data-field": field };
   return { scope, messageOf, control, take, refuse, clear };
 }

@@ -8,6 +8,7 @@ import {
   formatQuantity,
   parseDecimal,
   parseMoney,
+  typedNumber,
 } from "./decimal";
 
 const formatRule = (places: number) => `Informe número positivo com até ${places} casas, sem separador de milhar.`;
@@ -51,6 +52,27 @@ describe("parseDecimal", () => {
   it("round-trips through formatDecimal with every decimal written", () => {
     expect(formatDecimal(parseDecimal("12.5", 2))).toBe("12,50");
     expect(formatDecimal(parseDecimal("3", 3), 3)).toBe("3,000");
+  });
+});
+
+describe("typedNumber", () => {
+  it.each<[string, number | null]>([
+    ["", null],
+    ["  ", null],
+    ["10000000", 10_000_000],
+    ["12,5", 12.5],
+    ["12.5", 12.5],
+    ["-3", -3],
+    ["+7", 7],
+    [" 0042 ", 42],
+    ["12.345 km", Number.NaN],
+    ["1.234,5", Number.NaN],
+    ["1,2,3", Number.NaN],
+    ["1e3", Number.NaN],
+    ["0x10", Number.NaN],
+    ["abc", Number.NaN],
+  ])("reads %j as %s", (text, number) => {
+    expect(typedNumber(text)).toBe(number);
   });
 });
 

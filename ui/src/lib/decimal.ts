@@ -123,3 +123,16 @@ export function parseMoney(text: string, allowNegative = false): bigint {
   if (cents === 0n || magnitude > moneyLimit || (cents < 0n && !allowNegative)) throw new Error(moneyRule);
   return cents;
 }
+
+const numberText = /^[+-]?\d+(?:[.,]\d+)?$/;
+
+/**
+ * The number a typed text means, read as `parseDecimal` reads it ("," or "." as the one decimal
+ * separator, no thousands separator) but with a sign and any number of decimals, so a form's own
+ * rules can refuse it: null when nothing is typed, NaN when the text is no number.
+ */
+export function typedNumber(text: string): number | null {
+  const trimmed = text.trim();
+  if (trimmed === "") return null;
+  return numberText.test(trimmed) ? Number(trimmed.replace(",", ".")) : Number.NaN;
+}

@@ -178,10 +178,25 @@ describe("global search", () => {
     expect(rows).toHaveLength(2);
     expect(rows[1]).toHaveTextContent("João da Silva");
     // The register counts archived vehicles too.
-    expect(rows[1]).toHaveTextContent("1 veículo");
+    expect(rows[1]).toHaveTextContent("1 veículo(s)");
 
     await user.click(sidebarEntry("Veículos"));
     expect(screen.getByRole("searchbox")).toHaveValue("");
+  });
+
+  it("finds a customer by a punctuated CPF or phone and lists both as stored", async () => {
+    const ana = customer(ids.maria, "Ana Lima", { document: "52998224725", phone: "11912345678" });
+    const { user } = start({ load_workspace: () => workspace({ customers: [joao, ana], vehicles: [] }) });
+    await screen.findByText("Modo local");
+    await user.click(sidebarEntry("Clientes"));
+    for (const query of ["529.982.247-25", "(11) 91234-5678"]) {
+      await user.clear(screen.getByRole("searchbox"));
+      await user.type(screen.getByRole("searchbox"), query);
+      const rows = within(screen.getByRole("table", { name: "Clientes" })).getAllByRole("row");
+      expect(rows).toHaveLength(2);
+      expect(rows[1]).toHaveTextContent("Ana Lima52998224725");
+      expect(rows[1]).toHaveTextContent("11912345678");
+    }
   });
 
   it("shows search results on the overview, counting only active vehicles", async () => {
@@ -189,8 +204,8 @@ describe("global search", () => {
     await screen.findByText("Modo local");
     await user.type(screen.getByRole("searchbox"), "silva");
     expect(screen.getByRole("heading", { name: "Resultados da busca" })).toBeVisible();
-    expect(screen.getByText("1 cliente e 0 veículos")).toBeVisible();
-    expect(screen.getByRole("table", { name: "Clientes" })).toHaveTextContent("0 veículos");
+    expect(screen.getByText("1 cliente(s) e 0 veículo(s)")).toBeVisible();
+    expect(screen.getByRole("table", { name: "Clientes" })).toHaveTextContent("0 veículo(s)");
     expect(screen.getByText("Nenhum veículo encontrado")).toBeVisible();
 
     // Both the box's own button and the results' button empty the search.
@@ -341,6 +356,34 @@ describe("registers", () => {
     await waitFor(() => expect(lastGuardReport()).toEqual({ dirty: true, busy: false }));
     await user.click(screen.getByRole("button", { name: "Cancelar" }));
     await waitFor(() => expect(lastGuardReport()).toEqual({ dirty: false, busy: false }));
+  });
+
+  it("closes a saved form at once and opens the next one while the registers are read again", async () => {
+    let loads = 0;
+    let finishReload: (loaded: ReturnType<typeof workspace>) => void = () => {};
+    const { user } = start({
+      load_workspace: () => {
+        loads += 1;
+        return loads === 1 ? workspace() : new Promise((resolve) => (finishReload = resolve));
+      },
+      save_customer: () => ids.joao,
+    });
+    await screen.findByText("Modo local");
+    await user.click(screen.getByRole("button", { name: "Novo cliente" }));
+    await user.type(screen.getByLabelText(/Nome completo ou razão social/), "João da Silva");
+    await waitFor(() => expect(lastGuardReport()).toEqual({ dirty: true, busy: false }));
+    await user.click(screen.getByRole("button", { name: "Salvar cadastro" }));
+    // Answered: the form is gone and the close guard clear, though the registers are still coming.
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(core!.callsOf("load_workspace")).toHaveLength(2);
+    await waitFor(() => expect(lastGuardReport()).toEqual({ dirty: false, busy: false }));
+    expect(screen.getByText("Cadastro salvo no banco local.")).toBeVisible();
+    // The next customer can be typed meanwhile, into its own form.
+    await user.click(screen.getByRole("button", { name: "Novo cliente" }));
+    const next = await screen.findByRole("dialog", { name: "Novo cliente" });
+    await user.type(within(next).getByLabelText(/Nome completo ou razão social/), "Kill q10-002");
+    await act(async () => finishReload(workspace({ customers: [customer(ids.joao, "João da Silva")] })));
+    expect(within(next).getByLabelText(/Nome completo ou razão social/)).toHaveValue("Kill q10-002");
   });
 
   it("asks the leave question before a form with typed text closes, and discards only on confirmation", async () => {

@@ -1,5 +1,6 @@
 // Every dialog holding a form, left every way there is: a clean dialog closes at once, a dialog
 // with typed values asks the shell's leave question first, and a press outside closes nothing.
+// (The service-order screen's dialogs ask a question of their own instead: see its tests.)
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useState, type ReactNode } from "react";
@@ -16,7 +17,6 @@ import { formFor, type Dialog as FinanceDialogKind, type FinanceAnswer } from ".
 import { ChangeDialog } from "../screens/inventory/ChangeDialog";
 import { defaultFields, type Dialog as InventoryDialog } from "../screens/inventory/inventoryModel";
 import { DamageWorkspace } from "../screens/inspections/DamageWorkspace";
-import { HeaderDialog } from "../screens/service_orders/HeaderDialog";
 import { stockProduct, stockWorkspace } from "../testing/listRows";
 import { LeaveGuardContext } from "./leaveGuard";
 
@@ -185,48 +185,30 @@ const dialogs: FormDialog[] = [
   {
     name: "Aprovação do orçamento",
     open: (onClose) => (
-      <Stateful initial={emptyDecision("2026-03-10T09:00")}>
-        {(decision, setDecision, dirty) => (
-          <ActionDialog
-            kind="approved"
-            decision={decision}
-            onDecision={(patch) => setDecision({ ...decision, ...patch })}
-            employees={[]}
-            busy={false}
-            error=""
-            dirty={dirty}
-            onConfirm={noop}
-            onClose={onClose}
-          />
+      <WithRefusal>
+        {(refusal) => (
+          <Stateful initial={emptyDecision("2026-03-10T09:00")}>
+            {(decision, setDecision, dirty) => (
+              <ActionDialog
+                kind="approved"
+                decision={decision}
+                onDecision={(patch) => setDecision({ ...decision, ...patch })}
+                employees={[]}
+                busy={false}
+                error=""
+                refusal={refusal}
+                dirty={dirty}
+                onConfirm={noop}
+                onClose={onClose}
+              />
+            )}
+          </Stateful>
         )}
-      </Stateful>
+      </WithRefusal>
     ),
     field: "Cliente ou representante",
     closeLabel: "Fechar cadastro",
     cancel: "Voltar",
-  },
-  {
-    name: "Cabeçalho da OS",
-    open: (onClose) => (
-      <Stateful initial={{ employee_id: null as string | null, due_date: "", notes: "" }}>
-        {(draft, setDraft, dirty) => (
-          <HeaderDialog
-            draft={draft}
-            employees={[]}
-            busy={false}
-            hasOperator
-            error=""
-            dirty={dirty}
-            onDraft={(patch) => setDraft({ ...draft, ...patch })}
-            onSubmit={noop}
-            onClose={onClose}
-          />
-        )}
-      </Stateful>
-    ),
-    field: "Observações operacionais",
-    closeLabel: "Fechar",
-    cancel: "Cancelar",
   },
   {
     name: "Nova avaria",

@@ -149,6 +149,8 @@ describe("the agenda screen's pending change", () => {
 
     agenda.change.mockResolvedValueOnce(appointment);
     await user.selectOptions(actor, "e1");
+    expect(actor).not.toHaveAttribute("aria-invalid");
+    expect(within(dialog).queryByText("Selecione o funcionário que registra.")).toBeNull();
     await user.click(confirm);
     await screen.findByText("Atendimento registrado no SQLite local.");
     expect(agenda.change.mock.calls[0]![0]).toMatchObject({ employee_id: "e1", action: "note" });

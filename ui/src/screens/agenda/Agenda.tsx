@@ -310,12 +310,12 @@ export function Agenda({ query, onDirty, onBusy, open, workspace, initialDay, pr
           </Button>
           <label className="inventory-field">
             <span>{view === "list" ? "Período de" : "Data de referência"}</span>
-            <FormattedInput kind="date" value={referenceDay} disabled={locked} onChange={(typed) => typed && chooseDay(typed)} />
+            <FormattedInput kind="date" standalone value={referenceDay} disabled={locked} onChange={(typed) => typed && chooseDay(typed)} />
           </label>
           {view === "list" ? (
             <label className="inventory-field">
               <span>Até</span>
-              <FormattedInput kind="date" value={listEnd} disabled={locked} onChange={(typed) => typed && setListEnd(typed)} />
+              <FormattedInput kind="date" standalone value={listEnd} disabled={locked} onChange={(typed) => typed && setListEnd(typed)} />
             </label>
           ) : null}
           <Button type="button" variant="outline" size="sm" disabled={locked} onClick={() => step(1)}>

@@ -1,9 +1,7 @@
 // The customer table of the registers, the overview's search results and the settings page.
-import { formatDocumentNumber, formatPhone } from "../../lib/contact";
 import { CountPill, VirtualTable, type VirtualColumn } from "../../kit";
 import { RecordRowActions } from "../registers/RecordRowActions";
 import type { Customer, Vehicle } from "../registers/workspace";
-import { countOf } from "../../lib/text";
 
 interface CustomerTableProps {
   customers: readonly Customer[];
@@ -35,7 +33,7 @@ export function CustomerTable({ customers, vehicles, onHistory, onOpen }: Custom
           </span>
           <div>
             <strong>{customer.name}</strong>
-            <small>{customer.document ? formatDocumentNumber(customer.document) : "Documento não informado"}</small>
+            <small>{customer.document || "Documento não informado"}</small>
           </div>
         </div>
       ),
@@ -45,7 +43,7 @@ export function CustomerTable({ customers, vehicles, onHistory, onOpen }: Custom
       width: "minmax(140px, 1.5fr)",
       cell: (customer) => (
         <>
-          <strong className="cell-regular">{customer.phone ? formatPhone(customer.phone) : "Sem telefone"}</strong>
+          <strong className="cell-regular">{customer.phone || "Sem telefone"}</strong>
           <small>{customer.email || "Sem e-mail"}</small>
         </>
       ),
@@ -53,7 +51,7 @@ export function CustomerTable({ customers, vehicles, onHistory, onOpen }: Custom
     {
       header: "Veículos",
       width: "minmax(90px, 0.8fr)",
-      cell: (customer) => <CountPill>{countOf(vehicleCount.get(customer.id) ?? 0, "veículo", "veículos")}</CountPill>,
+      cell: (customer) => <CountPill>{vehicleCount.get(customer.id) ?? 0} veículo(s)</CountPill>,
     },
     {
       header: <span className="sr-only">Ação</span>,

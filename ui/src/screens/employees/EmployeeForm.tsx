@@ -7,7 +7,7 @@ import { errorText } from "../../lib/errors";
 import { hasUnsavedEdits } from "../../lib/unsavedEdits";
 import { useConfirmLeave } from "../../shell/leaveGuard";
 import { registryApi } from "../registers/api";
-import type { FieldErrors } from "../registers/recordRules";
+import { keptErrors, type FieldErrors } from "../registers/recordRules";
 import { EmployeeInspections } from "./EmployeeInspections";
 import { checkEmployee, employeeRoles, type EmployeeValue } from "./employeeRules";
 import "./employees.css";
@@ -31,8 +31,9 @@ export function EmployeeForm({ initial, archived = false, onClose, onSaved, onOp
   const [error, setError] = useState("");
   const [errors, setErrors] = useState<FieldErrors<EmployeeValue>>({});
   const [confirming, setConfirming] = useState(false);
-  // "Outra função" is shown once a role outside the list is chosen from the entry or typed.
-  const [customRole, setCustomRole] = useState<false | "chosen" | "typed">(false);
+  // "Outra função" opens from the creation entry only: a role typed in the picker and left with
+  // Tab is kept there, and the Tab goes on to the next field instead of into a new one.
+  const [customRole, setCustomRole] = useState(false);
 
   const locked = busy || archived || confirming;
   const title = archived ? "Consultar funcionário" : value.id ? "Editar funcionário" : "Novo funcionário";
@@ -41,7 +42,10 @@ export function EmployeeForm({ initial, archived = false, onClose, onSaved, onOp
   const dirty = hasUnsavedEdits(initial, value);
   const leave = (then: () => void) => confirmLeave(dirty, then);
 
-  const set = (patch: Partial<EmployeeValue>) => setValue((current) => ({ ...current, ...patch }));
+  const set = (patch: Partial<EmployeeValue>) => {
+    setValue((current) => ({ ...current, ...patch }));
+    setErrors((current) => keptErrors(current, patch));
+  };
 
   async function submit(event: FormEvent) {
     event.preventDefault();
@@ -131,12 +135,9 @@ export function EmployeeForm({ initial, archived = false, onClose, onSaved, onOp
                 }}
                 onCreate={(typed) => {
                   if (typed !== "") set({ role: typed });
-                  setCustomRole("chosen");
+                  setCustomRole(true);
                 }}
-                onTyped={(role) => {
-                  set({ role });
-                  setCustomRole("typed");
-                }}
+                onTyped={(role) => set({ role })}
                 createLabel="Outra função personalizada"
                 disabled={locked}
               />
@@ -147,7 +148,7 @@ export function EmployeeForm({ initial, archived = false, onClose, onSaved, onOp
               {(id) => (
                 <input
                   id={id}
-                  autoFocus={customRole === "chosen"}
+                  autoFocus
                   maxLength={80}
                   value={value.role}
                   disabled={locked}

@@ -88,7 +88,7 @@ describe("Employees", () => {
     expect(screen.getByRole("button", { name: "Novo funcionário" })).toBeDisabled();
 
     rerender(<Employees query="" canSave open={() => undefined} />);
-    expect(await screen.findByText("2 ativos · 1 arquivado")).toBeTruthy();
+    expect(await screen.findByText("2 ativo(s) · 1 arquivado(s)")).toBeTruthy();
     expect(names()).toEqual(["Ana Conceição", "Bruno Lima"]);
 
     rerender(<Employees query="conceicao" canSave open={() => undefined} />);
@@ -99,13 +99,13 @@ describe("Employees", () => {
     expect(names()).toEqual(["Bruno Lima"]);
     rerender(<Employees query="chefe lima" canSave open={() => undefined} />);
     expect(screen.getByText("Nenhum funcionário encontrado")).toBeTruthy();
-    expect(screen.getByText("2 ativos · 1 arquivado")).toBeTruthy();
+    expect(screen.getByText("2 ativo(s) · 1 arquivado(s)")).toBeTruthy();
   });
 
   it("opens an archived employee read-only and restores it, then reloads with the notice", async () => {
     const user = userEvent.setup();
     render(<Employees query="" canSave open={() => undefined} />);
-    await screen.findByText("2 ativos · 1 arquivado");
+    await screen.findByText("2 ativo(s) · 1 arquivado(s)");
     await user.selectOptions(screen.getByRole("combobox", { name: "Exibir funcionários" }), "archived");
     await user.click(screen.getByRole("button", { name: "Abrir funcionário Caio Souza" }));
     const dialog = screen.getByRole("dialog", { name: "Consultar funcionário" });
@@ -157,7 +157,7 @@ describe("EmployeeForm", () => {
 
   it.each([
     ["a listed role in other letters, left with Tab", "pintor", "{Tab}", "Pintor", false],
-    ["a role outside the list, left with Tab", "Polidor de faróis", "{Tab}", "Polidor de faróis", true],
+    ["a role outside the list, left with Tab", "Polidor de faróis", "{Tab}", "Polidor de faróis", false],
     ["a role outside the list, then the creation entry", "Soldador", "{ArrowUp}{Enter}", "Soldador", true],
   ])("keeps %s in 'Função / cargo'", async (_case, typed, leave, saved, custom) => {
     const user = userEvent.setup();
@@ -171,6 +171,47 @@ describe("EmployeeForm", () => {
     else expect(screen.queryByRole("textbox", { name: "Outra função" })).toBeNull();
     await user.click(screen.getByRole("button", { name: "Salvar funcionário" }));
     expect(api.saveEmployee).toHaveBeenCalledWith(expect.objectContaining({ role: saved }));
+  });
+
+  it("goes on with Tab from a role outside the list to the phone, and saves both as typed", async () => {
+    const user = userEvent.setup();
+    api.saveEmployee.mockResolvedValue("5a6b7c8d-9e0f-4a1b-8c2d-3e4f5a6b7c8d");
+    render(<EmployeeForm initial={blankEmployee} onClose={vi.fn()} onSaved={vi.fn()} />);
+    await user.type(screen.getByRole("textbox", { name: "Nome completo" }), "Ana");
+    await user.type(screen.getByRole("combobox", { name: "Função / cargo" }), "Chefe de patio");
+    await user.tab();
+    expect(screen.getByRole("textbox", { name: "Telefone com DDD" })).toHaveFocus();
+    await user.keyboard("11934567890");
+    await user.click(screen.getByRole("button", { name: "Salvar funcionário" }));
+    expect(api.saveEmployee).toHaveBeenCalledWith(expect.objectContaining({ role: "Chefe de patio", phone: "11934567890" }));
+  });
+
+  it("opens 'Outra função' from the creation entry, focused, and what is typed next extends the role", async () => {
+    const user = userEvent.setup();
+    render(<EmployeeForm initial={blankEmployee} onClose={vi.fn()} onSaved={vi.fn()} />);
+    await user.type(screen.getByRole("combobox", { name: "Função / cargo" }), "Chefe");
+    await user.click(screen.getByRole("option", { name: "Outra função personalizada" }));
+    const custom = screen.getByRole("textbox", { name: "Outra função" });
+    expect(custom).toHaveFocus();
+    await user.keyboard(" de pátio");
+    expect(custom).toHaveValue("Chefe de pátio");
+  });
+
+  it("takes a field's message away as soon as its value changes, and only that one", async () => {
+    const user = userEvent.setup();
+    render(<EmployeeForm initial={blankEmployee} onClose={vi.fn()} onSaved={vi.fn()} />);
+    const name = screen.getByRole("textbox", { name: "Nome completo" });
+    const phone = screen.getByRole("textbox", { name: "Telefone com DDD" });
+    await user.type(name, "A");
+    await user.type(phone, "1234");
+    await user.click(screen.getByRole("button", { name: "Salvar funcionário" }));
+    expect(name).toHaveAttribute("aria-invalid", "true");
+    expect(phone).toHaveAttribute("aria-invalid", "true");
+    await user.type(name, "na");
+    expect(name).not.toHaveAttribute("aria-invalid");
+    expect(screen.queryByText("Informe pelo menos 2 caracteres.")).toBeNull();
+    expect(phone).toHaveAttribute("aria-invalid", "true");
+    expect(screen.getByText("Informe um telefone com DDD.")).toBeTruthy();
   });
 
   it("asks before archiving and shows a refusal unchanged", async () => {

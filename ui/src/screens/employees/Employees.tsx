@@ -3,9 +3,8 @@
 import { Plus, UsersRound } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
 import { Button, EmptyState, ErrorBox, SuccessBox, TableScroll } from "../../kit";
-import { formatPhone } from "../../lib/contact";
 import { errorText } from "../../lib/errors";
-import { normalizeSearch, countOf } from "../../lib/text";
+import { normalizeSearch } from "../../lib/text";
 import { registryApi } from "../registers/api";
 import type { ScreenProps } from "../../shell/screenContract";
 import { EmployeeForm } from "./EmployeeForm";
@@ -82,7 +81,7 @@ export function Employees({ query, canSave, open: openRecord }: EmployeesProps) 
             <h2>Equipe da oficina</h2>
             <p className="card-subtitle">
               {loaded
-                ? `${countOf(active, "ativo", "ativos")} · ${countOf(list.length - active, "arquivado", "arquivados")}`
+                ? `${active} ativo(s) · ${list.length - active} arquivado(s)`
                 : "Aguardando consulta local"}
             </p>
           </div>
@@ -128,7 +127,7 @@ export function Employees({ query, canSave, open: openRecord }: EmployeesProps) 
                   </td>
                   <td>{employee.role || "Não informada"}</td>
                   <td>
-                    <span>{employee.phone ? formatPhone(employee.phone) : "Sem telefone"}</span>
+                    <span>{employee.phone || "Sem telefone"}</span>
                     <small>{employee.email || "Sem e-mail"}</small>
                   </td>
                   <td>

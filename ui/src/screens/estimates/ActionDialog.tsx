@@ -1,6 +1,6 @@
 // The estimate screen's confirmation dialog: leaving unsaved edits, copying a revision, issuing
 // it, and the customer's decisions with the form that records who, when and how.
-import { AppDialog, Button, DialogCancel, ErrorBox, Field, LabelOptions, Notice, SearchSelect, FormattedInput } from "../../kit";
+import { AppDialog, Button, DialogCancel, ErrorBox, Field, LabelOptions, Notice, SearchSelect, FormattedInput, type Refusal } from "../../kit";
 import { decisionChannelLabels, labelOf, revisionStatusLabels } from "../../lib/labels";
 import { employeeLabel, type Employee, type EstimateAction } from "./estimateModel";
 
@@ -25,6 +25,13 @@ export const emptyDecision = (now: string): DecisionForm => ({
 });
 
 const sameNote = "As ações serão registradas no histórico local.";
+
+/** The customer's decisions, which record who registered them. */
+export const isDecision = (kind: DialogKind) => kind === "approved" || kind === "refused" || kind === "cancelled";
+
+/** The decision form's employee field in the screen's refusals. */
+export const recorderField = "decision_employee_id";
+export const recorderMissing = "Selecione quem registrou a decisão.";
 
 function wording(kind: DialogKind): { title: string; description: string } {
   switch (kind) {
@@ -52,15 +59,17 @@ export interface ActionDialogProps {
   employees: Employee[];
   busy: boolean;
   error: string;
+  /** The screen's refusals: a decision without its employee is answered beside that field. */
+  refusal: Refusal;
   onConfirm: () => void;
   onClose: () => void;
   /** Typed values that closing would throw away. */
   dirty: boolean;
 }
 
-export function ActionDialog({ kind, decision, onDecision, employees, busy, error, onConfirm, onClose, dirty }: ActionDialogProps) {
+export function ActionDialog({ kind, decision, onDecision, employees, busy, error, refusal, onConfirm, onClose, dirty }: ActionDialogProps) {
   const { title, description } = wording(kind);
-  const decides = kind === "approved" || kind === "refused" || kind === "cancelled";
+  const decides = isDecision(kind);
   return (
     <AppDialog open onOpenChange={(open) => (open ? undefined : onClose())} title={title} description={description} busy={busy} dirty={dirty}>
       {decides ? (
@@ -70,13 +79,14 @@ export function ActionDialog({ kind, decision, onDecision, employees, busy, erro
               Registro manual. Não equivale a assinatura digital, autenticação do cliente ou confirmação juridicamente verificada.
             </Notice>
           </div>
-          <Field label="Funcionário que registrou" required>
+          <Field label="Funcionário que registrou" required refusal={refusal} field={recorderField}>
             {(id) => (
               <SearchSelect
                 id={id}
                 label="Funcionário que registrou"
                 value={decision.employee_id}
                 disabled={busy}
+                marks={refusal.control(recorderField)}
                 options={employees.map((employee) => ({ value: employee.id, label: employeeLabel(employee) }))}
                 onChange={(value) => onDecision({ employee_id: value })}
               />

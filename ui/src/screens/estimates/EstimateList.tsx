@@ -116,11 +116,11 @@ export function EstimateList({ rows, loaded, reading, filters, onFilters, busy, 
           </label>
           <label className="inventory-field">
             <span>Emissão a partir de</span>
-            <FormattedInput kind="date" value={filters.from} onChange={(typed) => onFilters({ ...filters, from: typed })} />
+            <FormattedInput kind="date" standalone value={filters.from} onChange={(typed) => onFilters({ ...filters, from: typed })} />
           </label>
           <label className="inventory-field">
             <span>Emissão até</span>
-            <FormattedInput kind="date" value={filters.until} onChange={(typed) => onFilters({ ...filters, until: typed })} />
+            <FormattedInput kind="date" standalone value={filters.until} onChange={(typed) => onFilters({ ...filters, until: typed })} />
           </label>
           <Button type="button" variant="outline" size="sm" disabled={busy || !canStart} onClick={onReload}>
             <RefreshCw size={14} aria-hidden="true" />

@@ -182,6 +182,30 @@ describe("the estimate editor", () => {
     );
   });
 
+  it.each([
+    ["approved", "Registrar aprovação", "Aprovado: confirmar registro?"],
+    ["refused", "Registrar recusa", "Recusado: confirmar registro?"],
+  ])("answers the %s decision without its employee once, beside the field, until one is chosen", async (_action, button, title) => {
+    const user = userEvent.setup();
+    estimates.get.mockResolvedValue(detailOf("issued"));
+    estimates.act.mockResolvedValue(detailOf("issued"));
+    render(<Estimates {...props} initialRevisionId="r1" />);
+    await user.click(await screen.findByRole("button", { name: button }));
+    const dialog = screen.getByRole("dialog", { name: title });
+    await user.click(within(dialog).getByRole("button", { name: "Confirmar" }));
+    const employee = within(dialog).getByRole("combobox", { name: "Funcionário que registrou" });
+    await waitFor(() => expect(employee).toHaveFocus());
+    expect(employee).toHaveAttribute("aria-invalid", "true");
+    expect(employee).toHaveAccessibleDescription("Selecione quem registrou a decisão.");
+    expect(screen.getAllByText("Selecione quem registrou a decisão.")).toHaveLength(1);
+    expect(estimates.act).not.toHaveBeenCalled();
+
+    await user.click(employee);
+    await user.click(screen.getByRole("option", { name: "Ana Souza · Sem função" }));
+    expect(employee).not.toHaveAttribute("aria-invalid");
+    expect(screen.queryByText("Selecione quem registrou a decisão.")).toBeNull();
+  });
+
   it("offers an issued revision's actions and none on an older one", async () => {
     const older = { ...detailOf("approved"), revisions: [{ id: "r2", revision: 2, status: "draft" }, { id: "r1", revision: 1, status: "approved" }] };
     estimates.get.mockResolvedValue(older);

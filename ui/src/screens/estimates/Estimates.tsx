@@ -16,7 +16,7 @@ import { useReportedState } from "../agenda/useReportedState";
 import { inspectionsApi } from "../inspections/api";
 import type { PersonalizationSettings } from "../personalization/personalization";
 import { registryApi } from "../registers/api";
-import { ActionDialog, emptyDecision, type DecisionForm, type DialogKind } from "./ActionDialog";
+import { ActionDialog, emptyDecision, isDecision, recorderField, recorderMissing, type DecisionForm, type DialogKind } from "./ActionDialog";
 import { estimatesApi } from "./api";
 import { DamageDialog } from "./DamageDialog";
 import { EstimateList } from "./EstimateList";
@@ -252,6 +252,7 @@ export function Estimates({ query, onDirty, onBusy, open, workspace, preferences
     });
 
   const openDialog = (button: EditorButton) => {
+    refusal.clear();
     setDialog(button);
     setDecision(emptyDecision(nowLocalInput()));
     setError("");
@@ -270,6 +271,11 @@ export function Estimates({ query, onDirty, onBusy, open, workspace, preferences
         const answer = await estimatesApi.revise<EstimateDetail>(detail.id, detail.version);
         setDialog(null);
         await succeed(answer, "Nova revisão criada. Atualize emissão e validade antes de emitir.");
+        return;
+      }
+      refusal.clear();
+      if (isDecision(dialog) && decision.employee_id === "") {
+        refusal.refuse(recorderField, recorderMissing);
         return;
       }
       const answer = await estimatesApi.act<EstimateDetail>({
@@ -399,8 +405,10 @@ export function Estimates({ query, onDirty, onBusy, open, workspace, preferences
           employees={activeEmployees}
           busy={busy}
           error={error}
+          refusal={refusal}
           onConfirm={confirmDialog}
           onClose={() => {
+            refusal.clear();
             setDialog(null);
             setError("");
           }}

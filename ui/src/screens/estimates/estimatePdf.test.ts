@@ -137,14 +137,15 @@ describe("drawEstimatePdf", () => {
     ]);
   });
 
-  it("prints the customer's CNPJ and phones in their usual shape", async () => {
+  it("prints the customer's CNPJ and the phones as stored", async () => {
     const { recording, texts } = await recordingDocument();
     const contact = { ...identity, customer: { ...identity.customer, document: "12345678000195", phone: "11912345678" } };
     await drawEstimatePdf(recording, { ...detailOf("draft"), identity: contact }, false);
     const printed = all(texts);
-    expect(printed).toContain("Documento informado: 12.345.678/0001-95");
-    expect(printed).toContain("(11) 91234-5678");
-    expect(printed).toContain("(11) 5555-0000");
+    expect(printed).toContain("Documento informado: 12345678000195");
+    expect(printed).toContain("11912345678");
+    expect(printed).toContain("11 5555-0000");
+    expect(printed).not.toContain("(11)");
   });
 
   it("places the logo in its box, or refuses the document with the logo sentence", async () => {

@@ -2,7 +2,6 @@
 // snapshot once issued, the live data of a draft) with the workshop's identity, the items, the
 // totals, the validity and an optional handwritten acceptance. It shows only what the customer
 // may see: no cost, result or margin is ever drawn.
-import { formatDocumentNumber, formatPhone } from "../../lib/contact";
 import { createPdfDocument, type PdfDocument } from "../../lib/pdf/document";
 import { eachPage, fitIntoBox, layRow, pageLabel, PageFlow, type RowSlice } from "../../lib/pdf/geometry";
 import { formatDecimal, formatCurrency, type Scaled } from "../../lib/decimal";
@@ -119,7 +118,7 @@ export async function drawEstimatePdf(doc: PdfDocument, detail: EstimateDetail, 
     flow.y += 7;
   }
   flow.y = (reserve > 0 && flow.y < 43 ? 43 : flow.y) + 2;
-  paragraph(joined(formatPhone(workshop.phone), workshop.email), 9);
+  paragraph(joined(workshop.phone, workshop.email), 9);
   if (workshop.address) paragraph(workshop.address, 9);
 
   section(title);
@@ -135,8 +134,8 @@ export async function drawEstimatePdf(doc: PdfDocument, detail: EstimateDetail, 
   section("Cliente e veículo");
   const { customer, vehicle, employee, inspection } = identity;
   paragraph(customer.name, 11, true);
-  if (customer.document) paragraph(`Documento informado: ${formatDocumentNumber(customer.document)}`, 9);
-  paragraph(joined(formatPhone(customer.phone), customer.email) || "Contato não informado", 9);
+  if (customer.document) paragraph(`Documento informado: ${customer.document}`, 9);
+  paragraph(joined(customer.phone, customer.email) || "Contato não informado", 9);
   if (customer.address) paragraph(customer.address, 9);
   paragraph(`${vehicle.brand} ${vehicle.model} | Placa: ${vehicle.plate}`, 10, true);
   paragraph(`Ano: ${vehicle.year ?? "Não informado"} | Cor: ${vehicle.color || "Não informada"}`, 9);

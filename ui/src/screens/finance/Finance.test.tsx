@@ -174,12 +174,15 @@ describe("Finance", () => {
     await user.type(within(dialog).getByLabelText(/^Motivo/), "Pago no balcão");
     const account = within(dialog).getByRole("combobox", { name: /^Conta da liquidação/ });
     await user.selectOptions(account, within(account).getAllByRole("option")[1]!);
+    const method = within(dialog).getByRole("combobox", { name: /^Forma de pagamento/ });
+    await user.selectOptions(method, within(method).getAllByRole("option")[1]!);
     const occurred = within(dialog).getByLabelText(/^Data\/hora efetiva/);
     await user.clear(occurred);
     await user.type(occurred, "14/12/2026");
     await user.click(within(dialog).getByRole("button", { name: "Confirmar registro" }));
     expect(occurred).toHaveAttribute("aria-invalid", "true");
-    expect(occurred).toHaveAccessibleDescription("Campo obrigatório.");
+    expect(occurred).toHaveAccessibleDescription("Horário inválido ou inexistente no fuso deste computador.");
+    expect(within(dialog).getAllByRole("alert")).toHaveLength(1);
     await waitFor(() => expect(occurred).toHaveFocus());
     expect(api.change).not.toHaveBeenCalled();
   });

@@ -536,11 +536,11 @@ export function Finance({ query, onDirty, onBusy, open, workspace, initialTab, i
               <>
                 <label>
                   {tab === "cash" ? "Realizado de" : "Vencimento de"}
-                  <FormattedInput kind="date" value={from} onChange={(typed) => setFrom(typed)} />
+                  <FormattedInput kind="date" standalone value={from} onChange={(typed) => setFrom(typed)} />
                 </label>
                 <label>
                   Até
-                  <FormattedInput kind="date" value={until} onChange={(typed) => setUntil(typed)} />
+                  <FormattedInput kind="date" standalone value={until} onChange={(typed) => setUntil(typed)} />
                 </label>
               </>
             ) : null}

@@ -101,6 +101,18 @@ describe("OrderFinancePanel", () => {
     expect(onOpenFinance).toHaveBeenCalledWith("t2");
   });
 
+  it("writes money as the service-order screens do, the minus after the symbol", () => {
+    const entry = { entry_date: "2026-03-10", created_at: "2026-03-10T12:00:00Z", occurred_at: null, method: null, reference: null, employee_name: "Ana Souza", notes: "" };
+    const payments = [
+      { ...entry, id: "p1", kind: "payment", amount_cents: 123456, reverses_id: null },
+      { ...entry, id: "p2", kind: "payment_reversal", amount_cents: -4999, reverses_id: "p1" },
+    ];
+    show(order({}, summary({ status: "partial", amount_cents: 150000, paid_cents: 118457, balance_cents: -1000, titles: [title({ order_id: "o1" })], payments })));
+    expect(screen.getByText("Saldo a receber").nextElementSibling).toHaveTextContent(/^R\$ -10,00$/);
+    const amounts = [...document.querySelectorAll("tbody td.money")].map((cell) => cell.textContent);
+    expect(amounts).toEqual(["R$ 1.234,56", "R$ -49,99"]);
+  });
+
   it("asks an estimate order's charge no authorization and shows the frozen value", async () => {
     const user = userEvent.setup();
     show(order());

@@ -4,7 +4,7 @@
 import { useRef, useState } from "react";
 import { AppDialog, Button, ErrorBox, Field, LabelOptions, LocalTimeField, useRefusal, FormattedInput } from "../../kit";
 import { formatCivilDate, formatTimestamp, missingLocalTime } from "../../lib/dates";
-import { formatMoney } from "../../lib/decimal";
+import { formatCurrency } from "../../lib/decimal";
 import type { ChangeEnvelope } from "../../lib/envelope";
 import { errorText } from "../../lib/errors";
 import { labelOf } from "../../lib/labels";
@@ -31,7 +31,7 @@ export interface OrderFinancePanelProps<Order extends ChargedOrder = ChargedOrde
   onOpenFinance?: (titleId: string) => void;
 }
 
-const money = (value: number | string | null, none: string) => (value === null ? none : formatMoney(value));
+const money = (value: number | string | null, none: string) => (value === null ? none : formatCurrency(value));
 
 export function OrderFinancePanel<Order extends ChargedOrder>({
   order,
@@ -183,7 +183,7 @@ export function OrderFinancePanel<Order extends ChargedOrder>({
                       {payment.kind === "payment" ? "Recebimento" : "Estorno"}
                       {payment.reverses_id ? <small>{`Original: ${payment.reverses_id}`}</small> : null}
                     </td>
-                    <td className="money">{formatMoney(payment.amount_cents)}</td>
+                    <td className="money">{formatCurrency(payment.amount_cents)}</td>
                     <td>
                       {payment.method ? labelOf(paymentMethodLabels, payment.method) : "Não informada (legado)"}
                       {payment.reference ? <small>{payment.reference}</small> : null}

@@ -9,7 +9,6 @@ import { applyDamage, newDamage, photoLabel, removeDamage, type DraftLists } fro
 import { damageKinds, inspectionRegions, type DamageEntry, type PhotoEntry } from "./inspectionModel";
 import { VehicleDamageMap } from "./VehicleDamageMap";
 import { damagePlace, findPanel, severityLabels, severityText, vehiclePanels } from "./vehiclePanels";
-import { countOf } from "../../lib/text";
 
 export interface DamageWorkspaceProps {
   damages: DamageEntry[];
@@ -76,7 +75,7 @@ export function DamageWorkspace({ damages, photos, readOnly, busy, onChange, onS
         )}
         {legacy > 0 && (
           <p className="inspection-warning">
-            {countOf(legacy, "avaria", "avarias")} sem peça detalhada. A região histórica foi preservada e não é atribuída automaticamente a uma peça.{" "}
+            {legacy} avaria(s) sem peça detalhada. A região histórica foi preservada e não é atribuída automaticamente a uma peça.{" "}
             {selected && (
               <Button type="button" variant="ghost" size="sm" onClick={() => setSelected(null)}>
                 Ver avarias legadas
@@ -105,7 +104,7 @@ export function DamageWorkspace({ damages, photos, readOnly, busy, onChange, onS
                       {damage.kind} · {severityText(damage.severity)}
                     </span>
                     <span>{damage.description}</span>
-                    <small>{countOf(linked.length, "fotografia vinculada", "fotografias vinculadas")}</small>
+                    <small>{linked.length} fotografia(s) vinculada(s)</small>
                   </button>
                   {!findPanel(damage.body_panel_code) && <small className="muted">Sem peça detalhada · região histórica: {damage.region}</small>}
                   {damage.notes && <p className="damage-notes">{damage.notes}</p>}

@@ -2,7 +2,7 @@
 // core is asked, and what it asks while the workspace is still loading.
 import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, onTestFinished, vi } from "vitest";
 import { installDesktop } from "../../testing/desktopHost";
 import type { Workspace } from "../registers/workspace";
 import { Inspections, type InspectionsProps } from "./Inspections";
@@ -120,6 +120,51 @@ describe("the inspections screen", () => {
     await waitFor(() => expect(calls(host)).not.toContain("save_inspection"));
   });
 
+  it.each([
+    ["Quilometragem atual", "10000000", "Too big: expected number to be <=9999999"],
+    ["Quilometragem atual", "12,5", "Invalid input: expected int, received number"],
+    ["Quilometragem atual", "-3", "Too small: expected number to be >=0"],
+    ["Data e hora da vistoria", "31/02/2026 10:00", "Data inválida."],
+    ["Data e hora da vistoria", "31/02/26 10:00", "Informe data e hora válidas."],
+  ])("keeps %s %j as typed and refuses it with its one message in view, sending nothing", async (label, typed, message) => {
+    const host = core();
+    const user = userEvent.setup();
+    const revealed = vi.fn();
+    Element.prototype.scrollIntoView = revealed;
+    onTestFinished(() => {
+      Reflect.deleteProperty(Element.prototype, "scrollIntoView");
+    });
+    render(<Inspections {...props({ initialInspectionId: detail.id })} />);
+    await screen.findByText("#000003 · Rascunho");
+    const field = screen.getByRole("textbox", { name: label });
+    await user.clear(field);
+    await user.type(field, typed);
+    await user.tab();
+    await user.click(screen.getByRole("button", { name: "Salvar rascunho" }));
+    expect(await screen.findByText(message)).toBeInTheDocument();
+    expect(screen.getAllByRole("alert")).toHaveLength(1);
+    expect(revealed.mock.contexts).toContain(screen.getByRole("alert"));
+    expect(field).toHaveValue(typed);
+    expect(calls(host)).not.toContain("save_inspection");
+  });
+
+  it("sends the mileage typed, whole", async () => {
+    const host = core();
+    host.mockImplementation(async (name) => {
+      if (name === "list_employees") return [];
+      if (name === "list_inspections") return [row];
+      return detail;
+    });
+    const user = userEvent.setup();
+    render(<Inspections {...props({ initialInspectionId: detail.id })} />);
+    await screen.findByText("#000003 · Rascunho");
+    await user.type(screen.getByRole("textbox", { name: "Quilometragem atual" }), "9999999");
+    await user.click(screen.getByRole("button", { name: "Salvar rascunho" }));
+    await waitFor(() => expect(calls(host)).toContain("save_inspection"));
+    const saved = host.mock.calls.find(([name]) => name === "save_inspection")![1] as { input: { mileage: number } };
+    expect(saved.input.mileage).toBe(9_999_999);
+  });
+
   it("opens on the damages tab when the map comes first, and holds printing and leaving while edits are unsaved", async () => {
     core();
     const settings = { map_first: true } as InspectionsProps["preferences"];
@@ -184,6 +229,7 @@ describe("long work on the inspections screen", () => {
     await waitFor(() => expect(screen.queryByRole("progressbar")).not.toBeInTheDocument());
     expect(screen.queryByText(/^Importando foto/)).not.toBeInTheDocument();
     expect(waiting()).toEqual([]);
+    expect(screen.getByText("3 foto(s) copiada(s) para o armazenamento local.")).toBeInTheDocument();
     expect(screen.getByRole("button", { name: "Salvar rascunho" })).toBeEnabled();
   });
 
@@ -207,7 +253,9 @@ describe("long work on the inspections screen", () => {
       Object.assign(new File(["x"], name, { type: "image/jpeg" }), { arrayBuffer: async () => new ArrayBuffer(1) }),
     );
     fireEvent.change(screen.getByLabelText("Selecionar fotografias"), { target: { files } });
-    expect(await screen.findByRole("alert")).toHaveTextContent(/Imagem inválida\. As fotos confirmadas foram preservadas\.$/);
+    expect(await screen.findByRole("alert")).toHaveTextContent(
+      /^1 foto\(s\) adicionada\(s\)\. Imagem inválida\. As fotos confirmadas foram preservadas\.$/,
+    );
     // The refusal and the end of the import are drawn together: no waiting card outlives the message.
     expect(screen.queryByRole("progressbar")).not.toBeInTheDocument();
     expect(screen.queryAllByRole("listitem")).toEqual([]);

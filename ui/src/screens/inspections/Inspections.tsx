@@ -5,7 +5,6 @@
 import { ArrowLeft, CarFront, Download, Save } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { AppDialog, Button, DialogCancel, ErrorBox, Field, SuccessBox } from "../../kit";
-import { formatPhone } from "../../lib/contact";
 import { errorText } from "../../lib/errors";
 import { useOperation } from "../../lib/useOperation";
 import type { ScreenProps } from "../../shell/screenContract";
@@ -36,7 +35,6 @@ import { OverviewTab } from "./OverviewTab";
 import { PhotosTab, type PhotoImport } from "./PhotosTab";
 import { StatusBadge } from "./StatusBadge";
 import "./inspections.css";
-import { countOf } from "../../lib/text";
 
 export interface InspectionsProps extends ScreenProps {
   /** The personalization settings (preferred checklist, map first). */
@@ -244,10 +242,10 @@ export function Inspections({ query, onDirty, onBusy, open, workspace, preferenc
           added += 1;
           setImporting({ names, done: added });
         } catch (failure) {
-          throw new Error(`${countOf(added, "foto adicionada", "fotos adicionadas")}. ${errorText(failure)} As fotos confirmadas foram preservadas.`);
+          throw new Error(`${added} foto(s) adicionada(s). ${errorText(failure)} As fotos confirmadas foram preservadas.`);
         }
       }
-      setSuccess(`${countOf(added, "foto copiada", "fotos copiadas")} para o armazenamento local.`);
+      setSuccess(`${added} foto(s) copiada(s) para o armazenamento local.`);
     });
 
   const transition = (status: "completed" | "cancelled") =>
@@ -321,7 +319,8 @@ export function Inspections({ query, onDirty, onBusy, open, workspace, preferenc
 
   const messages = (
     <>
-      {error && <ErrorBox>{error}</ErrorBox>}
+      {/* A refusal of the form stands above it: brought into view from the bottom bar's button. */}
+      {error && <ErrorBox reveal>{error}</ErrorBox>}
       {success && <SuccessBox>{success}</SuccessBox>}
     </>
   );
@@ -373,7 +372,7 @@ export function Inspections({ query, onDirty, onBusy, open, workspace, preferenc
               <p className="muted">
                 {[
                   identity.customer.name,
-                  identity.customer.phone ? formatPhone(identity.customer.phone) : "Sem telefone",
+                  identity.customer.phone || "Sem telefone",
                   identity.vehicle.year ? String(identity.vehicle.year) : "Ano não informado",
                   identity.vehicle.color || "Cor não informada",
                 ].join(" · ")}

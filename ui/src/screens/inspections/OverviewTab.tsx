@@ -1,6 +1,7 @@
 // The "Visão geral" tab: vehicle, date and time, responsible employee, mileage, fuel and notes.
 import { UserPlus, X } from "lucide-react";
 import { Button, Field, SearchSelect, FormattedInput } from "../../kit";
+import { typedNumber } from "../../lib/decimal";
 import type { Employee } from "../employees/employeeRules";
 import type { Workspace } from "../registers/workspace";
 import { fuelLevels, type InspectionForm, type InspectionIdentity } from "./inspectionModel";
@@ -120,10 +121,9 @@ export function OverviewTab({ form, workspace, identity, employees, employeesErr
           <FormattedInput
             kind="integer"
             id={id}
-            maxLength={7}
             value={String(form.mileage ?? "")}
             disabled={disabled}
-            onChange={(typed) => onEdit({ mileage: typed === "" ? null : Number(typed) })}
+            onChange={(typed) => onEdit({ mileage: typedNumber(typed) })}
           />
         )}
       </Field>

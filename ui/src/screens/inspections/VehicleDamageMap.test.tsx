@@ -12,7 +12,7 @@ it("keeps the fill under keyboard focus and lets the selection win over the poin
   fireEvent.focus(hood);
   expect(fillOf(hood)).toBe("#f5f6f8");
   expect(hood.querySelector("path")).toHaveAttribute("stroke-dasharray", "4 2");
-  expect(screen.getByText("Capô · 0 avarias registradas")).toBeInTheDocument();
+  expect(screen.getByText("Capô · 0 avaria(s) registrada(s)")).toBeInTheDocument();
   fireEvent.pointerEnter(hood);
   expect(fillOf(hood)).toBe("#e2edff");
   view.rerender(<VehicleDamageMap damages={[]} selected="Hood" onSelect={() => {}} />);

@@ -9,7 +9,6 @@ import {
   vehiclePanels,
   type VehiclePanel,
 } from "./vehiclePanels";
-import { countOf } from "../../lib/text";
 
 export interface VehicleDamageMapProps {
   damages: ReadonlyArray<{ body_panel_code: string | null }>;
@@ -38,8 +37,8 @@ export function VehicleDamageMap({ damages, selected, onSelect }: VehicleDamageM
       <h3>Mapa de avarias</h3>
       <p className="muted">Vista superior genérica. Selecione uma peça para consultar ou adicionar avarias.</p>
       <p className="damage-map-counts">
-        <span>{countOf(counts.size, "peça afetada", "peças afetadas")}</span>
-        <span>{countOf(damages.length, "avaria", "avarias")} no registro</span>
+        <span>{counts.size} peça(s) afetada(s)</span>
+        <span>{damages.length} avaria(s) no registro</span>
       </p>
       <svg viewBox="0 0 360 620" role="group" aria-label="Veículo visto de cima, dianteira para cima" className="damage-map-drawing">
         <title>Mapa interativo da carroceria</title>
@@ -90,7 +89,7 @@ export function VehicleDamageMap({ damages, selected, onSelect }: VehicleDamageM
               onClick={() => onSelect(panel.code)}
               onKeyDown={(event) => onKeyDown(event, panel)}
             >
-              <title>{count > 0 ? `${panel.label} · ${countOf(count, "avaria", "avarias")}` : panel.label}</title>
+              <title>{count > 0 ? `${panel.label} · ${count} avaria(s)` : panel.label}</title>
               <path
                 d={panel.d}
                 fill={style.fill}
@@ -112,7 +111,7 @@ export function VehicleDamageMap({ damages, selected, onSelect }: VehicleDamageM
       </svg>
       <p className="damage-map-live" aria-live="polite">
         {spoken
-          ? `${spoken.label} · ${countOf(damagesOn(spoken.code), "avaria registrada", "avarias registradas")}`
+          ? `${spoken.label} · ${damagesOn(spoken.code)} avaria(s) registrada(s)`
           : "Selecione uma peça. A seleção não cria um registro."}
       </p>
       <ul className="damage-map-legend">

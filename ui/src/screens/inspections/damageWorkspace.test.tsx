@@ -1,6 +1,7 @@
 import { fireEvent, render, screen } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import { applyDamage, damageEditorProblem, newDamage, removeDamage } from "./damageEdits";
+import { DamageWorkspace } from "./DamageWorkspace";
 import type { DamageEntry, PhotoEntry } from "./inspectionModel";
 import { movePhotoUp } from "./PhotosTab";
 import { VehicleDamageMap } from "./VehicleDamageMap";
@@ -87,10 +88,22 @@ describe("VehicleDamageMap", () => {
     expect(screen.getByRole("button", { name: "Capô, 1 avaria registrada" })).toHaveAttribute("aria-pressed", "true");
     expect(screen.getByRole("button", { name: "Para-brisa, 0 avarias registradas" })).toHaveAttribute("aria-pressed", "false");
     expect(screen.getAllByRole("button")).toHaveLength(25);
-    expect(screen.getByText("2 peças afetadas")).toBeInTheDocument();
-    expect(screen.getByText("4 avarias no registro")).toBeInTheDocument();
     expect([...container.querySelectorAll(".damage-badge text")].map((badge) => badge.textContent)).toEqual(["1", "2"]);
-    expect(screen.getByText("Capô · 1 avaria registrada")).toBeInTheDocument();
+    // Tooltips count with "(s)" like the lines; only the accessible names agree with the count.
+    expect([...container.querySelectorAll("title")].map((title) => title.textContent)).toEqual(
+      expect.arrayContaining(["Capô · 1 avaria(s)", "Teto · 2 avaria(s)", "Para-brisa"]),
+    );
+    expect(screen.getByText("Capô · 1 avaria(s) registrada(s)")).toBeInTheDocument();
+  });
+
+  it.each<[string, Array<{ body_panel_code: string | null }>, string, string]>([
+    ["no damage", [], "0 peça(s) afetada(s)", "0 avaria(s) no registro"],
+    ["one damage", [{ body_panel_code: "Hood" }], "1 peça(s) afetada(s)", "1 avaria(s) no registro"],
+    ["two on the hood, one on the roof", [{ body_panel_code: "Hood" }, { body_panel_code: "Hood" }, { body_panel_code: "Roof" }], "2 peça(s) afetada(s)", "3 avaria(s) no registro"],
+  ])("counts %s with (s)", (_case, damages, panels, all) => {
+    render(<VehicleDamageMap damages={damages} selected={null} onSelect={() => {}} />);
+    expect(screen.getByText(panels)).toBeInTheDocument();
+    expect(screen.getByText(all)).toBeInTheDocument();
   });
 
   it("selects with a click, Enter or Space, and never otherwise", () => {
@@ -105,6 +118,30 @@ describe("VehicleDamageMap", () => {
     expect(space).toBe(false); // the page does not scroll
     expect(screen.getByText("Selecione uma peça. A seleção não cria um registro.")).toBeInTheDocument();
     fireEvent.focus(trunk);
-    expect(screen.getByText("Porta-malas / tampa traseira · 0 avarias registradas")).toBeInTheDocument();
+    expect(screen.getByText("Porta-malas / tampa traseira · 0 avaria(s) registrada(s)")).toBeInTheDocument();
+  });
+});
+
+describe("DamageWorkspace", () => {
+  it("counts the damages without panel and each damage's linked photographs with (s)", () => {
+    const legacy = damage(ids.b, { body_panel_code: null, region: "Interior" });
+    render(
+      <DamageWorkspace
+        damages={[damage(ids.a), legacy]}
+        photos={[photo(ids.p1, ids.a, 0), photo(ids.p2, null, 1)]}
+        readOnly={false}
+        busy={false}
+        onChange={() => {}}
+        onShowPhoto={() => {}}
+        onGoToPhotos={() => {}}
+      />,
+    );
+    expect(
+      screen.getByText(/^1 avaria\(s\) sem peça detalhada\. A região histórica foi preservada e não é atribuída automaticamente a uma peça\./),
+    ).toBeInTheDocument();
+    expect(screen.getAllByText(/fotografia\(s\) vinculada\(s\)$/).map((line) => line.textContent)).toEqual([
+      "1 fotografia(s) vinculada(s)",
+      "0 fotografia(s) vinculada(s)",
+    ]);
   });
 });

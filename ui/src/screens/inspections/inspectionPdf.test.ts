@@ -112,7 +112,7 @@ describe("the inspection PDF", () => {
     const contact = { ...identity, customer: { name: "Maria Lima", phone: "5511912345678", document: "52998224725" } };
     const recording = recordingDocument();
     await layInspection(recording.doc, inspection(), contact, async () => "fake:800x600", true);
-    expect(recording.texts()).toContain("Contato: +55 (11) 91234-5678 | Documento: 529.982.247-25");
+    expect(recording.texts()).toContain("Contato: 5511912345678 | Documento: 52998224725");
     const pages = Math.max(...drawn.map((entry) => entry.page));
     expect(pages).toBeGreaterThan(1);
     for (let page = 1; page <= pages; page += 1) {

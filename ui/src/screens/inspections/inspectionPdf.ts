@@ -1,7 +1,6 @@
 // The printed reception record of an inspection: an A4 document laid out from the inspection,
 // whom it concerns and its stored photographs, signed by hand at the workshop. The core only
 // saves the bytes. Loaded on the first "Gerar PDF".
-import { formatDocumentNumber, formatPhone } from "../../lib/contact";
 import { createPdfDocument, type PathSegment, type PdfDocument } from "../../lib/pdf/document";
 import { eachPage, fitIntoBox, layRow, pageLabel, PageFlow, type RowSlicing } from "../../lib/pdf/geometry";
 import { labelOf } from "../../lib/labels";
@@ -125,14 +124,13 @@ export async function layInspection(
     flow.y += drawn.height + 5;
   }
   paragraph(workshop.name, 18, true);
-  paragraph([formatPhone(workshop.phone ?? ""), workshop.email].filter(Boolean).join(" | "), 9);
+  paragraph([workshop.phone, workshop.email].filter(Boolean).join(" | "), 9);
   if (workshop.address) paragraph(workshop.address, 9);
 
   // Identification
   section(`VISTORIA Nº ${padded(inspection.number)} | ${labelOf(inspectionStatusLabels, inspection.status)}`);
   paragraph(`Cliente: ${customer.name}`, 11, true);
-  const contact = orNot(formatPhone(customer.phone ?? ""), "Não informado");
-  paragraph(`Contato: ${contact} | Documento: ${orNot(formatDocumentNumber(customer.document ?? ""), "Não informado")}`);
+  paragraph(`Contato: ${orNot(customer.phone, "Não informado")} | Documento: ${orNot(customer.document, "Não informado")}`);
   paragraph(`Veículo: ${orNot(vehicle.brand, "")} ${orNot(vehicle.model, "")} | Placa: ${vehicle.plate}`, 11, true);
   paragraph(`Ano: ${orNot(vehicle.year, "Não informado")} | Cor: ${orNot(vehicle.color, "Não informada")}`);
   paragraph(`Data/hora: ${localDateTime(inspection.inspected_at)} | Responsável: ${orNot(inspection.responsible, "Não informado")}`);

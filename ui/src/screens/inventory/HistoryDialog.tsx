@@ -3,6 +3,7 @@ import { useEffect, useState } from "react";
 import { AppDialog, Button, ErrorBox, Notice } from "../../kit";
 import { formatTimestamp } from "../../lib/dates";
 import { errorText } from "../../lib/errors";
+import { countOf } from "../../lib/text";
 import { inventoryApi } from "./api";
 import { eventActionLabels, hasNextPage, historyLine, label, pageSize, type HistoryAnswer } from "./inventoryModel";
 
@@ -62,7 +63,7 @@ export function HistoryDialog({ recordId, onClose }: { recordId: string; onClose
             Eventos anteriores
           </Button>
           <span>
-            Página {page + 1} · {answer.total} eventos
+            Página {page + 1} · {countOf(answer.total, "evento", "eventos")}
           </span>
           <Button
             type="button"

@@ -192,7 +192,7 @@ describe("the inventory screen", () => {
     await screen.findByText("Página 3 · 170 registros");
     await user.click(screen.getByRole("tab", { name: "Produtos" }));
     await waitFor(() => expect(inventory.load).toHaveBeenLastCalledWith(expect.objectContaining({ offset: 0 })));
-    await screen.findByText("Página 1 · 1 registros");
+    await screen.findByText("Página 1 · 1 registro");
   });
 
   it("reads the employees once and the orders only when the reservations need them, whatever the reloads", async () => {

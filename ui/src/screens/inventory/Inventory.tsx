@@ -6,6 +6,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { Button, EmptyState, ErrorBox, LabelOptions, Loader, Notice, SuccessBox, useRefusal } from "../../kit";
 import type { ChangeEnvelope } from "../../lib/envelope";
 import { errorText } from "../../lib/errors";
+import { countOf } from "../../lib/text";
 import { searchPause } from "../../lib/usePausedText";
 import { useEditedSinceOpen } from "../../lib/unsavedEdits";
 import type { ScreenProps } from "../../shell/screenContract";
@@ -378,7 +379,7 @@ export function Inventory({ query, onDirty, onBusy, open, initialArchived, initi
                 Anterior
               </Button>
               <span>
-                Página {page + 1} · {total} registros
+                Página {page + 1} · {countOf(total, "registro", "registros")}
               </span>
               <Button type="button" variant="outline" size="sm" disabled={!hasNextPage(page, total)} onClick={() => setPage(page + 1)}>
                 Próxima

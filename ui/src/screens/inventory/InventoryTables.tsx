@@ -1,7 +1,6 @@
 // The tables of the five tabs and the purchase panel; every action hands a dialog, a history or
 // an opening back to the screen.
 import { Button, TableScroll } from "../../kit";
-import { formatDocumentNumber, formatPhone } from "../../lib/contact";
 import { formatCivilDate, formatTimestamp } from "../../lib/dates";
 import { formatCurrency, toBigInt } from "../../lib/decimal";
 import {
@@ -149,9 +148,9 @@ export function SuppliersTable({ rows, actions }: { rows: Supplier[]; actions: R
               <td>
                 <strong>{row.name}</strong>
               </td>
-              <td>{row.document ? formatDocumentNumber(row.document) : "Não informado"}</td>
+              <td>{row.document || "Não informado"}</td>
               <td>
-                {formatPhone(row.phone)}
+                {row.phone}
                 <small className="inventory-sub">{row.email}</small>
               </td>
               <td>{archived ? "Arquivado" : "Ativo"}</td>

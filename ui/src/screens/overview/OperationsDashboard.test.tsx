@@ -34,3 +34,16 @@ describe("operations dashboard", () => {
     expect(openOrders()).toBe("9");
   });
 });
+
+describe("the approvals notice", () => {
+  it.each([
+    [1, "Últimas aprovações: 1 registro filtrado sem valor conhecido; 0 sem data de aprovação registrada e fora do período."],
+    [2, "Últimas aprovações: 2 registros filtrados sem valor conhecido; 0 sem data de aprovação registrada e fora do período."],
+  ])("counts %i approval(s) without a known value in agreement", async (unknown, notice) => {
+    installDesktop(async (name) =>
+      name === "load_operations_dashboard" ? { ...testDashboard, money: { ...testDashboard.money, approved_unknown: unknown } } : null,
+    );
+    render(<OperationsDashboard onReport={vi.fn()} />);
+    expect(await screen.findByText(notice)).toBeInTheDocument();
+  });
+});

@@ -8,6 +8,7 @@ import { formatMoney } from "../../lib/decimal";
 import { formatCivilDate } from "../../lib/dates";
 import { errorText } from "../../lib/errors";
 import { defaultReportRead, labelCatalog, labelOf } from "../../lib/labels";
+import { countOf } from "../../lib/text";
 import { reportsApi } from "../reports/api";
 import { localDateTime } from "../reports/reportsModel";
 import {
@@ -95,6 +96,7 @@ export function OperationsDashboard({ onReport, onProduction }: OperationsDashbo
           <span>Movimentos de</span>
           <FormattedInput
             kind="date"
+            standalone
             required
             value={period.from}
             onChange={(typed) => typed && setPeriod(withStart(period, typed))}
@@ -104,6 +106,7 @@ export function OperationsDashboard({ onReport, onProduction }: OperationsDashbo
           <span>Até</span>
           <FormattedInput
             kind="date"
+            standalone
             required
             value={period.until}
             onChange={(typed) => typed && setPeriod({ ...period, until: typed })}
@@ -140,7 +143,7 @@ export function OperationsDashboard({ onReport, onProduction }: OperationsDashbo
           {grid("Valores e movimentos do período", periodFigures(answer))}
           {answer.money.approved_unknown > 0 || answer.money.undated_approved > 0 ? (
             <Notice>
-              Últimas aprovações: {answer.money.approved_unknown} registros filtrados sem valor conhecido;{" "}
+              Últimas aprovações: {countOf(answer.money.approved_unknown, "registro filtrado", "registros filtrados")} sem valor conhecido;{" "}
               {answer.money.undated_approved} sem data de aprovação registrada e fora do período.
             </Notice>
           ) : null}

@@ -127,6 +127,24 @@ describe("a new installation", () => {
     expect(onEnter).toHaveBeenCalledOnce();
   });
 
+  it("numbers the six steps 1 to 6 in the side list, a passed step showing its check mark instead", async () => {
+    const { user } = start(state());
+    const steps = () => within(screen.getByRole("list", { name: "Progresso da configuração" })).getAllByRole("listitem");
+    expect(steps().map((step) => step.textContent)).toEqual([
+      "1Boas-vindas",
+      "2Sua identidade",
+      "3Seu perfil",
+      "4Serviços frequentes",
+      "5Seu jeito de trabalhar",
+      "6Conferir e concluir",
+    ]);
+    await user.click(button("Configurar minha oficina"));
+    await screen.findByRole("heading", { level: 1, name: "Sua identidade" });
+    expect(steps()[0]).toHaveTextContent(/^Boas-vindas \(concluída\)$/);
+    expect(steps()[1]).toHaveAttribute("aria-current", "step");
+    expect(steps()[1]).toHaveTextContent(/^2Sua identidade$/);
+  });
+
   it("asks for a profile on the page before sending step 2", async () => {
     const { user } = start(state({ draft: { workshop, specialties: [], settings: defaultSettings() }, step: 2, status: "in_progress" }));
     await user.click(button("Continuar"));

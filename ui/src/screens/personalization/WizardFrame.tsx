@@ -1,6 +1,6 @@
 // The wizard's frame: the side panel with the step list, the header with "Salvar e sair", the
 // progress bar, the alert and, below the step's content, the footer.
-import { Check, Flag } from "lucide-react";
+import { Check } from "lucide-react";
 import type { ReactNode } from "react";
 import { Button, ErrorBox, cn } from "../../kit";
 import { lastStep, stepNames } from "./wizardModel";
@@ -51,9 +51,8 @@ export function WizardFrame({ step, done, busy, alert, onSaveAndExit, footer, ch
                 aria-current={current ? "step" : undefined}
                 data-complete={complete || undefined}
               >
-                {/* Numbered as the footer counts ("Etapa 1 de 5"): the welcome is not a numbered step. */}
                 <span className="grid size-6 shrink-0 place-items-center rounded-full border border-current text-[11px]" aria-hidden="true">
-                  {complete ? <Check size={13} /> : index === 0 ? <Flag size={12} /> : index}
+                  {complete ? <Check size={13} /> : index + 1}
                 </span>
                 {name}
                 {complete ? <span className="sr-only"> (concluída)</span> : null}

@@ -24,7 +24,6 @@ import {
   type TaskCard,
 } from "./boardModel";
 import type { OperationAction } from "./moves";
-import { countOf } from "../../lib/text";
 
 export interface BoardCardProps {
   card: BoardCard;
@@ -186,7 +185,7 @@ function OrderCounters({ card }: { card: BoardCard }) {
       </p>
       {card.blocked_tasks > 0 ? (
         <p className="board-block board-blocked-line">
-          <AlertTriangle size={14} aria-hidden="true" /> {countOf(card.blocked_tasks, "tarefa bloqueada", "tarefas bloqueadas")}
+          <AlertTriangle size={14} aria-hidden="true" /> {card.blocked_tasks} tarefa(s) bloqueada(s)
         </p>
       ) : null}
     </>

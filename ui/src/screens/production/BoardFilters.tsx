@@ -50,7 +50,7 @@ function DateChoice({ label, value, onChange }: { label: string; value: string; 
   return (
     <label className="inventory-field">
       <span>{label}</span>
-      <FormattedInput kind="date" value={value} onChange={(typed) => onChange(typed)} />
+      <FormattedInput kind="date" standalone value={value} onChange={(typed) => onChange(typed)} />
     </label>
   );
 }

@@ -1,9 +1,9 @@
 // The confirmation of a board operation: who records it, the fields its action needs, the note,
 // and, after an unanswered sending, only the resend of the same command.
 import type { FormEvent } from "react";
-import { AppDialog, Button, DialogCancel, ErrorBox, Field, LabelOptions, FormattedInput } from "../../kit";
+import { AppDialog, Button, DialogCancel, ErrorBox, Field, LabelOptions, FormattedInput, type ControlMarks, type Refusal } from "../../kit";
 import { blockLabels, isTaskCard, priorityLabels } from "./boardModel";
-import { summaryLine, type DialogFields, type Operation } from "./moves";
+import { actorField, summaryLine, type DialogFields, type Operation } from "./moves";
 
 export interface Employee {
   id: string;
@@ -19,6 +19,8 @@ export interface MoveDialogProps {
   busy: boolean;
   retry: boolean;
   error: string;
+  /** The board's refusals: a confirmation without its actor is answered beside that field. */
+  refusal: Refusal;
   onFields: (patch: Partial<DialogFields>) => void;
   onActor: (actor: string) => void;
   onConfirm: () => void;
@@ -32,15 +34,16 @@ function employeeChoices(employees: readonly Employee[], chosen: string): Employ
   return employees.filter((employee) => !employee.archived_at || employee.id === chosen);
 }
 
-function EmployeeSelect({ id, value, employees, disabled, onChange }: {
+function EmployeeSelect({ id, value, employees, disabled, marks, onChange }: {
   id: string;
   value: string;
   employees: readonly Employee[];
   disabled: boolean;
+  marks?: ControlMarks;
   onChange: (value: string) => void;
 }) {
   return (
-    <select id={id} value={value} disabled={disabled} onChange={(event) => onChange(event.target.value)}>
+    <select id={id} value={value} disabled={disabled} {...marks} onChange={(event) => onChange(event.target.value)}>
       <option value="">Não atribuído</option>
       {employeeChoices(employees, value).map((employee) => (
         <option key={employee.id} value={employee.id}>
@@ -52,7 +55,7 @@ function EmployeeSelect({ id, value, employees, disabled, onChange }: {
 }
 
 export function MoveDialog(props: MoveDialogProps) {
-  const { operation, fields, actor, employees, busy, retry, error, onFields } = props;
+  const { operation, fields, actor, employees, busy, retry, error, refusal, onFields } = props;
   const frozen = busy || retry;
   const taskFields = isTaskCard(operation.card) && (operation.action === "task" || operation.action === "task_edit");
   const submit = (event: FormEvent) => {
@@ -72,8 +75,17 @@ export function MoveDialog(props: MoveDialogProps) {
     >
       <form className="board-dialog" onSubmit={submit} noValidate>
         <p className="board-dialog-summary">{summaryLine(operation)}</p>
-        <Field label="Funcionário que registra">
-          {(id) => <EmployeeSelect id={id} value={actor} employees={employees} disabled={frozen} onChange={props.onActor} />}
+        <Field label="Funcionário que registra" refusal={refusal} field={actorField}>
+          {(id) => (
+            <EmployeeSelect
+              id={id}
+              value={actor}
+              employees={employees}
+              disabled={frozen}
+              marks={refusal.control(actorField)}
+              onChange={props.onActor}
+            />
+          )}
         </Field>
         {taskFields ? (
           <>

@@ -115,10 +115,18 @@ describe("an operation", () => {
     expect(onDirty).toHaveBeenLastCalledWith(true);
     await user.click(within(dialog).getByRole("button", { name: "Confirmar e registrar" }));
     expect(await within(dialog).findByText("Selecione quem registra a operação. A seleção não constitui autenticação.")).toBeInTheDocument();
+    // Once, beside the field, marked and focused: not in a box, not on the board behind.
+    expect(screen.getAllByText("Selecione quem registra a operação. A seleção não constitui autenticação.")).toHaveLength(1);
+    const actor = within(dialog).getByLabelText("Funcionário que registra");
+    expect(actor).toHaveAttribute("aria-invalid", "true");
+    expect(actor).toHaveAccessibleDescription("Selecione quem registra a operação. A seleção não constitui autenticação.");
+    await waitFor(() => expect(actor).toHaveFocus());
     expect(within(dialog).getByLabelText("Motivo / observações")).toBeEnabled();
     expect(board.change).not.toHaveBeenCalled();
 
     await user.selectOptions(within(dialog).getByLabelText("Funcionário que registra"), "Ana Souza");
+    expect(actor).not.toHaveAttribute("aria-invalid");
+    expect(screen.queryByText("Selecione quem registra a operação. A seleção não constitui autenticação.")).toBeNull();
     await user.click(within(dialog).getByRole("button", { name: "Confirmar e registrar" }));
     expect(await screen.findByText("Movimentação confirmada no SQLite e no histórico da OS.")).toBeInTheDocument();
     expect(screen.queryByRole("dialog")).not.toBeInTheDocument();

@@ -15,7 +15,7 @@ import {
 } from "@dnd-kit/core";
 import { ListTodo, RefreshCw } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { Button, EmptyState, ErrorBox } from "../../kit";
+import { Button, EmptyState, ErrorBox, useRefusal } from "../../kit";
 import { todayCivil } from "../../lib/dates";
 import { errorText } from "../../lib/errors";
 import { labelOf } from "../../lib/labels";
@@ -132,6 +132,7 @@ export function Production({ query, onClearQuery, onDirty, onBusy, open, initial
   const inFlight = useRef(false);
   const envelope = useRef<ProductionEnvelope | null>(null);
   const narrow = useNarrowWindow();
+  const refusal = useRefusal();
 
   const dialogOpen = operation !== null;
   const operating = busy || dialogOpen;
@@ -247,6 +248,7 @@ export function Production({ query, onClearQuery, onDirty, onBusy, open, initial
 
   const closeDialog = () => {
     if (busyRef.current || !operation) return;
+    refusal.clear();
     envelope.current = null;
     setRetry(false);
     setError("");
@@ -258,6 +260,7 @@ export function Production({ query, onClearQuery, onDirty, onBusy, open, initial
     if (!operation || !fields || inFlight.current) return;
     inFlight.current = true;
     setError("");
+    refusal.clear();
     markBusy(true);
     try {
       envelope.current ??= prepareEnvelope(operation, fields, actor);
@@ -269,6 +272,8 @@ export function Production({ query, onClearQuery, onDirty, onBusy, open, initial
       setOperation(null);
       await reload();
     } catch (failure) {
+      // A missing actor is answered beside its field, in the dialog only.
+      if (refusal.take(failure)) return;
       const text = errorText(failure);
       setError(text);
       if (envelope.current) {
@@ -442,6 +447,7 @@ export function Production({ query, onClearQuery, onDirty, onBusy, open, initial
           busy={busy}
           retry={retry}
           error={error}
+          refusal={refusal}
           onFields={(patch) => setFields((current) => (current ? { ...current, ...patch } : current))}
           onActor={setActor}
           onConfirm={() => void confirm()}

@@ -56,7 +56,7 @@ describe("summary lines", () => {
     [operation({ action: "task_block", target: null }), "Pintar porta · Bloquear tarefa"],
     [operation({ action: "task_unblock", target: null }), "Pintar porta · Liberar bloqueio"],
     [operation({ action: "task_edit", target: null }), "Pintar porta · Editar tarefa"],
-    [operation({ card: order, action: "status", scheme: "order_status", target: "delivered" }), "OS 000042 · Entregue"],
+    [operation({ card: order, action: "status", scheme: "order_status", target: "delivered" }), "OS 42 · Entregue"],
   ])("%#", (op, line) => {
     expect(summaryLine(op)).toBe(line);
   });
@@ -102,6 +102,10 @@ describe("the envelope", () => {
       delivered_at: new Date(2026, 2, 10, 14, 30).toISOString(),
     });
     expect(localInputToInstant("2026-03-10T14:30")).toMatch(/^2026-03-1\dT\d\d:30:00\.000Z$/);
+  });
+
+  it.each(["2026-02-31T10:00", "2026-12-14T24:00", "14/12/26 10:00"])("sends no delivery instant for %j, which the core refuses", (typed) => {
+    expect(localInputToInstant(typed)).toBe("");
   });
 
   it("needs the actor, and refuses a task the fresh record no longer holds", () => {

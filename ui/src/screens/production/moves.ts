@@ -1,9 +1,11 @@
 // Operations started from the board: the fresh order they work on, the dialog's fields, the
 // command envelope they send, and what a failed sending means for the dialog.
+import { FieldRefusal } from "../../kit/refusal";
 import { TransportError } from "../../lib/invoke";
 import { newRequestId } from "../../lib/requests";
+import { localCandidates } from "../../lib/dates";
 import { labelOf } from "../../lib/labels";
-import { isTaskCard, orderNumber, targetLabel, type BoardCard, type Scheme } from "./boardModel";
+import { isTaskCard, targetLabel, type BoardCard, type Scheme } from "./boardModel";
 
 export type OperationAction = "status" | "task" | "task_stage" | "task_block" | "task_unblock" | "task_edit";
 
@@ -60,6 +62,8 @@ export interface ProductionEnvelope {
 
 export const orderChangedNotice = "A OS foi alterada. Confira o quadro atualizado antes de tentar novamente.";
 export const actorRequired = "Selecione quem registra a operação. A seleção não constitui autenticação.";
+/** The dialog's "Funcionário que registra" in the board's refusals. */
+export const actorField = "actor";
 export const taskMissing = "Tarefa não encontrada.";
 
 /** The version the board saw: a move checks it against a fresh read before the dialog opens. */
@@ -83,7 +87,7 @@ export function initialFields(card: BoardCard, record: OrderRecord): DialogField
 /** The dialog's first line: what is changed, then where it goes or what is done. */
 export function summaryLine(operation: Operation): string {
   const { card, action, target, record, scheme } = operation;
-  const subject = isTaskCard(card) ? card.description : `OS ${orderNumber(record.number)}`;
+  const subject = isTaskCard(card) ? card.description : `OS ${record.number}`;
   const what =
     target !== null
       ? targetLabel(card, scheme, target)
@@ -91,10 +95,14 @@ export function summaryLine(operation: Operation): string {
   return `${subject} · ${what}`;
 }
 
-/** A date-time field's local value as the UTC instant the core stores ("…T13:30:00.000Z"). */
+/**
+ * A date-time field's local value as the UTC instant the core stores ("…T13:30:00.000Z"); "" for
+ * a text that names no local time (31 February would otherwise roll over into March), which the
+ * core refuses. A time repeated by a clock change is read as its earlier instant.
+ */
 export function localInputToInstant(text: string): string {
-  const instant = new Date(text);
-  return Number.isNaN(instant.getTime()) ? "" : instant.toISOString();
+  const [instant] = localCandidates(text);
+  return instant ? new Date(instant).toISOString() : "";
 }
 
 function payloadOf(operation: Operation, fields: DialogFields): { action: string; payload: unknown } {
@@ -133,7 +141,7 @@ function payloadOf(operation: Operation, fields: DialogFields): { action: string
 
 /** The one envelope of a dialog: built once, sent again unchanged while its outcome is open. */
 export function prepareEnvelope(operation: Operation, fields: DialogFields, actor: string): ProductionEnvelope {
-  if (!actor) throw new Error(actorRequired);
+  if (!actor) throw new FieldRefusal(actorField, actorRequired);
   const { action, payload } = payloadOf(operation, fields);
   return {
     id: operation.record.id,

@@ -95,3 +95,83 @@ describe("RecordForm's ways out", () => {
     expect(screen.queryByRole("listbox")).toBeNull();
   });
 });
+
+describe("RecordForm's historical year", () => {
+  function renderHistorical() {
+    const onSave = vi.fn();
+    render(
+      <LeaveGuardContext.Provider value={(_dirty, leave) => leave()}>
+        <RecordForm
+          dialog={{ kind: "vehicle", initial: { ...vehicle, year: 1949 }, archived: false }}
+          workspace={workspace}
+          canSave
+          onClose={vi.fn()}
+          onSave={onSave}
+          onArchive={vi.fn()}
+          onViewInspections={vi.fn()}
+        />
+      </LeaveGuardContext.Provider>,
+    );
+    return { onSave, year: screen.getByRole("textbox", { name: "Ano histórico (1900 a 2100)" }) };
+  }
+
+  it.each([
+    ["21000", "Too big: expected number to be <=2100"],
+    ["1899", "Too small: expected number to be >=1900"],
+    ["1950,5", "Invalid input: expected int, received number"],
+    ["19 50", "Invalid input: expected number, received NaN"],
+  ])("keeps %j as typed and answers it under the field, sending nothing", async (typed, message) => {
+    const user = userEvent.setup();
+    const { onSave, year } = renderHistorical();
+    expect(year).toHaveValue("1949");
+    await user.clear(year);
+    await user.type(year, typed);
+    await user.click(screen.getByRole("button", { name: "Salvar cadastro" }));
+    expect(year).toHaveValue(typed);
+    expect(year).toHaveAttribute("aria-invalid", "true");
+    expect(screen.getByText(message)).toBeInTheDocument();
+    expect(onSave).not.toHaveBeenCalled();
+  });
+
+  it("drops the mark as soon as the year changes, then saves the year typed", async () => {
+    const user = userEvent.setup();
+    const { onSave, year } = renderHistorical();
+    await user.clear(year);
+    await user.type(year, "18999");
+    await user.click(screen.getByRole("button", { name: "Salvar cadastro" }));
+    expect(year).toHaveAttribute("aria-invalid", "true");
+    await user.type(year, "{Backspace}");
+    expect(year).not.toHaveAttribute("aria-invalid");
+    expect(screen.queryByText("Too big: expected number to be <=2100")).toBeNull();
+    await user.clear(year);
+    await user.type(year, "1900");
+    await user.click(screen.getByRole("button", { name: "Salvar cadastro" }));
+    await waitFor(() => expect(onSave).toHaveBeenCalled());
+    expect(onSave.mock.calls[0]![0]).toMatchObject({ initial: { year: 1900 } });
+  });
+});
+
+/** The form alone, its callbacks doing nothing. */
+function renderAlone(dialog: RecordDialog, data: Workspace) {
+  render(<RecordForm dialog={dialog} workspace={data} canSave onClose={vi.fn()} onSave={vi.fn()} onArchive={vi.fn()} onViewInspections={vi.fn()} />);
+}
+
+describe("the customer form", () => {
+  it.each([1, 2])("counts %i active vehicle(s) when it refuses to archive, with (s)", (count) => {
+    const vehicles = Array.from({ length: count }, (_, index) => ({ ...vehicle, id: `vehicle-${index}`, archived_at: null }));
+    renderAlone(
+      { kind: "customer", initial: { id: owner.id, name: owner.name, document: "", phone: "", email: "", address: "", notes: "" }, archived: false },
+      { ...workspace, vehicles: [...vehicles, { ...vehicle, id: "old", archived_at: "2026-01-01T00:00:00.000Z" }] },
+    );
+    expect(
+      screen.getByText(`Este cliente possui ${count} veículo(s) ativo(s). Arquive os veículos antes de arquivar o cliente.`),
+    ).toBeInTheDocument();
+  });
+});
+
+describe("the vehicle form's owner picker", () => {
+  it("names the owner with the CPF as stored", () => {
+    renderAlone(vehicleDialog, { ...workspace, customers: [{ ...owner, document: "52998224725" }] });
+    expect(screen.getByRole("combobox", { name: /Cliente proprietário/ })).toHaveValue("Ana Souza · 52998224725");
+  });
+});

@@ -2,13 +2,13 @@
 // It closes itself through `onClose` after a successful save or archive change.
 import { useMemo, useState, type FormEvent } from "react";
 import { AppDialog, Button, ErrorBox, Field, SearchSelect, type SelectOption, DialogCancel } from "../../kit";
-import { formatDocumentNumber } from "../../lib/contact";
 import { errorText } from "../../lib/errors";
 import { hasUnsavedEdits } from "../../lib/unsavedEdits";
 import { useConfirmLeave } from "../../shell/leaveGuard";
 import {
   checkCustomer,
   checkVehicle,
+  keptErrors,
   type CustomerRecord,
   type FieldErrors,
   type VehicleRecord,
@@ -16,7 +16,6 @@ import {
 import { VehicleCatalogFields } from "./VehicleCatalogFields";
 import { isActive, type Workspace } from "./workspace";
 import "./registers.css";
-import { countOf } from "../../lib/text";
 
 export type RecordDialog =
   | { kind: "customer"; initial: CustomerRecord; archived: boolean }
@@ -63,7 +62,11 @@ export function RecordForm({ dialog, workspace, canSave, onClose, onSave, onArch
   const dirty = hasUnsavedEdits<object>(dialog.initial, values);
   const leave = (then: () => void) => confirmLeave(dirty, then);
 
-  const set = (field: string, value: string | number | null) => setValues((current) => ({ ...current, [field]: value }));
+  const change = (patch: Values) => {
+    setValues((current) => ({ ...current, ...patch }));
+    setErrors((current) => keptErrors(current, patch));
+  };
+  const set = (field: string, value: string | number | null) => change({ [field]: value });
 
   async function submit(event: FormEvent) {
     event.preventDefault();
@@ -127,7 +130,7 @@ export function RecordForm({ dialog, workspace, canSave, onClose, onSave, onArch
         .filter((customer) => isActive(customer) || (customer.id === ownerCustomer && archived))
         .map((customer) => ({
           value: customer.id,
-          label: customer.document ? `${customer.name} · ${formatDocumentNumber(customer.document)}` : customer.name,
+          label: customer.document ? `${customer.name} · ${customer.document}` : customer.name,
         })),
     ],
     [workspace, ownerCustomer, archived],
@@ -186,7 +189,7 @@ export function RecordForm({ dialog, workspace, canSave, onClose, onSave, onArch
                   color: String(values.color ?? ""),
                 }}
                 vehicles={workspace?.vehicles ?? []}
-                onChange={(patch) => setValues((current) => ({ ...current, ...patch }))}
+                onChange={change}
                 errors={errors}
                 onBusy={setAddingToCatalog}
                 disabled={locked}
@@ -226,7 +229,7 @@ export function RecordForm({ dialog, workspace, canSave, onClose, onSave, onArch
             )}
             {archiveBlocked ? (
               <p className="archive-confirm">
-                Este cliente possui {countOf(activeVehicleCount, "veículo ativo", "veículos ativos")}. Arquive os veículos antes de arquivar o cliente.
+                Este cliente possui {activeVehicleCount} veículo(s) ativo(s). Arquive os veículos antes de arquivar o cliente.
               </p>
             ) : null}
           </section>

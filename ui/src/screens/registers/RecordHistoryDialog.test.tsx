@@ -73,6 +73,12 @@ describe("RecordHistoryDialog", () => {
     expect(screen.getByRole("button", { name: "Próxima" })).toBeDisabled();
   });
 
+  it.each([0, 1, 26])("counts a history of %i with (s)", async (total) => {
+    api.load.mockImplementation(history(total));
+    render(<RecordHistoryDialog subject={subject} onClose={() => undefined} onOpen={() => undefined} />);
+    expect(await screen.findByText(new RegExp(`^${total} documento\\(s\\) · Consulta em \\d{2}/\\d{2}/2026`))).toBeTruthy();
+  });
+
   it("names a revision row and hands it to onOpen", async () => {
     const user = userEvent.setup();
     const onOpen = vi.fn();

@@ -8,7 +8,6 @@ import { labelCatalog, statusLabel } from "../../lib/labels";
 import { historyApi } from "./api";
 import type { RecordRow } from "../../shell/startTargets";
 import "./registers.css";
-import { countOf } from "../../lib/text";
 
 export interface HistorySubject {
   subject: "customer" | "vehicle";
@@ -138,7 +137,7 @@ export function RecordHistoryDialog({ subject, onClose, onOpen }: RecordHistoryD
             <p>{answer.basis}</p>
           </details>
           <p className="history-meta">
-            {countOf(answer.total, "documento", "documentos")} · Consulta em {formatCell(answer.generated_at, "timestamp")}
+            {answer.total} documento(s) · Consulta em {formatCell(answer.generated_at, "timestamp")}
           </p>
           <div className="history-rows">
             <TableScroll label="Documentos vinculados">

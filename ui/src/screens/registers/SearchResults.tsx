@@ -8,7 +8,6 @@ import type { RegisterActions } from "./RegisterActions";
 import { customerFilter, vehicleFilter } from "./searchMatches";
 import { activeCustomers, activeVehicles, type Workspace } from "./workspace";
 import "./registers.css";
-import { countOf } from "../../lib/text";
 
 interface SearchResultsProps {
   workspace: Workspace | null;
@@ -30,7 +29,7 @@ export function SearchResults({ workspace, query, onClear, actions }: SearchResu
           <h2>Resultados da busca</h2>
           <p className="card-subtitle">
             {workspace
-              ? `${countOf(matchingCustomers.length, "cliente", "clientes")} e ${countOf(matchingVehicles.length, "veículo", "veículos")}`
+              ? `${matchingCustomers.length} cliente(s) e ${matchingVehicles.length} veículo(s)`
               : "Busca disponível com o banco local aberto."}
           </p>
         </div>

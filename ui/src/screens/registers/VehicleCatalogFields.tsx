@@ -4,6 +4,7 @@
 // two-column grid; the notes and boxes span it.
 import { useEffect, useMemo, useRef, useState } from "react";
 import { Button, ErrorBox, Field, SearchSelect, type SelectOption, FormattedInput } from "../../kit";
+import { typedNumber } from "../../lib/decimal";
 import { errorText } from "../../lib/errors";
 import { registryApi } from "./api";
 import { catalogKey } from "./catalogKey";
@@ -226,9 +227,8 @@ export function VehicleCatalogFields({ value, vehicles, onChange, errors = {}, o
               id={id}
               disabled={disabled}
               aria-invalid={Boolean(errors.year) || undefined}
-              maxLength={4}
               value={String(value.year ?? "")}
-              onChange={(typed) => onChange({ year: typed === "" ? null : Number(typed) })}
+              onChange={(typed) => onChange({ year: typedNumber(typed) })}
             />
           )}
         </Field>

@@ -24,6 +24,13 @@ export interface VehicleRecord {
 }
 
 export type FieldErrors<T> = Partial<Record<keyof T, string>>;
+
+/** The messages that stay after a change: a field's own message goes as soon as its value changes. */
+export function keptErrors<T>(errors: FieldErrors<T>, changed: object): FieldErrors<T> {
+  const kept = { ...errors };
+  for (const field of Object.keys(changed)) delete kept[field as keyof T];
+  return kept;
+}
 export type Checked<T> = { ok: true; record: T } | { ok: false; errors: FieldErrors<T> };
 
 const uuid = z.uuid();

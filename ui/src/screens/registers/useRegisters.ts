@@ -66,11 +66,17 @@ export function useRegisters({ workspace, notify, onShowArchived }: RegistersOpt
     [onShowArchived],
   );
 
-  /** The notice for a confirmed change, replaced by `failedNotice` when the reload fails. */
+  /**
+   * The notice for a confirmed change, replaced by `failedNotice` when the reload fails. The
+   * reload runs behind the form, which closes as soon as the change is answered: on a large
+   * workshop the registers take seconds to arrive, and the next record can be opened meanwhile.
+   */
   const reloadWithNotice = useCallback(
-    async (done: string, failedNotice: string, failedError: string) => {
+    (done: string, failedNotice: string, failedError: string) => {
       notify(done);
-      if (!(await reloadAfterChange(failedError))) notify(failedNotice);
+      void reloadAfterChange(failedError).then((reloaded) => {
+        if (!reloaded) notify(failedNotice);
+      });
     },
     [notify, reloadAfterChange],
   );
@@ -79,7 +85,7 @@ export function useRegisters({ workspace, notify, onShowArchived }: RegistersOpt
     async (dialog: RecordDialog) => {
       if (dialog.kind === "customer") await workspaceApi.customer(dialog.initial);
       else await workspaceApi.vehicle(dialog.initial);
-      await reloadWithNotice(
+      reloadWithNotice(
         "Cadastro salvo no banco local.",
         "Cadastro salvo. A consulta não pôde ser atualizada; recarregue os dados.",
         "Falha ao atualizar os dados após salvar.",
@@ -94,7 +100,7 @@ export function useRegisters({ workspace, notify, onShowArchived }: RegistersOpt
       const { id } = recordDialog.initial;
       if (recordDialog.kind === "customer") await workspaceApi.archiveCustomer(id, archived);
       else await workspaceApi.archiveVehicle(id, archived);
-      await reloadWithNotice(
+      reloadWithNotice(
         archived ? "Cadastro arquivado. Os dados foram preservados." : "Cadastro restaurado na lista de ativos.",
         "Alteração salva. Não foi possível atualizar a consulta. Recarregue os dados.",
         "Alteração salva. Não foi possível atualizar a consulta. Recarregue os dados.",

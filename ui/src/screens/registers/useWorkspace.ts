@@ -51,7 +51,9 @@ export function useWorkspace() {
     setWorkspace((current) => (current ? { ...current, workshop } : current));
   }, []);
 
-  return { workspace, loading, error, ready: workspace !== null && !loading, load, reloadAfterChange, saveWorkshop };
+  // A reload after a change keeps the workspace held until the new one arrives: the registers stay
+  // usable meanwhile (a new record can be opened at once), as they are whenever one is held.
+  return { workspace, loading, error, ready: workspace !== null, load, reloadAfterChange, saveWorkshop };
 }
 
 export type WorkspaceState = ReturnType<typeof useWorkspace>;

@@ -108,6 +108,21 @@ describe("Reports", () => {
     ]);
   });
 
+  it.each([1, 2])("counts %i estimate(s) left out of the conversion cohort with (s)", async (untracked) => {
+    reports.load.mockImplementation((read: ReportRead) =>
+      Promise.resolve({
+        ...answerFor(read),
+        conversion: { emitted: 3, approved: 1, converted: 1, approval_basis_points: 3333, order_basis_points: 3333, untracked_emissions: untracked },
+      }),
+    );
+    start({ kind: "conversions" });
+    expect(
+      await screen.findByText(
+        `${untracked} orçamento(s) com documento emitido e sem evento de emissão válido no histórico global ficaram fora da coorte. Nenhuma data foi presumida.`,
+      ),
+    ).toBeVisible();
+  });
+
   it("shows a refused load's sentence unchanged", async () => {
     reports.load.mockRejectedValue(new Error("Use período de até 366 dias."));
     start();

@@ -120,6 +120,7 @@ export function Reports({ query, onClearQuery, onBusy, onDirty, open, initialPre
             <span>Período de</span>
             <FormattedInput
               kind="date"
+              standalone
               required
               value={request.from}
               disabled={busy || currentState}
@@ -130,6 +131,7 @@ export function Reports({ query, onClearQuery, onBusy, onDirty, open, initialPre
             <span>Até</span>
             <FormattedInput
               kind="date"
+              standalone
               required
               value={request.until}
               disabled={busy || currentState}
@@ -319,7 +321,7 @@ function ReportBody({ answer, request, busy, onPage, open }: ReportBodyProps) {
       </div>
       {conversion && conversion.untracked_emissions > 0 ? (
         <Notice>
-          {countOf(conversion.untracked_emissions, "orçamento", "orçamentos")} com documento emitido e sem evento de emissão válido no histórico global
+          {conversion.untracked_emissions} orçamento(s) com documento emitido e sem evento de emissão válido no histórico global
           ficaram fora da coorte. Nenhuma data foi presumida.
         </Notice>
       ) : null}

@@ -48,7 +48,6 @@ export function CreateOrderDialog({
   onRevision,
   onSubmit,
   onClose,
-  dirty,
 }: {
   draft: CreateOrder;
   mode: CreateMode;
@@ -63,8 +62,6 @@ export function CreateOrderDialog({
   onRevision: (id: string) => void;
   onSubmit: () => void;
   onClose: () => void;
-  /** Typed values that closing would throw away. */
-  dirty: boolean;
 }) {
   const customers = choices.customers.filter((customer) => !customer.archived_at);
   const vehicles = choices.vehicles.filter((vehicle) => !vehicle.archived_at && vehicle.customer_id === draft.customer_id);
@@ -78,7 +75,6 @@ export function CreateOrderDialog({
       submitLabel="Criar ou abrir OS vinculada"
       onSubmit={onSubmit}
       onClose={onClose}
-      dirty={dirty}
     >
       {reading ? (
         <Notice icon={<Loader />} className="field-wide">

@@ -18,7 +18,6 @@ export function HeaderDialog({
   onDraft,
   onSubmit,
   onClose,
-  dirty,
 }: {
   draft: HeaderDraft;
   employees: readonly Employee[];
@@ -28,8 +27,6 @@ export function HeaderDialog({
   onDraft: (patch: Partial<HeaderDraft>) => void;
   onSubmit: () => void;
   onClose: () => void;
-  /** Typed values that closing would throw away. */
-  dirty: boolean;
 }) {
   return (
     <OrderDialog
@@ -41,7 +38,6 @@ export function HeaderDialog({
       submitLabel="Salvar dados operacionais"
       onSubmit={onSubmit}
       onClose={onClose}
-      dirty={dirty}
     >
       <EmployeeField
         label="Responsável pela OS"

@@ -1,6 +1,7 @@
 // "Peça ou material operacional": a material of the order, its quantity typed in units and sent
 // in thousandths, its unit from the list or typed by hand ("Personalizada").
 import { Field, LabelOptions, FormattedInput, readField, type Refusal } from "../../kit";
+import { typedNumber } from "../../lib/decimal";
 import { OrderDialog } from "./OrderDialog";
 import { isListedUnit, materialUnitOptions } from "./orderDocument";
 import { checked, materialStatusLabels, orderMaterialSchema, type OrderMaterialPayload } from "./vocabulary";
@@ -21,7 +22,7 @@ export function materialDraft(material: OrderMaterialPayload): MaterialDraft {
 
 /** The payload of a draft: the typed quantity × 1000, rounded (an empty one is 0). */
 function materialPayload(draft: MaterialDraft): OrderMaterialPayload {
-  const units = Number(draft.quantity.replace(",", "."));
+  const units = typedNumber(draft.quantity) ?? 0;
   return { ...draft.material, quantity_milli: Number.isFinite(units) ? Math.round(units * 1000) : 0 };
 }
 
@@ -41,7 +42,6 @@ export function MaterialDialog({
   onDraft,
   onSubmit,
   onClose,
-  dirty,
 }: {
   draft: MaterialDraft;
   busy: boolean;
@@ -51,8 +51,6 @@ export function MaterialDialog({
   onDraft: (next: MaterialDraft) => void;
   onSubmit: () => void;
   onClose: () => void;
-  /** Typed values that closing would throw away. */
-  dirty: boolean;
 }) {
   const { material } = draft;
   const patch = (fields: Partial<OrderMaterialPayload>) => onDraft({ ...draft, material: { ...material, ...fields } });
@@ -66,7 +64,6 @@ export function MaterialDialog({
       submitLabel="Salvar material"
       onSubmit={onSubmit}
       onClose={onClose}
-      dirty={dirty}
     >
       <Field label="Descrição do material" required wide>
         {(id) => (

@@ -2,9 +2,9 @@
 // linked to it.
 import { Plus } from "lucide-react";
 import { ActionHeader, Button, TableScroll } from "../../kit";
-import { estimateUnitLabels, labelOf } from "../../lib/labels";
+import { labelOf } from "../../lib/labels";
 import { movementKindLabels } from "../inventory/inventoryModel";
-import { displayDate, displayQuantity, inventoryUnitLabels, type OrderDocument, type OrderMaterial } from "./orderDocument";
+import { displayDate, displayQuantity, inventoryUnitLabels, materialUnitLabels, type OrderDocument, type OrderMaterial } from "./orderDocument";
 import { isClosedStatus, materialStatusLabels } from "./vocabulary";
 
 export function MaterialsTab({
@@ -54,7 +54,7 @@ export function MaterialsTab({
                     {material.description}
                     <small className="so-small">{material.source_item_id ? "Item aprovado vinculado" : "Registro operacional"}</small>
                   </td>
-                  <td>{`${displayQuantity(material.quantity_milli)} ${labelOf(estimateUnitLabels, material.unit)}`}</td>
+                  <td>{`${displayQuantity(material.quantity_milli)} ${labelOf(materialUnitLabels, material.unit)}`}</td>
                   <td>{labelOf(materialStatusLabels, material.status)}</td>
                   <td>{material.notes}</td>
                   <td className="table-action">

@@ -1,5 +1,6 @@
 // The frame of every dialog of the service-order screen: the kit's dialog around a form, why
-// saving is off, the error text and the buttons. Also the selects the dialogs share.
+// saving is off, the error text and the buttons. Also the selects the dialogs share. Closing
+// goes straight to the screen, which asks its own question before anything is discarded.
 import type { ReactNode } from "react";
 import { AppDialog, Button, DialogCancel, Field } from "../../kit";
 import { employeeOptions, type Employee } from "./orderDocument";
@@ -16,7 +17,6 @@ export function OrderDialog({
   submitDisabled = false,
   onSubmit,
   onClose,
-  dirty,
   children,
 }: {
   title: string;
@@ -29,8 +29,6 @@ export function OrderDialog({
   submitDisabled?: boolean;
   onSubmit: () => void;
   onClose: () => void;
-  /** Typed values that closing would throw away. */
-  dirty: boolean;
   children: ReactNode;
 }) {
   return (
@@ -40,7 +38,6 @@ export function OrderDialog({
         if (!open) onClose();
       }}
       busy={busy}
-      dirty={dirty}
       eyebrow="ORDENS DE SERVIÇO"
       closeLabel="Fechar"
       title={title}

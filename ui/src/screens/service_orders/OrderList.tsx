@@ -131,11 +131,11 @@ export function OrderList({
           </label>
           <label className="inventory-field">
             <span>Abertura de</span>
-            <FormattedInput kind="date" value={filters.from} onChange={(typed) => onFilters({ ...filters, from: typed })} />
+            <FormattedInput kind="date" standalone value={filters.from} onChange={(typed) => onFilters({ ...filters, from: typed })} />
           </label>
           <label className="inventory-field">
             <span>Até</span>
-            <FormattedInput kind="date" value={filters.until} onChange={(typed) => onFilters({ ...filters, until: typed })} />
+            <FormattedInput kind="date" standalone value={filters.until} onChange={(typed) => onFilters({ ...filters, until: typed })} />
           </label>
           <p className="muted so-hint">Pesquise pelo campo de busca no cabeçalho.</p>
         </div>

@@ -4,7 +4,9 @@
 // expects them.
 import { cleanup, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
+import type { ReactNode } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { LeaveGuardContext } from "../../shell/leaveGuard";
 import { installFakeCore, type FakeCore } from "../../testing/fakeCore";
 import type { OrderDocument } from "./orderDocument";
 import { ServiceOrders } from "./ServiceOrders";
@@ -19,6 +21,19 @@ const employees = [
 
 let core: FakeCore | null = null;
 afterEach(() => core?.uninstall());
+
+/** The shell's leave question as the screen meets it: each time it is asked with typed values, the user stays. */
+let kitQuestions = 0;
+afterEach(() => {
+  kitQuestions = 0;
+});
+function ShellLeaveGuard({ children }: { children: ReactNode }) {
+  const confirmLeave = (dirty: boolean, leave: () => void) => {
+    if (dirty) kitQuestions += 1;
+    else leave();
+  };
+  return <LeaveGuardContext.Provider value={confirmLeave}>{children}</LeaveGuardContext.Provider>;
+}
 
 interface ChangeInput {
   id: string;
@@ -58,6 +73,7 @@ function start(order: OrderDocument, change: (input: ChangeInput) => unknown = (
       initialOrderId={order.id}
       onInitialOrderOpened={noop}
     />,
+    { wrapper: ShellLeaveGuard },
   );
   return userEvent.setup();
 }
@@ -93,13 +109,18 @@ describe("the order record", () => {
     await waitFor(() => expect(operator).toHaveDisplayValue("Rui Damasceno"));
   });
 
-  it("opens a suggested stage as a pending task and sends each change with a new request id and the answered version", async () => {
+  /** An order without tasks, with the task dialog opened on the suggested stage "Diagnóstico". */
+  async function openSuggestedTask() {
     const user = start(testOrder({ tasks: [] }));
     await chooseOperator(user);
     await user.click(screen.getByRole("button", { name: "Serviços" }));
     await user.click(screen.getByText("Freios e suspensão"));
     await user.click(screen.getByRole("button", { name: "Diagnóstico" }));
-    const dialog = screen.getByRole("dialog", { name: "Tarefa da OS" });
+    return { user, dialog: screen.getByRole("dialog", { name: "Tarefa da OS" }) };
+  }
+
+  it("opens a suggested stage as a pending task and sends each change with a new request id and the answered version", async () => {
+    const { user, dialog } = await openSuggestedTask();
     expect(within(dialog).getByRole("combobox", { name: "Status da tarefa" })).toHaveDisplayValue("Pendente");
     await user.click(within(dialog).getByRole("button", { name: "Salvar tarefa" }));
     await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
@@ -127,6 +148,18 @@ describe("the order record", () => {
     expect(note).toMatchObject({ action: "note", expected_version: 4, payload: { notes: "Peça chegou" } });
     expect(note!.request_id).not.toBe(task!.request_id);
     expect(screen.getByRole("textbox", { name: "Observação operacional ou ocorrência" })).toHaveValue("");
+  });
+
+  it("refuses a task's due date of a day that does not exist instead of sending none", async () => {
+    const { user, dialog } = await openSuggestedTask();
+    const due = within(dialog).getByRole("textbox", { name: "Previsão da tarefa" });
+    await user.clear(due);
+    await user.type(due, "31/02/2026");
+    await user.click(within(dialog).getByRole("button", { name: "Salvar tarefa" }));
+    expect(await within(dialog).findByText("Data inválida.")).toBeInTheDocument();
+    expect(due).toHaveValue("31/02/2026");
+    expect(screen.queryByText("Informe uma data válida.")).toBeNull();
+    expect(changes()).toEqual([]);
   });
 
   it("re-sends a lost change with the same request id and drops it after a sentence", async () => {
@@ -202,6 +235,8 @@ describe("the order record", () => {
   it.each([
     ["0", "Quantidade deve ser positiva."],
     ["1000001", "Quantidade acima do limite."],
+    ["-2", "Quantidade deve ser positiva."],
+    ["2 kg", "Quantidade deve ser positiva."],
   ])("refuses a material quantity typed %j beside the field, marked, with the focus on it", async (text, sentence) => {
     const user = start(testOrder());
     await chooseOperator(user);
@@ -215,18 +250,19 @@ describe("the order record", () => {
     expect(quantity).toHaveAttribute("aria-invalid", "true");
     expect(quantity).toHaveAccessibleDescription(sentence);
     await waitFor(() => expect(quantity).toHaveFocus());
+    expect(quantity).toHaveValue(text);
     expect(within(dialog).getAllByText(sentence)).toHaveLength(1);
     expect(changes()).toEqual([]);
   });
 
-  it("lists materials and stock movements with plain three-decimal quantities and the inventory labels", async () => {
+  it("lists materials and stock movements with plain three-decimal quantities and Portuguese unit labels", async () => {
     const order = testOrder();
     const movement = { id: "m1", sku: "FLT-01", product_name: "Filtro", unit: "unit", kind: "in", quantity_milli: 1234500,
       notes: null, created_at: "2026-03-10T13:00:00.000Z", employee_name: "Rui Damasceno" };
-    start({ ...order, materials: [{ ...order.materials[0]!, quantity_milli: 1500 }], stock_movements: [movement] });
+    start({ ...order, materials: [{ ...order.materials[0]!, quantity_milli: 2500, unit: "meter" }], stock_movements: [movement] });
     await userEvent.setup().click(await screen.findByRole("button", { name: "Peças e materiais" }));
     const materials = screen.getByRole("table", { name: "Peças e materiais informados" });
-    expect(within(materials).getAllByRole("row")[1]).toHaveTextContent("1,500");
+    expect(within(materials).getAllByRole("row")[1]).toHaveTextContent("2,500 Metro");
     const row = within(screen.getByRole("table", { name: "Movimentações de estoque vinculadas" })).getAllByRole("row")[1]!;
     expect(row).toHaveTextContent("Entrada manual");
     expect(row).toHaveTextContent("1234,500 Unidade");
@@ -302,6 +338,7 @@ function startList(query: string, create: (input: Record<string, unknown>) => un
       initialOrderId={null}
       onInitialOrderOpened={noop}
     />,
+    { wrapper: ShellLeaveGuard },
   );
   return userEvent.setup();
 }
@@ -389,5 +426,48 @@ describe("reading the lists", () => {
     answer([listRow(3, "open")]);
     await waitFor(() => expect(within(table).getAllByRole("row")).toHaveLength(2));
     expect(core!.callsOf("list_employees")).toHaveLength(1);
+  });
+});
+
+describe("closing a dialog", () => {
+  type User = ReturnType<typeof userEvent.setup>;
+  const discardQuestion = "Descartar os campos ainda não salvos?";
+  const dialogs: [string, (user: User) => Promise<void>][] = [
+    ["Nova Ordem de Serviço", async (user) => user.click(await screen.findByRole("button", { name: "Nova OS" }))],
+    ["Tarefa da OS", async (user) => {
+      await user.click(await screen.findByRole("button", { name: "Serviços" }));
+      await user.click(screen.getByRole("button", { name: "Editar tarefa Trocar pastilhas" }));
+    }],
+    ["Peça ou material operacional", async (user) => {
+      await user.click(await screen.findByRole("button", { name: "Peças e materiais" }));
+      await user.click(screen.getByRole("button", { name: "Editar material Cabo" }));
+    }],
+    ["Dados operacionais", async (user) => user.click(await screen.findByRole("button", { name: "Editar dados operacionais" }))],
+    ["Confirmar: Em execução", async (user) => user.click(await screen.findByRole("button", { name: "Em execução" }))],
+  ];
+  const ways: [string, (user: User, dialog: HTMLElement) => Promise<void>][] = [
+    ["Escape", (user) => user.keyboard("{Escape}")],
+    ["its close button", (user, dialog) => user.click(within(dialog).getByRole("button", { name: "Fechar" }))],
+    ["Cancelar", (user, dialog) => user.click(within(dialog).getByRole("button", { name: "Cancelar" }))],
+  ];
+
+  it.each(dialogs)("%s asks the screen's one question, typed or not, whichever way it is left", async (name, open) => {
+    const user = name === "Nova Ordem de Serviço" ? startList("", () => null) : start(testOrder());
+    const confirm = vi.spyOn(window, "confirm");
+    for (const [way, leave] of ways) {
+      for (const typed of [false, true]) {
+        await open(user);
+        const dialog = screen.getByRole("dialog", { name });
+        if (typed) await user.type(within(dialog).getAllByRole("textbox").at(-1)!, "Anotado");
+        confirm.mockClear().mockReturnValueOnce(false);
+        await leave(user, dialog);
+        expect(confirm.mock.calls, `${way}, typed: ${typed}`).toEqual([[discardQuestion]]);
+        expect(screen.getByRole("dialog", { name })).toBe(dialog);
+        confirm.mockReturnValueOnce(true);
+        await leave(user, dialog);
+        await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+      }
+    }
+    expect(kitQuestions).toBe(0);
   });
 });

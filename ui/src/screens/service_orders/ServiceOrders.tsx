@@ -12,7 +12,6 @@ import { OrderFinancePanel } from "../finance/OrderFinancePanel";
 import { inspectionsApi } from "../inspections/api";
 import { personalizationApi } from "../personalization/api";
 import { registryApi } from "../registers/api";
-import { useEditedSinceOpen } from "../../lib/unsavedEdits";
 import { useReportedState } from "../agenda/useReportedState";
 import { serviceOrdersApi } from "./api";
 import { CreateOrderDialog, type ApprovedSource, type CreateMode, type InspectionRow } from "./CreateOrderDialog";
@@ -121,7 +120,6 @@ export function ServiceOrders({ query, onDirty, onBusy, open, workspace, initial
   const dirty = dialog !== null || note !== "" || pending || financeDirty;
   const busy = working || financeBusy;
   useReportedState(dirty, busy, onDirty, onBusy);
-  const typed = useEditedSinceOpen(dialog ? dialog.draft : null);
 
   const run = useOperation({ setBusy: setWorking, clear: [setError, setNotice], fail: setError });
 
@@ -226,6 +224,8 @@ export function ServiceOrders({ query, onDirty, onBusy, open, workspace, initial
       await saveChange(action, body, afterSave);
     });
 
+  // Every way out of a dialog lands here and asks this one question, typed values or not (an
+  // open dialog counts as unsaved); the kit's leave question stays out, so nothing asks twice.
   const closeDialog = () => {
     if (busy || pending) return;
     if (dirty && !window.confirm(discardQuestion)) return;
@@ -454,7 +454,6 @@ export function ServiceOrders({ query, onDirty, onBusy, open, workspace, initial
           onRevision={chooseRevision}
           onSubmit={submitCreate}
           onClose={closeDialog}
-          dirty={typed}
         />
       ) : null}
       {dialog?.kind === "task" ? (
@@ -467,7 +466,6 @@ export function ServiceOrders({ query, onDirty, onBusy, open, workspace, initial
           onDraft={(patch) => setDialog({ ...dialog, draft: { ...dialog.draft, task: { ...dialog.draft.task, ...patch } } })}
           onSubmit={() => void change("task", () => checked(orderTaskSchema, dialog.draft.task))}
           onClose={closeDialog}
-          dirty={typed}
         />
       ) : null}
       {dialog?.kind === "material" ? (
@@ -480,7 +478,6 @@ export function ServiceOrders({ query, onDirty, onBusy, open, workspace, initial
           onDraft={(draft) => setDialog({ kind: "material", draft })}
           onSubmit={() => void change("material", () => checkedMaterial(dialog.draft))}
           onClose={closeDialog}
-          dirty={typed}
         />
       ) : null}
       {dialog?.kind === "header" ? (
@@ -493,7 +490,6 @@ export function ServiceOrders({ query, onDirty, onBusy, open, workspace, initial
           onDraft={(patch) => setDialog({ kind: "header", draft: { ...dialog.draft, ...patch } })}
           onSubmit={() => void change("header", () => dialog.draft)}
           onClose={closeDialog}
-          dirty={typed}
         />
       ) : null}
       {dialog?.kind === "status" ? (
@@ -505,7 +501,6 @@ export function ServiceOrders({ query, onDirty, onBusy, open, workspace, initial
           onDraft={(patch) => setDialog({ kind: "status", draft: { ...dialog.draft, ...patch } })}
           onSubmit={() => void change("status", () => statusPayload(dialog.draft))}
           onClose={closeDialog}
-          dirty={typed}
         />
       ) : null}
     </section>

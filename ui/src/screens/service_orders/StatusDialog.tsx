@@ -34,7 +34,6 @@ export function StatusDialog({
   onDraft,
   onSubmit,
   onClose,
-  dirty,
 }: {
   draft: StatusDraft;
   busy: boolean;
@@ -43,8 +42,6 @@ export function StatusDialog({
   onDraft: (patch: Partial<StatusDraft>) => void;
   onSubmit: () => void;
   onClose: () => void;
-  /** Typed values that closing would throw away. */
-  dirty: boolean;
 }) {
   const cancelling = draft.target === "cancelled";
   return (
@@ -58,7 +55,6 @@ export function StatusDialog({
       submitDisabled={!draft.confirmed}
       onSubmit={onSubmit}
       onClose={onClose}
-      dirty={dirty}
     >
       {draft.target === "delivered" ? (
         <Field label="Data e hora da entrega" required wide>

@@ -20,7 +20,6 @@ export function TaskDialog({
   onDraft,
   onSubmit,
   onClose,
-  dirty,
 }: {
   draft: TaskDraft;
   employees: readonly Employee[];
@@ -30,8 +29,6 @@ export function TaskDialog({
   onDraft: (patch: Partial<OrderTaskPayload>) => void;
   onSubmit: () => void;
   onClose: () => void;
-  /** Typed values that closing would throw away. */
-  dirty: boolean;
 }) {
   const { task } = draft;
   return (
@@ -44,7 +41,6 @@ export function TaskDialog({
       submitLabel="Salvar tarefa"
       onSubmit={onSubmit}
       onClose={onClose}
-      dirty={dirty}
     >
       <Field label="Descrição da tarefa" required wide>
         {(id) => (

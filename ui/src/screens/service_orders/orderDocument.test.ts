@@ -44,6 +44,14 @@ describe("eventDetailLines", () => {
     expect(eventDetailLines({ after: { status } })).toEqual([line]);
   });
 
+  it.each([
+    ["meter", "Unidade: Metro"],
+    ["m2", "Unidade: Metro quadrado"],
+    ["caixa", "Unidade: caixa"],
+  ])("names the unit %s as the materials tab does", (unit, line) => {
+    expect(eventDetailLines({ after: { unit } })).toEqual([line]);
+  });
+
   it("keeps a production detail without `after` to its notes", () => {
     expect(eventDetailLines({ before: { stage_code: null }, notes: "Aguardando scanner" })).toEqual(["Aguardando scanner"]);
     expect(eventDetailLines(null)).toEqual([]);

@@ -121,11 +121,16 @@ export const displayQuantity = (milli: number | string) => formatDecimal(milli, 
 
 export const inventoryUnitLabels: LabelTable = labelCatalog.unit;
 
+/**
+ * A material's units: the estimate units and the inventory's metre. The order screens and the PDF
+ * print a material's unit with these, so a material in metres reads "Metro", never its code.
+ */
+export const materialUnitLabels: LabelTable = { ...estimateUnitLabels, meter: inventoryUnitLabels.meter! };
+
 /** The unit choices of a material, in order; a unit outside them is typed as "Personalizada". */
-export const materialUnitOptions: ReadonlyArray<{ value: string; label: string }> = [
-  ...Object.entries(estimateUnitLabels).map(([value, label]) => ({ value, label })),
-  { value: "meter", label: inventoryUnitLabels.meter! },
-];
+export const materialUnitOptions: ReadonlyArray<{ value: string; label: string }> = Object.entries(materialUnitLabels).map(
+  ([value, label]) => ({ value, label }),
+);
 
 export const isListedUnit = (unit: string) => materialUnitOptions.some((option) => option.value === unit);
 
@@ -179,7 +184,7 @@ function detailValue(key: string, value: unknown): string {
   if (key === "specialty") return labelOf(workSpecialtyLabels, text);
   if (key === "status") return statusText(text);
   if (key === "priority") return labelOf(priorityLabels, text);
-  if (key === "unit") return labelOf(estimateUnitLabels, text);
+  if (key === "unit") return labelOf(materialUnitLabels, text);
   return text;
 }
 

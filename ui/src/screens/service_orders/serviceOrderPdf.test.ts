@@ -62,12 +62,12 @@ describe("service-order PDF", () => {
     expect(internal).toContain("Aguardando scanner");
   });
 
-  it("prints the order's lines without prices, a metre material by its code", async () => {
+  it("prints the order's lines without prices, a metre material as Metro", async () => {
     const { texts } = await laidOut();
     expect(texts).toEqual(
       expect.arrayContaining([
         "Oficina Conceição",
-        "(11) 5555-0000",
+        "11 5555-0000",
         "Ordem de Serviço 000042",
         "Fiat Uno | Placa ABC1D23",
         "Abertura: 10/03/2026, 10:00:00 | Previsão: 10/04/2026",
@@ -75,7 +75,7 @@ describe("service-order PDF", () => {
         "OS avulsa: não representa proposta ou aprovação comercial.",
         "Freios e suspensão | Pendente | Urgente",
         "Responsável: Rui Damasceno | Previsão: 10/04/2026",
-        "Cabo | 2,5 meter | Previsto",
+        "Cabo | 2,5 Metro | Previsto",
         "Cliente: _________________________________________",
         "Oficina: _________________________________________",
       ]),

@@ -1,12 +1,11 @@
 // The service-order PDF: an A4 document laid out on the page from the order document, for the
 // customer (no task or material notes, no history) or for internal use (with them). It never
 // shows prices, costs or margins. The core saves the bytes.
-import { formatPhone } from "../../lib/contact";
 import { formatCivilDate, isCivilDate } from "../../lib/dates";
 import { createPdfDocument, type PdfDocument } from "../../lib/pdf/document";
 import { eachPage, fitIntoBox } from "../../lib/pdf/geometry";
-import { estimateUnitLabels, labelOf, workSpecialtyLabels, type LabelTable } from "../../lib/labels";
-import type { OrderDocument } from "./orderDocument";
+import { labelOf, workSpecialtyLabels, type LabelTable } from "../../lib/labels";
+import { materialUnitLabels, type OrderDocument } from "./orderDocument";
 import { materialStatusLabels, orderStatusLabels, priorityLabels, sixDigits, taskStatusLabels } from "./vocabulary";
 
 const ink = "#172434";
@@ -97,7 +96,7 @@ export async function layoutServiceOrder(doc: PdfDocument, order: OrderDocument,
   const title = documentTitle(order.number);
 
   out.block(workshop.name ?? "", 17, true);
-  out.block([formatPhone(workshop.phone ?? ""), workshop.email, workshop.address].filter(Boolean).join(" | "), 9);
+  out.block([workshop.phone, workshop.email, workshop.address].filter(Boolean).join(" | "), 9);
   out.heading(title);
   out.block(`${internal ? "Documento operacional interno" : "Documento para o cliente"} | ${labelOf(orderStatusLabels, order.status)}`);
   out.block("Documento operacional. Não é nota fiscal. Entrega não significa pagamento recebido.", 9);
@@ -137,7 +136,7 @@ export async function layoutServiceOrder(doc: PdfDocument, order: OrderDocument,
   if (order.materials.length === 0) out.block("Nenhuma peça ou material registrado.");
   for (const material of order.materials) {
     out.block(
-      `${material.description} | ${pdfQuantity(material.quantity_milli)} ${labelOf(estimateUnitLabels, material.unit)} | ${labelOf(materialStatusLabels, material.status)}`,
+      `${material.description} | ${pdfQuantity(material.quantity_milli)} ${labelOf(materialUnitLabels, material.unit)} | ${labelOf(materialStatusLabels, material.status)}`,
     );
     if (internal && material.notes) out.block(material.notes, 9);
   }

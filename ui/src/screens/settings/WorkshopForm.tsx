@@ -5,7 +5,7 @@ import { useEffect, useRef, useState, type ChangeEvent, type FormEvent } from "r
 import { Button, ErrorBox, Field } from "../../kit";
 import { errorText } from "../../lib/errors";
 import { hasUnsavedEdits } from "../../lib/unsavedEdits";
-import { checkWorkshop, type FieldErrors, type WorkshopValues } from "../registers/recordRules";
+import { checkWorkshop, keptErrors, type FieldErrors, type WorkshopValues } from "../registers/recordRules";
 import { decodesAsImage } from "./logoImage";
 
 const logoTypes = ["image/png", "image/jpeg", "image/webp"];
@@ -62,6 +62,7 @@ export function WorkshopForm({
     const next = { ...latest.current, ...patch };
     latest.current = next;
     setValues(next);
+    setErrors((current) => keptErrors(current, patch));
     onChange?.(next);
     setSaved(false);
   }

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Closing the desktop window right after a save, under the current X display (the CTest wraps it
+# in xvfb-run), on a workshop of 30,000 customers. A new customer's name is typed in its form,
+# which counts as unsaved while open, and saved with Return: the success notice shows, the form
+# closes and the page reads the registers again, which takes seconds. The window is asked to
+# close meanwhile, as a person who saw the notice would: the close must go through,
+# with no question about unsaved edits (the environment would answer it "cancel" and keep the
+# window). Several rounds, each a new copy on the same data folder.
+#   desktop_close_after_save.sh EXECUTABLE FAILURE_SCREENSHOT
+set -uo pipefail
+exe="$1" picture="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/copy_support.sh"
+export VELNO_QA_MESSAGE_ANSWER=cancel
+sidebar_buttons=13
+rounds=6
+
+leave_setup_wizard
+add_customers 30000
+
+for round in $(seq "$rounds"); do
+  start_copy "round-$round"
+  reports="$(grep -cF "velno-trace: command set_edit_guard" "$log")"
+  # "Clientes" (the sidebar's second control), then past the other entries and the search box
+  # to "Novo cliente", whose form puts the focus on the name.
+  xdotool key Tab Tab Return
+  sleep 0.5
+  for _ in $(seq "$sidebar_buttons"); do xdotool key Tab; done
+  xdotool key Return
+  sleep 0.8
+  xdotool type --delay 40 "Cliente da rodada $round"
+  wait_for "velno-trace: command set_edit_guard" 10 $((reports + 1)) || fail "round $round: the open form was not reported"
+  sleep 1  # as a person would, before saving
+  # The close is asked for the moment the page has read the registers again after the save,
+  # while it draws them.
+  reads="$(grep -cF "velno-timing: load_workspace" "$log")"
+  python3 "$here/close_window.py" --when-logged "$log" "velno-timing: load_workspace" "$reads" --id "$main" &
+  closer=$!
+  xdotool key Return
+  wait "$closer" || fail "round $round: the registers were not read again after the save, or the close could not be asked"
+  grep -qF "velno-trace: answered save_customer" "$log" || fail "round $round: the customer was not saved"
+  wait_for "velno-trace: close request: window closes" 10 ||
+    fail "round $round: the window did not close right after the save"
+  grep -qF "velno-trace: close request: refused" "$log" && fail "round $round: the close right after the save was questioned"
+  expect_copy_exit
+done
+echo "desktop close after save test passed ($rounds rounds)"
