@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
 """Every view of the real window on a generated workshop, under the current X display (the CTest
 wraps it in xvfb-run). One copy of the program starts on the workshop; once its start-up is
-answered and painted, each view is opened from the sidebar with the keyboard, and the test waits
-until the calls the view sends on opening are answered, the page has drawn each answer, and
-neither the trace (files served, calls, answers, drawings) nor the screen changes any more. A view fails when a call is refused, the page's
+answered and painted, each view is opened from the sidebar with the keyboard, then each view
+again; each time the test waits until the calls the view sends on opening are answered, the
+page has drawn each answer, and neither the trace (files served, calls, answers, drawings) nor
+the screen changes any more. A view fails when a call is refused, the page's
 console reports an error (a script error, or a screen that failed to render), or it has not
 changed the screen, settled and drawn the next key within 30 seconds (`--view-seconds`, which
 also bounds the start-up), or its text (the page's "velno-text" line of a traced run) shows a word of
 the system's English or of Windows: the CTest runs it under the C locale, where GTK, WebKit and the
-page engine fall back to English. Prints each view's time (see `visit_views`);
+page engine fall back to English; or a table of it is wider than the window leaves it (the page's
+"velno-overflow" line), its last columns or row actions behind a sideways scrollbar. Prints each
+view's time (see `visit_views`), and for a view opened again the time from its key to the first
+change of the screen;
 `--within-ms` also fails a view slower than that (for runs by hand on a large workshop: the tests
 themselves bound no time); `--calls` prints when each call of a view was sent and answered;
 `--stalls` prints the longest stall of the window's thread and of the page's main thread while
@@ -25,6 +29,7 @@ DIR/IDENTIFIER as it is (a real copy: the program writes into its database).
 import argparse
 import ctypes
 import hashlib
+import itertools
 import os
 import re
 import shutil
@@ -64,6 +69,7 @@ STALL = re.compile(r"velno-stall: (window|page) (\d+) ms")
 # sent may still be on its way to the page, or being parsed, while the screen stands still.
 TIMING = "velno-timing: "
 SCREEN_TEXT = "velno-text: "
+OVERFLOW = "velno-overflow: "
 # Words a Portuguese screen never shows: the English of the browser's and the toolkit's own texts,
 # and Windows wording.
 ENGLISH = re.compile(r"\b(Please|Cancel|Open|Save|Select|Choose|Browse|Loading|Search|Submit|Close|Delete|Today|"
@@ -214,20 +220,22 @@ class Copy:
 def settle(copy, screen, moment, seconds, expected=(), before=None):
     """Waits until the `expected` calls were sent since `moment`, every call sent since then is
     answered and drawn by the page, and neither the trace nor the screen has changed for QUIET seconds; given `before` (a
-    digest of the screen at `moment`), also until the screen has changed from it. Answers the calls
-    and the time of the last answer or change on screen."""
+    digest of the screen at `moment`), also until the screen has changed from it. Answers the calls,
+    the time of the last answer or change on screen, and the time of the first change from `before`."""
     limit = time.monotonic() + seconds
     picture, changed = before or screen.digest(), None if before else moment
+    first = changed
     while time.monotonic() < limit:
         time.sleep(0.02)
         now = screen.digest()
         if now != picture:
             picture, changed = now, time.monotonic()
+            first = first or changed
         sent, answered, drawn, last = copy.progress(moment)
         settled = max(last, changed or moment)
         if (changed is not None and set(expected) <= set(sent) and sorted(sent) == sorted(answered) == sorted(drawn)
                 and time.monotonic() - settled >= QUIET):
-            return sent, settled
+            return sent, settled, first
         if copy.process.poll() is not None:
             raise Failure("the program ended")
     unchanged = " (the screen did not change)" if changed is None else ""
@@ -251,19 +259,22 @@ def respond(screen, key, seconds):
 
 
 def visit_views(exe, env, work, screen, pictures, seconds, skipped, report):
-    """Opens every view in turn in one copy, calling `report(view, milliseconds, calls, call times,
-    stalls)` for each, and first for the start (no milliseconds).
+    """Opens every view in turn in one copy, then every view again, calling `report(view,
+    milliseconds, calls, call times, stalls, first change)` for each, and first for the start (no
+    milliseconds).
     The sidebar keeps the focus on the button of the view it opened, so Tab reaches the next one;
     the page starts on the first view, which is opened last, back from the last one. A view's time
     runs from its key until its calls are answered and the screen is still, plus the time the
-    page then takes to draw the focus moving on (a page still busy shows a still screen)."""
+    page then takes to draw the focus moving on (a page still busy shows a still screen). Opened
+    again, a view also reports its key's first change of the screen: its kept rows (or a loading
+    line) show there, where a view waiting for its new answer leaves the last one on screen."""
     copy = Copy(exe, env, os.path.join(work, "copy.log"))
     picture = f"{pictures}start.png"
     try:
         copy.wait_for("velno-trace: page loaded velno://app/index.html", 60)
         copy.wait_for("velno-trace: command load_personalization", max(30, seconds))
         settle(copy, screen, 0, max(60, seconds))
-        report("(start)", None, [], [], copy.stalls(0, time.monotonic()))
+        report("(start)", None, [], [], copy.stalls(0, time.monotonic()), None)
         window = xdotool("search", "--onlyvisible", "--name", f"^{TITLE}$")
         if len(window.split()) != 1:
             raise Failure(f"expected one window titled {TITLE}, found: {window!r}")
@@ -271,19 +282,21 @@ def visit_views(exe, env, work, screen, pictures, seconds, skipped, report):
         respond(screen, "Tab", max(60, seconds))  # the first view's button
         focused = 1
         held = set()  # the kept lists answered so far
-        for position in [*range(2, len(VIEWS) + 1), 1]:
+        for reopened, position in itertools.product((False, True), [*range(2, len(VIEWS) + 1), 1]):
             view, expected = VIEWS[position - 1]
             if view in skipped:
                 continue
-            picture = f"{pictures}{position:02d}.png"
+            picture = f"{pictures}{'again-' if reopened else ''}{position:02d}.png"
             moves = ["Tab"] * (position - focused) if position > focused else ["shift+Tab"] * (focused - position)
             if moves:
+                unfocused, moved = screen.digest(), time.monotonic()
                 xdotool("key", *moves)
-                settle(copy, screen, time.monotonic(), 30)  # the focus drawn on the view's button
+                # The focus drawn on the view's button, so that the key's first change is the view's.
+                settle(copy, screen, moved, 30, before=unfocused)
             before, pressed = screen.digest(), time.monotonic()
             xdotool("key", "Return")
             try:
-                calls, settled = settle(copy, screen, pressed, seconds, expected, before)
+                calls, settled, first = settle(copy, screen, pressed, seconds, expected, before)
                 busy = respond(screen, "Tab", seconds)
             except Failure as failure:
                 raise Failure(f"{view}: {failure}") from None
@@ -301,9 +314,13 @@ def visit_views(exe, env, work, screen, pictures, seconds, skipped, report):
             english = sorted({match.group(0) for match in ENGLISH.finditer(text)})
             if english:
                 raise Failure(f"{view}: English or Windows words on screen: {english}")
+            overflow = [line.split(OVERFLOW, 1)[1] for _, line in copy.since(pressed) if OVERFLOW in line]
+            if overflow:
+                raise Failure(f"{view}: a table wider than the window: {overflow[-1]}")
             subprocess.run(["import", "-window", "root", picture], check=True)
-            report(view, (settled - pressed + busy) * 1000, calls, copy.call_times(pressed),
-                   copy.stalls(pressed, time.monotonic()))
+            report(f"{view} again" if reopened else view, (settled - pressed + busy) * 1000, calls,
+                   copy.call_times(pressed), copy.stalls(pressed, time.monotonic()),
+                   (first - pressed) * 1000 if reopened else None)
         copy.close(window)
     except Failure as failure:
         subprocess.run(["import", "-window", "root", picture], check=False)
@@ -346,16 +363,18 @@ def main():
         screen = Screen()
         slow = []
 
-        def report(view, milliseconds, calls, times, stalls):
+        def report(view, milliseconds, calls, times, stalls, first_change):
             longest = ""
             if options.stalls:
                 longest = "  stalls: window {}, page {}".format(
                     *(f"{stalls[thread]} ms" if stalls[thread] else "-" for thread in ("window", "page")))
             if milliseconds is None:
                 if longest:
-                    print(f"{view:20s} {'':10s}{longest}", flush=True)
+                    print(f"{view:26s} {'':10s}{longest}", flush=True)
                 return
-            print(f"{view:20s} {milliseconds:7.0f} ms  {', '.join(calls) or '(the workspace held)'}{longest}", flush=True)
+            changed = "" if first_change is None else f"  first change {first_change:5.0f} ms"
+            print(f"{view:26s} {milliseconds:7.0f} ms  {', '.join(calls) or '(the workspace held)'}{changed}{longest}",
+                  flush=True)
             if options.calls:
                 for name, sent, answered in times:
                     print(f"    {name:30s} sent {sent * 1000:7.0f} ms, answered {answered * 1000:7.0f} ms", flush=True)

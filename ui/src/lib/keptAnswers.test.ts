@@ -1,6 +1,6 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, onTestFinished, vi } from "vitest";
 import { callCommand } from "./commandModule";
-import { keptAnswer } from "./keptAnswers";
+import { drawWaitMs, keptAnswer } from "./keptAnswers";
 import { installDesktop } from "../testing/desktopHost";
 
 /** A core whose lists answer a counter, so each real read is told apart from a kept one. */
@@ -86,5 +86,31 @@ describe("kept lists", () => {
     release();
     await read;
     expect(keptAnswer("list_employees")).toBeUndefined();
+  });
+
+  // A fresh ask waits for the page to draw the kept answer (see the views opened again), but a
+  // page that draws nothing must not hold it back.
+  it.each([
+    ["in a hidden page, at once", true, 0],
+    ["where no frame comes, after the longest wait", false, drawWaitMs],
+  ])("sends a fresh ask %s", async (_case, hidden, wait) => {
+    const host = countingCore();
+    await callCommand("list_inspections");
+    vi.stubGlobal("requestAnimationFrame", () => 0);
+    Object.defineProperty(document, "hidden", { value: hidden, configurable: true });
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    onTestFinished(() => {
+      vi.useRealTimers();
+      vi.unstubAllGlobals();
+      Reflect.deleteProperty(document, "hidden");
+    });
+    const fresh = callCommand("list_inspections", undefined, true);
+    if (wait > 0) {
+      await vi.advanceTimersByTimeAsync(wait - 1);
+      expect(host).toHaveBeenCalledTimes(1);
+    }
+    await vi.advanceTimersByTimeAsync(Math.min(wait, 1));
+    expect(host).toHaveBeenCalledTimes(2);
+    expect(await fresh).toEqual({ read: 2 });
   });
 });

@@ -34,6 +34,26 @@ let generation = 0;
 
 const keyOf = (input: unknown) => JSON.stringify(input ?? null);
 
+/** The longest a fresh ask waits for the page to draw: a page may draw nothing for a while. */
+export const drawWaitMs = 1000;
+
+/**
+ * Resolves once the page has drawn its next frame and begun the one after, which in the window
+ * comes once that frame was handed on to the screen; at once in a hidden page, which draws nothing.
+ */
+function afterNextFrame(): Promise<void> {
+  if (typeof document === "undefined" || document.hidden) return Promise.resolve();
+  return new Promise((resolve) => {
+    const timer = setTimeout(resolve, drawWaitMs);
+    requestAnimationFrame(() =>
+      requestAnimationFrame(() => {
+        clearTimeout(timer);
+        resolve();
+      }),
+    );
+  });
+}
+
 function forgetAll() {
   generation += 1;
   kept.clear();
@@ -47,8 +67,9 @@ export function keptAnswer<T>(name: string, input?: unknown): T | undefined {
 
 /**
  * Sends `name` through `send`, answering a kept list instead when one is current (or sharing
- * the call already on its way); `fresh` always asks again and keeps the new answer. A command
- * that may change data drops every kept list once it is answered or fails.
+ * the call already on its way); `fresh` always asks again and keeps the new answer, sent once
+ * the page has drawn when a kept one is on hand. A command that may change data drops every
+ * kept list once it is answered or fails.
  */
 export function throughKept<T>(name: string, input: unknown, send: () => Promise<T>, fresh = false): Promise<T> {
   if (!keptCommands.has(name)) {
@@ -60,8 +81,12 @@ export function throughKept<T>(name: string, input: unknown, send: () => Promise
   // A fresh ask shares a call already sent for the same input, which is just as fresh.
   if (current?.key === key && (!fresh || !current.arrived)) return current.answer as Promise<T>;
   const sentAt = generation;
-  const answer = send();
-  const entry: Entry = { key, answer, meanwhile: current?.key === key ? current.arrived : undefined };
+  const shown = current?.key === key ? current.arrived : undefined;
+  // A view opened again shows the kept answer while it asks afresh. In the window the new
+  // answer's bytes, once they stream in, hold back the frame that shows it until their end
+  // (seconds for a ten-year list, the last view left on screen meanwhile): the ask waits for it.
+  const answer = shown ? afterNextFrame().then(send) : send();
+  const entry: Entry = { key, answer, meanwhile: shown };
   kept.set(name, entry);
   answer.then(
     (value) => {

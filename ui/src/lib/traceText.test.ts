@@ -23,4 +23,28 @@ describe("traceScreenText", () => {
     expect(log).toHaveBeenCalledTimes(1);
     log.mockRestore();
   });
+
+  it("names each table wider than its frame, once until that changes", async () => {
+    vi.useFakeTimers();
+    const log = vi.spyOn(console, "log").mockImplementation(() => {});
+    const target = document.createElement("div");
+    Object.defineProperty(target, "innerText", { get: () => target.textContent ?? "" });
+    // jsdom lays nothing out: each frame's widths are given.
+    const frame = (label: string, scroll: number, client: number) => {
+      const node = document.createElement("div");
+      node.className = "table-scroll";
+      node.innerHTML = `<table aria-label="${label}"></table>`;
+      Object.defineProperty(node, "scrollWidth", { get: () => scroll });
+      Object.defineProperty(node, "clientWidth", { get: () => client });
+      return node;
+    };
+    traceScreenText(target);
+    target.append(frame("Compras", 1036, 1036), frame("Produtos", 1146, 1036));
+    await vi.advanceTimersByTimeAsync(300);
+    expect(log).toHaveBeenCalledWith("velno-overflow: Produtos 1146>1036");
+    target.append("Página 2");
+    await vi.advanceTimersByTimeAsync(300);
+    expect(log.mock.calls.filter(([line]) => String(line).startsWith("velno-overflow: "))).toHaveLength(1);
+    log.mockRestore();
+  });
 });

@@ -15,8 +15,9 @@ import { ActionDialog, emptyDecision } from "../screens/estimates/ActionDialog";
 import { FinanceDialog } from "../screens/finance/FinanceDialog";
 import { formFor, type Dialog as FinanceDialogKind, type FinanceAnswer } from "../screens/finance/financeModel";
 import { ChangeDialog } from "../screens/inventory/ChangeDialog";
-import { defaultFields, type Dialog as InventoryDialog, type Product, type Workspace as InventoryWorkspace } from "../screens/inventory/inventoryModel";
+import { defaultFields, type Dialog as InventoryDialog } from "../screens/inventory/inventoryModel";
 import { DamageWorkspace } from "../screens/inspections/DamageWorkspace";
+import { stockProduct, stockWorkspace } from "../testing/listRows";
 import { LeaveGuardContext } from "./leaveGuard";
 
 vi.mock("../screens/registers/api", () => ({ registryApi: { saveEmployee: vi.fn(), archiveEmployee: vi.fn(), employeeInspections: vi.fn(() => Promise.resolve([])) } }));
@@ -30,26 +31,8 @@ function Stateful<T>({ initial, children }: { initial: T; children: (value: T, s
 
 const noop = () => undefined;
 const employees = [{ id: "e1", name: "Ana Souza", archived_at: null }];
-const inventoryWorkspace: InventoryWorkspace = {
-  products: [],
-  suppliers: [],
-  purchases: [],
-  movements: [],
-  movements_total: 0,
-  reservations: [],
-  reservations_total: 0,
-};
-const product = {
-  id: "p1",
-  sku: "FLT-01",
-  name: "Filtro de óleo",
-  unit: "unit",
-  minimum_milli: 0,
-  balance_milli: 5000,
-  reserved_milli: 0,
-  available_milli: 5000,
-  archived_at: null,
-} as unknown as Product;
+const inventoryWorkspace = stockWorkspace();
+const product = stockProduct();
 const financeAnswer = {
   accounts: [],
   titles: [],

@@ -2,6 +2,7 @@
 // revision, the item list's limit and moves, damages lent by an inspection.
 import { describe, expect, it } from "vitest";
 import { damagePlace, repairDescription } from "../inspections/vehiclePanels";
+import { estimateSummary } from "../../testing/listRows";
 import { newItemForm } from "./estimateForm";
 import {
   canImportDamages,
@@ -12,23 +13,9 @@ import {
   appendItems,
   shownRows,
   type DamageLike,
-  type EstimateSummary,
 } from "./estimateModel";
 
-const row = (patch: Partial<EstimateSummary>): EstimateSummary => ({
-  id: "r",
-  estimate_id: "e",
-  number: 1,
-  revision: 1,
-  status: "draft",
-  customer: "Maria Lima",
-  vehicle: "Fiat Uno",
-  plate: "ABC1D23",
-  issue_date: "2026-03-02",
-  valid_until: "2026-03-17",
-  total: 0,
-  ...patch,
-});
+const row = estimateSummary;
 
 const rows = [
   row({ id: "a", number: 42, customer: "João Conceição", status: "approved", total: "9000000000000", issue_date: "2026-01-10" }),

@@ -762,8 +762,8 @@ function transferColumns(
   history: (target: string) => React.ReactNode,
 ): Array<VirtualColumn<FinanceTransfer>> {
   return [
-    { header: "Origem", width: "minmax(120px, 1.2fr)", cell: (transfer) => <span className="cell-text">{transfer.from_name}</span> },
-    { header: "Destino", width: "minmax(120px, 1.2fr)", cell: (transfer) => <span className="cell-text">{transfer.to_name}</span> },
+    { header: "Origem", width: "minmax(100px, 1.2fr)", cell: (transfer) => <span className="cell-text">{transfer.from_name}</span> },
+    { header: "Destino", width: "minmax(100px, 1.2fr)", cell: (transfer) => <span className="cell-text">{transfer.to_name}</span> },
     { header: "Valor", width: "minmax(100px, 0.8fr)", className: "money", cell: (transfer) => formatMoney(transfer.amount_cents) },
     {
       header: "Situação",

@@ -5,6 +5,7 @@ import { act, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { TransportError } from "../../lib/invoke";
+import { stockProduct, stockWorkspace } from "../../testing/listRows";
 import { Inventory } from "./Inventory";
 import type { Product, Workspace } from "./inventoryModel";
 
@@ -17,27 +18,10 @@ const others = vi.hoisted(() => ({
 vi.mock("../registers/api", () => ({ registryApi: { employees: others.employees } }));
 vi.mock("../service_orders/api", () => ({ serviceOrdersApi: { list: others.orders, get: vi.fn() } }));
 
-const product: Product = {
-  id: "0a000000-0000-4000-8000-000000000001",
-  sku: "FLT-01",
-  name: "Filtro de óleo",
-  unit: "unit",
-  minimum_milli: 2000,
-  product_type: "part",
-  category: "",
-  manufacturer_reference: "",
-  location: "",
-  acquisition_cost_cents: null,
-  suggested_price_cents: null,
-  version: 3,
-  archived_at: null,
-  balance_milli: 5000,
-  reserved_milli: 0,
-  available_milli: 5000,
-};
+const product = stockProduct({ id: "0a000000-0000-4000-8000-000000000001", minimum_milli: 2000, version: 3 });
 
 function workspace(products: Product[] = [product], movementsTotal = 0): Workspace {
-  return { products, suppliers: [], purchases: [], movements: [], movements_total: movementsTotal, reservations: [], reservations_total: 0 };
+  return stockWorkspace({ products, movements_total: movementsTotal });
 }
 
 function renderInventory(query = "") {

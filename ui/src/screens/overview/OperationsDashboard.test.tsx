@@ -1,4 +1,4 @@
-import { act, render, screen, within } from "@testing-library/react";
+import { act, render, screen, waitFor, within } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import { installDesktop } from "../../testing/desktopHost";
 import { OperationsDashboard } from "./OperationsDashboard";
@@ -27,7 +27,9 @@ describe("operations dashboard", () => {
     render(<OperationsDashboard onReport={vi.fn()} />);
     expect(screen.queryByText("Consultando indicadores no SQLite…")).toBeNull();
     expect(openOrders()).toBe("4");
-    expect(core).toHaveBeenCalledTimes(2);
+    // Asked again once the page has drawn them.
+    await waitFor(() => expect(core).toHaveBeenCalledTimes(2));
+    expect(openOrders()).toBe("4");
     await act(async () => answerLater(9));
     expect(openOrders()).toBe("9");
   });

@@ -3,7 +3,6 @@ import { defaultReportRead } from "../../lib/labels";
 import { createPdfDocument, type PdfDocument } from "../../lib/pdf/document";
 import {
   cleanPdfText,
-  columnWidths,
   createReportPdf,
   incompleteSnapshot,
   layoutReport,
@@ -11,6 +10,7 @@ import {
   tooManyPages,
 } from "./reportPdf";
 import type { ReportSnapshot } from "./reportsModel";
+import { columnWidths } from "./reportTable";
 import { longValues, pagesInkedOutside, renderPdf } from "../../testing/renderedPdf";
 
 vi.stubEnv("TZ", "America/Sao_Paulo");
@@ -89,6 +89,12 @@ describe("report PDF", () => {
       ]),
     );
     expect(texts).toContain("VELNO Vezivud - Sistema de Gestão Automotiva | Consulta: 10/03/2026, 12:00:00");
+  });
+
+  it("counts a single record in the singular in the footer", async () => {
+    const { texts } = await laidOut(snapshot({ rows: [tallRow(1, 1)] }));
+    expect(texts).toContain("VELNO Digital | 1 registro | Página 1 de 1");
+    expect(texts).toContain("Abrangência: 01/03/2026 a 10/03/2026 | Registros: 1");
   });
 
   it("refuses a snapshot whose rows are not its total, above 1,000 rows or without columns", async () => {

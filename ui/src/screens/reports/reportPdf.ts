@@ -7,7 +7,8 @@ import { formatCell } from "../../lib/formatCell";
 import { statusLabel } from "../../lib/labels";
 import { createPdfDocument, type PdfDocument } from "../../lib/pdf/document";
 import { eachPage, layRow, PageFlow } from "../../lib/pdf/geometry";
-import { isCurrentState, localDateTime, statusFormat, unitLabel, type ReportColumn, type ReportSnapshot } from "./reportsModel";
+import { isCurrentState, localDateTime, statusFormat, unitLabel, type ReportSnapshot } from "./reportsModel";
+import { cellLines, cellPadding, contentWidth, fitColumns } from "./reportTable";
 
 export const incompleteSnapshot = "Snapshot PDF incompleto ou acima do limite de 1.000 registros. Use CSV.";
 export const tooManyPages = "PDF excede 250 páginas. Reduza os filtros ou utilize CSV; nenhum arquivo foi salvo.";
@@ -19,11 +20,9 @@ const ink = "#172434";
 const grey = "#64748b";
 const stripe = "#F5F6F8";
 const left = 12;
-const contentWidth = 273;
 const contentStart = 27;
 const contentLimit = 193;
 const lineHeight = 4;
-const cellPadding = 1.5;
 const maxPages = 250;
 const maxRows = 1000;
 const maxBytes = 40 * 1024 * 1024;
@@ -31,15 +30,6 @@ const maxBytes = 40 * 1024 * 1024;
 /** Dashes the built-in font lacks become "-"; control characters other than tab and line feed go. */
 export function cleanPdfText(text: string): string {
   return text.replace(/[\u2010-\u2015\u2212]/g, "-").replace(/[\u0000-\u0008\u000B-\u001F]/g, "");
-}
-
-/** Each column's share of the content width by its format. */
-export function columnWidths(columns: readonly ReportColumn[]): number[] {
-  const weight = (format: string) =>
-    format === "text" || format === "specialty" ? 1.7 : ["integer", "priority", "quantity"].includes(format) ? 0.8 : 1.2;
-  const weights = columns.map((column) => weight(column.format));
-  const sum = weights.reduce((a, b) => a + b, 0);
-  return weights.map((w) => (contentWidth * w) / sum);
 }
 
 /** The notes above the table, in order; `bold` marks the totals. */
@@ -103,7 +93,9 @@ const nextTurn = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 export async function layoutReport(doc: PdfDocument, snapshot: ReportSnapshot): Promise<void> {
   const { columns, rows, total } = snapshot;
   if (!Array.isArray(rows) || rows.length !== total || total > maxRows || columns.length === 0) throw new Error(incompleteSnapshot);
-  const widths = columnWidths(columns);
+  const texts = rows.map((row) => columns.map((column) => cleanPdfText(formatCell(row[column.key], column.format))));
+  const headers = columns.map((column) => cleanPdfText(column.label));
+  const { size, widths } = fitColumns(doc, columns, headers, texts);
   const edges = widths.map((_, index) => left + widths.slice(0, index).reduce((a, b) => a + b, 0));
 
   const pageHeader = () => {
@@ -138,13 +130,13 @@ export async function layoutReport(doc: PdfDocument, snapshot: ReportSnapshot): 
   }
   flow.y += 2;
 
-  doc.font("bold", 8);
-  const labels = columns.map((column, index) => doc.splitText(cleanPdfText(column.label), widths[index]! - 2 * cellPadding));
+  doc.font("bold", size);
+  const labels = headers.map((header, index) => doc.splitText(header, widths[index]! - 2 * cellPadding));
   const bandHeight = Math.max(...labels.map((lines) => lines.length)) * lineHeight + lineHeight;
   const tableHeader = () => {
     doc.fillColor(ink);
     doc.fillRect(left, flow.y, contentWidth, bandHeight);
-    doc.font("bold", 8);
+    doc.font("bold", size);
     doc.textColor("#ffffff");
     labels.forEach((lines, index) => doc.text(lines, edges[index]! + cellPadding, flow.y + lineHeight));
     flow.y += bandHeight;
@@ -152,11 +144,9 @@ export async function layoutReport(doc: PdfDocument, snapshot: ReportSnapshot): 
   flow.room(bandHeight + 8);
   tableHeader();
 
-  for (const [index, row] of rows.entries()) {
-    doc.font("normal", 8);
-    const cells = columns.map((column, at) =>
-      doc.splitText(cleanPdfText(formatCell(row[column.key], column.format)), widths[at]! - 2 * cellPadding),
-    );
+  for (const [index, row] of texts.entries()) {
+    doc.font("normal", size);
+    const cells = columns.map((column, at) => cellLines(doc, row[at]!, column.format, widths[at]! - 2 * cellPadding));
     const lineCount = Math.max(1, ...cells.map((lines) => lines.length));
     const drawn = layRow(
       flow,
@@ -176,7 +166,7 @@ export async function layoutReport(doc: PdfDocument, snapshot: ReportSnapshot): 
         drawSlice: ({ first, count, height }) => {
           doc.fillColor(index % 2 === 0 ? "#ffffff" : stripe);
           doc.fillRect(left, flow.y, contentWidth, height);
-          doc.font("normal", 8);
+          doc.font("normal", size);
           doc.textColor(ink);
           cells.forEach((lines, at) => {
             const part = lines.slice(first, first + count);
@@ -198,7 +188,7 @@ export async function layoutReport(doc: PdfDocument, snapshot: ReportSnapshot): 
   eachPage(doc, (page, count) => {
     doc.font("normal", 8);
     doc.textColor(grey);
-    doc.text(`VELNO Digital | ${total} registros | Página ${page} de ${count}`, left, 203);
+    doc.text(`VELNO Digital | ${total} ${total === 1 ? "registro" : "registros"} | Página ${page} de ${count}`, left, 203);
   });
 }
 

@@ -420,6 +420,9 @@ describe("reading the lists", () => {
     );
     const table = screen.getByRole("table", { name: "Ordens de Serviço" });
     expect(within(table).getAllByRole("row")).toHaveLength(4);
+    // Asked again once the page has drawn them.
+    await waitFor(() => expect(core!.callsOf("list_service_orders")).toHaveLength(2));
+    expect(within(table).getAllByRole("row")).toHaveLength(4);
     answer([listRow(3, "open")]);
     await waitFor(() => expect(within(table).getAllByRole("row")).toHaveLength(2));
     expect(core!.callsOf("list_employees")).toHaveLength(1);
