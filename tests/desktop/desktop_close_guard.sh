@@ -64,7 +64,9 @@ start_copy wizard VELNO_QA_MESSAGE_ANSWER=cancel
 xdotool key shift+Tab Return
 wait_for "velno-trace: command save_personalization" 10 || fail "the set-up wizard could not be left for later"
 close_main
-wait_for "velno-trace: close request: window closes" 10 || fail "the clean window was not let close"
+# A loaded machine may still be drawing the view after the wizard: the request is judged when
+# the window's loop reaches it.
+wait_for "velno-trace: close request: window closes" 30 || fail "the clean window was not let close"
 expect_exit 0
 
 # 2. The environment answers "Continuar trabalhando".

@@ -95,9 +95,18 @@ export function VirtualTable<Row>({ label, rows, rowKey, columns, rowHeight = 62
     const place = () => setScrollMargin(Math.round(body.getBoundingClientRect().top + window.scrollY));
     place();
     if (typeof ResizeObserver === "undefined") return;
-    const observer = new ResizeObserver(place);
+    // Placed at the next frame: a margin set inside the observer's own turn changes the layout
+    // it is still reporting, which the engine answers with a "ResizeObserver loop" error.
+    let frame = 0;
+    const observer = new ResizeObserver(() => {
+      cancelAnimationFrame(frame);
+      frame = requestAnimationFrame(place);
+    });
     observer.observe(document.body);
-    return () => observer.disconnect();
+    return () => {
+      cancelAnimationFrame(frame);
+      observer.disconnect();
+    };
   }, []);
 
   const rangeExtractor = useCallback((range: Range) => rowsToDraw(range, focusedIndex), [focusedIndex]);
