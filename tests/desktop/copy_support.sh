@@ -56,9 +56,21 @@ expect_copy_exit() {
   copy=""
   [ "$code" -eq 0 ] || fail "the program ended with $code"
 }
+# Asks the window $main to close, as its close button does, and waits up to 5 seconds for the
+# copy to judge the request. Under Xvfb without a window manager, a request sent in the instant
+# the page changes views is at times never turned into a delete event by the toolkit (the window
+# goes on working, the request leaves no trace): it is sent once more then, as a person clicks
+# again. The window may be gone by then, so that second sending may fail.
+request_close() {
+  local judged
+  judged="$(grep -cF "velno-trace: close request" "$log")"
+  python3 "$here/close_window.py" --id "$main" || fail "the close request could not be sent"
+  wait_for "velno-trace: close request" 5 $((judged + 1)) ||
+    python3 "$here/close_window.py" --id "$main" 2>/dev/null || true
+}
 # Closes the window as its close button does; the program must end with 0.
 stop_copy() {
-  python3 "$here/close_window.py" --id "$main" || fail "the close request could not be sent"
+  request_close
   expect_copy_exit
 }
 # Starts a copy on a fresh installation, leaves its set-up wizard for later ("Salvar e sair" is

@@ -29,7 +29,7 @@ wait_for_dialogs() {
   return 1
 }
 
-close_main() { python3 "$here/close_window.py" --id "$main" || fail "the close request could not be sent"; }
+close_main() { request_close; }
 # Waits for the copy to end and checks its exit code is $1.
 expect_exit() {
   for _ in $(seq 150); do kill -0 "$copy" 2>/dev/null || break; sleep 0.1; done

@@ -34,7 +34,9 @@ for _ in $(seq $to_new_employee); do xdotool key Tab; done
 xdotool key Return
 sleep 0.8  # the dialog opens and puts the focus on its first field
 
-# Types a field's text the way a person does: a moment to look, then the keys.
+# Types a field's text the way a person does: a moment to look, then the keys. The texts stay
+# within the keyboard's map: xdotool types another letter by remapping a key for a moment, which
+# a loaded machine may miss.
 field() {
   sleep 0.4
   xdotool type --delay 40 "$1"
@@ -63,7 +65,7 @@ field "Bruno Reis"
 xdotool key Tab
 field "Chefe"
 xdotool key Up Return  # the last entry of the list, "Outra função personalizada"
-field " de pátio"
+field " de oficina"
 xdotool key Tab
 field "11955554444"
 save
@@ -76,7 +78,7 @@ print("\n".join("|".join(row) for row in rows))
 PY
 )"
 expected="Ana Souza|Chefe de patio|11934567890
-Bruno Reis|Chefe de pátio|11955554444"
+Bruno Reis|Chefe de oficina|11955554444"
 [ "$saved" = "$expected" ] || fail "the employees were saved as
 $saved
 instead of

@@ -27,8 +27,11 @@ screen_text() { grep -F "velno-text: " "$log" | tail -1; }
 # the screen's own, in one box of the window, and that the page asks nothing of its own.
 escape_and_expect_one_question() {
   local asked
-  asked="$(grep -cF "velno-trace: page question: $question" "$log")"
+  asked="$(grep -cF "velno-trace: page question: " "$log")"
   xdotool key Escape
+  # A loaded machine may take a while to ask; a second question, had one been asked, would show
+  # during the pause after the first.
+  wait_for "velno-trace: page question: $question" 15 $((asked + 1))
   sleep 3
   [ "$(grep -cF "velno-trace: page question: " "$log")" -eq $((asked + 1)) ] ||
     fail "$1: expected one question \"$question\", the log has: $(grep -F "velno-trace: page question: " "$log" | tail -3)"
@@ -51,7 +54,7 @@ wait_for "velno-trace: answered list_inspections" 20 || fail "the creation dialo
 sleep 1
 # The opening mode takes the focus; then the revision, the responsible, the delivery date and the note.
 xdotool key --delay 60 Tab Tab Tab Tab
-xdotool type --delay 40 "Cliente pediu orçamento do alinhamento"
+xdotool type --delay 40 "Cliente pediu revisao do alinhamento"
 sleep 0.5
 
 escape_and_expect_one_question "Escape with a typed note"

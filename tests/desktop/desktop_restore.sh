@@ -86,7 +86,7 @@ cancel_from_the_refusal() {
   sleep 0.8
   xdotool type --delay 40 "Nova Cliente"
   sleep 1
-  python3 "$here/close_window.py" --id "$main" || fail "the close request could not be sent"
+  request_close
   wait_for "velno-trace: close request: refused, discard dialog" 10 || fail "the close guard did not see the form being filled in"
   kill "$copy"; wait "$copy" 2>/dev/null; copy=""
 }
