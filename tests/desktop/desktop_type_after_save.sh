@@ -30,7 +30,9 @@ for name in "${names[@]}"; do
   xdotool key Return
   saved=$((saved + 1))
   wait_for "velno-trace: answered save_customer" 30 "$saved" || fail "\"$name\" was not saved"
-  sleep 0.3  # the notice says it is saved: on to the next one
+  # A person goes on once the screen says it is saved: the page has drawn the answer.
+  wait_for "velno-timing: save_customer drawn" 30 "$saved" || fail "the page did not draw the save of \"$name\""
+  sleep 0.3
 done
 # Every reload asked for has been answered and drawn before the window closes.
 wait_for "velno-trace: answered load_workspace" 120 $((saved + 1)) || fail "the registers were not read again"
