@@ -38,6 +38,8 @@ for round in $(seq "$rounds"); do
   closer=$!
   xdotool key Return
   wait "$closer" || fail "round $round: the registers were not read again after the save, or the close could not be asked"
+  # A request the toolkit never turned into a delete event (see request_close) is sent again.
+  wait_for "velno-trace: close request" 5 || python3 "$here/close_window.py" --id "$main" 2>/dev/null || true
   grep -qF "velno-trace: answered save_customer" "$log" || fail "round $round: the customer was not saved"
   wait_for "velno-trace: close request: window closes" 10 ||
     fail "round $round: the window did not close right after the save"
