@@ -203,11 +203,8 @@ export function SearchSelect({
           disabled={disabled}
           value={text}
           placeholder={open ? `Pesquisar ${label.toLocaleLowerCase("pt-BR")}…` : placeholder}
-          // A refused picker keeps its list closed when the focus comes, so that the sentence
-          // beside it stays in view; a click, an arrow key or typing opens it.
-          onFocus={() => {
-            if (!refused) openFresh();
-          }}
+          // A refused picker opens too: its mark and sentence stay until another value is chosen.
+          onFocus={openFresh}
           onClick={() => {
             if (!open) openFresh();
           }}

@@ -474,8 +474,10 @@ describe("a refused field", () => {
     await waitFor(() => expect(picker).toHaveFocus());
     expect(picker).toHaveAttribute("aria-invalid", "true");
     expect(picker).toHaveAccessibleDescription("Selecione quem registrou a decisão.");
-    // Its list stays closed, not over the sentence, until the user types.
-    expect(screen.queryByRole("listbox")).toBeNull();
+    // The focus opens its list, as on any picker; the mark and the sentence stay.
+    expect(screen.getByRole("listbox", { name: "Opções de Funcionário" })).toBeVisible();
+    expect(picker).toHaveAttribute("aria-invalid", "true");
+    expect(picker).toHaveAccessibleDescription("Selecione quem registrou a decisão.");
     await user.keyboard("an");
     expect(picker).toHaveAttribute("aria-invalid", "true");
     await user.click(screen.getByRole("option", { name: "Ana Souza" }));
