@@ -4,6 +4,7 @@ import { fireEvent, render, screen, waitFor, within } from "@testing-library/rea
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, onTestFinished, vi } from "vitest";
 import { installDesktop } from "../../testing/desktopHost";
+import { offered, pick } from "../../testing/picker";
 import type { Workspace } from "../registers/workspace";
 import { Inspections, type InspectionsProps } from "./Inspections";
 import { newInspectionDraft, type InspectionDetail, type InspectionSummary } from "./inspectionModel";
@@ -84,6 +85,27 @@ function props(patch: Partial<InspectionsProps> = {}): InspectionsProps {
 }
 
 const calls = (host: ReturnType<typeof core>) => host.mock.calls.map(([name]) => name);
+
+describe("the new inspection's vehicle", () => {
+  it("is chosen by typing among the vehicles not archived, in the workspace's order", async () => {
+    core();
+    const user = userEvent.setup();
+    const vehicles: Workspace["vehicles"] = [
+      { ...workspace.vehicles[0]!, id: "v2", plate: "XYZ9A99", brand: "Ford", model: "Ka" },
+      { ...workspace.vehicles[0]!, id: "v3", plate: "OLD1A11", brand: "VW", model: "Gol", archived_at: "2026-01-01T00:00:00.000Z" },
+      workspace.vehicles[0]!,
+    ];
+    render(<Inspections {...props({ workspace: { ...workspace, vehicles } })} />);
+    await user.click(await screen.findByRole("button", { name: "Nova vistoria" }));
+    const picker = await screen.findByRole("combobox", { name: /^Veículo/ });
+    expect(picker).toHaveAttribute("placeholder", "Selecione um veículo cadastrado");
+    await user.click(picker);
+    expect(offered(picker)).toEqual(["XYZ9A99 · Ford Ka", "ABC1D23 · Fiat Uno"]);
+    await user.keyboard("{Escape}");
+    await pick(user, picker, "ABC1D23 · Fiat Uno", "abc1");
+    expect(picker).toHaveValue("ABC1D23 · Fiat Uno");
+  });
+});
 
 describe("the inspections screen", () => {
   it("asks nothing and offers no new inspection while the workspace loads", async () => {

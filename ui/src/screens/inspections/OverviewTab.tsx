@@ -1,5 +1,6 @@
 // The "Visão geral" tab: vehicle, date and time, responsible employee, mileage, fuel and notes.
 import { UserPlus, X } from "lucide-react";
+import { useMemo } from "react";
 import { Button, Field, SearchSelect, FormattedInput } from "../../kit";
 import { typedNumber } from "../../lib/decimal";
 import type { Employee } from "../employees/employeeRules";
@@ -30,7 +31,15 @@ export function OverviewTab({ form, workspace, identity, employees, employeesErr
     search: `${employee.name} ${employee.role}`,
   }));
   const chosenIsActive = form.employee_id !== null && active.some((employee) => employee.id === form.employee_id);
-  const vehicles = (workspace?.vehicles ?? []).filter((vehicle) => !vehicle.archived_at || vehicle.id === form.vehicle_id);
+  // Every vehicle of the workshop's years: built when the list or the chosen vehicle changes.
+  const allVehicles = workspace?.vehicles;
+  const vehicles = useMemo(
+    () =>
+      (allVehicles ?? [])
+        .filter((vehicle) => !vehicle.archived_at || vehicle.id === form.vehicle_id)
+        .map((vehicle) => ({ value: vehicle.id, label: `${vehicleText(vehicle)}${vehicle.archived_at ? " · Arquivado" : ""}` })),
+    [allVehicles, form.vehicle_id],
+  );
 
   return (
     <div className="form-grid inspection-overview">
@@ -39,15 +48,15 @@ export function OverviewTab({ form, workspace, identity, employees, employeesErr
           locked && identity ? (
             <input id={id} readOnly value={vehicleText(identity.vehicle)} />
           ) : (
-            <select id={id} value={form.vehicle_id} disabled={disabled} onChange={(event) => onEdit({ vehicle_id: event.target.value })}>
-              <option value="">Selecione um veículo cadastrado</option>
-              {vehicles.map((vehicle) => (
-                <option key={vehicle.id} value={vehicle.id}>
-                  {vehicleText(vehicle)}
-                  {vehicle.archived_at ? " · Arquivado" : ""}
-                </option>
-              ))}
-            </select>
+            <SearchSelect
+              id={id}
+              label="Veículo"
+              placeholder="Selecione um veículo cadastrado"
+              value={form.vehicle_id}
+              disabled={disabled}
+              options={vehicles}
+              onChange={(vehicle_id) => onEdit({ vehicle_id })}
+            />
           )
         }
       </Field>

@@ -1,6 +1,7 @@
 // "Nova OS": an order from an approved estimate revision, or a standalone one for a customer's
 // vehicle. It only edits the draft; the screen fetches the revision and sends the record.
-import { Field, Loader, Notice, FormattedInput } from "../../kit";
+import { useMemo } from "react";
+import { Field, Loader, Notice, FormattedInput, SearchSelect, type SelectOption } from "../../kit";
 import type { Customer, Vehicle } from "../registers/workspace";
 import type { Employee } from "./orderDocument";
 import { EmployeeField, OrderDialog } from "./OrderDialog";
@@ -63,7 +64,9 @@ export function CreateOrderDialog({
   onSubmit: () => void;
   onClose: () => void;
 }) {
-  const customers = choices.customers.filter((customer) => !customer.archived_at);
+  // Options grow with the workshop's years: built once per list, not at each keystroke.
+  const sourceOptions = useMemo(() => revisionOptions(choices.sources), [choices.sources]);
+  const customerOptions = useMemo(() => activeCustomerOptions(choices.customers), [choices.customers]);
   const vehicles = choices.vehicles.filter((vehicle) => !vehicle.archived_at && vehicle.customer_id === draft.customer_id);
   const inspections = choices.inspections.filter((inspection) => inspection.vehicle_id === draft.vehicle_id);
   return (
@@ -96,36 +99,28 @@ export function CreateOrderDialog({
       {mode === "estimate" ? (
         <Field label="Revisão aprovada" required wide>
           {(id) => (
-            <select id={id} required disabled={busy} value={draft.source_revision_id ?? ""} onChange={(event) => onRevision(event.target.value)}>
-              <option value="">Selecione</option>
-              {choices.sources
-                .filter((source) => source.status === "approved")
-                .map((source) => (
-                  <option key={source.id} value={source.id}>
-                    {`${sixDigits(source.number)} / R${source.revision} — ${source.customer ?? ""} — ${source.plate ?? ""}`}
-                  </option>
-                ))}
-            </select>
+            <SearchSelect
+              id={id}
+              label="Revisão aprovada"
+              disabled={busy}
+              value={draft.source_revision_id ?? ""}
+              options={sourceOptions}
+              onChange={onRevision}
+            />
           )}
         </Field>
       ) : (
         <>
           <Field label="Cliente" required>
             {(id) => (
-              <select
+              <SearchSelect
                 id={id}
-                required
+                label="Cliente"
                 disabled={busy}
                 value={draft.customer_id}
-                onChange={(event) => onDraft({ customer_id: event.target.value, vehicle_id: "", inspection_id: null })}
-              >
-                <option value="">Selecione</option>
-                {customers.map((customer) => (
-                  <option key={customer.id} value={customer.id}>
-                    {customer.name}
-                  </option>
-                ))}
-              </select>
+                options={customerOptions}
+                onChange={(customer_id) => onDraft({ customer_id, vehicle_id: "", inspection_id: null })}
+              />
             )}
           </Field>
           <Field label="Veículo" required>
@@ -189,4 +184,18 @@ export function CreateOrderDialog({
       </Field>
     </OrderDialog>
   );
+}
+
+/** The approved rows as "000012 / R2 — customer — plate", in the order read. */
+function revisionOptions(sources: readonly ApprovedSource[]): SelectOption[] {
+  return sources
+    .filter((source) => source.status === "approved")
+    .map((source) => ({
+      value: source.id,
+      label: `${sixDigits(source.number)} / R${source.revision} — ${source.customer ?? ""} — ${source.plate ?? ""}`,
+    }));
+}
+
+function activeCustomerOptions(customers: readonly Customer[]): SelectOption[] {
+  return customers.filter((customer) => !customer.archived_at).map((customer) => ({ value: customer.id, label: customer.name }));
 }

@@ -8,6 +8,7 @@ import type { ReactNode } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { LeaveGuardContext } from "../../shell/leaveGuard";
 import { installFakeCore, type FakeCore } from "../../testing/fakeCore";
+import { pick } from "../../testing/picker";
 import type { OrderDocument } from "./orderDocument";
 import { ServiceOrders } from "./ServiceOrders";
 import { archivedEmployeeId, employeeId, testOrder, testTask } from "./testOrder";
@@ -369,7 +370,7 @@ describe("the order list", () => {
     const dialog = screen.getByRole("dialog", { name: "Nova Ordem de Serviço" });
     await user.click(within(dialog).getByRole("button", { name: "Criar ou abrir OS vinculada" }));
     expect(await within(dialog).findByText("Selecione uma revisão aprovada.")).toBeVisible();
-    await user.selectOptions(within(dialog).getByRole("combobox", { name: "Revisão aprovada" }), "000005 / R2 — Marta Quintela — ABC1D21");
+    await pick(user, within(dialog).getByRole("combobox", { name: "Revisão aprovada" }), "000005 / R2 — Marta Quintela — ABC1D21", "marta");
     expect(await within(dialog).findByText(/Esta revisão já possui OS\. Ao continuar/)).toBeVisible();
     // The revision's responsible is archived: the order gets none.
     expect(within(dialog).getByRole("combobox", { name: "Responsável pela OS" })).toHaveValue("");
@@ -395,6 +396,7 @@ describe("reading the lists", () => {
     expect(core!.callsOf("list_inspections")).toHaveLength(0);
     await user.click(screen.getByRole("button", { name: "Nova OS" }));
     const dialog = screen.getByRole("dialog", { name: "Nova Ordem de Serviço" });
+    await user.click(within(dialog).getByRole("combobox", { name: "Revisão aprovada" }));
     await within(dialog).findByRole("option", { name: /000005 \/ R2/ });
     await user.click(within(dialog).getByRole("button", { name: "Cancelar" }));
     await user.click(screen.getByRole("button", { name: "Nova OS" }));
