@@ -15,6 +15,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { expect, test, type Locator, type Page } from "@playwright/test";
 import { value } from "./support/ipc";
+import { pickOption } from "./support/screens";
 import { startSavingTestHost, startTestHost, type TestHost } from "./support/testHost";
 
 const screenshotDir = fileURLToPath(new URL("../screenshots/", import.meta.url));
@@ -236,7 +237,7 @@ test("a workshop's day runs on screen from the first start to its backup restore
   await go(page, "Ordens de Serviço");
   await page.getByRole("button", { name: "Nova OS" }).click();
   dialog = page.getByRole("dialog", { name: "Nova Ordem de Serviço" });
-  await dialog.getByLabel("Revisão aprovada").selectOption({ label: `000001 / R2 — Maria Lima — ${plate}` });
+  await pickOption(dialog.getByRole("combobox", { name: "Revisão aprovada" }), `000001 / R2 — Maria Lima — ${plate}`, plate);
   await dialog.getByRole("button", { name: "Criar ou abrir OS vinculada" }).click();
   await expect(page.getByText("OS registrada no SQLite.")).toBeVisible();
   const saved = () => expect(page.getByText("Operação registrada no SQLite e no histórico da OS.")).toBeVisible();
@@ -304,7 +305,7 @@ test("a workshop's day runs on screen from the first start to its backup restore
   dialog = page.getByRole("dialog", { name: "Pedido de compra" });
   await dialog.getByRole("combobox", { name: /^Fornecedor/ }).selectOption({ label: "Distribuidora Sul" });
   await dialog.getByRole("button", { name: "Adicionar item" }).click();
-  await dialog.getByRole("combobox", { name: /^Produto 1/ }).selectOption({ label: "PST-01 · Pastilha de freio (Unidade)" });
+  await pickOption(dialog.getByRole("combobox", { name: "Produto (item 1)" }), "PST-01 · Pastilha de freio (Unidade)", "PST-01");
   await dialog.getByLabel("Quantidade 1").fill("4");
   await dialog.getByLabel("Custo unitário R$ 1").fill("60,00");
   await confirmStock(dialog);
@@ -325,7 +326,7 @@ test("a workshop's day runs on screen from the first start to its backup restore
   await expect(product).toContainText("4,000");
   await product.getByRole("button", { name: "Reservar" }).click();
   dialog = page.getByRole("dialog", { name: "Reservar estoque para OS" });
-  await dialog.getByRole("combobox", { name: /^OS da reserva/ }).selectOption({ label: "OS 000001 · Fiat Argo" });
+  await pickOption(dialog.getByRole("combobox", { name: "OS da reserva" }), "OS 000001 · Fiat Argo", "000001");
   await dialog.getByLabel("Quantidade a reservar").fill("1");
   await dialog.getByLabel("Motivo do registro").fill("Troca de pastilhas");
   await confirmStock(dialog);

@@ -7,7 +7,7 @@ import { mkdirSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { expect, test, type Page } from "@playwright/test";
 import { value } from "./support/ipc";
-import { leaveQuestion, openOverview, sidebarEntry, windowSizes } from "./support/screens";
+import { leaveQuestion, openOverview, pickOption, sidebarEntry, windowSizes } from "./support/screens";
 import { startTestHost, type TestHost } from "./support/testHost";
 
 const screenshotDir = fileURLToPath(new URL("../screenshots/", import.meta.url));
@@ -130,7 +130,7 @@ for (const size of windowSizes) {
     await page.getByRole("button", { name: "Nova vistoria" }).click();
     const tabs = page.getByRole("navigation", { name: "Seções da vistoria" });
     const before = await tabs.boundingBox();
-    await page.getByRole("combobox", { name: "Veículo", exact: true }).selectOption({ label: "QRS4T56 · Fiat Toro" });
+    await pickOption(page.getByRole("combobox", { name: "Veículo", exact: true }), "QRS4T56 · Fiat Toro", "Toro");
     await expect(page.locator(".inspection-identity")).toContainText("Rita Moraes");
     expect((await tabs.boundingBox())?.y).toBe(before?.y);
     await shot(page, "inspection-vehicle-chosen", size.name);

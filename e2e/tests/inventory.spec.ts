@@ -6,7 +6,7 @@ import { mkdirSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { expect, test, type Locator, type Page } from "@playwright/test";
 import { core } from "./support/core";
-import { openOverview, screenshotsAtBothSizes } from "./support/screens";
+import { openOverview, pickOption, screenshotsAtBothSizes } from "./support/screens";
 import { startTestHost, type TestHost } from "./support/testHost";
 
 const screenshotDir = fileURLToPath(new URL("../screenshots/", import.meta.url));
@@ -129,7 +129,7 @@ test("stock is kept on screen from a new product to a reversed consumption", asy
   dialog = page.getByRole("dialog", { name: "Pedido de compra" });
   await dialog.getByRole("combobox", { name: /^Fornecedor/ }).selectOption({ label: "Distribuidora Sul" });
   await dialog.getByRole("button", { name: "Adicionar item" }).click();
-  await dialog.getByRole("combobox", { name: /^Produto 1/ }).selectOption({ label: "PST-01 · Pastilha de freio (Unidade)" });
+  await pickOption(dialog.getByRole("combobox", { name: "Produto (item 1)" }), "PST-01 · Pastilha de freio (Unidade)", "PST-01");
   await dialog.getByLabel("Quantidade 1").fill("5");
   await dialog.getByLabel("Custo unitário R$ 1").fill("12,50");
   await shots(page, "purchase-dialog");
@@ -162,7 +162,7 @@ test("stock is kept on screen from a new product to a reversed consumption", asy
   await expect(productRow).toContainText("12,000");
   await productRow.getByRole("button", { name: "Reservar" }).click();
   dialog = page.getByRole("dialog", { name: "Reservar estoque para OS" });
-  await dialog.getByRole("combobox", { name: /^OS da reserva/ }).selectOption({ label: "OS 000001 · Fiat Uno" });
+  await pickOption(dialog.getByRole("combobox", { name: "OS da reserva" }), "OS 000001 · Fiat Uno", "000001");
   await dialog.getByRole("combobox", { name: /^Material reservado/ }).selectOption({ label: "Pastilha dianteira" });
   await dialog.getByLabel("Quantidade a reservar").fill("3");
   await dialog.getByLabel("Motivo do registro").fill("Troca de pastilhas");

@@ -8,7 +8,7 @@ import { fileURLToPath } from "node:url";
 import { expect, test, type Page } from "@playwright/test";
 import { core, value } from "./support/ipc";
 import { startSavingTestHost, type SavingTestHost } from "./support/testHost";
-import { openOverview, screenshotsAtBothSizes } from "./support/screens";
+import { openOverview, pickOption, screenshotsAtBothSizes } from "./support/screens";
 
 const screenshotDir = fileURLToPath(new URL("../screenshots/", import.meta.url));
 const zone = "America/Sao_Paulo";
@@ -118,7 +118,7 @@ test("an order runs on screen from the approved estimate to delivery, with both 
 
   await page.getByRole("button", { name: "Nova OS" }).click();
   const create = page.getByRole("dialog", { name: "Nova Ordem de Serviço" });
-  await create.getByLabel("Revisão aprovada").selectOption({ label: "000001 / R1 — Marta Quintela — ABC1D23" });
+  await pickOption(create.getByRole("combobox", { name: "Revisão aprovada" }), "000001 / R1 — Marta Quintela — ABC1D23", "Marta");
   await expect(create.getByLabel("Responsável pela OS")).toHaveValue(/.+/);
   await create.getByLabel("Previsão de entrega").fill("2026-04-10");
   await create.getByLabel("Observações operacionais").fill("Barulho ao frear");
@@ -217,8 +217,7 @@ test("an order runs on screen from the approved estimate to delivery, with both 
   await scoped;
   await expect(page.getByRole("tab", { name: "Produtos" })).toHaveAttribute("aria-selected", "true");
   await page.getByRole("tab", { name: "Reservas por OS" }).click();
-  await expect(page.getByLabel("Filtrar reservas por OS")).toHaveValue(order.id);
-  await expect(page.getByLabel("Filtrar reservas por OS").locator("option:checked")).toHaveText(/^OS 000001 · /);
+  await expect(page.getByRole("combobox", { name: "Filtrar reservas por OS" })).toHaveValue(/^OS 000001 · /);
   await shots(page, "service-orders-inventory");
 });
 

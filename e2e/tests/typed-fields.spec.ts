@@ -7,7 +7,7 @@ import { mkdirSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { expect, test, type Page } from "@playwright/test";
 import { value } from "./support/ipc";
-import { leaveQuestion, openOverview, sidebarEntry, windowSizes } from "./support/screens";
+import { leaveQuestion, openOverview, pickOption, sidebarEntry, windowSizes } from "./support/screens";
 import { startTestHost, type TestHost } from "./support/testHost";
 
 const screenshotDir = fileURLToPath(new URL("../screenshots/", import.meta.url));
@@ -58,7 +58,7 @@ for (const size of windowSizes) {
     // Vistorias: the mileage and the date are kept as typed and refused with the form's message.
     await sidebarEntry(page, "Vistorias").click();
     await page.getByRole("button", { name: "Nova vistoria" }).click();
-    await page.getByRole("combobox", { name: "Veículo", exact: true }).selectOption({ label: "QRS4T56 · Ford Modelo A" });
+    await pickOption(page.getByRole("combobox", { name: "Veículo", exact: true }), "QRS4T56 · Ford Modelo A", "QRS4T56");
     const mileage = page.getByLabel("Quilometragem atual");
     const save = page.getByRole("button", { name: "Salvar rascunho" });
     for (const [typed, message] of [

@@ -1,6 +1,6 @@
 // Steps every screen test takes: the page opened past the set-up wizard, and screenshots at the
 // window's size and at its minimum.
-import { expect, type Frame, type Page } from "@playwright/test";
+import { expect, type Frame, type Locator, type Page } from "@playwright/test";
 
 /** Opens the page on the overview, leaving a new installation's set-up wizard for later. */
 export async function openOverview(page: Page, url: string) {
@@ -52,3 +52,11 @@ export const sidebarEntry = (page: Page, label: string) =>
 
 /** The shell's question before typed edits are thrown away. */
 export const leaveQuestion = (page: Page) => page.getByRole("dialog", { name: "Sair do formulário?" });
+
+/** Chooses in the kit's searchable picker as a user does: types part of the text, clicks the option. */
+export async function pickOption(picker: Locator, option: string, typed = option) {
+  await picker.click();
+  await picker.fill(typed);
+  const list = picker.page().locator(`[id="${await picker.getAttribute("aria-controls")}"]`);
+  await list.getByRole("option", { name: option, exact: true }).click();
+}

@@ -1,16 +1,24 @@
 // The one confirmation dialog of every inventory change: the recording employee, the fields of
 // the dialog's kind, the error or the unconfirmed notice, and the buttons.
-import type { FormEvent, ReactNode } from "react";
-import { AppDialog, Button, DialogCancel, ErrorBox, LabelOptions, Notice, RefusalMessage, type ControlMarks, type Refusal, FormattedInput } from "../../kit";
+import { useMemo, type FormEvent, type ReactNode } from "react";
+import {
+  AppDialog,
+  Button,
+  DialogCancel,
+  ErrorBox,
+  LabelOptions,
+  Notice,
+  RefusalMessage,
+  type ControlMarks,
+  type Refusal,
+  FormattedInput,
+} from "../../kit";
 import { toBigInt } from "../../lib/decimal";
 import {
-  closedStatuses,
   label,
   lineField,
   movementKindLabels,
   openLines,
-  operationalStatuses,
-  orderLabel,
   padNumber,
   productTypeLabels,
   purchaseLineLimit,
@@ -25,6 +33,7 @@ import {
   type OrderSummary,
   type Workspace,
 } from "./inventoryModel";
+import { OrderPicker, PickerInput } from "./Pickers";
 
 const titles: Record<Dialog["kind"], string> = {
   product: "Produto do estoque",
@@ -228,7 +237,6 @@ function KindFields(props: ChangeDialogProps & { text: (name: keyof Fields) => B
     case "movement": {
       const product = dialog.record;
       const kind = fields.kind;
-      const choices = kind === "return" ? orders : orders.filter((order) => !closedStatuses.includes(order.status));
       return (
         <>
           <p className="inventory-note inventory-wide">
@@ -254,16 +262,14 @@ function KindFields(props: ChangeDialogProps & { text: (name: keyof Fields) => B
           </Input>
           {kind === "out" || kind === "return" ? (
             <>
-              <Input label="OS de origem / destino">
-                <select required={kind === "return"} value={fields.order_id} onChange={(event) => chooseOrder(event.target.value)}>
-                  <option value="">Sem vínculo / saída manual</option>
-                  {choices.map((order) => (
-                    <option key={order.id} value={order.id}>
-                      {orderLabel(order)}
-                    </option>
-                  ))}
-                </select>
-              </Input>
+              <OrderPicker
+                label="OS de origem / destino"
+                orders={orders}
+                offer={kind === "return" ? "all" : "running"}
+                none="Sem vínculo / saída manual"
+                value={fields.order_id}
+                onChange={chooseOrder}
+              />
               {fields.order_id ? (
                 <Input label="Material da OS (opcional)">
                   <select {...text("material_id")}>
@@ -292,18 +298,14 @@ function KindFields(props: ChangeDialogProps & { text: (name: keyof Fields) => B
             {product.sku} · {product.name} · Disponível: {quantityText(product.available_milli)} {label(unitLabels, product.unit)}. A
             reserva não baixa o estoque físico.
           </p>
-          <Input label="OS da reserva">
-            <select required value={fields.order_id} onChange={(event) => chooseOrder(event.target.value)}>
-              <option value="">Selecione uma OS operacional</option>
-              {orders
-                .filter((order) => operationalStatuses.includes(order.status))
-                .map((order) => (
-                  <option key={order.id} value={order.id}>
-                    {orderLabel(order)}
-                  </option>
-                ))}
-            </select>
-          </Input>
+          <OrderPicker
+            label="OS da reserva"
+            orders={orders}
+            offer="operational"
+            placeholder="Selecione uma OS operacional"
+            value={fields.order_id}
+            onChange={chooseOrder}
+          />
           <Input label="Material reservado (opcional)">
             <select {...text("material_id")}>
               <option value="">Sem material específico</option>
@@ -372,7 +374,13 @@ function KindFields(props: ChangeDialogProps & { text: (name: keyof Fields) => B
 }
 
 function PurchaseFields({ workspace, fields, onField, lines, onLines, refusal }: ChangeDialogProps) {
-  const products = workspace.products.filter((product) => product.archived_at === null);
+  const products = useMemo(
+    () =>
+      workspace.products
+        .filter((product) => product.archived_at === null)
+        .map((product) => ({ value: product.id, label: `${product.sku} · ${product.name} (${label(unitLabels, product.unit)})` })),
+    [workspace.products],
+  );
   const change = (index: number, patch: Partial<LineDraft>) =>
     onLines(lines.map((line, at) => (at === index ? { ...line, ...patch } : line)));
   return (
@@ -396,16 +404,13 @@ function PurchaseFields({ workspace, fields, onField, lines, onLines, refusal }:
         {lines.map((line, index) => (
           <div className="inventory-line" key={index}>
             {/* The visible labels name the line in words, so that its number does not read as a value. */}
-            <Input label={`Produto (item ${index + 1})`}>
-              <select aria-label={`Produto ${index + 1}`} required value={line.product_id} onChange={(event) => change(index, { product_id: event.target.value })}>
-                <option value="">Selecione…</option>
-                {products.map((product) => (
-                  <option key={product.id} value={product.id}>
-                    {product.sku} · {product.name} ({label(unitLabels, product.unit)})
-                  </option>
-                ))}
-              </select>
-            </Input>
+            <PickerInput
+              label={`Produto (item ${index + 1})`}
+              placeholder="Selecione…"
+              value={line.product_id}
+              options={products}
+              onChange={(product_id) => change(index, { product_id })}
+            />
             <Input label={`Quantidade (item ${index + 1})`} refusal={refusal} field={lineField(index, "quantity")}>
               <input
                 aria-label={`Quantidade ${index + 1}`}

@@ -6,6 +6,7 @@ import userEvent from "@testing-library/user-event";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { TransportError } from "../../lib/invoke";
 import { stockProduct, stockWorkspace } from "../../testing/listRows";
+import { offered, pick } from "../../testing/picker";
 import { Inventory } from "./Inventory";
 import type { Product, Workspace } from "./inventoryModel";
 
@@ -16,7 +17,7 @@ const others = vi.hoisted(() => ({
   orders: vi.fn(() => Promise.resolve([])),
 }));
 vi.mock("../registers/api", () => ({ registryApi: { employees: others.employees } }));
-vi.mock("../service_orders/api", () => ({ serviceOrdersApi: { list: others.orders, get: vi.fn() } }));
+vi.mock("../service_orders/api", () => ({ serviceOrdersApi: { list: others.orders, get: vi.fn(() => Promise.resolve({ materials: [] })) } }));
 
 const product = stockProduct({ id: "0a000000-0000-4000-8000-000000000001", minimum_milli: 2000, version: 3 });
 
@@ -209,5 +210,64 @@ describe("the inventory screen", () => {
     await waitFor(() => expect(inventory.load).toHaveBeenCalledTimes(loads + 1));
     expect(others.orders).toHaveBeenCalledTimes(1);
     expect(others.employees).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("the order and product pickers", () => {
+  const orders = [
+    { id: "0b000000-0000-4000-8000-000000000007", number: 7, status: "delivered", vehicle: "Fiat Uno" },
+    { id: "0b000000-0000-4000-8000-000000000003", number: 3, status: "in_progress", vehicle: "Ford Ka" },
+    { id: "0b000000-0000-4000-8000-000000000005", number: 5, status: "completed", vehicle: "VW Gol" },
+    { id: "0b000000-0000-4000-8000-000000000004", number: 4, status: "open", vehicle: "Fiat Argo" },
+  ];
+  beforeEach(() => {
+    vi.clearAllMocks();
+    inventory.load.mockResolvedValue(workspace([product, stockProduct({ id: "0a000000-0000-4000-8000-000000000002", sku: "PST-01", name: "Pastilha de freio" })]));
+    others.orders.mockResolvedValue(orders as never);
+  });
+
+  it.each([
+    {
+      kind: "Saída",
+      dialog: "Movimentar estoque",
+      picker: "OS de origem / destino",
+      offers: ["Sem vínculo / saída manual", "OS 000003 · Ford Ka", "OS 000004 · Fiat Argo"],
+    },
+    {
+      kind: "Devolução de OS",
+      dialog: "Movimentar estoque",
+      picker: "OS de origem / destino",
+      offers: ["Sem vínculo / saída manual", "OS 000007 · Fiat Uno", "OS 000003 · Ford Ka", "OS 000005 · VW Gol", "OS 000004 · Fiat Argo"],
+    },
+    { kind: null, dialog: "Reservar estoque para OS", picker: "OS da reserva", offers: ["OS 000003 · Ford Ka", "OS 000004 · Fiat Argo"] },
+  ])("$dialog ($kind) offers the orders of its statuses in the list's order, chosen by typing", async ({ kind, dialog: title, picker: name, offers }) => {
+    const user = userEvent.setup();
+    renderInventory();
+    const [button] = await screen.findAllByRole("button", { name: kind ? "Movimentar" : "Reservar" });
+    await user.click(button!);
+    const dialog = await screen.findByRole("dialog", { name: title });
+    if (kind) await user.selectOptions(within(dialog).getByRole("combobox", { name: "Tipo de movimentação" }), kind);
+    const picker = within(dialog).getByRole("combobox", { name });
+    await user.click(picker);
+    await waitFor(() => expect(offered(picker)).toEqual(offers));
+    await user.keyboard("{Escape}");
+    await pick(user, picker, "OS 000004 · Fiat Argo", "argo");
+    expect(picker).toHaveValue("OS 000004 · Fiat Argo");
+  });
+
+  it("offers the active products on each purchase line, chosen by typing", async () => {
+    const user = userEvent.setup();
+    renderInventory();
+    await screen.findByText("PST-01");
+    await user.click(screen.getByRole("tab", { name: "Compras" }));
+    await user.click(await screen.findByRole("button", { name: "Novo pedido" }));
+    const dialog = await screen.findByRole("dialog", { name: "Pedido de compra" });
+    await user.click(within(dialog).getByRole("button", { name: "Adicionar item" }));
+    const picker = within(dialog).getByRole("combobox", { name: "Produto (item 1)" });
+    await user.click(picker);
+    expect(offered(picker)).toEqual(["FLT-01 · Filtro de óleo (Unidade)", "PST-01 · Pastilha de freio (Unidade)"]);
+    await user.keyboard("{Escape}");
+    await pick(user, picker, "PST-01 · Pastilha de freio (Unidade)", "pastilha");
+    expect(picker).toHaveValue("PST-01 · Pastilha de freio (Unidade)");
   });
 });

@@ -26,7 +26,6 @@ import {
   hasNextPage,
   keptRows,
   loadRequest,
-  orderLabel,
   pageRows,
   pagedByCore,
   purchaseStatusLabels,
@@ -47,6 +46,7 @@ import {
   type Tab,
   type Workspace,
 } from "./inventoryModel";
+import { OrderPicker } from "./Pickers";
 import {
   MovementsTable,
   ProductsTable,
@@ -439,17 +439,7 @@ function Filters(props: FiltersProps) {
   return (
     <div className="inventory-filters">
       {tab === "reservations" ? (
-        <label className="inventory-field">
-          <span>Filtrar reservas por OS</span>
-          <select value={props.orderFilter} onChange={(event) => props.onOrderFilter(event.target.value)}>
-            <option value="">Todas as OS</option>
-            {props.orders.map((order) => (
-              <option key={order.id} value={order.id}>
-                {orderLabel(order)}
-              </option>
-            ))}
-          </select>
-        </label>
+        <OrderPicker label="Filtrar reservas por OS" orders={props.orders} offer="all" none="Todas as OS" value={props.orderFilter} onChange={props.onOrderFilter} />
       ) : null}
       {tab === "products" || tab === "suppliers" ? (
         <label className="inventory-check">
