@@ -5,6 +5,8 @@ import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { ChangeEnvelope } from "../../lib/envelope";
+import { offered, pick } from "../../testing/picker";
+import type { Workspace } from "../registers/workspace";
 import { Finance } from "./Finance";
 import type { FinanceAnswer } from "./financeModel";
 
@@ -46,14 +48,14 @@ async function chooseOperator(user: ReturnType<typeof userEvent.setup>) {
   await user.selectOptions(operator, "e1");
 }
 
-function show(query = "") {
+function show(query = "", workspace: Workspace | null = null) {
   const props = {
     query,
     onClearQuery: () => {},
     onDirty: vi.fn(),
     onBusy: vi.fn(),
     open: vi.fn(),
-    workspace: null,
+    workspace,
     canSave: true,
     initialTab: "receivable" as const,
     initialTitleId: null,
@@ -213,6 +215,51 @@ describe("Finance", () => {
     expect(amount).toHaveAccessibleDescription("Informe número positivo com até 2 casas, sem separador de milhar.");
     await waitFor(() => expect(amount).toHaveFocus());
     expect(api.change).not.toHaveBeenCalled();
+  });
+
+  it("offers a new title's sources and customers in the searchable picker, and refuses no customer on it", async () => {
+    const user = userEvent.setup();
+    const source = (key: string, direction: string, description: string, party_name: string) => ({
+      key,
+      source_kind: "estimate_revision",
+      source_id: key,
+      direction,
+      party_kind: "customer",
+      party_id: "c2",
+      party_name,
+      reference_cents: "125000",
+      description,
+    });
+    api.load.mockResolvedValue({
+      ...answer("Cofre"),
+      sources: [source("s2", "receivable", "OS 000002", "Otávio Lemos"), source("s9", "payable", "Compra 9", "Sul"), source("s1", "receivable", "OS 000001", "Ana Conceição")],
+    });
+    const customer = (id: string, name: string, archived_at: string | null = null) => ({ id, name, document: null, phone: null, email: null, address: null, notes: null, archived_at });
+    show("", {
+      workshop: { name: "Oficina", phone: "", email: "", address: "", logo: null },
+      customers: [customer("c2", "Otávio Lemos"), customer("c3", "Bruno Antigo", "2026-01-01T00:00:00.000Z"), customer("c1", "Ana Conceição")],
+      vehicles: [],
+      database_path: "",
+      schema_version: 17,
+    });
+    await chooseOperator(user);
+    await user.click(screen.getByRole("button", { name: "Novo título a receber" }));
+    const dialog = screen.getByRole("dialog", { name: "Novo título" });
+    const origin = within(dialog).getByRole("combobox", { name: "Origem" });
+    await user.click(origin);
+    expect(offered(origin)).toEqual(["Título manual", "OS 000002 · Otávio Lemos · R$ 1.250,00", "OS 000001 · Ana Conceição · R$ 1.250,00"]);
+    await user.keyboard("{Escape}");
+
+    await user.selectOptions(within(dialog).getByRole("combobox", { name: "Tipo de contraparte" }), "customer");
+    await user.click(within(dialog).getByRole("button", { name: "Confirmar registro" }));
+    const party = within(dialog).getByRole("combobox", { name: /^Cadastro vinculado/ });
+    await waitFor(() => expect(party).toHaveFocus());
+    expect(party).toHaveAttribute("aria-invalid", "true");
+    expect(party).toHaveAccessibleDescription("Selecione o cadastro vinculado.");
+    expect(offered(party)).toEqual(["Otávio Lemos", "Ana Conceição"]);
+    await pick(user, party, "Ana Conceição", "conceicao");
+    expect(party).toHaveValue("Ana Conceição");
+    expect(party).not.toHaveAttribute("aria-invalid");
   });
 
   it("shows an event's detail indented by two spaces", async () => {

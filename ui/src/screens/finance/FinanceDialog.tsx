@@ -1,7 +1,18 @@
 // The dialog of one finance operation: its fields by kind, the confirm and back buttons, the
 // failure and the notice of a command whose answer was lost.
-import type { ReactNode } from "react";
-import { AppDialog, Button, DialogCancel, ErrorBox, Field, LocalTimeField, type Refusal, FormattedInput } from "../../kit";
+import { useMemo, type ReactNode } from "react";
+import {
+  AppDialog,
+  Button,
+  DialogCancel,
+  ErrorBox,
+  Field,
+  LocalTimeField,
+  SearchSelect,
+  type Refusal,
+  type SelectOption,
+  FormattedInput,
+} from "../../kit";
 import { missingLocalTime } from "../../lib/dates";
 import { formatMoney, toBigInt } from "../../lib/decimal";
 import {
@@ -173,6 +184,48 @@ function Select({
   );
 }
 
+/** A choice among rows that grow with the workshop's years, in the searchable picker. */
+function Picker({
+  label,
+  value,
+  onChange,
+  disabled,
+  options,
+  placeholder,
+  required = false,
+  wide = false,
+  field,
+  refusal,
+}: {
+  label: string;
+  value: string;
+  onChange: (value: string) => void;
+  disabled: boolean;
+  options: readonly SelectOption[];
+  placeholder?: string;
+  required?: boolean;
+  wide?: boolean;
+  field: keyof FinanceForm;
+  refusal: Refusal;
+}) {
+  return (
+    <Field label={label} required={required} wide={wide} refusal={refusal} field={field}>
+      {(id) => (
+        <SearchSelect
+          id={id}
+          label={label}
+          value={value}
+          options={options}
+          placeholder={placeholder}
+          disabled={disabled}
+          marks={refusal.control(field)}
+          onChange={onChange}
+        />
+      )}
+    </Field>
+  );
+}
+
 export function FinanceDialog({
   dialog,
   form,
@@ -201,6 +254,23 @@ export function FinanceDialog({
     <Text label="Valor (R$)" value={form.amount} onChange={text("amount")} field="amount" refusal={refusal} disabled={locked} required readOnly={readOnly} />
   );
   const rule = amountRule(dialog, form, answer.sources);
+  // The customers and the sources waiting for a title run to tens of thousands: their options are
+  // built once per list, not at each keystroke in the dialog.
+  const partyOptions = useMemo(() => {
+    const byKind: Record<Party["kind"], SelectOption[]> = { customer: [], supplier: [] };
+    for (const party of parties) byKind[party.kind].push({ value: party.id, label: party.name });
+    return byKind;
+  }, [parties]);
+  const direction = dialog.kind === "title" ? dialog.direction : undefined;
+  const sourceOptions = useMemo(
+    () => [
+      { value: "", label: "Título manual" },
+      ...answer.sources
+        .filter((source) => source.direction === direction)
+        .map((source) => ({ value: source.key, label: `${source.description} · ${source.party_name} · ${formatMoney(source.reference_cents)}` })),
+    ],
+    [answer.sources, direction],
+  );
   const titleFields = (
     <>
       <Text label="Descrição" value={form.description} onChange={text("description")} field="description" refusal={refusal} disabled={locked} required wide />
@@ -287,24 +357,18 @@ export function FinanceDialog({
       );
       break;
     case "title": {
-      const sources = answer.sources.filter((source) => source.direction === dialog.direction);
-      const source = sources.find((item) => item.key === form.source);
+      const source = answer.sources.find((item) => item.key === form.source && item.direction === dialog.direction);
       fields = (
         <>
-          <Select
+          <Picker
             label="Origem"
             value={form.source}
-            onChange={(key) => onForm(chooseSource(form, sources.find((item) => item.key === key)))}
+            onChange={(key) => onForm(chooseSource(form, answer.sources.find((item) => item.key === key && item.direction === dialog.direction)))}
             field="source"
             refusal={refusal}
             disabled={locked}
             wide
-            options={[
-              ["", "Título manual"],
-              ...sources.map(
-                (item) => [item.key, `${item.description} · ${item.party_name} · ${formatMoney(item.reference_cents)}`] as [string, string],
-              ),
-            ]}
+            options={sourceOptions}
           />
           {source ? (
             <p className="field-wide">
@@ -328,14 +392,16 @@ export function FinanceDialog({
               {form.party_kind === "other" ? (
                 <Text label="Nome da contraparte" value={form.party_name} onChange={text("party_name")} field="party_name" refusal={refusal} disabled={locked} required />
               ) : (
-                <Select
+                <Picker
                   label="Cadastro vinculado"
                   value={form.party_id}
-                  onChange={text("party_id")} field="party_id" refusal={refusal}
+                  onChange={text("party_id")}
+                  field="party_id"
+                  refusal={refusal}
                   disabled={locked}
                   required
                   placeholder="Selecione"
-                  options={parties.filter((party) => party.kind === form.party_kind).map((party) => [party.id, party.name] as [string, string])}
+                  options={partyOptions[form.party_kind as Party["kind"]] ?? []}
                 />
               )}
             </>
