@@ -127,7 +127,7 @@ test("stock is kept on screen from a new product to a reversed consumption", asy
   await tab(page, "Compras").click();
   await page.getByRole("button", { name: "Novo pedido" }).click();
   dialog = page.getByRole("dialog", { name: "Pedido de compra" });
-  await dialog.getByRole("combobox", { name: /^Fornecedor/ }).selectOption({ label: "Distribuidora Sul" });
+  await pickOption(dialog.getByRole("combobox", { name: "Fornecedor" }), "Distribuidora Sul", "Sul");
   await dialog.getByRole("button", { name: "Adicionar item" }).click();
   await pickOption(dialog.getByRole("combobox", { name: "Produto (item 1)" }), "PST-01 · Pastilha de freio (Unidade)", "PST-01");
   await dialog.getByLabel("Quantidade 1").fill("5");

@@ -381,22 +381,21 @@ function PurchaseFields({ workspace, fields, onField, lines, onLines, refusal }:
         .map((product) => ({ value: product.id, label: `${product.sku} · ${product.name} (${label(unitLabels, product.unit)})` })),
     [workspace.products],
   );
+  const suppliers = useMemo(
+    () => workspace.suppliers.filter((supplier) => supplier.archived_at === null).map((supplier) => ({ value: supplier.id, label: supplier.name })),
+    [workspace.suppliers],
+  );
   const change = (index: number, patch: Partial<LineDraft>) =>
     onLines(lines.map((line, at) => (at === index ? { ...line, ...patch } : line)));
   return (
     <>
-      <Input label="Fornecedor">
-        <select required value={fields.supplier_id} onChange={(event) => onField("supplier_id", event.target.value)}>
-          <option value="">Selecione…</option>
-          {workspace.suppliers
-            .filter((supplier) => supplier.archived_at === null)
-            .map((supplier) => (
-              <option key={supplier.id} value={supplier.id}>
-                {supplier.name}
-              </option>
-            ))}
-        </select>
-      </Input>
+      <PickerInput
+        label="Fornecedor"
+        placeholder="Selecione…"
+        value={fields.supplier_id}
+        options={suppliers}
+        onChange={(supplier_id) => onField("supplier_id", supplier_id)}
+      />
       <Input label="Prazo de recebimento">
         <FormattedInput kind="date" value={fields.due_date} onChange={(typed) => onField("due_date", typed)} />
       </Input>

@@ -222,7 +222,13 @@ describe("the order and product pickers", () => {
   ];
   beforeEach(() => {
     vi.clearAllMocks();
-    inventory.load.mockResolvedValue(workspace([product, stockProduct({ id: "0a000000-0000-4000-8000-000000000002", sku: "PST-01", name: "Pastilha de freio" })]));
+    const supplier = (id: string, name: string, archived_at: string | null = null) => ({ id, name, document: "", phone: "", email: "", address: "", notes: "", version: 1, archived_at });
+    inventory.load.mockResolvedValue(
+      stockWorkspace({
+        products: [product, stockProduct({ id: "0a000000-0000-4000-8000-000000000002", sku: "PST-01", name: "Pastilha de freio" })],
+        suppliers: [supplier("f1", "Peças Norte"), supplier("f2", "Antigo Ltda", "2026-01-01T00:00:00.000Z"), supplier("f3", "Distribuidora Sul")],
+      }),
+    );
     others.orders.mockResolvedValue(orders as never);
   });
 
@@ -255,13 +261,18 @@ describe("the order and product pickers", () => {
     expect(picker).toHaveValue("OS 000004 · Fiat Argo");
   });
 
-  it("offers the active products on each purchase line, chosen by typing", async () => {
+  it("offers the active suppliers and, on each purchase line, the active products, chosen by typing", async () => {
     const user = userEvent.setup();
     renderInventory();
     await screen.findByText("PST-01");
     await user.click(screen.getByRole("tab", { name: "Compras" }));
     await user.click(await screen.findByRole("button", { name: "Novo pedido" }));
     const dialog = await screen.findByRole("dialog", { name: "Pedido de compra" });
+    const supplier = within(dialog).getByRole("combobox", { name: "Fornecedor" });
+    await user.click(supplier);
+    expect(offered(supplier)).toEqual(["Peças Norte", "Distribuidora Sul"]);
+    await pick(user, supplier, "Distribuidora Sul", "sul");
+    expect(supplier).toHaveValue("Distribuidora Sul");
     await user.click(within(dialog).getByRole("button", { name: "Adicionar item" }));
     const picker = within(dialog).getByRole("combobox", { name: "Produto (item 1)" });
     await user.click(picker);

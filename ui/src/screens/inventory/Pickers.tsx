@@ -1,5 +1,5 @@
-// The inventory's pickers of lists that grow with the workshop's years: products and service
-// orders, drawn by the kit's searchable picker.
+// The inventory's pickers of lists that grow with the workshop's years (products, suppliers and
+// service orders), drawn by the kit's searchable picker.
 import { useMemo } from "react";
 import { SearchSelect, type SearchSelectProps } from "../../kit";
 import { closedStatuses, operationalStatuses, orderLabel, type OrderSummary } from "./inventoryModel";
