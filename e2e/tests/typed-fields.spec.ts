@@ -129,8 +129,8 @@ for (const size of windowSizes) {
     await expect(page.getByText("Selecione quem registrou a decisão.")).toHaveCount(1);
     await expect(approval.getByText("Selecione quem registrou a decisão.")).toBeInViewport();
     await shot(page, "estimate-approval-employee", size.name);
-    await expect(page.getByRole("listbox")).toHaveCount(0);
-    await recorder.click();
+    // The focus opens the refused picker's list, as any picker's; the mark stays until a choice.
+    await expect(page.getByRole("listbox", { name: "Opções de Funcionário que registrou" })).toBeVisible();
     await page.getByRole("listbox").getByRole("option", { name: /^Ana Souza/ }).click();
     await expect(recorder).not.toHaveAttribute("aria-invalid");
     await expect(page.getByText("Selecione quem registrou a decisão.")).toHaveCount(0);
