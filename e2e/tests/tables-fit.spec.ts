@@ -163,7 +163,7 @@ test("a long unbroken word breaks inside its cell instead of widening the table"
       const frame = await products.locator("xpath=ancestor::div[contains(@class, 'table-scroll')][1]").boundingBox();
       const reserve = await products.getByRole("button", { name: "Reservar" }).boundingBox();
       expect(reserve!.x + reserve!.width).toBeLessThanOrEqual(frame!.x + frame!.width);
-    }).toPass();
+    }).toPass({ timeout: 10_000 });
     await page.screenshot({ path: `test-results/long-word-products-${size.name}.png` });
 
     await report("titles")(page);
@@ -178,7 +178,7 @@ test("a long unbroken word breaks inside its cell instead of widening the table"
       // page itself never does.
       if (size.width === 1360) expect(await overflow(page, "Títulos Financeiros")).toBeNull();
       expect(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth)).toBe(true);
-    }).toPass();
+    }).toPass({ timeout: 10_000 });
     await page.screenshot({ path: `test-results/long-word-titles-${size.name}.png` });
   }
 });
