@@ -5,12 +5,14 @@
 // reports, which scroll sideways, the lists with each row's "Abrir" kept in view. The page's
 // scrollbars take their width as in the desktop window with classic scrollbars.
 import { execFileSync } from "node:child_process";
+import { randomUUID } from "node:crypto";
 import { mkdtempSync, rmSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { expect, test, type Page } from "@playwright/test";
 import config from "../playwright.config";
+import { value } from "./support/ipc";
 import { openOverview, sidebarEntry, windowSizes } from "./support/screens";
 import { startTestHost, type TestHost } from "./support/testHost";
 
@@ -126,3 +128,57 @@ for (const size of windowSizes) {
     expect(faults).toEqual([]);
   });
 }
+
+// Free text is no code: a 43-letter word in a product's name and an observation pasted as one
+// long word break inside their cells, so the table keeps to the window and "Reservar" in reach.
+const longWord = "Embreagemcomvolantebimassaeatuadorhidraulic";
+const observation = `Conferir comprovante ${"PIX-E00000000202612151234567890ABCDEFGHIJKLMNOPQRSTUV"} antes de baixar`;
+
+test("a long unbroken word breaks inside its cell instead of widening the table", async ({ page }) => {
+  await openOverview(page, host.url);
+  const [employee] = await value<{ id: string }[]>(page, "list_employees");
+  await value(page, "change_inventory", {
+    request_id: randomUUID(), employee_id: employee!.id, action: "product_save", entity_id: null, expected_version: null,
+    payload: { sku: "EMB-BIMASSA-01", name: `Kit ${longWord}`, unit: "unit", minimum_milli: 0 },
+  });
+  await value(page, "change_finance", {
+    request_id: randomUUID(), employee_id: employee!.id, action: "title_create", entity_id: null, expected_version: null,
+    payload: {
+      direction: "payable", description: "Embreagem Quintela", amount_cents: 185000, due_date: "2026-03-15",
+      party_kind: "other", party_id: null, party_name: "Auto Peças Sul", source_kind: "manual", notes: observation,
+    },
+  });
+  const search = page.getByRole("searchbox");
+  for (const size of windowSizes) {
+    await page.setViewportSize(size);
+    await tab("Estoque e compras", "Produtos")(page);
+    await search.fill(longWord);
+    await expect(page.getByText("Página 1 · 1 registro")).toBeVisible();
+    const products = page.getByRole("table", { name: "Produtos", exact: true });
+    await expect(products.getByRole("row")).toHaveCount(2);
+    // The list may be drawn again once more as the search settles: measure what stays.
+    await expect(async () => {
+      await products.scrollIntoViewIfNeeded({ timeout: 1000 });
+      expect(await overflow(page, "Produtos")).toBeNull();
+      const frame = await products.locator("xpath=ancestor::div[contains(@class, 'table-scroll')][1]").boundingBox();
+      const reserve = await products.getByRole("button", { name: "Reservar" }).boundingBox();
+      expect(reserve!.x + reserve!.width).toBeLessThanOrEqual(frame!.x + frame!.width);
+    }).toPass({ timeout: 10_000 });
+    await page.screenshot({ path: `test-results/long-word-products-${size.name}.png` });
+
+    await report("titles")(page);
+    await search.fill("Quintela");
+    await expect(page.getByText("1 de 1 · página 1")).toBeVisible();
+    const titles = page.getByRole("table", { name: "Títulos Financeiros", exact: true });
+    await expect(titles.getByRole("row")).toHaveCount(2);
+    await expect(titles).toContainText("PIX-E0000");
+    await expect(async () => {
+      await titles.scrollIntoViewIfNeeded({ timeout: 1000 });
+      // Near the window's minimum the widest reports scroll sideways inside their card; the
+      // page itself never does.
+      if (size.width === 1360) expect(await overflow(page, "Títulos Financeiros")).toBeNull();
+      expect(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth)).toBe(true);
+    }).toPass({ timeout: 10_000 });
+    await page.screenshot({ path: `test-results/long-word-titles-${size.name}.png` });
+  }
+});

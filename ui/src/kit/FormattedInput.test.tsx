@@ -99,6 +99,9 @@ describe("FormattedInput", () => {
     ["10000000", "10000000"],
     ["12,5", "12.5"],
     ["-3", "-3"],
+    // Typing "-0" on the way hands back 0 from a screen that keeps the number: the same value.
+    ["-05", "-5"],
+    ["-0,5", "-0.5"],
     ["12.345 km", "NaN"],
     ["", "null"],
   ])("keeps %j exactly as typed in a number field; the screen keeps %s", async (typed, kept) => {

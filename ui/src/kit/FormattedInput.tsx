@@ -76,9 +76,14 @@ export function showFormatted(kind: FormattedKind, value: string): string {
   return value;
 }
 
-/** A number handed in as the screen keeps it (12.5, "" for none) that the typed text already means. */
+/**
+ * A number handed in as the screen keeps it (12.5, "" for none) that the typed text already means.
+ * A typed "-0" comes back as "0" and a text that is no number as "NaN": both are the same value.
+ */
 function sameNumber(text: string, value: string): boolean {
-  return Object.is(typedNumber(text), value.trim() === "" ? null : Number(value));
+  const typed = typedNumber(text);
+  const held = value.trim() === "" ? null : Number(value);
+  return typed === held || (Number.isNaN(typed) && Number.isNaN(held));
 }
 
 const placeholders: Record<FormattedKind, string | undefined> = {

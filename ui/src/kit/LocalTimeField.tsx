@@ -32,19 +32,30 @@ export function LocalTimeField({ label, value, choice, disabled, onChange, skipp
   const candidates = localCandidates(value);
   // One message per field: once the form refused the field, its refusal stands alone.
   const refused = refusal && field !== undefined ? refusal.messageOf(field) !== undefined : false;
+  // A whole date and time that names no moment here is said at once, under the field it belongs
+  // to and with its mark, as the form's refusal would be.
+  const skipped = wholeDateTime.test(value) && candidates.length === 0 && !refused;
   const fields: ReactNode = (
     <>
       <Field label={label} required refusal={refusal} field={field}>
         {(id) => (
-          <FormattedInput
-            kind="datetime"
-            id={id}
-            value={value}
-            required
-            disabled={disabled}
-            {...(refusal && field !== undefined ? refusal.control(field) : {})}
-            onChange={(typed) => onChange(typed, "")}
-          />
+          <>
+            <FormattedInput
+              kind="datetime"
+              id={id}
+              value={value}
+              required
+              disabled={disabled}
+              {...(skipped ? { "aria-invalid": true, "aria-describedby": `${id}-skipped` } : {})}
+              {...(refusal && field !== undefined ? refusal.control(field) : {})}
+              onChange={(typed) => onChange(typed, "")}
+            />
+            {skipped ? (
+              <p className="field-error" role="alert" id={`${id}-skipped`}>
+                {skippedSentence}
+              </p>
+            ) : null}
+          </>
         )}
       </Field>
       {candidates.length > 1 ? (
@@ -60,11 +71,6 @@ export function LocalTimeField({ label, value, choice, disabled, onChange, skipp
             </select>
           )}
         </Field>
-      ) : null}
-      {wholeDateTime.test(value) && candidates.length === 0 && !refused ? (
-        <p className="field-error" role="alert">
-          {skippedSentence}
-        </p>
       ) : null}
     </>
   );

@@ -36,6 +36,9 @@ export interface TextOptions {
   align?: PdfAlign;
   /** A quarter turn: 90 anticlockwise, -90 clockwise; the text is then placed along x = its x. */
   angle?: 90 | -90;
+  /** Distance between the baselines of several lines, in millimetres; without it, the writer's
+   * own (1.15 times the type size). */
+  lineHeight?: number;
 }
 
 export interface PdfDocument {
@@ -164,7 +167,8 @@ function wrap(doc: jsPDF, width: number, height: number): PdfDocument {
       const text = Array.isArray(raw) ? raw.map(printable) : printable(raw);
       const align = options.align ?? "left";
       if (options.angle === undefined) {
-        doc.text(text, x, y, { align, baseline: "alphabetic" });
+        const spacing = options.lineHeight === undefined ? {} : { lineHeightFactor: (options.lineHeight * doc.internal.scaleFactor) / doc.getFontSize() };
+        doc.text(text, x, y, { align, baseline: "alphabetic", ...spacing });
         return;
       }
       // The writer aligns before it turns; a turned line is placed here instead, along the

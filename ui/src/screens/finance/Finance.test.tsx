@@ -189,6 +189,25 @@ describe("Finance", () => {
     expect(api.change).not.toHaveBeenCalled();
   });
 
+  it("says a settlement's day that does not exist under its own field, and marks the field", async () => {
+    const user = userEvent.setup();
+    api.load.mockResolvedValue({ ...answer("Cofre"), titles: [openTitle] });
+    show();
+    await user.click(await screen.findByRole("button", { name: "Liquidar" }));
+    const dialog = screen.getByRole("dialog", { name: "Liquidar título" });
+    const occurred = within(dialog).getByLabelText(/^Data\/hora efetiva/);
+    await user.clear(occurred);
+    await user.type(occurred, "31/02/2026 10:00");
+    await user.tab();
+    const sentence = within(dialog).getByRole("alert");
+    expect(sentence).toHaveTextContent("Horário inválido ou inexistente no fuso deste computador.");
+    // The sentence stands in the field's own cell of the form's grid, not in a cell of its own.
+    expect(occurred.closest(".field")).toContainElement(sentence);
+    expect(occurred).toHaveAttribute("aria-invalid", "true");
+    expect(occurred).toHaveAccessibleDescription("Horário inválido ou inexistente no fuso deste computador.");
+    expect(occurred).toHaveValue("31/02/2026 10:00");
+  });
+
   it("refuses each empty required field of a new title, and a grouped amount, beside the field", async () => {
     const user = userEvent.setup();
     api.load.mockResolvedValue(answer("Cofre"));

@@ -146,6 +146,8 @@ describe("the inspections screen", () => {
     ["Quilometragem atual", "10000000", "Too big: expected number to be <=9999999"],
     ["Quilometragem atual", "12,5", "Invalid input: expected int, received number"],
     ["Quilometragem atual", "-3", "Too small: expected number to be >=0"],
+    ["Quilometragem atual", "-05", "Too small: expected number to be >=0"],
+    ["Quilometragem atual", "-0,5", "Invalid input: expected int, received number"],
     ["Data e hora da vistoria", "31/02/2026 10:00", "Data inválida."],
     ["Data e hora da vistoria", "31/02/26 10:00", "Informe data e hora válidas."],
   ])("keeps %s %j as typed and refuses it with its one message in view, sending nothing", async (label, typed, message) => {

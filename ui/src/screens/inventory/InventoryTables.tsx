@@ -74,7 +74,7 @@ export function ProductsTable({ rows, actions }: { rows: Product[]; actions: Row
             <tr key={row.id}>
               <td>{row.sku}</td>
               <td>
-                <strong>{row.name}</strong>
+                <strong className="inventory-words">{row.name}</strong>
                 <small className="inventory-sub">{details.join(" · ")}</small>
               </td>
               <td>{label(unitLabels, row.unit)}</td>
@@ -119,7 +119,7 @@ export function PurchasesTable({ rows, actions }: { rows: Purchase[]; actions: R
         {rows.map((row) => (
           <tr key={row.id}>
             <td>{padNumber(row.number)}</td>
-            <td>{row.supplier_name}</td>
+            <td className="inventory-words">{row.supplier_name}</td>
             <td>{label(purchaseStatusLabels, row.status)}</td>
             <td>{row.due_date ? formatCivilDate(row.due_date) : "Sem prazo"}</td>
             <td className="numeric">{formatCurrency(row.total_cents)}</td>
@@ -146,7 +146,7 @@ export function SuppliersTable({ rows, actions }: { rows: Supplier[]; actions: R
           return (
             <tr key={row.id}>
               <td>
-                <strong>{row.name}</strong>
+                <strong className="inventory-words">{row.name}</strong>
               </td>
               <td>{row.document || "Não informado"}</td>
               <td>
@@ -180,11 +180,11 @@ export function MovementsTable({ rows, actions }: { rows: Movement[]; actions: R
             <td className="inventory-date">{formatTimestamp(row.created_at)}</td>
             <td>
               <strong>{row.sku}</strong>
-              <small className="inventory-sub">{row.product_name}</small>
+              <small className="inventory-sub inventory-words">{row.product_name}</small>
             </td>
             <td>
               {label(movementKindLabels, row.kind)}
-              <small className="inventory-sub">{row.notes}</small>
+              <small className="inventory-sub inventory-words">{row.notes}</small>
             </td>
             <td className="numeric">{withUnit(row.quantity_milli, row.unit)}</td>
             <td>
@@ -198,7 +198,7 @@ export function MovementsTable({ rows, actions }: { rows: Movement[]; actions: R
                 "Manual"
               )}
             </td>
-            <td>{row.employee_name}</td>
+            <td className="inventory-words">{row.employee_name}</td>
             <td className="inventory-row-actions">
               {row.kind !== "reversal" && !row.reversed ? (
                 <Button
@@ -228,18 +228,18 @@ export function ReservationsTable({ rows, actions }: { rows: Reservation[]; acti
           <tr key={row.id}>
             <td>
               <strong>{row.sku}</strong>
-              <small className="inventory-sub">{row.product_name}</small>
-              <small className="inventory-sub">{row.notes}</small>
+              <small className="inventory-sub inventory-words">{row.product_name}</small>
+              <small className="inventory-sub inventory-words">{row.notes}</small>
             </td>
             <td>
               <Button size="sm" variant="ghost" onClick={() => actions.onOpenOrder(row.order_id)}>
                 OS {padNumber(row.order_number)}
               </Button>
-              <small className="inventory-sub">{row.material_description ?? "Sem material específico"}</small>
+              <small className="inventory-sub inventory-words">{row.material_description ?? "Sem material específico"}</small>
             </td>
             <td className="numeric">{withUnit(row.original_milli, row.unit)}</td>
             <td className="numeric">{withUnit(row.remaining_milli, row.unit)}</td>
-            <td>{row.employee_name}</td>
+            <td className="inventory-words">{row.employee_name}</td>
             <td className="inventory-row-actions">
               {toBigInt(row.remaining_milli) > 0n ? (
                 <>

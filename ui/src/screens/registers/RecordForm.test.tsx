@@ -118,6 +118,8 @@ describe("RecordForm's historical year", () => {
   it.each([
     ["21000", "Too big: expected number to be <=2100"],
     ["1899", "Too small: expected number to be >=1900"],
+    ["-01950", "Too small: expected number to be >=1900"],
+    ["-0,5", "Invalid input: expected int, received number"],
     ["1950,5", "Invalid input: expected int, received number"],
     ["19 50", "Invalid input: expected number, received NaN"],
   ])("keeps %j as typed and answers it under the field, sending nothing", async (typed, message) => {

@@ -15,6 +15,7 @@ import {
   clearedRequest,
   exportMessage,
   isCurrentState,
+  isFreeText,
   isNumericFormat,
   localDateTime,
   pageText,
@@ -25,12 +26,20 @@ import {
   withKind,
   type ExportResult,
   type ReportAnswer,
+  type ReportColumn,
 } from "./reportsModel";
 import "./reports.css";
 import { countOf } from "../../lib/text";
 
 export interface ReportsProps extends ScreenProps {
   initialPreset: Partial<ReportRead> | null;
+}
+
+/** A figure stays on one line; free text may break inside a word too long for its column; a
+ * code, a date or a label breaks only between its words. */
+function cellClass(column: ReportColumn): string {
+  if (isNumericFormat(column.format)) return "numeric";
+  return isFreeText(column) ? "reports-wrap reports-words" : "reports-wrap";
 }
 
 /** Loads wait this long after the last change, so typing in the search reloads once. */
@@ -347,7 +356,7 @@ function ReportBody({ answer, request, busy, onPage, open }: ReportBodyProps) {
             {rows.map((row, index) => (
               <tr key={typeof row.id === "string" ? row.id : `row-${index}`}>
                 {columns.map((column) => (
-                  <td key={column.key} className={isNumericFormat(column.format) ? "numeric" : "reports-wrap"}>
+                  <td key={column.key} className={cellClass(column)}>
                     {formatCell(row[column.key], column.format)}
                   </td>
                 ))}

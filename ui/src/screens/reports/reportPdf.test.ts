@@ -11,7 +11,7 @@ import {
 } from "./reportPdf";
 import type { ReportSnapshot } from "./reportsModel";
 import { columnWidths } from "./reportTable";
-import { longValues, pagesInkedOutside, renderPdf } from "../../testing/renderedPdf";
+import { inkBox, longValues, pagesInkedOutside, renderPdf } from "../../testing/renderedPdf";
 
 vi.stubEnv("TZ", "America/Sao_Paulo");
 
@@ -175,6 +175,16 @@ describe("report PDF", () => {
 const texts = (drawn: Drawn[]) => drawn.map((line) => line.text);
 
 describe("the report PDF as printed", () => {
+  it("fills a page with a split row's lines before it goes on to the next page", async () => {
+    const pages = renderPdf(await createReportPdf(snapshot({ rows: [tallRow(1, 60)] })), "report-split-row");
+    expect(pages).toHaveLength(2);
+    // The notes column, from the table's top to the content's limit (193 mm).
+    const [number, notes] = columnWidths(snapshot().columns);
+    const ink = inkBox(pages[0]!, { left: 12 + number!, top: 27, right: 12 + number! + notes!, bottom: 193 });
+    // Less room is left under the last line than one more line and its padding take.
+    expect(193 - ink!.bottom).toBeLessThan(8);
+  });
+
   it.each(longValues)("keeps a long %s inside the margins", async (name, value) => {
     const rows = [
       { number: 1, notes: value, status: "open" },

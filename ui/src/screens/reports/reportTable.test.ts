@@ -143,6 +143,46 @@ describe("the report table's columns", () => {
     expect(brokenLines(blocks, report)).toEqual([]);
   });
 
+  // A product as a workshop registers it: a long code, a maker's reference, and a name with a
+  // 43-letter word.
+  const sku = "PRD-EMBREAGEM-BIMASSA-0001";
+  const name = "Kit Embreagemcomvolantebimassaeatuadorhidraulic";
+  const stockRow: ReportRow = {
+    sku, name, product_type: "part", category: "Transmissão", manufacturer_reference: "LUK-600-0283-00-BIMASSA",
+    location: "Prateleira A-01", unit: "unit", balance_milli: 5000, reserved_milli: 1000, available_milli: 4000,
+    minimum_milli: 2000, acquisition_cost_cents: 185000, suggested_price_cents: 259000, status: "active",
+  };
+  const movementRow: ReportRow = {
+    created_at: "2026-12-22T13:05:00.000Z", sku, name, unit: "unit", quantity_milli: -1000, status: "out",
+    order_number: 12, employee_name: "Ana Souza", notes: "Baixa para a OS 000012",
+  };
+
+  /** The lines of each cell of a one-row report, by column key. */
+  async function cellsOf(report: ReportSnapshot): Promise<Record<string, string[]>> {
+    const { blocks } = await drawnCells(report);
+    const cells = blocks.slice(report.columns.length);
+    return Object.fromEntries(report.columns.map((column, at) => [column.key, cells[at]!]));
+  }
+
+  it.each<[string, ReportRow, string[]]>([
+    ["stock", stockRow, ["sku", "manufacturer_reference"]],
+    ["movements", movementRow, ["sku"]],
+  ])("prints the %s report's codes whole on one line", async (kind, row, codes) => {
+    const report = snapshot(kind, reportColumns[kind as keyof typeof reportColumns], [row]);
+    const cells = await cellsOf(report);
+    for (const key of codes) expect(cells[key]).toEqual([row[key]]);
+  });
+
+  it("cuts a free-text word only past the widest its column can grow", async () => {
+    const fits = snapshot("movements", reportColumns.movements, [movementRow]);
+    expect((await cellsOf(fits)).name).toEqual(["Kit", "Embreagemcomvolantebimassaeatuadorhidraulic"]);
+    const word = `Retífica${"W".repeat(192)}`;
+    const cut = await cellsOf(snapshot("movements", reportColumns.movements, [{ ...movementRow, notes: word }]));
+    expect(cut.notes!.length).toBeGreaterThan(1);
+    expect(cut.notes!.join("")).toBe(word);
+    expect(cut.sku).toEqual([sku]);
+  });
+
   it("takes the width amounts need from the widest free-text columns first", async () => {
     const doc = await createPdfDocument({ orientation: "landscape", title: "t", author: "a", creator: "c" });
     const columns = reportColumns.titles;

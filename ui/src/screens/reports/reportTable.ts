@@ -1,11 +1,12 @@
 // The report table's columns: each column's width and the table's type size, and a cell broken
 // into lines. Widths follow the formats' weights while the texts fit. A date, an amount with its
-// "R$", a label's or a header's word is never broken: a column too narrow for its widest such
-// piece takes width from the widest free-text columns, then from any column with room to spare,
-// and only when the pieces cannot all fit at this size does the whole table take a smaller type.
-// Free text still wraps between its words.
+// "R$", a number, a code, a label's or a header's word is never broken: a column too narrow for
+// its widest such piece takes width from the widest free-text columns, then from any column with
+// room to spare, and only when the pieces cannot all fit at this size does the whole table take a
+// smaller type. Free text wraps between its words; a word of it is cut only when it is wider than
+// its column can grow while every other column keeps its own pieces whole.
 import type { PdfDocument } from "../../lib/pdf/document";
-import type { ReportColumn } from "./reportsModel";
+import { isFreeText, type ReportColumn } from "./reportsModel";
 
 export const contentWidth = 273;
 export const cellPadding = 1.5;
@@ -23,8 +24,6 @@ export function columnWidths(columns: readonly ReportColumn[]): number[] {
   const sum = weights.reduce((a, b) => a + b, 0);
   return weights.map((w) => (contentWidth * w) / sum);
 }
-
-const isFreeText = (column: ReportColumn) => column.format === "text";
 
 /** The pieces of a cell that must stay on one line: an amount whole ("R$" with its figure), else
  * each word. */
@@ -71,28 +70,34 @@ export function fitColumns(
     isFreeText(column) ? widest("normal", texts.flatMap((row) => pieces(row[at]!, "text"))) : 0,
   );
   const padding = 2 * cellPadding;
+  const freeText = columns.flatMap((column, at) => (isFreeText(column) ? [at] : []));
   for (const size of tableSizes) {
     const scale = size / tableSizes[0];
     const hard = unbreakable.map((width) => width * scale + padding + slack);
-    // A free-text column keeps its words whole up to its own share; a longer word is cut there.
-    const floors = hard.map((width, at) => Math.max(width, Math.min(freeWords[at]! * scale + padding + slack, base[at]!)));
-    if (sum(floors) <= contentWidth) return { size, widths: share(base, hard, floors, columns) };
+    // A free-text column's words are kept whole up to its own share at any type size…
+    const shares = hard.map((width, at) => Math.max(width, Math.min(freeWords[at]! * scale + padding + slack, base[at]!)));
+    if (sum(shares) > contentWidth) continue;
+    // …and beyond it as far as the room the other columns leave: the widest words then meet at
+    // one common width, where a wider word is cut.
+    const floors = hard.map((width, at) => Math.max(width, freeWords[at]! * scale + padding + slack));
+    const excess = sum(floors) - contentWidth;
+    if (excess > 0) level(floors, freeText, shares, excess);
+    return { size, widths: share(base, floors, freeText) };
   }
   // Pieces wider than the page allows at the smallest size: their columns take what they can.
   const size = tableSizes[tableSizes.length - 1]!;
   const hard = unbreakable.map((width) => (width * size) / tableSizes[0] + padding);
   const total = sum(hard);
-  return { size, widths: total > contentWidth ? hard.map((width) => (width * contentWidth) / total) : share(base, hard, hard, columns) };
+  return { size, widths: total > contentWidth ? hard.map((width) => (width * contentWidth) / total) : share(base, hard, freeText) };
 }
 
 const sum = (values: readonly number[]) => values.reduce((a, b) => a + b, 0);
 
-/** The base widths, each raised to its column's need, the excess given back by the widest
+/** The base widths, each raised to its column's floor, the excess given back by the widest
  * free-text columns first, then by any column, none going below its floor. */
-function share(base: readonly number[], hard: readonly number[], floors: readonly number[], columns: readonly ReportColumn[]): number[] {
-  const widths = base.map((width, at) => Math.max(width, hard[at]!));
-  const freeText = columns.flatMap((column, at) => (isFreeText(column) ? [at] : []));
-  for (const donors of [freeText, columns.map((_, at) => at)]) {
+function share(base: readonly number[], floors: readonly number[], freeText: readonly number[]): number[] {
+  const widths = base.map((width, at) => Math.max(width, floors[at]!));
+  for (const donors of [freeText, base.map((_, at) => at)]) {
     const excess = sum(widths) - contentWidth;
     if (excess <= 0) break;
     level(widths, donors, floors, excess);

@@ -114,6 +114,16 @@ export function isNumericFormat(format: string): boolean {
   return format === "money" || format === "quantity" || format === "integer";
 }
 
+/** Text columns that hold one piece each, read whole: a product's code, its maker's reference, a
+ * plate. */
+const codeColumns = new Set(["sku", "manufacturer_reference", "plate"]);
+
+/** A column of free text (a name, a description, a note): the only cells whose words may be cut
+ * when a word is wider than its column can be. */
+export function isFreeText(column: ReportColumn): boolean {
+  return column.format === "text" && !codeColumns.has(column.key);
+}
+
 /** The format of the answer's `status` column, which labels the status options. */
 export function statusFormat(columns: readonly ReportColumn[]): string {
   return columns.find((column) => column.key === "status")?.format ?? "text";
