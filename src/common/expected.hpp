@@ -12,12 +12,18 @@
 #include <type_traits>
 #include <utility>
 
-#define TRY(expression)                                             \
-  __extension__({                                                   \
-    auto&& velno_try_result_ = (expression);                        \
-    if (!velno_try_result_) [[unlikely]]                            \
-      return std::unexpected(std::move(velno_try_result_).error()); \
-    std::move(velno_try_result_).value();                           \
+#define TRY(expression) VELNO_TRY_(expression, VELNO_TRY_NAME_(__COUNTER__))
+
+// Each expansion names its result apart, so that a TRY inside a lambda within another TRY's
+// operand shadows nothing.
+#define VELNO_TRY_NAME_(counter) VELNO_TRY_JOIN_(velno_try_result_, counter)
+#define VELNO_TRY_JOIN_(head, counter) head##counter
+#define VELNO_TRY_(expression, result)                   \
+  __extension__({                                        \
+    auto&& result = (expression);                        \
+    if (!result) [[unlikely]]                            \
+      return std::unexpected(std::move(result).error()); \
+    std::move(result).value();                           \
   })
 
 namespace velno {

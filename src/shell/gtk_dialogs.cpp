@@ -5,6 +5,7 @@
 
 #include <cassert>
 #include <future>
+#include <vector>
 
 #include "app/fatal_report.hpp"
 #include "shell/main_thread.hpp"
@@ -12,6 +13,25 @@
 namespace velno::shell {
 
 namespace {
+
+// Marks the boxes of questions the window waits on (shown `over_main_window`).
+constexpr const char* kWindowQuestion = "velno-window-question";
+
+// The program's boxes on screen, oldest first: its shown toplevel windows other than
+// `main_window` (menus and pop-ups are not toplevel windows).
+std::vector<GtkWindow*> shown_boxes(GtkWindow* main_window) {
+  std::vector<GtkWindow*> boxes;
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* item = toplevels; item != nullptr; item = item->next) {
+    auto* window = GTK_WINDOW(item->data);
+    if (window != main_window && gtk_window_get_window_type(window) == GTK_WINDOW_TOPLEVEL &&
+        gtk_widget_get_visible(GTK_WIDGET(window))) {
+      boxes.push_back(window);
+    }
+  }
+  g_list_free(toplevels);
+  return boxes;
+}
 
 GtkMessageType message_type(platform::MessageKind kind) {
   switch (kind) {
@@ -74,6 +94,7 @@ void GtkDialogs::show_message(platform::MessageDialog dialog, std::function<void
                                             two_buttons ? GTK_BUTTONS_NONE : GTK_BUTTONS_OK, "%s",
                                             dialog.message.c_str());
     gtk_window_set_title(GTK_WINDOW(box), dialog.title.c_str());
+    if (owner) g_object_set_data(G_OBJECT(box), kWindowQuestion, GINT_TO_POINTER(1));
     if (two_buttons) {
       gtk_dialog_add_button(GTK_DIALOG(box), dialog.cancel_label->c_str(), GTK_RESPONSE_CANCEL);
       gtk_dialog_add_button(GTK_DIALOG(box), dialog.affirmative_label->c_str(), GTK_RESPONSE_ACCEPT);
@@ -141,6 +162,20 @@ std::optional<std::filesystem::path> GtkDialogs::save_file(const platform::SaveF
 
 std::optional<std::filesystem::path> GtkDialogs::pick_folder(const platform::FolderDialog& dialog) {
   return run_chooser(GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, dialog.title.c_str(), "_Selecionar", [](GtkFileChooser*) {});
+}
+
+bool present_window_questions(GtkWindow* main_window) {
+  bool presented = false;
+  for (GtkWindow* box : shown_boxes(main_window)) {
+    if (g_object_get_data(G_OBJECT(box), kWindowQuestion) == nullptr) continue;
+    gtk_window_present(box);
+    presented = true;
+  }
+  return presented;
+}
+
+void present_boxes(GtkWindow* main_window) {
+  for (GtkWindow* box : shown_boxes(main_window)) gtk_window_present(box);
 }
 
 void show_fatal_message(const std::string& report) {

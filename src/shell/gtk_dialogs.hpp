@@ -27,6 +27,15 @@ class GtkDialogs final : public platform::NativeDialogs {
   std::function<GtkWindow*()> owner_;
 };
 
+// Brings forward the boxes of questions the window waits on (messages shown over it); answers
+// whether one shows. Main thread only.
+bool present_window_questions(GtkWindow* main_window);
+
+// Brings forward every box the program shows besides `main_window` (none yet, or none any
+// more, is fine), the newest on top: the messages, the file choosers and the fatal report.
+// Main thread only.
+void present_boxes(GtkWindow* main_window);
+
 // The fatal start-up report in a modal error box captioned
 // "VELNO Vezivud — inicialização interrompida"; returns when dismissed. Main thread only, and
 // only after GTK has been initialised.

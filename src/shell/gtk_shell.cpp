@@ -122,6 +122,7 @@ void GtkShell::on_ready() {
   web_view_ = std::make_unique<AppWebView>(*core_, bridge_key_, trace_, test_overrides_, *dialogs_);
   gtk_container_add(GTK_CONTAINER(window_), web_view_->widget());
   g_signal_connect(window_, "delete-event", G_CALLBACK(&GtkShell::handle_close_request), this);
+  gdk_event_handler_set(&GtkShell::route_event, this, nullptr);
   g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
                      auto* shell = static_cast<GtkShell*>(self);
                      shell->window_ = nullptr;
@@ -138,6 +139,7 @@ void GtkShell::on_ready() {
 
 void GtkShell::start_or_refuse(std::expected<std::filesystem::path, std::string> started) {
   if (started) {
+    started_ = true;
     gtk_widget_show_all(window_);
     web_view_->start_calls();
     return;
@@ -166,10 +168,16 @@ void GtkShell::refuse_start(const std::optional<std::string>& report) {
 
 void GtkShell::focus_main_window() {
   if (trace_) std::fputs("velno-trace: hand-over\n", stderr);
-  if (window_ == nullptr) return;
-  gtk_window_deiconify(GTK_WINDOW(window_));
-  gtk_widget_show(window_);
-  gtk_window_present(GTK_WINDOW(window_));
+  GtkWindow* window = window_ ? GTK_WINDOW(window_) : nullptr;
+  // Until the start completes the window is blank, and a start-up question may be waiting:
+  // only that question comes forward then.
+  if (window != nullptr && started_) {
+    gtk_window_deiconify(window);
+    gtk_widget_show(window_);
+    gtk_window_present(window);
+  }
+  // A box still open stays in front of the window: it waits for an answer.
+  present_boxes(window);
 }
 
 void GtkShell::request_exit(int code) {
@@ -200,6 +208,20 @@ const char* close_outcome(const app::CloseDecision& decision) {
 }
 
 }  // namespace
+
+void GtkShell::route_event(GdkEvent* event, gpointer self_pointer) {
+  auto* self = static_cast<GtkShell*>(self_pointer);
+  // While a question the page waits on holds the window's input, GTK drops a close request to
+  // the window unseen, and the click would do nothing visible: it brings the question forward.
+  // The close guard is not asked; its box could not be answered behind the question anyway.
+  if (event->type == GDK_DELETE && self->window_ != nullptr &&
+      event->any.window == gtk_widget_get_window(self->window_) &&
+      present_window_questions(GTK_WINDOW(self->window_))) {
+    if (self->trace_) std::fputs("velno-trace: close request: refused, page question in front\n", stderr);
+    return;
+  }
+  gtk_main_do_event(event);
+}
 
 gboolean GtkShell::handle_close_request(GtkWidget*, GdkEvent*, gpointer self_pointer) {
   auto* self = static_cast<GtkShell*>(self_pointer);

@@ -30,13 +30,17 @@ class GtkShell final : public app::DesktopShell {
   void start_or_refuse(std::expected<std::filesystem::path, std::string> started);
   // Ends a refused start, showing `report` first when there is one.
   void refuse_start(const std::optional<std::string>& report);
+  // The hand-over: shows and raises the window once started, then the boxes still open above it.
   void focus_main_window();
   void request_exit(int code);
+  // Every event of the display passes here on its way to GTK.
+  static void route_event(GdkEvent* event, gpointer self);
   static gboolean handle_close_request(GtkWidget* window, GdkEvent* event, gpointer self);
 
   int argc_;
   char** argv_;
   bool gtk_ready_ = false;
+  bool started_ = false;  // the start-up hook succeeded and the window shows
   bool trace_ = false;
   platform::EnvironmentLookup test_overrides_;  // empty unless this is a QA build
   int exit_code_ = app::kExitNormal;

@@ -7,12 +7,16 @@
 # box titled with the page's address. After a person's pause the screen is looked at:
 #   1. one box shows, the page shows no question of its own, and its first button ("Cancelar",
 #      focused) keeps the dialog with its note;
-#   2. Escape asks again, once, and "OK" closes the dialog.
+#   2. a close click on the window, put in front of the box as a click on it does, brings the box
+#      forward with the keyboard: the window stays, nothing else is asked;
+#   3. Escape asks again, once; a second copy started meanwhile hands over and brings the box
+#      forward too, and "OK" closes the dialog.
 #   desktop_order_dialog_question.sh EXECUTABLE FAILURE_SCREENSHOT
 set -uo pipefail
 exe="$1" picture="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/copy_support.sh"
+source "$here/window_stack.sh"
 question="Descartar os campos ainda não salvos?"
 dialog_title="Nova Ordem de Serviço"
 
@@ -23,6 +27,12 @@ visible_windows() { xdotool search --onlyvisible --name "^$title\$" 2>/dev/null;
 boxes() { visible_windows | grep -vx "$main"; }
 # The page's words on screen, as it last reported them.
 screen_text() { grep -F "velno-text: " "$log" | tail -1; }
+# Puts the window in front of the box, as a click on it does where no window manager keeps the
+# box above.
+window_in_front() {
+  xdotool windowraise "$main"
+  wait_above "$main" "$box" 5 || fail "$1: the window could not be put in front of the box"
+}
 # Escape in the dialog, then a person's pause; checks that exactly one more question was asked,
 # the screen's own, in one box of the window, and that the page asks nothing of its own.
 escape_and_expect_one_question() {
@@ -59,7 +69,15 @@ sleep 0.5
 
 escape_and_expect_one_question "Escape with a typed note"
 [ "$(xdotool getwindowname "$box")" = "$title" ] || fail "the box is titled $(xdotool getwindowname "$box")"
-xdotool windowfocus --sync "$box" && xdotool key Return
+window_in_front "close"
+request_close
+wait_for "velno-trace: close request: refused, page question in front" 10 ||
+  fail "the close was not refused for the question: $(grep -F "velno-trace: close" "$log" | tail -2)"
+wait_above "$box" "$main" 10 || fail "the close left the question behind the window"
+kill -0 "$copy" 2>/dev/null || fail "the program ended on the close"
+[ "$(boxes | grep -c .)" -eq 1 ] || fail "the close showed another box: $(boxes | tr '\n' ' ')"
+# The box brought forward has the keyboard: its focused "Cancelar" answers.
+xdotool key Return
 wait_for "velno-trace: page question answered: Cancelar" 10 || fail "\"Cancelar\" was not taken as the answer"
 sleep 1
 [ "$(boxes | grep -c .)" -eq 0 ] || fail "the box stayed after \"Cancelar\""
@@ -67,7 +85,12 @@ screen_text | grep -qF "$dialog_title" || fail "\"Cancelar\" did not keep the di
 
 xdotool windowfocus --sync "$main"
 escape_and_expect_one_question "Escape again"
-xdotool windowfocus --sync "$box" && xdotool key Tab Return
+window_in_front "second copy"
+handed="$(grep -cF "velno-trace: hand-over" "$log")"
+timeout 30 "$exe" >"$work/second.log" 2>&1 || fail "the second copy ended with $?: $(cat "$work/second.log")"
+wait_for "velno-trace: hand-over" 10 $((handed + 1)) || fail "the second copy did not hand over"
+wait_above "$box" "$main" 10 || fail "the hand-over left the question behind the window"
+xdotool key Tab Return
 wait_for "velno-trace: page question answered: OK" 10 || fail "\"OK\" was not taken as the answer"
 sleep 1
 [ "$(boxes | grep -c .)" -eq 0 ] || fail "the box stayed after \"OK\""

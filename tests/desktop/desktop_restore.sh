@@ -8,7 +8,8 @@
 #   3. "Selecionar backup para restaurar" chooses that set, "RESTAURAR" is typed and the restore
 #      prepared, and "Fechar para restaurar" ends the program with 0;
 #   4. with the safety backup's drive unplugged a start stops, naming it; the refusal can
-#      cancel the preparation (tried on a copy of the data folder);
+#      cancel the preparation (tried on a copy of the data folder), and a second copy started
+#      while it asks brings it forward;
 #   5. with the drive back the next start applies the restore before the window opens: only
 #      "Maria" is left, nothing is pending and the completion record is written.
 # The card's buttons are reached with Tab from the sidebar's "Minha oficina".
@@ -59,8 +60,13 @@ cancel_from_the_refusal() {
     sleep 0.1
   done
   [ -n "$question" ] || fail "the refusal did not ask whether to cancel the prepared restore"
+  # A second copy started meanwhile hands over: the question takes the keyboard, and the window,
+  # blank until the start completes, stays hidden.
+  timeout 30 "$exe" >"$work/second.log" 2>&1 || fail "the second copy ended with $?: $(cat "$work/second.log")"
+  wait_for "velno-trace: hand-over" 10 || fail "the copy asking did not take the hand-over"
+  [ -z "$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null)" ] ||
+    fail "the hand-over showed the blank window over the question"
   sleep 4  # the time a person takes to read it; the page keeps asking meanwhile
-  xdotool windowfocus --sync "$question" || fail "the refusal did not take the keyboard focus"
   # "Fechar" comes first and holds the focus; the next button cancels the preparation.
   xdotool key Tab Return
   wait_for "velno-trace: answered load_workspace" 30 || fail "the page's first calls were not answered after the cancel"

@@ -2,7 +2,9 @@
 # Runs the desktop program under the current X display (the CTest wraps it in xvfb-run):
 # the page loads (and calls load_workspace when the built page has it, its start-up calls answered
 # and drawn), the window has the page's icon, a screenshot is taken, a second copy hands over and
-# ends with 0, and closing the window ends the first with 0.
+# ends with 0, and closing the window ends the first with 0. A start-up that fails ends with 1;
+# shown to a person, its report waits in a box, which a second copy brings forward while the
+# blank window stays hidden.
 #   desktop_smoke.sh EXECUTABLE UI_DIST SCREENSHOT IDENTIFIER
 # IDENTIFIER is the executable's QA identifier: the start-up guard is asked to expect exactly it.
 set -uo pipefail
@@ -71,4 +73,29 @@ code=$?
 [ "$code" -eq 1 ] || fail "a failed start-up ended with $code"
 grep -qF "Inicialização interrompida." "$work/failed.log" || fail "no fatal report: $(cat "$work/failed.log")"
 grep -qF "Consulte o suporte antes de manipular a pasta de dados." "$work/failed.log" || fail "incomplete report"
+# The same start shown to a person: the report waits in its box. A second copy started meanwhile
+# hands over; the box keeps the keyboard and the window, blank, never shows.
+log="$work/failed-box.log"
+env -u VELNO_QA_MESSAGE_ANSWER "$exe" >"$log" 2>&1 &
+first=$!
+box=""
+for _ in $(seq 600); do
+  box="$(xdotool search --onlyvisible --name "inicialização interrompida" 2>/dev/null | head -1)"
+  [ -n "$box" ] && break
+  sleep 0.1
+done
+[ -n "$box" ] || fail "the failed start-up showed no report"
+timeout 20 "$exe" >"$work/second-failed.log" 2>&1
+second=$?
+[ "$second" -eq 0 ] || fail "the second copy ended with $second: $(cat "$work/second-failed.log")"
+wait_for "velno-trace: hand-over" 30 || fail "the copy with the report did not take the hand-over"
+shown="$(xdotool search --onlyvisible --name "^VELNO Vezivud\$" 2>/dev/null)"
+[ -z "$shown" ] || fail "the hand-over showed the blank window over the report"
+# The report's OK ends the start.
+xdotool key Return
+for _ in $(seq 300); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$first" 2>/dev/null && fail "the report's OK did not end the program"
+wait "$first"
+code=$?
+[ "$code" -eq 1 ] || fail "the failed start-up shown in a box ended with $code"
 echo "desktop smoke test passed; screenshot: $screenshot"
