@@ -39,6 +39,7 @@ export function traceFocus(): void {
       }),
     );
   };
-  document.addEventListener("focusin", report);
-  document.addEventListener("focusout", report);
+  // Captured focus and blur events: also those of the window taking the focus back.
+  document.addEventListener("focus", report, true);
+  document.addEventListener("blur", report, true);
 }
