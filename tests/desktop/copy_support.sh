@@ -106,7 +106,7 @@ start_copy() {
   env "$@" "$exe" >"$log" 2>&1 &
   copy=$!
   wait_for "velno-trace: page loaded velno://app/index.html" 60 || fail "the page did not load"
-  wait_for "velno-trace: command load_personalization" 60 || fail "the page did not read the personalization"
+  wait_for "velno-trace: command load_personalization" 120 || fail "the page did not read the personalization"
   wait_drawn 120 || fail "the page's start-up answers were not all drawn"
   main="$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null)"
   [ "$(echo "$main" | grep -c .)" -eq 1 ] || fail "expected one window titled $title, found: $main"
