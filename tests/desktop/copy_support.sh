@@ -33,16 +33,81 @@ wait_for() {
   return 1
 }
 
+# Waits up to $1 seconds until the command after it succeeds, tried every tenth of a second.
+wait_until() {
+  local seconds="$1"
+  shift
+  for _ in $(seq $((seconds * 10))); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# Waits up to $1 seconds until every call the page sent is answered and drawn: the core's answer
+# traced, and the page's line once it has drawn the frame after it ("velno-timing: NAME drawn").
+wait_drawn() {
+  local sent answered drawn
+  for _ in $(seq $(($1 * 10))); do
+    sent=$(grep -c "^velno-trace: command " "$log")
+    answered=$(grep -c "^velno-trace: answered " "$log")
+    drawn=$(grep -c "velno-timing: [a-z_]* drawn " "$log")
+    [ "$sent" -gt 0 ] && [ "$sent" -eq "$answered" ] && [ "$answered" -eq "$drawn" ] && return 0
+    kill -0 "$copy" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+# The control the page last reported holding the keyboard focus, by its name ("velno-focus: ",
+# written once the frame showing the focus is drawn); "(página)" when none holds it.
+focused() { grep -F "velno-focus: " "$log" | tail -1 | sed 's/.*velno-focus: //'; }
+# Whether the focused control is named $1, or $1 and more words (a sidebar entry's count).
+focused_is() {
+  local name
+  name="$(focused)"
+  [ "$name" = "$1" ] || [[ "$name" == "$1 "* ]]
+}
+# Waits up to $2 seconds until the page reports the focus on the control named $1.
+wait_for_focus() {
+  for _ in $(seq $(($2 * 10))); do
+    focused_is "$1" && return 0
+    kill -0 "$copy" 2>/dev/null || break
+    sleep 0.1
+  done
+  focused_is "$1"
+}
+# Reaches the control named $1 with the key $2 (default Tab; shift+Tab goes back), pressed one at
+# a time, each once the page has reported where the last one put the focus, at most $3 (default
+# 40) times; fails naming where the focus stayed. Keys pressed while the page still draws a view
+# just move among what it shows: the name, not a count, tells when the control is reached.
+focus_on() {
+  local reports
+  for _ in $(seq "${3:-40}"); do
+    focused_is "$1" && return 0
+    reports="$(grep -cF "velno-focus: " "$log")"
+    xdotool key "${2:-Tab}"
+    # A key that takes the focus out of the page (past its last control) gets no report.
+    wait_for "velno-focus: " 10 $((reports + 1)) || kill -0 "$copy" 2>/dev/null || break
+  done
+  focused_is "$1" || fail "\"$1\" was not reached with ${2:-Tab}; the focus is on \"$(focused)\""
+}
+# Reaches the control named $1 with Tab and presses it.
+press() {
+  focus_on "$1"
+  xdotool key Return
+}
+
 # Starts a copy with the environment given after its name (VAR=VALUE ...), waits until its page
-# has read the personalization, and gives its window ($main) the keyboard focus.
+# has read the personalization and drawn every start-up answer, and gives its window ($main) the
+# keyboard focus.
 start_copy() {
   log="$work/copy-$1.log"
   shift
   env "$@" "$exe" >"$log" 2>&1 &
   copy=$!
   wait_for "velno-trace: page loaded velno://app/index.html" 60 || fail "the page did not load"
-  wait_for "velno-trace: command load_personalization" 30 || fail "the page did not read the personalization"
-  sleep 0.5  # let the first view render before keys arrive
+  wait_for "velno-trace: command load_personalization" 120 || fail "the page did not read the personalization"
+  wait_drawn 120 || fail "the page's start-up answers were not all drawn"
   main="$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null)"
   [ "$(echo "$main" | grep -c .)" -eq 1 ] || fail "expected one window titled $title, found: $main"
   xdotool windowfocus --sync "$main" || fail "the window did not take the keyboard focus"
@@ -73,12 +138,20 @@ stop_copy() {
   request_close
   expect_copy_exit
 }
-# Starts a copy on a fresh installation, leaves its set-up wizard for later ("Salvar e sair" is
-# the control just before the wizard's title) and closes it; extra arguments as for start_copy.
+# Leaves the set-up wizard of a fresh installation's copy for later: "Salvar e sair" is the
+# control just before the wizard's title, which takes the focus once the wizard is drawn.
+skip_setup_wizard() {
+  wait_for_focus "Bem-vindo ao VELNO Vezivud" 60 ||
+    fail "the set-up wizard was not drawn with its title focused; the focus is on \"$(focused)\""
+  focus_on "Salvar e sair" shift+Tab
+  xdotool key Return
+  wait_for "velno-trace: command save_personalization" 30 || fail "the set-up wizard could not be left for later"
+}
+# Starts a copy on a fresh installation, leaves its set-up wizard for later and closes it; extra
+# arguments as for start_copy.
 leave_setup_wizard() {
   start_copy wizard "$@"
-  xdotool key shift+Tab Return
-  wait_for "velno-trace: command save_personalization" 10 || fail "the set-up wizard could not be left for later"
+  skip_setup_wizard
   stop_copy
 }
 # Adds $1 customers to the data folder's database while no copy runs: a workshop of some size,

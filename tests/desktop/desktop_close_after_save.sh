@@ -12,7 +12,6 @@ exe="$1" picture="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/copy_support.sh"
 export VELNO_QA_MESSAGE_ANSWER=cancel
-sidebar_buttons=13
 rounds=6
 
 leave_setup_wizard
@@ -21,16 +20,14 @@ add_customers 30000
 for round in $(seq "$rounds"); do
   start_copy "round-$round"
   reports="$(grep -cF "velno-trace: command set_edit_guard" "$log")"
-  # "Clientes" (the sidebar's second control), then past the other entries and the search box
-  # to "Novo cliente", whose form puts the focus on the name.
-  xdotool key Tab Tab Return
-  sleep 0.5
-  for _ in $(seq "$sidebar_buttons"); do xdotool key Tab; done
-  xdotool key Return
-  sleep 0.8
+  # "Clientes", then "Novo cliente", whose form puts the focus on the name.
+  press "Clientes"
+  press "Novo cliente"
+  wait_for_focus "Nome completo ou razão social" 30 || fail "round $round: the form did not put the focus on the name: \"$(focused)\""
   xdotool type --delay 40 "Cliente da rodada $round"
-  wait_for "velno-trace: command set_edit_guard" 10 $((reports + 1)) || fail "round $round: the open form was not reported"
-  sleep 1  # as a person would, before saving
+  wait_for "velno-trace: command set_edit_guard" 30 $((reports + 1)) || fail "round $round: the open form was not reported"
+  # The close guard's answer drawn: the core holds the open form as unsaved edits before the save.
+  wait_drawn 60 || fail "round $round: the page's answers were not all drawn before the save"
   # The close is asked for the moment the page has read the registers again after the save,
   # while it draws them.
   reads="$(grep -cF "velno-timing: load_workspace" "$log")"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Closing the desktop window while the page holds unsaved edits, under the current X display
 # (the CTest wraps it in xvfb-run). Real keyboard input makes the page dirty: the sidebar entry
-# "Minha oficina" and then the workshop name field are reached with Tab, and a name is typed.
+# "Minha oficina" and then the workshop name field are reached with Tab by their names, and a
+# name is typed.
 # Each copy below starts afresh on the same data folder:
 #   1. a fresh installation opens the set-up wizard; it is left for later and the clean window
 #      closes with 0;
@@ -16,7 +17,6 @@ set -uo pipefail
 exe="$1" picture="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/copy_support.sh"
-sidebar_buttons=13  # the thirteen views; "Minha oficina" is the last button
 visible_windows() { xdotool search --onlyvisible --name "^$title\$" 2>/dev/null; }
 # The visible windows titled like the main one, other than it: the close dialogs.
 dialogs() { visible_windows | grep -vx "$main"; }
@@ -48,21 +48,19 @@ expect_alive() {
 make_dirty() {
   local reports
   reports="$(grep -cF "velno-trace: command set_edit_guard" "$log")"
-  for _ in $(seq "$sidebar_buttons"); do xdotool key Tab; done
-  xdotool key Return
-  sleep 0.3
-  # From the sidebar entry: the search box, the logo picker, then the name field.
-  xdotool key --delay 40 Tab Tab Tab
+  press "Minha oficina"
+  wait_for "velno-trace: command maintenance_status" 60 || fail "the settings view did not open"
+  wait_drawn 60 || fail "the settings view's answers were not all drawn"
+  focus_on "Nome da oficina"
   xdotool type --delay 40 "Oficina Centro"
-  wait_for "velno-trace: command set_edit_guard" 10 $((reports + 1)) ||
+  wait_for "velno-trace: command set_edit_guard" 30 $((reports + 1)) ||
     fail "typing into the workshop name reported no unsaved edits"
 }
 
 # 1. The wizard of a fresh installation opens with its step title focused; "Salvar e sair",
 # which leaves it for later, is the control just before that title.
 start_copy wizard VELNO_QA_MESSAGE_ANSWER=cancel
-xdotool key shift+Tab Return
-wait_for "velno-trace: command save_personalization" 10 || fail "the set-up wizard could not be left for later"
+skip_setup_wizard
 close_main
 # A loaded machine may still be drawing the view after the wizard: the request is judged when
 # the window's loop reaches it.

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The employee form's "Função / cargo" in the real window, under the current X display (the CTest
-# wraps it in xvfb-run), driven by real keyboard input, as a person types: a pause before each
-# field's text, none between its keys. "Funcionários" (the sidebar's fourth control) and then
-# "Novo funcionário" (past the other sidebar entries and the search box) open the form, whose
-# first field takes the focus:
+# wraps it in xvfb-run), driven by real keyboard input, as a person types: each field's text once
+# the page shows the focus in that field, none between its keys. "Funcionários" and then "Novo
+# funcionário", each reached with Tab by its name, open the form, whose first field takes the
+# focus:
 #   1. a role outside the list typed in the picker and left with Tab: the Tab goes on to the phone
 #      and the phone typed next stays the phone (a field that appeared under the Tab once took it,
 #      with its text selected, and the phone replaced the role);
@@ -15,59 +15,47 @@ set -uo pipefail
 exe="$1" picture="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/copy_support.sh"
-employees_entry=4
-# From "Funcionários": the nine sidebar entries after it, the search box, then "Novo funcionário".
-to_new_employee=11
 
-# The wizard of a fresh installation: "Salvar e sair" is the control just before its title.
-start_copy wizard
-xdotool key shift+Tab Return
-wait_for "velno-trace: command save_personalization" 10 || fail "the set-up wizard could not be left for later"
-stop_copy
+leave_setup_wizard
 
 start_copy form
-for _ in $(seq $employees_entry); do xdotool key Tab; done
-xdotool key Return
-wait_for "velno-trace: answered list_employees" 20 || fail "the employee list was not read"
-sleep 0.5
-for _ in $(seq $to_new_employee); do xdotool key Tab; done
-xdotool key Return
-sleep 0.8  # the dialog opens and puts the focus on its first field
+press "Funcionários"
+wait_for "velno-timing: list_employees drawn" 60 || fail "the employee list was not drawn"
+press "Novo funcionário"
 
-# Types a field's text the way a person does: a moment to look, then the keys. The texts stay
-# within the keyboard's map: xdotool types another letter by remapping a key for a moment, which
-# a loaded machine may miss.
+# Types a field's text the way a person does: once the screen shows the focus in the field named
+# $1, the keys of $2. The texts stay within the keyboard's map: xdotool types another letter by
+# remapping a key for a moment, which a loaded machine may miss.
 field() {
-  sleep 0.4
-  xdotool type --delay 40 "$1"
+  wait_for_focus "$1" 30 || fail "the focus is on \"$(focused)\" instead of \"$1\""
+  xdotool type --delay 40 "$2"
 }
 
 saves=0
 save() {
   xdotool key Return  # the form's submit, from the phone field
   saves=$((saves + 1))
-  wait_for "velno-trace: command save_employee" 10 $saves || fail "the employee form was not saved"
-  wait_for "velno-trace: answered list_employees" 10 $((saves + 1)) || fail "the saved employee was not read back"
-  sleep 0.5
+  wait_for "velno-trace: command save_employee" 30 $saves || fail "the employee form was not saved"
+  wait_for "velno-timing: list_employees drawn" 60 $((saves + 1)) || fail "the saved employee was not drawn in the list"
 }
 
-field "Ana Souza"
+field "Nome completo" "Ana Souza"
 xdotool key Tab
-field "Chefe de patio"
+field "Função / cargo" "Chefe de patio"
 xdotool key Tab
-field "11934567890"
+field "Telefone com DDD" "11934567890"
 save
 
-# The saved form gave the focus back to "Novo funcionário".
+# The saved form gives the focus back to "Novo funcionário".
+wait_for_focus "Novo funcionário" 30 || fail "the focus did not come back to \"Novo funcionário\": \"$(focused)\""
 xdotool key Return
-sleep 0.8
-field "Bruno Reis"
+field "Nome completo" "Bruno Reis"
 xdotool key Tab
-field "Chefe"
+field "Função / cargo" "Chefe"
 xdotool key Up Return  # the last entry of the list, "Outra função personalizada"
-field " de oficina"
+field "Outra função" " de oficina"
 xdotool key Tab
-field "11955554444"
+field "Telefone com DDD" "11955554444"
 save
 stop_copy
 

@@ -242,6 +242,11 @@ def settle(copy, screen, moment, seconds, expected=(), before=None):
     raise Failure(f"expected {list(expected)}; not settled within {seconds} s{unchanged}: {copy.since(moment)}")
 
 
+def take_picture(picture):
+    if subprocess.run(["import", "-window", "root", picture], check=False).returncode != 0:
+        raise Failure(f"the screenshot {picture} could not be written")
+
+
 def xdotool(*arguments):
     return subprocess.run(["xdotool", *arguments], check=True, capture_output=True, text=True).stdout.strip()
 
@@ -317,7 +322,7 @@ def visit_views(exe, env, work, screen, pictures, seconds, skipped, report):
             overflow = [line.split(OVERFLOW, 1)[1] for _, line in copy.since(pressed) if OVERFLOW in line]
             if overflow:
                 raise Failure(f"{view}: a table wider than the window: {overflow[-1]}")
-            subprocess.run(["import", "-window", "root", picture], check=True)
+            take_picture(picture)
             report(f"{view} again" if reopened else view, (settled - pressed + busy) * 1000, calls,
                    copy.call_times(pressed), copy.stalls(pressed, time.monotonic()),
                    (first - pressed) * 1000 if reopened else None)
@@ -326,6 +331,9 @@ def visit_views(exe, env, work, screen, pictures, seconds, skipped, report):
         subprocess.run(["import", "-window", "root", picture], check=False)
         copy.end()
         raise Failure(f"{failure}; screen: {picture}; log: {copy.log.name}") from None
+    except BaseException:
+        copy.end()  # whatever stopped the test, the window it started does not outlive it
+        raise
 
 
 def main():
@@ -342,6 +350,10 @@ def main():
     parser.add_argument("--skip", action="append", default=[], help="a view not to open (by hand)")
     parser.add_argument("--stalls", action="store_true", help="print the longest stall of each thread per view")
     options = parser.parse_args()
+    folder = os.path.dirname(options.pictures) or "."
+    if not os.path.isdir(folder):
+        print(f"FAIL: the screenshot folder {folder} does not exist")
+        return 1
 
     work = tempfile.mkdtemp(prefix="velno-every-view-")
     keep_logs = False

@@ -64,7 +64,8 @@ start() {
   env "$@" "$exe" >"$log" 2>&1 &
   copy=$!
   wait_for "velno-trace: page loaded velno://app/pdf-sample.html" 60 || fail "the sample page did not load"
-  sleep 1  # the page's script puts the focus on its first button
+  # The page's script puts the focus on its first button.
+  wait_for_focus "Vistoria" 60 || fail "the sample page did not put the focus on its first button: \"$(focused)\""
   main="$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null)"
   [ "$(echo "$main" | grep -c .)" -eq 1 ] || fail "expected one window titled $title, found: $main"
   xdotool windowfocus --sync "$main" || fail "the window did not take the keyboard focus"
@@ -74,13 +75,12 @@ stop() {
   copy=""
 }
 
-# 1. The override: one button after the other, Tab moving to the next.
+# 1. The override: one button after the other, each reached with Tab by its name.
 start override VELNO_QA_SAVE_PATH="$work/saved/"
-round=0
-for file in Vistoria-000007.pdf Orcamento-000042-R3.pdf OS-000012.pdf VELNO-Relatorio.pdf; do
-  [ "$round" -gt 0 ] && xdotool key Tab
-  round=$((round + 1))
-  xdotool key Return
+for button_and_file in Vistoria:Vistoria-000007.pdf Orçamento:Orcamento-000042-R3.pdf \
+  "Ordem de serviço:OS-000012.pdf" Relatório:VELNO-Relatorio.pdf; do
+  file="${button_and_file#*:}"
+  press "${button_and_file%%:*}"
   wait_for_file "$work/saved/$file" 60 || fail "$file was not saved"
   is_pdf "$work/saved/$file" || fail "$file is not a whole PDF"
 done

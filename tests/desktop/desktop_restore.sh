@@ -12,7 +12,7 @@
 #      while it asks brings it forward;
 #   5. with the drive back the next start applies the restore before the window opens: only
 #      "Maria" is left, nothing is pending and the completion record is written.
-# The card's buttons are reached with Tab from the sidebar's "Minha oficina".
+# The sidebar's "Minha oficina" and the card's buttons are reached with Tab by their names.
 #   desktop_restore.sh EXECUTABLE SCREENSHOT
 set -uo pipefail
 exe="$1" picture="$2"
@@ -20,8 +20,6 @@ here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/copy_support.sh"
 mkdir "$work/conjuntos" "$work/seguranca"
 export VELNO_QA_MESSAGE_ANSWER=cancel
-settings_button=13      # "Minha oficina", the sidebar's last view
-backup_button=19       # controls from "Minha oficina" to "Criar backup completo"
 
 # Runs SQL on the data folder's database; prints what a query answers, one row a line.
 database() { find "$work/data" -name vezivud.sqlite3 -print -quit; }
@@ -45,8 +43,11 @@ wait_for_path() {
   done
   return 1
 }
+# The page's words on screen, as it last reported them; whether they list both customers.
+screen_text() { grep "velno-text: " "$log" | tail -1; }
+lists_both() { [[ "$(screen_text)" == *Maria* && "$(screen_text)" == *Depois* ]]; }
 # The refusal's question, answered as a person does: the page loads and asks behind it while it
-# waits; after a few seconds "Cancelar restauração preparada" is pressed. The window must then
+# waits; once it has asked, "Cancelar restauração preparada" is pressed. The window must then
 # open as at any start: the customers listed, the close guard reporting a form being filled in.
 cancel_from_the_refusal() {
   log="$work/copy-cancelled.log"
@@ -62,21 +63,22 @@ cancel_from_the_refusal() {
   [ -n "$question" ] || fail "the refusal did not ask whether to cancel the prepared restore"
   # A second copy started meanwhile hands over: the question takes the keyboard, and the window,
   # blank until the start completes, stays hidden.
-  timeout 30 "$exe" >"$work/second.log" 2>&1 || fail "the second copy ended with $?: $(cat "$work/second.log")"
-  wait_for "velno-trace: hand-over" 10 || fail "the copy asking did not take the hand-over"
+  timeout 60 "$exe" >"$work/second.log" 2>&1 || fail "the second copy ended with $?: $(cat "$work/second.log")"
+  wait_for "velno-trace: hand-over" 30 || fail "the copy asking did not take the hand-over"
   [ -z "$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null)" ] ||
     fail "the hand-over showed the blank window over the question"
-  sleep 4  # the time a person takes to read it; the page keeps asking meanwhile
+  # A person reads it while the page, behind it, asks for the workspace.
+  wait_for "velno-trace: command load_workspace" 60 || fail "the page did not ask for the workspace behind the refusal"
   # "Fechar" comes first and holds the focus; the next button cancels the preparation.
   xdotool key Tab Return
-  wait_for "velno-trace: answered load_workspace" 30 || fail "the page's first calls were not answered after the cancel"
+  wait_for "velno-trace: answered load_workspace" 60 || fail "the page's first calls were not answered after the cancel"
+  wait_drawn 120 || fail "the page's first answers were not all drawn after the cancel"
   grep -q "answered .* (refused)" "$log" && fail "a call of the page was refused: $(grep "(refused)" "$log")"
   main="$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null)"
   [ "$(echo "$main" | grep -c .)" -eq 1 ] || fail "expected one window titled $title after the cancel, found: $main"
   xdotool windowfocus --sync "$main" || fail "the window did not take the keyboard focus"
-  sleep 1
-  xdotool key Tab Tab Return  # "Clientes", the sidebar's second control
-  sleep 2
+  press "Clientes"
+  wait_until 60 lists_both || fail "Clientes does not list Maria and Depois after the cancel: $(screen_text)"
   local screen
   screen="$(grep "velno-text: " "$log" | tail -1)"
   for word in Maria Depois; do
@@ -86,55 +88,49 @@ cancel_from_the_refusal() {
     [[ "$screen" == *"$word"* ]] && fail "the window shows \"$word\" after the cancel: $screen"
   done
   # A customer being typed in: the close request is refused with the unsaved-edits question.
-  # "Novo cliente" comes after the other sidebar entries and the search box.
-  for _ in $(seq 13); do xdotool key Tab; done
-  xdotool key Return
-  sleep 0.8
+  press "Novo cliente"
+  wait_for_focus "Nome completo ou razão social" 30 || fail "the customer form did not put the focus on the name: \"$(focused)\""
   xdotool type --delay 40 "Nova Cliente"
-  sleep 1
+  # The open form's report to the close guard answered and drawn.
+  wait_drawn 60 || fail "the open form was not reported to the close guard"
   request_close
   wait_for "velno-trace: close request: refused, discard dialog" 10 || fail "the close guard did not see the form being filled in"
   kill "$copy"; wait "$copy" 2>/dev/null; copy=""
 }
-# Opens "Minha oficina" and presses the control $1 Tabs after it.
+# Opens "Minha oficina" and presses its control named $1.
 press_in_settings() {
-  for _ in $(seq "$settings_button"); do xdotool key Tab; done
-  xdotool key Return
-  wait_for "velno-trace: command maintenance_status" 20 || fail "the settings view did not read the maintenance status"
-  sleep 1
-  for _ in $(seq "$1"); do xdotool key Tab; done
-  xdotool key Return
+  press "Minha oficina"
+  wait_for "velno-trace: command maintenance_status" 60 || fail "the settings view did not read the maintenance status"
+  wait_drawn 60 || fail "the settings view's answers were not all drawn"
+  press "$1"
 }
 
-start_copy wizard
-xdotool key shift+Tab Return
-wait_for "velno-trace: command save_personalization" 10 || fail "the set-up wizard could not be left for later"
-stop_copy
+leave_setup_wizard
 sql "INSERT INTO customers (id, name) VALUES ('c1', 'Maria')"
 
 start_copy backup VELNO_QA_MAINTENANCE_DESTINATION="$work/conjuntos"
-press_in_settings "$backup_button"
-wait_for "velno-trace: command create_complete_backup" 10 || fail "the card did not call create_complete_backup"
+press_in_settings "Criar backup completo"
+wait_for "velno-trace: command create_complete_backup" 30 || fail "the card did not call create_complete_backup"
 manifest="$(wait_for_path "$work/conjuntos/VELNO-Backup-*/manifesto.json" 120)" || fail "no backup set was written"
 set_folder="$(dirname "$manifest")"
 stop_copy
 sql "INSERT INTO customers (id, name) VALUES ('c2', 'Depois')"
 
 start_copy restore VELNO_QA_MAINTENANCE_SOURCE="$set_folder" VELNO_QA_MAINTENANCE_DESTINATION="$work/seguranca"
-press_in_settings $((backup_button + 2))
-wait_for "velno-trace: command select_restore_backup" 10 || fail "the card did not call select_restore_backup"
+press_in_settings "Selecionar backup para restaurar"
+wait_for "velno-trace: command select_restore_backup" 30 || fail "the card did not call select_restore_backup"
 # The dialog puts the focus on its first field, the confirmation.
-sleep 2
+wait_for_focus "Digite RESTAURAR para confirmar" 60 || fail "the restore dialog did not put the focus on the confirmation: \"$(focused)\""
 xdotool type --delay 20 "RESTAURAR"
 xdotool key Return
 data_folder="$(dirname "$(database)")"
 wait_for_path "$data_folder/.velno-restore-pending.json" 120 > /dev/null || fail "the restore was not prepared"
 wait_for "velno-trace: command prepare_restore_backup" 1 || fail "the card did not call prepare_restore_backup"
-sleep 3  # let the card show the prepared restore for the picture
+# The prepared card, once drawn, puts the focus on "Fechar para restaurar".
+wait_for_focus "Fechar para restaurar" 60 || fail "the prepared card did not put the focus on \"Fechar para restaurar\": \"$(focused)\""
 import -window root "$picture" || fail "no screenshot"
-# The prepared card puts the focus on "Fechar para restaurar".
 xdotool key Return
-wait_for "velno-trace: command close_for_recovery" 10 || fail "the card did not call close_for_recovery"
+wait_for "velno-trace: command close_for_recovery" 30 || fail "the card did not call close_for_recovery"
 expect_copy_exit
 
 # The safety backup's drive unplugged: the start stops, naming the missing set and what to do.

@@ -4,6 +4,7 @@
 // override or by a person.
 import { byteArray, callCommand } from "../commandModule";
 import { unexpectedFailure } from "../invoke";
+import { traceFocus } from "../traceFocus";
 import { estimatesApi } from "../../screens/estimates/api";
 import { inspectionsApi } from "../../screens/inspections/api";
 import { serviceOrdersApi } from "../../screens/service_orders/api";
@@ -38,4 +39,5 @@ for (const { kind, label, save } of exports) {
   });
   actions.append(button);
 }
+if (window.__VELNO__?.trace) traceFocus();
 (actions.firstElementChild as HTMLButtonElement | null)?.focus();
