@@ -415,7 +415,7 @@ describe("registers", () => {
     await user.type(within(form).getByLabelText("E-mail"), "joao@exemplo.com");
     await save(form);
     // The first reload, read before the second save, lands last but one: it brings nothing back.
-    await act(async () => reloads[0](workspace({ customers: [{ ...joao, phone: "(11) 92222-2222" }] })));
+    await act(async () => reloads[0]!(workspace({ customers: [{ ...joao, phone: "(11) 92222-2222" }] })));
     form = await reopen();
     expect(within(form).getByLabelText("E-mail")).toHaveValue("joao@exemplo.com");
     await user.click(within(form).getByRole("button", { name: "Cancelar" }));
@@ -425,7 +425,7 @@ describe("registers", () => {
       expect.objectContaining({ id: ids.joao, phone: "(11) 92222-2222", email: "" }),
       expect.objectContaining({ id: ids.joao, phone: "(11) 92222-2222", email: "joao@exemplo.com" }),
     ]);
-    await act(async () => reloads[1](workspace({ customers: [{ ...joao, phone: "(11) 92222-2222", email: "joao@exemplo.com" }] })));
+    await act(async () => reloads[1]!(workspace({ customers: [{ ...joao, phone: "(11) 92222-2222", email: "joao@exemplo.com" }] })));
     expect(screen.queryByText("Abrindo banco local…")).toBeNull();
   });
 
