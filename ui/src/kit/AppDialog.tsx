@@ -4,7 +4,7 @@
 // its close button, its `DialogCancel`) asks the shell's leave question first.
 import * as Dialog from "@radix-ui/react-dialog";
 import { X } from "lucide-react";
-import { useRef, type ReactNode } from "react";
+import { useLayoutEffect, useRef, type ReactNode } from "react";
 import { useConfirmLeave } from "../shell/leaveGuard";
 import { Button, type ButtonProps } from "./Button";
 
@@ -59,6 +59,19 @@ export function AppDialog({
     opener.current = active instanceof HTMLElement && active !== document.body ? active : null;
   }
   wasOpen.current = open;
+  /** Gives the opener the focus back, unless something else took it meanwhile. */
+  const returnFocus = () => {
+    const back = opener.current;
+    const active = document.activeElement;
+    if (back?.isConnected && (active === null || active === document.body)) back.focus();
+  };
+  // A dialog removed while open (a form closing itself after a save) hands the focus back in the
+  // same task: Radix does it a timer later, after the page has drawn, and a key pressed meanwhile
+  // (Return on "Novo cliente" again) would land on nothing, the letters after it on the opener.
+  useLayoutEffect(() => {
+    if (!open) return;
+    return () => queueMicrotask(returnFocus);
+  }, [open]);
   return (
     <Dialog.Root
       open={open}
@@ -85,10 +98,10 @@ export function AppDialog({
             }
           }}
           onCloseAutoFocus={(event) => {
-            const back = opener.current;
-            if (back?.isConnected) {
+            // Never from a field that took the focus since, such as the next dialog's.
+            if (opener.current?.isConnected) {
               event.preventDefault();
-              back.focus();
+              returnFocus();
             }
           }}
         >

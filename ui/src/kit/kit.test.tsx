@@ -1,4 +1,4 @@
-import { render, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useState } from "react";
 import { describe, expect, it, vi } from "vitest";
@@ -128,6 +128,22 @@ describe("AppDialog focus", () => {
     await waitFor(() => expect(screen.getByRole("textbox", { name: "Marca" })).toHaveFocus());
     await user.click(screen.getByRole("button", { name: "Cancelar" }));
     await waitFor(() => expect(screen.getByRole("button", { name: "Novo veículo" })).toHaveFocus());
+  });
+
+  it("removed by its caller, gives the focus back at once, and never takes it from the next dialog", async () => {
+    render(<OpenerHost unmount />);
+    const opener = screen.getByRole("button", { name: "Novo veículo" });
+    opener.focus();
+    act(() => fireEvent.click(opener));
+    await waitFor(() => expect(screen.getByRole("textbox", { name: "Marca" })).toHaveFocus());
+    // Before any timer runs: a key pressed right after the dialog left must find its opener.
+    act(() => fireEvent.click(screen.getByRole("button", { name: "Cancelar" })));
+    await Promise.resolve();
+    expect(opener).toHaveFocus();
+    act(() => fireEvent.click(opener));
+    expect(screen.getByRole("textbox", { name: "Marca" })).toHaveFocus();
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(screen.getByRole("textbox", { name: "Marca" })).toHaveFocus();
   });
 
   it("opened again, returns to the control that opened it this time", async () => {

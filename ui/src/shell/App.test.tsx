@@ -386,6 +386,49 @@ describe("registers", () => {
     expect(within(next).getByLabelText(/Nome completo ou razão social/)).toHaveValue("Kill q10-002");
   });
 
+  it("opens a record saved moments ago with its saved values while the registers are read again", async () => {
+    const joao = customer(ids.joao, "João da Silva", { phone: "(11) 91111-1111" });
+    const reloads: Array<(loaded: ReturnType<typeof workspace>) => void> = [];
+    const { user } = start({
+      load_workspace: () =>
+        core!.callsOf("load_workspace").length === 1 ? workspace({ customers: [joao] }) : new Promise((resolve) => reloads.push(resolve)),
+      save_customer: () => ids.joao,
+    });
+    await screen.findByText("Modo local");
+    await user.click(sidebarEntry("Clientes"));
+    const reopen = async () => {
+      await user.click(screen.getByRole("button", { name: "Abrir cadastro de João da Silva" }));
+      return screen.findByRole("dialog", { name: "Consultar e editar cliente" });
+    };
+    const save = async (form: HTMLElement) => {
+      await user.click(within(form).getByRole("button", { name: "Salvar cadastro" }));
+      await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    };
+
+    let form = await reopen();
+    await user.clear(within(form).getByLabelText("Telefone com DDD"));
+    await user.type(within(form).getByLabelText("Telefone com DDD"), "(11) 92222-2222");
+    await save(form);
+    // The registers are still being read: the customer opens with the phone just saved.
+    form = await reopen();
+    expect(within(form).getByLabelText("Telefone com DDD")).toHaveValue("(11) 92222-2222");
+    await user.type(within(form).getByLabelText("E-mail"), "joao@exemplo.com");
+    await save(form);
+    // The first reload, read before the second save, lands last but one: it brings nothing back.
+    await act(async () => reloads[0]!(workspace({ customers: [{ ...joao, phone: "(11) 92222-2222" }] })));
+    form = await reopen();
+    expect(within(form).getByLabelText("E-mail")).toHaveValue("joao@exemplo.com");
+    await user.click(within(form).getByRole("button", { name: "Cancelar" }));
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+
+    expect(core!.callsOf("save_customer").map(({ input }) => input)).toEqual([
+      expect.objectContaining({ id: ids.joao, phone: "(11) 92222-2222", email: "" }),
+      expect.objectContaining({ id: ids.joao, phone: "(11) 92222-2222", email: "joao@exemplo.com" }),
+    ]);
+    await act(async () => reloads[1]!(workspace({ customers: [{ ...joao, phone: "(11) 92222-2222", email: "joao@exemplo.com" }] })));
+    expect(screen.queryByText("Abrindo banco local…")).toBeNull();
+  });
+
   it("asks the leave question before a form with typed text closes, and discards only on confirmation", async () => {
     const { user } = start();
     await screen.findByText("Modo local");

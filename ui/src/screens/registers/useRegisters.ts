@@ -8,7 +8,7 @@ import type { HistorySubject } from "./RecordHistoryDialog";
 import type { RegisterActions } from "./RegisterActions";
 import type { CustomerRecord, VehicleRecord } from "./recordRules";
 import type { WorkspaceState } from "./useWorkspace";
-import { isArchived, type Customer, type Vehicle } from "./workspace";
+import { isArchived, type Customer, type RecordPatch, type Vehicle } from "./workspace";
 
 const emptyCustomer: CustomerRecord = { id: null, name: "", document: "", phone: "", email: "", address: "", notes: "" };
 const emptyVehicle: VehicleRecord = {
@@ -45,7 +45,7 @@ interface RegistersOptions {
 export function useRegisters({ workspace, notify, onShowArchived }: RegistersOptions) {
   const [recordDialog, setRecordDialog] = useState<RecordDialog | null>(null);
   const [historySubject, setHistorySubject] = useState<HistorySubject | null>(null);
-  const { reloadAfterChange } = workspace;
+  const { reloadAfterChange, patchRecord } = workspace;
   const records = workspace.workspace;
 
   const actions: RegisterActions = useMemo(
@@ -70,22 +70,28 @@ export function useRegisters({ workspace, notify, onShowArchived }: RegistersOpt
    * The notice for a confirmed change, replaced by `failedNotice` when the reload fails. The
    * reload runs behind the form, which closes as soon as the change is answered: on a large
    * workshop the registers take seconds to arrive, and the next record can be opened meanwhile.
+   * The change is laid over the records held first, so a record opened again meanwhile shows,
+   * and saves, what was just saved.
    */
   const reloadWithNotice = useCallback(
-    (done: string, failedNotice: string, failedError: string) => {
+    (patch: RecordPatch, done: string, failedNotice: string, failedError: string) => {
+      patchRecord(patch);
       notify(done);
       void reloadAfterChange(failedError).then((reloaded) => {
         if (!reloaded) notify(failedNotice);
       });
     },
-    [notify, reloadAfterChange],
+    [notify, reloadAfterChange, patchRecord],
   );
 
   const saveRecord = useCallback(
     async (dialog: RecordDialog) => {
-      if (dialog.kind === "customer") await workspaceApi.customer(dialog.initial);
-      else await workspaceApi.vehicle(dialog.initial);
+      const patch: RecordPatch =
+        dialog.kind === "customer"
+          ? { kind: "customer", id: await workspaceApi.customer(dialog.initial), saved: dialog.initial }
+          : { kind: "vehicle", id: await workspaceApi.vehicle(dialog.initial), saved: dialog.initial };
       reloadWithNotice(
+        patch,
         "Cadastro salvo no banco local.",
         "Cadastro salvo. A consulta não pôde ser atualizada; recarregue os dados.",
         "Falha ao atualizar os dados após salvar.",
@@ -101,6 +107,7 @@ export function useRegisters({ workspace, notify, onShowArchived }: RegistersOpt
       if (recordDialog.kind === "customer") await workspaceApi.archiveCustomer(id, archived);
       else await workspaceApi.archiveVehicle(id, archived);
       reloadWithNotice(
+        { kind: recordDialog.kind, id, archived },
         archived ? "Cadastro arquivado. Os dados foram preservados." : "Cadastro restaurado na lista de ativos.",
         "Alteração salva. Não foi possível atualizar a consulta. Recarregue os dados.",
         "Alteração salva. Não foi possível atualizar a consulta. Recarregue os dados.",

@@ -1,31 +1,43 @@
 // The workspace the shell holds while the page runs: loaded at start, reloaded after confirmed
 // changes and after "Tentar novamente", dropped when a load fails.
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { errorText } from "../../lib/errors";
 import { workspaceApi } from "./api";
 import type { WorkshopValues } from "./recordRules";
-import type { Workspace } from "./workspace";
+import { patchedWorkspace, type RecordPatch, type Workspace } from "./workspace";
 
 export function useWorkspace() {
   const [workspace, setWorkspace] = useState<Workspace | null>(null);
   const [loading, setLoading] = useState(true);
   const [error, setError] = useState("");
+  // Only the last load asked for lands: one asked before a later change may have read the
+  // registers before that change, and would bring back the values it replaced.
+  const lastLoad = useRef(0);
 
-  /** Loads the workspace; answers whether it succeeded. A failure drops the workspace. */
-  const load = useCallback(async (): Promise<boolean> => {
+  /**
+   * Loads the workspace; answers whether it succeeded. A failure drops the workspace, with
+   * `failedError` as the error when given. A load overtaken by a later one changes nothing and
+   * answers true: the later one reports.
+   */
+  const read = useCallback(async (failedError?: string): Promise<boolean> => {
+    const turn = ++lastLoad.current;
     setLoading(true);
     setError("");
     try {
-      setWorkspace(await workspaceApi.load<Workspace>());
+      const loaded = await workspaceApi.load<Workspace>();
+      if (turn === lastLoad.current) setWorkspace(loaded);
       return true;
     } catch (failure) {
-      setError(errorText(failure));
+      if (turn !== lastLoad.current) return true;
+      setError(failedError ?? errorText(failure));
       setWorkspace(null);
       return false;
     } finally {
-      setLoading(false);
+      if (turn === lastLoad.current) setLoading(false);
     }
   }, []);
+
+  const load = useCallback(() => read(), [read]);
 
   useEffect(() => {
     void load();
@@ -35,15 +47,15 @@ export function useWorkspace() {
    * After a confirmed change the lists must show the core's state. A failed reload leaves no
    * workspace and `failedError` as the error, since the change itself was saved.
    */
-  const reloadAfterChange = useCallback(
-    async (failedError: string): Promise<boolean> => {
-      if (await load()) return true;
-      setWorkspace(null);
-      setError(failedError);
-      return false;
-    },
-    [load],
-  );
+  const reloadAfterChange = useCallback((failedError: string) => read(failedError), [read]);
+
+  /**
+   * Lays a confirmed change over the workspace held, at once: until the reload lands, a record
+   * opened again shows what was saved, never the values the change replaced.
+   */
+  const patchRecord = useCallback((patch: RecordPatch) => {
+    setWorkspace((current) => (current ? patchedWorkspace(current, patch) : current));
+  }, []);
 
   /** Saves the workshop's identity and shows it without a reload. */
   const saveWorkshop = useCallback(async (workshop: WorkshopValues) => {
@@ -53,7 +65,7 @@ export function useWorkspace() {
 
   // A reload after a change keeps the workspace held until the new one arrives: the registers stay
   // usable meanwhile (a new record can be opened at once), as they are whenever one is held.
-  return { workspace, loading, error, ready: workspace !== null, load, reloadAfterChange, saveWorkshop };
+  return { workspace, loading, error, ready: workspace !== null, load, reloadAfterChange, patchRecord, saveWorkshop };
 }
 
 export type WorkspaceState = ReturnType<typeof useWorkspace>;

@@ -1,5 +1,6 @@
 // The workspace the shell loads at start: the registers and the workshop's identity, with the
 // derived lists and counts the views show. Archived records have `archived_at`.
+import type { CustomerRecord, VehicleRecord } from "./recordRules";
 
 export interface Customer {
   id: string;
@@ -64,4 +65,60 @@ export function customersWithVehicles(workspace: Workspace | null): number {
 /** A count as the page writes it: pt-BR digit grouping, "—" while there is no workspace. */
 export function countText(count: number | null): string {
   return count === null ? "—" : count.toLocaleString("pt-BR");
+}
+
+/** A change the core confirmed, to lay over the records held until they are read again. */
+export type RecordPatch =
+  | { kind: "customer"; id: string; saved: CustomerRecord }
+  | { kind: "vehicle"; id: string; saved: VehicleRecord }
+  | { kind: "customer" | "vehicle"; id: string; archived: boolean };
+
+function patchedRows<Row extends { id: string; archived_at: string | null }>(
+  rows: Row[],
+  id: string,
+  change: (row: Row | undefined) => Row | undefined,
+  placeNew: "first" | "last",
+): Row[] {
+  const index = rows.findIndex((row) => row.id === id);
+  const changed = change(index < 0 ? undefined : rows[index]);
+  if (!changed) return rows;
+  if (index >= 0) {
+    const copy = rows.slice();
+    copy[index] = changed;
+    return copy;
+  }
+  return placeNew === "first" ? [changed, ...rows] : [...rows, changed];
+}
+
+/**
+ * The workspace with one confirmed change laid over it: a saved record's values (a new one
+ * added, active: customers after the others, vehicles first, as the newest), or an archive
+ * change (the first archive instant kept, as the core keeps it).
+ */
+export function patchedWorkspace(workspace: Workspace, patch: RecordPatch): Workspace {
+  const archivedAt = (row: { archived_at: string | null } | undefined, archived: boolean) =>
+    archived ? (row?.archived_at ?? new Date().toISOString()) : null;
+  if ("archived" in patch) {
+    const archive = <Row extends { archived_at: string | null }>(row: Row | undefined) =>
+      row && { ...row, archived_at: archivedAt(row, patch.archived) };
+    return patch.kind === "customer"
+      ? { ...workspace, customers: patchedRows(workspace.customers, patch.id, archive, "last") }
+      : { ...workspace, vehicles: patchedRows(workspace.vehicles, patch.id, archive, "first") };
+  }
+  if (patch.kind === "customer") {
+    const customers = patchedRows(
+      workspace.customers,
+      patch.id,
+      (row): Customer => ({ ...patch.saved, id: patch.id, archived_at: row?.archived_at ?? null }),
+      "last",
+    );
+    return { ...workspace, customers };
+  }
+  const vehicles = patchedRows(
+    workspace.vehicles,
+    patch.id,
+    (row): Vehicle => ({ ...patch.saved, id: patch.id, archived_at: row?.archived_at ?? null }),
+    "first",
+  );
+  return { ...workspace, vehicles };
 }
