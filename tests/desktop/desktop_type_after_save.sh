@@ -12,7 +12,6 @@ exe="$1" picture="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/copy_support.sh"
 export VELNO_QA_MESSAGE_ANSWER=cancel
-sidebar_buttons=13
 tries=16
 # One name more than tries: the first is typed before any save.
 names=()
@@ -23,10 +22,8 @@ add_customers 30000
 
 # The page's stall probe on: its longest stall is told at the end, for the record.
 start_copy typing VELNO_QA_STALLS=1
-# "Clientes" (the sidebar's second control), then past the other entries and the search box
-# to "Novo cliente"; the page takes keys in the order sent.
-xdotool key Tab Tab Return
-for _ in $(seq "$sidebar_buttons"); do xdotool key Tab; done
+press "Clientes"
+focus_on "Novo cliente"
 saved=0
 for name in "${names[@]}"; do
   if [ "$saved" -gt 0 ]; then
