@@ -147,8 +147,10 @@ class Window:
         """Waits until the page has drawn what the key pressed at `moment` opened, and reports it."""
         try:
             _, settled, _ = settle(self.copy, self.screen, moment, self.seconds, before=before)
-        except Failure as failure:
-            raise Failure(f"{view}: {item}: {failure}") from None
+        except Failure:
+            # Still busy at the bound: its row holds the stalls so far, marked as not settled.
+            self.report(view, f"{item} (not settled)", self.seconds * 1000, self.copy.stalls(moment, time.monotonic()))
+            raise Failure(f"{view}: {item}: not settled within {self.seconds:.0f} s") from None
         errors = self.copy.errors(moment)
         if errors:
             raise Failure(f"{view}: {item}: errors: {errors}")
@@ -265,7 +267,7 @@ def visit(exe, env, work, screen, pictures, seconds, only, report):
                     if copy.process.poll() is not None:
                         raise
                     subprocess.run(["import", "-window", "root", picture], check=False)
-                    report(view, f"{step.name}: FAILED ({failure}; screen: {picture})", None, None)
+                    report(view, f"{step.name}: FAILED ({str(failure)[:300]}; screen: {picture})", None, None)
                     for _ in range(2):
                         driver.tap("Escape")
                     break
