@@ -58,9 +58,9 @@ wait_drawn() {
   return 1
 }
 
-# The control the page last reported holding the keyboard focus, by its name ("velno-focus: ",
+# The control the page last reported holding the keyboard focus, by its name ("velno-focus: KIND | NAME",
 # written once the frame showing the focus is drawn); "(página)" when none holds it.
-focused() { grep -F "velno-focus: " "$log" | tail -1 | sed 's/.*velno-focus: //'; }
+focused() { grep -F "velno-focus: " "$log" | tail -1 | sed 's/.*velno-focus: [^|]* | //'; }
 # Whether the focused control is named $1, or $1 and more words (a sidebar entry's count).
 focused_is() {
   local name

@@ -1,26 +1,32 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { focusName, traceFocus } from "./traceFocus";
+import { focusKind, focusName, traceFocus } from "./traceFocus";
 
 afterEach(() => {
   document.body.innerHTML = "";
   vi.useRealTimers();
 });
 
-describe("focusName", () => {
+describe("focusName and focusKind", () => {
   it.each([
-    ["a button by its text, icons and spacing aside", `<button><svg aria-hidden="true"></svg> Novo\n  cliente</button>`, "Novo cliente"],
-    ["a field by its label, without the required mark", `<label for="f">Nome completo<span aria-hidden="true"> *</span></label><input id="f">`, "Nome completo"],
-    ["a field inside its label", `<label>Digite RESTAURAR para confirmar <input></label>`, "Digite RESTAURAR para confirmar"],
-    ["an aria-label before the text", `<button aria-label="Fechar">×</button>`, "Fechar"],
-    ["a placeholder when nothing else names it", `<input placeholder="Buscar cliente">`, "Buscar cliente"],
-  ])("names %s", (_, html, name) => {
+    ["a button by its text, icons and spacing aside", `<button><svg aria-hidden="true"></svg> Novo\n  cliente</button>`, "button", "Novo cliente"],
+    ["a field by its label, without the required mark", `<label for="f">Nome completo<span aria-hidden="true"> *</span></label><input id="f">`, "input", "Nome completo"],
+    ["a field inside its label", `<label>Digite RESTAURAR para confirmar <input></label>`, "input", "Digite RESTAURAR para confirmar"],
+    ["an aria-label before the text", `<button aria-label="Fechar">×</button>`, "button", "Fechar"],
+    ["a placeholder when nothing else names it", `<input placeholder="Buscar cliente">`, "input", "Buscar cliente"],
+    ["a native list by the label wrapping it, not its entries", `<label><span>Responsável</span><select><option>Ana</option></select></label>`, "select", "Responsável"],
+    ["the kit's picker by its own label", `<input role="combobox" aria-label="Veículo">`, "combobox", "Veículo"],
+    ["a radio button by its wrapping label", `<label><input type="radio" name="m"> OS avulsa</label>`, "radio", "OS avulsa"],
+  ])("names %s", (_, html, kind, name) => {
     document.body.innerHTML = html;
-    expect(focusName(document.body.querySelector("button, input"))).toBe(name);
+    const control = document.body.querySelector("select, input, button");
+    expect(focusKind(control)).toBe(kind);
+    expect(focusName(control)).toBe(name);
   });
 
   it("names the page when no control holds the focus", () => {
     expect(focusName(document.body)).toBe("(página)");
     expect(focusName(null)).toBe("(página)");
+    expect(focusKind(null)).toBe("page");
   });
 });
 
@@ -35,7 +41,7 @@ describe("traceFocus", () => {
     document.querySelector("input")!.focus();
     expect(log).not.toHaveBeenCalled();
     await vi.advanceTimersByTimeAsync(50);
-    expect(log).toHaveBeenCalledExactlyOnceWith("velno-focus: Nome");
+    expect(log).toHaveBeenCalledExactlyOnceWith("velno-focus: input | Nome");
     log.mockRestore();
   });
 });

@@ -1,14 +1,15 @@
 // In a traced desktop run, the control holding the keyboard focus goes to the console once the
-// frame that shows it is drawn ("velno-focus: " and the control's name), so that the desktop
-// tests reach a control by what it is, one key at a time, instead of counting keys from a start
-// the page may not have drawn yet. A control's name is what a screen reader would call it: its
-// aria-label, the text of its label, its placeholder or its own text; "(página)" when no control
-// holds the focus.
+// frame that shows it is drawn, as its kind and the name a person reads for it ("velno-focus:
+// combobox | Cliente"), so that a desktop script moves with Tab until it stands on the control it
+// wants, instead of counting keys from a start the page may not have drawn yet. The name is what
+// a screen reader would call the control: its aria-label, the text of its label, its placeholder
+// or its own text; "page | (página)" when no control holds the focus.
 
-/** The text of `node` without what is hidden from screen readers (a required field's mark). */
+/** The text of `node` without what is hidden from screen readers (a required field's mark) and
+ * without the entries of a list it wraps. */
 function spokenText(node: Node): string {
   if (node.nodeType === Node.TEXT_NODE) return node.textContent ?? "";
-  if (node instanceof Element && node.getAttribute("aria-hidden") === "true") return "";
+  if (node instanceof Element && (node.getAttribute("aria-hidden") === "true" || node.tagName === "SELECT")) return "";
   return Array.from(node.childNodes, spokenText).join(" ");
 }
 
@@ -25,6 +26,15 @@ export function focusName(element: Element | null): string {
   return name.replace(/\s+/g, " ").trim();
 }
 
+/** The control's kind: its role (the kit's picker is a combobox), a radio button, else its tag. */
+export function focusKind(element: Element | null): string {
+  if (!(element instanceof HTMLElement) || element === document.body) return "page";
+  const role = element.getAttribute("role");
+  if (role) return role;
+  if (element instanceof HTMLInputElement) return element.type === "radio" ? "radio" : "input";
+  return element.tagName.toLowerCase();
+}
+
 export function traceFocus(): void {
   let pending = false;
   const report = () => {
@@ -35,11 +45,11 @@ export function traceFocus(): void {
     requestAnimationFrame(() =>
       setTimeout(() => {
         pending = false;
-        console.log(`velno-focus: ${focusName(document.activeElement)}`);
+        const focused = document.activeElement;
+        console.log(`velno-focus: ${focusKind(focused)} | ${focusName(focused)}`);
       }),
     );
   };
-  // Captured focus and blur events: also those of the window taking the focus back.
-  document.addEventListener("focus", report, true);
-  document.addEventListener("blur", report, true);
+  document.addEventListener("focusin", report);
+  document.addEventListener("focusout", report);
 }

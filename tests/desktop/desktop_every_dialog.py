@@ -1,0 +1,366 @@
+#!/usr/bin/env python3
+"""Every dialog and picker of every view in the real window on a generated workshop, under the
+current X display (run it in xvfb-run): a measure by hand, beside desktop_every_view.py, of how
+long the page's main thread and the window's thread stall while each one opens.
+
+One copy of the program (a QA build, traced, with its stall probes: src/shell/stall_probe.hpp)
+starts on a copy of the workshop. In each view, opened from the sidebar, the script moves with
+Tab, as a person does, until the page reports the focus on the control it wants (the page's
+"velno-focus" line of a traced run), presses it, and waits until every call the page sent is
+answered and drawn and the screen has stood still (never a fixed time). In a dialog it then goes
+round every control with Tab and opens each picker: a native list with Space, the kit's picker
+by the focus itself (it opens on focus), closing each with Escape. Each row of the table is
+one opening: the view, the dialog (and picker), the time until the screen settled, and the
+longest stall of the page and of the window while it opened ("-" when none over 50 ms).
+
+    desktop_every_dialog.py EXECUTABLE IDENTIFIER SCREENSHOTS_PREFIX
+        (--workshop FOLDER | --generate WORKSHOP_TOOL SCALE) [--copy-in DIR]
+        [--step-seconds N] [--only VIEW]... [--limits]
+
+--workshop copies FOLDER (a workshop: vezivud.sqlite3 and inspection-media, as `velno_bench
+--generate` writes it) into a temporary data folder under DIR (the program writes into its
+database; FOLDER is left as it is); --generate makes one with the generator tool. --limits exits
+1 when an opening stalled the page over 500 ms or the window over 100 ms; without it the script
+fails only when the window cannot be driven.
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+from dataclasses import dataclass, field
+
+from real_window import TITLE, Copy, Failure, Screen, settle, xdotool
+
+FOCUS = "velno-focus: "
+PAGE_LIMIT_MS, WINDOW_LIMIT_MS = 500, 100
+PICKERS = {"select", "combobox"}
+# The key that picks an entry where a picker is wanted: the next entry of a closed native list, or
+# the first of the kit's picker, which opened as the focus came.
+CHOOSE = {"select": "Down", "combobox": "Return"}
+
+
+@dataclass
+class Press:
+    """Moves to the control `name` and presses `key` there: a choice a view or a dialog needs
+    first; given `row`, an opening of its own, reported under that name."""
+    name: str
+    key: str
+    row: str = None
+
+
+@dataclass
+class Open:
+    """A dialog or a form opened by `key` on the control `name` (a trailing "*" matches names
+    starting with the rest). `pickers` names the pickers of a form drawn in the page itself; a dialog (None) keeps the focus inside, and every picker met going
+    round it with Tab is opened. `then` are choices made once it is open (each followed by
+    another round of its pickers)."""
+    name: str
+    key: str = "Return"
+    pickers: list = None
+    then: list = field(default_factory=list)
+
+
+# Each view (its sidebar button) and what a user opens there, in order.
+VIEWS = [
+    ("Clientes", [Open("Novo cliente")]),
+    ("Veículos", [Open("Novo veículo")]),
+    ("Funcionários", [Open("Novo funcionário")]),
+    ("Vistorias", [Open("Nova vistoria", pickers=["Veículo", "Responsável pela vistoria"])]),
+    ("Orçamentos", [Open("Novo orçamento", pickers=["Cliente do orçamento", "Responsável pelo orçamento"])]),
+    ("Ordens de Serviço", [Open("Nova OS", then=[Press("A partir de orçamento aprovado", "Down", "OS avulsa")])]),
+    ("Produção", [Open("Mover para *", "Down")]),
+    ("Estoque e compras", [Open("Novo produto"), Open("Movimentar")]),
+    ("Financeiro", [Press("Responsável pelo registro", CHOOSE), Open("Novo título a receber"), Open("Liquidar")]),
+    ("Agenda operacional", [Open("Novo atendimento")]),
+]
+
+
+def named(focus, wanted):
+    """Whether the focused control is the one `wanted` names: a text ("Nova OS"; a trailing "*"
+    takes the names it starts), or a pattern."""
+    name = focus[1]
+    if isinstance(wanted, re.Pattern):
+        return wanted.fullmatch(name) is not None
+    return name.startswith(wanted[:-1]) if wanted.endswith("*") else name == wanted
+
+
+def sidebar_button(view):
+    """The sidebar's button of `view`, its name followed by its count of records where it shows one."""
+    return re.compile(rf"{re.escape(view)}[\d.]*")
+
+
+class Window:
+    """The window driven with keys, reading where the focus went from the page's trace."""
+
+    def __init__(self, copy, screen, seconds, report):
+        self.copy, self.screen, self.seconds, self.report = copy, screen, seconds, report
+        self.focus = None  # (kind, name) of the control the page last reported focused
+        self.before = None  # the screen before the last Tab: the kit's picker opens as the focus comes
+
+    def focus_after(self, moment, seconds):
+        """The page's report of the focus since `moment`, waiting up to `seconds` for one."""
+        limit = time.monotonic() + seconds
+        while True:
+            lines = [text.split(FOCUS, 1)[1] for _, text in self.copy.since(moment) if FOCUS in text]
+            if lines:
+                kind, _, name = lines[-1].partition(" | ")
+                return kind, name
+            if self.copy.process.poll() is not None:
+                raise Failure("the program ended")
+            if time.monotonic() >= limit:
+                return None
+            time.sleep(0.02)
+
+    def key(self, key):
+        """Presses Tab or shift+Tab and waits for where the page put the focus (keeping the last
+        when it reported none)."""
+        self.before, moment = self.screen.digest(), time.monotonic()
+        xdotool("key", key)
+        self.focus = self.focus_after(moment, min(10, self.seconds)) or self.focus
+        return moment
+
+    def tap(self, key):
+        """Presses `key` (one that may or may not move the focus) and waits until the page stands
+        still."""
+        moment = time.monotonic()
+        xdotool("key", key)
+        self.still(moment)
+        self.focus = self.focus_after(moment, 0) or self.focus
+        return moment
+
+    def reach(self, wanted, backward=False, presses=80):
+        """Presses Tab (shift+Tab `backward`) until the focus stands on `wanted`; answers the
+        moment of the last key."""
+        if self.focus and named(self.focus, wanted):
+            return time.monotonic()
+        for _ in range(presses):
+            moment = self.key("shift+Tab" if backward else "Tab")
+            if self.focus and named(self.focus, wanted):
+                return moment
+        raise Failure(f"the focus never reached {wanted!r} (last on {self.focus})")
+
+    def measure(self, view, item, moment, before):
+        """Waits until the page has drawn what the key pressed at `moment` opened, and reports it."""
+        try:
+            _, settled, _ = settle(self.copy, self.screen, moment, self.seconds, before=before)
+        except Failure:
+            # Still busy at the bound: its row holds the stalls so far, marked as not settled.
+            self.report(view, f"{item} (not settled)", self.seconds * 1000, self.copy.stalls(moment, time.monotonic()))
+            raise Failure(f"{view}: {item}: not settled within {self.seconds:.0f} s") from None
+        errors = self.copy.errors(moment)
+        if errors:
+            raise Failure(f"{view}: {item}: errors: {errors}")
+        self.report(view, item, (settled - moment) * 1000, self.copy.stalls(moment, time.monotonic()))
+
+    def still(self, moment):
+        """Waits until the screen and the trace stand still after the key pressed at `moment`."""
+        settle(self.copy, self.screen, moment, self.seconds)
+
+    def press(self, view, step, prefix=""):
+        self.reach(step.name)
+        self.still(time.monotonic())
+        key = step.key.get(self.focus[0], "Down") if isinstance(step.key, dict) else step.key
+        before, moment = self.screen.digest(), time.monotonic()
+        xdotool("key", key)
+        if step.row:
+            self.measure(view, f"{prefix}{step.row}", moment, before)
+        else:
+            self.still(moment)
+        self.focus = self.focus_after(moment, 0) or self.focus
+
+    def open_picker(self, view, item, moment):
+        """Opens the picker the focus stands on (the kit's opened as the focus came at `moment`),
+        reports it, and closes it again with Escape."""
+        if self.focus[0] == "select":
+            self.still(moment)
+            before, moment = self.screen.digest(), time.monotonic()
+            xdotool("key", "space")
+        else:
+            before = self.before
+        self.measure(view, item, moment, before)
+        before, moment = self.screen.digest(), time.monotonic()
+        xdotool("key", "Escape")
+        settle(self.copy, self.screen, moment, self.seconds, before=before)
+
+    def round_of_pickers(self, view, dialog):
+        """Goes round the dialog holding the focus with Tab, opening each picker it meets."""
+        seen = []
+        for _ in range(80):
+            moment = self.key("Tab")
+            if self.focus in seen[:1]:
+                return
+            seen.append(self.focus)
+            if self.focus[0] in PICKERS:
+                self.open_picker(view, f"{dialog} > {self.focus[1]}", moment)
+            else:
+                self.still(moment)
+        raise Failure(f"{view}: {dialog}: the focus never came round again: {seen}")
+
+    def open(self, view, dialog):
+        self.reach(dialog.name)
+        self.still(time.monotonic())
+        opener = self.focus
+        before, moment = self.screen.digest(), time.monotonic()
+        xdotool("key", dialog.key)
+        title = dialog.name.removesuffix(" *")
+        self.measure(view, title, moment, before)
+        self.focus = self.focus_after(moment, 0) or self.focus
+        if dialog.pickers is not None:
+            for picker in dialog.pickers:
+                moment = self.reach(picker)
+                if self.focus[0] in PICKERS:
+                    self.open_picker(view, f"{title} > {picker}", moment)
+            return
+        self.round_of_pickers(view, title)
+        for step in dialog.then:
+            self.press(view, step, f"{title} > ")
+            self.round_of_pickers(view, f"{title} > {step.row or step.name}")
+        # Escape closes the dialog, the focus going back to its opener (a picker standing open
+        # under the focus takes the first Escape).
+        for _ in range(3):
+            self.tap("Escape")
+            if self.focus == opener:
+                return
+        raise Failure(f"{view}: {dialog.name} did not close with Escape")
+
+
+def visit(exe, env, work, screen, pictures, seconds, only, report):
+    copy = Copy(exe, env, os.path.join(work, "copy.log"))
+    picture = f"{pictures}dialog-start.png"
+    try:
+        copy.wait_for("velno-trace: page loaded velno://app/index.html", 60)
+        copy.wait_for("velno-trace: command load_personalization", max(30, seconds))
+        settle(copy, screen, 0, max(60, seconds))
+        window = xdotool("search", "--onlyvisible", "--name", f"^{TITLE}$")
+        if len(window.split()) != 1:
+            raise Failure(f"expected one window titled {TITLE}, found: {window!r}")
+        xdotool("windowfocus", "--sync", window)
+        driver = Window(copy, screen, seconds, report)
+        driver.key("Tab")  # the sidebar's first button
+        first = True
+        for position, (view, steps) in enumerate(VIEWS, 1):
+            if only and view not in only:
+                continue
+            picture = f"{pictures}dialog-{position:02d}.png"
+            # From the sidebar's first button the views lie ahead; from a view's content, behind.
+            driver.reach(sidebar_button(view), backward=not first)
+            first = False
+            before, moment = screen.digest(), time.monotonic()
+            xdotool("key", "Return")
+            try:
+                settle(copy, screen, moment, seconds, before=before)
+            except Failure as failure:
+                raise Failure(f"{view}: {failure}") from None
+            for step in steps:
+                try:
+                    if isinstance(step, Open):
+                        driver.open(view, step)
+                    else:
+                        driver.press(view, step)
+                except Failure as failure:
+                    # One opening that cannot be driven leaves the others to measure: its row
+                    # says why, and Escape leaves what it opened.
+                    if copy.process.poll() is not None:
+                        raise
+                    subprocess.run(["import", "-window", "root", picture], check=False)
+                    report(view, f"{step.name}: FAILED ({str(failure)[:300]}; screen: {picture})", None, None)
+                    for _ in range(2):
+                        driver.tap("Escape")
+                    break
+        copy.close(window)
+    except Failure as failure:
+        if subprocess.run(["import", "-window", "root", picture], check=False).returncode != 0:
+            picture = "(none: the picture could not be written)"
+        copy.end()
+        raise Failure(f"{failure}; screen: {picture}; log: {copy.log.name}") from None
+    except BaseException:
+        copy.end()
+        raise
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("exe")
+    parser.add_argument("identifier")
+    parser.add_argument("pictures")
+    source = parser.add_mutually_exclusive_group(required=True)
+    source.add_argument("--workshop", help="a workshop folder, copied before the run")
+    source.add_argument("--generate", nargs=2, metavar=("WORKSHOP_TOOL", "SCALE"))
+    parser.add_argument("--copy-in", help="where the copy of the workshop goes (a temporary folder)")
+    parser.add_argument("--step-seconds", type=float, default=180, help="how long an opening may take to settle")
+    parser.add_argument("--only", action="append", default=[], help="a view to open (all when none)")
+    parser.add_argument("--limits", action="store_true",
+                        help=f"exit 1 over {PAGE_LIMIT_MS} ms of page stall or {WINDOW_LIMIT_MS} ms of window stall")
+    options = parser.parse_args()
+    folder = os.path.dirname(os.path.abspath(options.pictures))
+    if not os.path.isdir(folder):
+        print(f"FAIL: the screenshot folder {folder} does not exist")
+        return 2
+
+    work = tempfile.mkdtemp(prefix="velno-every-dialog-", dir=options.copy_in)
+    keep_logs = False
+    try:
+        runtime = os.path.join(work, "run")
+        os.mkdir(runtime, 0o700)
+        data_home = os.path.join(work, "data")
+        target = os.path.join(data_home, options.identifier)
+        if options.workshop:
+            os.makedirs(data_home)
+            subprocess.run(["cp", "-a", "--reflink=auto", options.workshop, target], check=True)
+        else:
+            tool, scale = options.generate
+            subprocess.run([tool, target, scale], check=True)
+        # A page question (discard a dialog's choices) is answered OK: nothing is ever saved here.
+        env = dict(os.environ, XDG_DATA_HOME=data_home, XDG_RUNTIME_DIR=runtime, VELNO_QA_TRACE="1",
+                   VELNO_QA_STALLS="1", VELNO_QA_MESSAGE_ANSWER="confirm", GTK_OVERLAY_SCROLLING="0")
+        env.pop("WAYLAND_DISPLAY", None)
+        rows, failed = [], []
+
+        def report(view, item, milliseconds, stalls):
+            if stalls is None:
+                failed.append(item)
+                print(f"  {view}: {item}", flush=True)
+                return
+            rows.append((view, item, milliseconds, stalls["page"], stalls["window"]))
+            print(f"  {view}: {item}: {milliseconds:.0f} ms, page {stalls['page'] or '-'}, window {stalls['window'] or '-'}",
+                  flush=True)
+
+        try:
+            visit(options.exe, env, work, Screen(), options.pictures, options.step_seconds, options.only, report)
+        except Failure as failure:
+            keep_logs = True
+            print(f"FAIL: {failure}")
+        print_table(rows)
+        over = [row for row in rows if (row[3] or 0) > PAGE_LIMIT_MS or (row[4] or 0) > WINDOW_LIMIT_MS]
+        print(f"{len(over)} of {len(rows)} openings over {PAGE_LIMIT_MS} ms of page stall or "
+              f"{WINDOW_LIMIT_MS} ms of window stall")
+        if failed:
+            print(f"{len(failed)} openings could not be driven (above)")
+        if keep_logs or failed:
+            keep_logs = True
+            return 1
+        return 1 if options.limits and over else 0
+    finally:
+        shutil.rmtree(os.path.join(work, "data"), ignore_errors=True)
+        if keep_logs:
+            print(f"logs kept in {work}")
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+def print_table(rows):
+    view_width = max([len("view")] + [len(row[0]) for row in rows])
+    item_width = max([len("dialog / picker")] + [len(row[1]) for row in rows])
+    print(f"{'view':{view_width}}  {'dialog / picker':{item_width}}  {'settled':>9}  {'page stall':>10}  {'window stall':>12}")
+    for view, item, milliseconds, page, window in rows:
+        marks = (f"{page} ms" if page else "-", f"{window} ms" if window else "-")
+        over = " over" if (page or 0) > PAGE_LIMIT_MS or (window or 0) > WINDOW_LIMIT_MS else ""
+        print(f"{view:{view_width}}  {item:{item_width}}  {milliseconds:7.0f} ms  {marks[0]:>10}  {marks[1]:>12}{over}")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
