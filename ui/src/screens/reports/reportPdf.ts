@@ -22,11 +22,9 @@ const stripe = "#F5F6F8";
 const left = 12;
 const contentStart = 27;
 const contentLimit = 193;
-/** A table band's first baseline below its top, and its room under its last line's baseline. */
-const inset = 4;
-/** Distance between a table cell's lines at a type size, in millimetres: 1.15 times the size. A
- * row reserves exactly the lines it draws, so a page keeps every line its room holds. */
-const lineStep = (points: number) => (points * 1.15 * 25.4) / 72;
+/** A table line's room in a band, and the distance its lines are drawn apart: a row split over two
+ * pages fills the band it has on the first. */
+const lineHeight = 4;
 const maxPages = 250;
 const maxRows = 1000;
 const maxBytes = 40 * 1024 * 1024;
@@ -135,18 +133,17 @@ export async function layoutReport(doc: PdfDocument, snapshot: ReportSnapshot): 
   flow.y += 2;
 
   doc.font("bold", size);
-  const step = lineStep(size);
   const labels = headers.map((header, index) => doc.splitText(header, widths[index]! - 2 * cellPadding));
-  const bandHeight = Math.max(...labels.map((lines) => lines.length)) * step + inset;
+  const bandHeight = Math.max(...labels.map((lines) => lines.length)) * lineHeight + lineHeight;
   const tableHeader = () => {
     doc.fillColor(ink);
     doc.fillRect(left, flow.y, contentWidth, bandHeight);
     doc.font("bold", size);
     doc.textColor("#ffffff");
-    labels.forEach((lines, index) => doc.text(lines, edges[index]! + cellPadding, flow.y + inset, { lineHeight: step }));
+    labels.forEach((lines, index) => doc.text(lines, edges[index]! + cellPadding, flow.y + lineHeight, { lineHeight }));
     flow.y += bandHeight;
   };
-  flow.room(bandHeight + step + inset);
+  flow.room(bandHeight + 8);
   tableHeader();
 
   for (const [index, row] of texts.entries()) {
@@ -156,7 +153,7 @@ export async function layoutReport(doc: PdfDocument, snapshot: ReportSnapshot): 
     const drawn = layRow(
       flow,
       lineCount,
-      { lineHeight: step, padding: inset, minimumRoom: step + inset },
+      { lineHeight, padding: lineHeight, minimumRoom: 8 },
       {
         breakPage: (continued) => {
           flow.newPage();
@@ -175,7 +172,7 @@ export async function layoutReport(doc: PdfDocument, snapshot: ReportSnapshot): 
           doc.textColor(ink);
           cells.forEach((lines, at) => {
             const part = lines.slice(first, first + count);
-            if (part.length > 0) doc.text(part, edges[at]! + cellPadding, flow.y + inset, { lineHeight: step });
+            if (part.length > 0) doc.text(part, edges[at]! + cellPadding, flow.y + lineHeight, { lineHeight });
           });
         },
       },
