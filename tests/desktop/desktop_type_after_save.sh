@@ -43,6 +43,7 @@ wait_for "velno-timing: load_workspace drawn" 120 $((saved + 1)) || fail "the re
 stop_copy
 longest="$(grep -oE 'velno-stall: page [0-9]+' "$log" | awk '{print $3}' | sort -n | tail -1)"
 echo "longest page stall: ${longest:-none over 50} ms"
+echo "page stalls, in order: $(grep -oE 'velno-stall: page [0-9]+' "$log" | awk '{print $3}' | tr '\n' ' ')"
 database="$(find "$work/data" -name vezivud.sqlite3 -print -quit)"
 stored="$(python3 - "$database" <<'PY'
 import sqlite3, sys

@@ -9,7 +9,7 @@ import { usePersonalization } from "../screens/personalization/usePersonalizatio
 import { RegisterDialogs } from "../screens/registers/RegisterDialogs";
 import { useRegisters } from "../screens/registers/useRegisters";
 import { useWorkspace } from "../screens/registers/useWorkspace";
-import { activeCustomers, activeVehicles } from "../screens/registers/workspace";
+import { isActive } from "../screens/registers/workspace";
 import { reportEditGuard } from "./editGuard";
 import { LeaveGuardContext, type ConfirmLeave } from "./leaveGuard";
 import { LeaveQuestion } from "./LeaveQuestion";
@@ -87,9 +87,12 @@ export function App() {
 
   const loaded = workspace.workspace;
   // Counted once per workspace: the frame renders again at every navigation, busy or dirty report.
+  const customers = loaded?.customers;
+  const vehicles = loaded?.vehicles;
   const counts = useMemo(
-    () => (loaded ? { customers: activeCustomers(loaded).length, vehicles: activeVehicles(loaded).length } : null),
-    [loaded],
+    () =>
+      customers && vehicles ? { customers: customers.filter(isActive).length, vehicles: vehicles.filter(isActive).length } : null,
+    [customers, vehicles],
   );
   if (personalization.wizardOpen && personalization.personalization && loaded) {
     return (

@@ -1,6 +1,6 @@
 // The appointment form dialog: a new appointment or its rescheduling (`save`), a status change
 // or a note. It only edits the fields; the screen builds and sends the command.
-import type { ReactNode } from "react";
+import { useMemo, type ReactNode } from "react";
 import { AppDialog, Button, DialogCancel, Field, LabelOptions, LocalTimeField, SearchSelect, type Refusal } from "../../kit";
 import { appointmentStatusLabels, labelOf, priorityLabels } from "../../lib/labels";
 import type { Customer, Vehicle } from "../registers/workspace";
@@ -64,6 +64,11 @@ function SaveFields({
   onDraft: (patch: Partial<AppointmentDraft>) => void;
 }) {
   const vehicles = choices.vehicles.filter((vehicle) => vehicle.customer_id === draft.customerId);
+  // The whole register, built once per list: not again at every keystroke in the form.
+  const customerOptions = useMemo(
+    () => choices.customers.map((customer) => ({ value: customer.id, label: customer.name })),
+    [choices.customers],
+  );
   const orders = choices.orders.filter(
     (order) =>
       order.customer_id === draft.customerId &&
@@ -103,7 +108,7 @@ function SaveFields({
                 label="Cliente"
                 value={draft.customerId}
                 disabled={disabled}
-                options={choices.customers.map((customer) => ({ value: customer.id, label: customer.name }))}
+                options={customerOptions}
                 onChange={(value) => onDraft({ customerId: value, vehicleId: "", orderId: "" })}
               />
             )}

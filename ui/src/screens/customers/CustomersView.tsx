@@ -1,11 +1,14 @@
 // The customer register: active or archived customers matching the global search.
 import { Users } from "lucide-react";
+import { useMemo } from "react";
 import { Button, EmptyState } from "../../kit";
 import { RegisterCard } from "../registers/RegisterCard";
 import type { RegisterActions } from "../registers/RegisterActions";
 import { customerFilter } from "../registers/searchMatches";
-import { isArchived, isActive, type Workspace } from "../registers/workspace";
+import { isArchived, isActive, type Vehicle, type Workspace } from "../registers/workspace";
 import { CustomerTable } from "./CustomerTable";
+
+const noVehicles: Vehicle[] = [];
 
 interface CustomersViewProps {
   workspace: Workspace | null;
@@ -17,9 +20,18 @@ interface CustomersViewProps {
 }
 
 export function CustomersView({ workspace, ready, query, showArchived, onShowArchived, actions }: CustomersViewProps) {
-  const customers = (workspace?.customers ?? []).filter(showArchived ? isArchived : isActive);
-  // The search box promises plates and vehicles too: a customer is found by its vehicles' plates and models.
-  const listed = customers.filter(customerFilter(query, workspace?.vehicles ?? []));
+  const customers = workspace?.customers;
+  const vehicles = workspace?.vehicles;
+  // Worked out once per list and search, not at every render of the shell (a notice, a dialog
+  // opening or closing): the register runs to tens of thousands of customers.
+  const listed = useMemo(
+    () =>
+      (customers ?? [])
+        .filter(showArchived ? isArchived : isActive)
+        // The search box promises plates and vehicles too: a customer is found by its vehicles' plates and models.
+        .filter(customerFilter(query, vehicles ?? [])),
+    [customers, vehicles, query, showArchived],
+  );
   const searching = query.trim() !== "";
 
   let empty = null;
@@ -59,7 +71,7 @@ export function CustomersView({ workspace, ready, query, showArchived, onShowArc
       {empty ?? (
         <CustomerTable
           customers={listed}
-          vehicles={workspace?.vehicles ?? []}
+          vehicles={vehicles ?? noVehicles}
           onHistory={actions.onCustomerHistory}
           onOpen={actions.onOpenCustomer}
         />

@@ -1,8 +1,9 @@
 // "Identificação e condições": customer, vehicle, responsible, linked inspection, dates, notes
 // and conditions of the revision; and the box of the linked inspection with its damages.
+import { useMemo } from "react";
 import { Button, Field, SearchSelect, FormattedInput } from "../../kit";
 import { formatCivilDate, formatTimestamp, localCivil } from "../../lib/dates";
-import { activeCustomers, activeVehicles, type Workspace } from "../registers/workspace";
+import { activeVehicles, isActive, type Workspace } from "../registers/workspace";
 import { damagePlace } from "../inspections/vehiclePanels";
 import type { EstimateForm } from "./estimateForm";
 import {
@@ -34,7 +35,13 @@ const vehicleText = (vehicle: { plate: string; brand: string | null; model: stri
 
 export function IdentificationSection({ form, detail, identity, workspace, employees, inspections, frozen, busy, onForm }: IdentificationSectionProps) {
   const locked = busy || frozen;
-  const customers = frozen ? [] : activeCustomers(workspace);
+  const registered = workspace?.customers;
+  // The picker lists the whole active register: built once per list, which also keeps the
+  // picker's folded search texts, not at every keystroke in the estimate.
+  const customerOptions = useMemo(
+    () => (frozen ? [] : (registered ?? []).filter(isActive).map((customer) => ({ value: customer.id, label: customer.name }))),
+    [registered, frozen],
+  );
   const vehicles = activeVehicles(workspace).filter((vehicle) => vehicle.customer_id === form.customer_id);
   const choices = inspections.filter((inspection) => inspection.vehicle_id === form.vehicle_id);
   return (
@@ -56,7 +63,7 @@ export function IdentificationSection({ form, detail, identity, workspace, emplo
                 label="Cliente do orçamento"
                 value={form.customer_id}
                 disabled={locked}
-                options={customers.map((customer) => ({ value: customer.id, label: customer.name }))}
+                options={customerOptions}
                 displayValue={identity?.customer.name ?? workspace?.customers.find((customer) => customer.id === form.customer_id)?.name}
                 onChange={(value) => onForm({ customer_id: value, vehicle_id: "", inspection_id: null })}
               />

@@ -123,17 +123,18 @@ export function RecordForm({ dialog, workspace, canSave, onClose, onSave, onArch
 
   // The owner picker lists the whole active register: built once per workspace, not per keystroke.
   const ownerCustomer = isCustomer ? null : dialog.initial.customer_id;
+  const customers = workspace?.customers;
   const owners = useMemo<SelectOption[]>(
     () => [
       { value: "", label: noOwner },
-      ...(workspace?.customers ?? [])
+      ...(customers ?? [])
         .filter((customer) => isActive(customer) || (customer.id === ownerCustomer && archived))
         .map((customer) => ({
           value: customer.id,
           label: customer.document ? `${customer.name} · ${customer.document}` : customer.name,
         })),
     ],
-    [workspace, ownerCustomer, archived],
+    [customers, ownerCustomer, archived],
   );
 
   return (

@@ -1,10 +1,10 @@
 // The workspace the shell holds while the page runs: loaded at start, reloaded after confirmed
 // changes and after "Tentar novamente", dropped when a load fails.
-import { useCallback, useEffect, useRef, useState } from "react";
+import { startTransition, useCallback, useEffect, useRef, useState } from "react";
 import { errorText } from "../../lib/errors";
 import { workspaceApi } from "./api";
 import type { WorkshopValues } from "./recordRules";
-import { patchedWorkspace, type RecordPatch, type Workspace } from "./workspace";
+import { keptWorkspace, patchedWorkspace, type RecordPatch, type Workspace } from "./workspace";
 
 export function useWorkspace() {
   const [workspace, setWorkspace] = useState<Workspace | null>(null);
@@ -17,15 +17,22 @@ export function useWorkspace() {
   /**
    * Loads the workspace; answers whether it succeeded. A failure drops the workspace, with
    * `failedError` as the error when given. A load overtaken by a later one changes nothing and
-   * answers true: the later one reports.
+   * answers true: the later one reports. A read `behind` the work on screen lands as a transition.
    */
-  const read = useCallback(async (failedError?: string): Promise<boolean> => {
+  const read = useCallback(async (failedError?: string, behind = false): Promise<boolean> => {
     const turn = ++lastLoad.current;
     setLoading(true);
     setError("");
     try {
       const loaded = await workspaceApi.load<Workspace>();
-      if (turn === lastLoad.current) setWorkspace(loaded);
+      // Records that did not change keep their objects, so nothing derived from them is worked
+      // out again. Behind a change, drawn in slices that give way to keys and clicks: on a large
+      // workshop the registers land while the user is already typing the next record.
+      const land = () => setWorkspace((held) => keptWorkspace(held, loaded));
+      if (turn === lastLoad.current) {
+        if (behind) startTransition(land);
+        else land();
+      }
       return true;
     } catch (failure) {
       if (turn !== lastLoad.current) return true;
@@ -47,7 +54,7 @@ export function useWorkspace() {
    * After a confirmed change the lists must show the core's state. A failed reload leaves no
    * workspace and `failedError` as the error, since the change itself was saved.
    */
-  const reloadAfterChange = useCallback((failedError: string) => read(failedError), [read]);
+  const reloadAfterChange = useCallback((failedError: string) => read(failedError, true), [read]);
 
   /**
    * Lays a confirmed change over the workspace held, at once: until the reload lands, a record

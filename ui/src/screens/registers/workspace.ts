@@ -122,3 +122,43 @@ export function patchedWorkspace(workspace: Workspace, patch: RecordPatch): Work
   );
   return { ...workspace, vehicles };
 }
+
+/** True when both records hold the same fields with the same values. */
+function sameFields(a: object, b: object): boolean {
+  const fields = Object.keys(a);
+  if (fields.length !== Object.keys(b).length) return false;
+  return fields.every((field) => (a as Record<string, unknown>)[field] === (b as Record<string, unknown>)[field]);
+}
+
+/**
+ * The rows read again, each one that matches in every field the row of the same id held before
+ * replaced by that row, and the held list itself when all of them match in the same order: what
+ * is kept beside a row or derived from a list (folded search texts, table rows, counts) is not
+ * worked out again for records that did not change.
+ */
+export function keptRows<Row extends { id: string }>(held: Row[], read: Row[]): Row[] {
+  const byId = new Map(held.map((row) => [row.id, row]));
+  let unchanged = held.length === read.length;
+  const rows = read.map((row, index) => {
+    const kept = byId.get(row.id);
+    if (kept === undefined || !sameFields(kept, row)) {
+      unchanged = false;
+      return row;
+    }
+    if (held[index] !== kept) unchanged = false;
+    return kept;
+  });
+  return unchanged ? held : rows;
+}
+
+/** The workspace read again, keeping from the one held every part that did not change. */
+export function keptWorkspace(held: Workspace | null, read: Workspace): Workspace {
+  if (held === null) return read;
+  const kept: Workspace = {
+    ...read,
+    workshop: sameFields(held.workshop, read.workshop) ? held.workshop : read.workshop,
+    customers: keptRows(held.customers, read.customers),
+    vehicles: keptRows(held.vehicles, read.vehicles),
+  };
+  return sameFields(held, kept) ? held : kept;
+}

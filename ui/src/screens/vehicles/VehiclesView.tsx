@@ -1,11 +1,14 @@
 // The vehicle register: active or archived vehicles matching the global search.
 import { CarFront } from "lucide-react";
+import { useMemo } from "react";
 import { Button, EmptyState } from "../../kit";
 import { RegisterCard } from "../registers/RegisterCard";
 import type { RegisterActions } from "../registers/RegisterActions";
 import { vehicleFilter } from "../registers/searchMatches";
-import { activeCustomers, isArchived, isActive, type Workspace } from "../registers/workspace";
+import { isArchived, isActive, type Customer, type Workspace } from "../registers/workspace";
 import { VehicleTable } from "./VehicleTable";
+
+const noCustomers: Customer[] = [];
 
 interface VehiclesViewProps {
   workspace: Workspace | null;
@@ -17,11 +20,15 @@ interface VehiclesViewProps {
 }
 
 export function VehiclesView({ workspace, ready, query, showArchived, onShowArchived, actions }: VehiclesViewProps) {
-  const customers = workspace?.customers ?? [];
-  const vehicles = (workspace?.vehicles ?? []).filter(showArchived ? isArchived : isActive);
-  const listed = vehicles.filter(vehicleFilter(query, customers));
+  const customers = workspace?.customers ?? noCustomers;
+  const vehicles = workspace?.vehicles;
+  // Worked out once per list and search, not at every render of the shell.
+  const listed = useMemo(
+    () => (vehicles ?? []).filter(showArchived ? isArchived : isActive).filter(vehicleFilter(query, customers)),
+    [customers, vehicles, query, showArchived],
+  );
   const searching = query.trim() !== "";
-  const hasCustomer = activeCustomers(workspace).length > 0;
+  const hasCustomer = useMemo(() => customers.some(isActive), [customers]);
 
   let empty = null;
   if (listed.length === 0) {
