@@ -90,7 +90,7 @@ def named(focus, wanted):
 
 def sidebar_button(view):
     """The sidebar's button of `view`, its name followed by its count of records where it shows one."""
-    return re.compile(rf"{re.escape(view)}[\d.]*")
+    return re.compile(rf"{re.escape(view)}( [\d.]+)?")
 
 
 class Window:
