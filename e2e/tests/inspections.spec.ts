@@ -102,7 +102,7 @@ test("a vehicle is received: draft, damage, photographs, completion and its PDF"
   // A new draft for the vehicle.
   await page.getByRole("button", { name: "Nova vistoria" }).click();
   await expect(page.getByText("Nova vistoria · Rascunho")).toBeVisible();
-  await expect(page.getByRole("combobox", { name: "Veículo", exact: true })).toHaveValue(vehicle);
+  await expect(page.getByRole("combobox", { name: "Veículo", exact: true })).toHaveValue("VIS1T23 · Fiat Uno");
   await page.getByRole("combobox", { name: "Responsável pela vistoria" }).click();
   await page.getByRole("option", { name: "Ana Souza · Vistoriador" }).click();
   await page.getByLabel("Quilometragem atual").fill("45200");
