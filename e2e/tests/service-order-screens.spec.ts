@@ -2,6 +2,7 @@
 // task assigned, started, paused and completed, a material and a note added, the order completed
 // and delivered, both PDF versions saved, and a change refused once the order is closed. The host
 // and the browser share São Paulo's zone; screenshots are left in e2e/screenshots/.
+import { randomUUID } from "node:crypto";
 import { mkdirSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -206,7 +207,12 @@ test("an order runs on screen from the approved estimate to delivery, with both 
   await shots(page, "service-orders-list");
 
   // "Gerenciar estoque desta OS": the inventory opens on its products with this order chosen for
-  // reservations, so its reservations are the ones listed and a new one proposes it.
+  // reservations, so its reservations are the ones listed. A new reservation needs an open order:
+  // this delivered one is not proposed, and confirming without one is refused before sending.
+  await value(page, "change_inventory", {
+    request_id: randomUUID(), employee_id: current.employee_id, action: "product_save", entity_id: null, expected_version: null,
+    payload: { sku: "FLU-DOT4", name: "Fluido de freio DOT 4", unit: "liter", minimum_milli: 0 },
+  });
   await page.getByRole("button", { name: "Abrir OS 000001" }).click();
   await tab(page, "Peças e materiais");
   const scoped = page.waitForRequest(
@@ -219,6 +225,20 @@ test("an order runs on screen from the approved estimate to delivery, with both 
   await page.getByRole("tab", { name: "Reservas por OS" }).click();
   await expect(page.getByRole("combobox", { name: "Filtrar reservas por OS" })).toHaveValue(/^OS 000001 · /);
   await shots(page, "service-orders-inventory");
+  await page.getByRole("tab", { name: "Produtos" }).click();
+  await page.getByRole("row").filter({ hasText: "FLU-DOT4" }).getByRole("button", { name: "Reservar" }).click();
+  const reserve = page.getByRole("dialog", { name: "Reservar estoque para OS" });
+  await expect(reserve.getByRole("combobox", { name: "OS da reserva" })).toHaveValue("");
+  await reserve.getByRole("combobox", { name: /^Funcionário que registra/ }).selectOption({ label: "Rui Damasceno" });
+  await reserve.getByLabel("Motivo do registro").fill("Fluido para a revisão");
+  const sent = { change: false };
+  page.on("request", (request) => {
+    if (request.url().endsWith("/ipc/change_inventory")) sent.change = true;
+  });
+  await reserve.getByRole("button", { name: "Confirmar e registrar" }).click();
+  await expect(reserve.getByRole("alert")).toHaveText("Selecione a OS da reserva.");
+  expect(sent.change).toBe(false);
+  await shots(page, "service-orders-reserve-refused");
 });
 
 test("the order list keeps every status badge and the page whole in a smaller window", async ({ page }) => {

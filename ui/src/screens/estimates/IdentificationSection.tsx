@@ -42,6 +42,10 @@ export function IdentificationSection({ form, detail, identity, workspace, emplo
     () => (frozen ? [] : (registered ?? []).filter(isActive).map((customer) => ({ value: customer.id, label: customer.name }))),
     [registered, frozen],
   );
+  // A frozen revision's customer, one archived since, or the registers not loaded yet: the name
+  // the revision or the registers hold.
+  const revisionCustomer = identity?.customer ?? (detail?.identity?.customer.id === form.customer_id ? detail.identity.customer : undefined);
+  const customerName = revisionCustomer?.name ?? workspace?.customers.find((customer) => customer.id === form.customer_id)?.name ?? "";
   const vehicles = activeVehicles(workspace).filter((vehicle) => vehicle.customer_id === form.customer_id);
   const choices = inspections.filter((inspection) => inspection.vehicle_id === form.vehicle_id);
   return (
@@ -64,7 +68,7 @@ export function IdentificationSection({ form, detail, identity, workspace, emplo
                 value={form.customer_id}
                 disabled={locked}
                 options={customerOptions}
-                displayValue={identity?.customer.name ?? workspace?.customers.find((customer) => customer.id === form.customer_id)?.name}
+                displayValue={customerName}
                 onChange={(value) => onForm({ customer_id: value, vehicle_id: "", inspection_id: null })}
               />
             )}

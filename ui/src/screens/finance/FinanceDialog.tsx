@@ -192,6 +192,7 @@ function Picker({
   disabled,
   options,
   placeholder,
+  displayValue,
   required = false,
   wide = false,
   field,
@@ -203,6 +204,7 @@ function Picker({
   disabled: boolean;
   options: readonly SelectOption[];
   placeholder?: string;
+  displayValue?: string;
   required?: boolean;
   wide?: boolean;
   field: keyof FinanceForm;
@@ -217,6 +219,7 @@ function Picker({
           value={value}
           options={options}
           placeholder={placeholder}
+          displayValue={displayValue}
           disabled={disabled}
           marks={refusal.control(field)}
           onChange={onChange}
@@ -362,7 +365,8 @@ export function FinanceDialog({
         <>
           <Picker
             label="Origem"
-            value={form.source}
+            // An origin no longer waiting (a newer answer of the core) makes a manual title, as sent.
+            value={source ? form.source : ""}
             onChange={(key) => onForm(chooseSource(form, answer.sources.find((item) => item.key === key && item.direction === dialog.direction)))}
             field="source"
             refusal={refusal}
@@ -401,6 +405,8 @@ export function FinanceDialog({
                   disabled={locked}
                   required
                   placeholder="Selecione"
+                  // The register of an origin no longer waiting may be archived: its name, as sent.
+                  displayValue={form.party_id ? form.party_name : undefined}
                   options={partyOptions[form.party_kind as Party["kind"]] ?? []}
                 />
               )}

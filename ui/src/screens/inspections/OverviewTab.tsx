@@ -53,6 +53,8 @@ export function OverviewTab({ form, workspace, identity, employees, employeesErr
               label="Veículo"
               placeholder="Selecione um veículo cadastrado"
               value={form.vehicle_id}
+              // Outside the options only while the registers are not loaded, when nothing names it.
+              displayValue=""
               disabled={disabled}
               options={vehicles}
               onChange={(vehicle_id) => onEdit({ vehicle_id })}

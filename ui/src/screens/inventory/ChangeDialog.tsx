@@ -31,6 +31,7 @@ import {
   type LineDraft,
   type OrderMaterial,
   type OrderSummary,
+  type Product,
   type Workspace,
 } from "./inventoryModel";
 import { OrderPicker, PickerInput } from "./Pickers";
@@ -373,18 +374,23 @@ function KindFields(props: ChangeDialogProps & { text: (name: keyof Fields) => B
   }
 }
 
+const productText = (product: Product) => `${product.sku} · ${product.name} (${label(unitLabels, product.unit)})`;
+
 function PurchaseFields({ workspace, fields, onField, lines, onLines, refusal }: ChangeDialogProps) {
   const products = useMemo(
-    () =>
-      workspace.products
-        .filter((product) => product.archived_at === null)
-        .map((product) => ({ value: product.id, label: `${product.sku} · ${product.name} (${label(unitLabels, product.unit)})` })),
+    () => workspace.products.filter((product) => product.archived_at === null).map((product) => ({ value: product.id, label: productText(product) })),
+    [workspace.products],
+  );
+  // A draft purchase may name a product or supplier archived since: no longer offered, still shown by name.
+  const archivedProducts = useMemo(
+    () => new Map(workspace.products.filter((product) => product.archived_at !== null).map((product) => [product.id, productText(product)])),
     [workspace.products],
   );
   const suppliers = useMemo(
     () => workspace.suppliers.filter((supplier) => supplier.archived_at === null).map((supplier) => ({ value: supplier.id, label: supplier.name })),
     [workspace.suppliers],
   );
+  const supplierName = workspace.suppliers.find((supplier) => supplier.id === fields.supplier_id)?.name;
   const change = (index: number, patch: Partial<LineDraft>) =>
     onLines(lines.map((line, at) => (at === index ? { ...line, ...patch } : line)));
   return (
@@ -393,6 +399,7 @@ function PurchaseFields({ workspace, fields, onField, lines, onLines, refusal }:
         label="Fornecedor"
         placeholder="Selecione…"
         value={fields.supplier_id}
+        displayValue={supplierName}
         options={suppliers}
         onChange={(supplier_id) => onField("supplier_id", supplier_id)}
       />
@@ -407,6 +414,7 @@ function PurchaseFields({ workspace, fields, onField, lines, onLines, refusal }:
               label={`Produto (item ${index + 1})`}
               placeholder="Selecione…"
               value={line.product_id}
+              displayValue={archivedProducts.get(line.product_id)}
               options={products}
               onChange={(product_id) => change(index, { product_id })}
             />

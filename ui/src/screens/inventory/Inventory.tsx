@@ -29,8 +29,10 @@ import {
   pageRows,
   pagedByCore,
   purchaseStatusLabels,
+  reservableOrder,
   tabTotal,
   tabs,
+  unlistedOrderText,
   type Dialog,
   type Employee,
   type Fields,
@@ -185,8 +187,15 @@ export function Inventory({ query, onDirty, onBusy, open, initialArchived, initi
     if (working) setPage((current) => clampPage(current, total));
   }, [working, total]);
 
+  // A reservation proposes the filter's order, but only an operational one among the orders read
+  // counts: the dialog shows and sends that, so a closed order is neither shown nor sent.
+  const dialogFields = useMemo(
+    () => (dialog?.kind === "reserve" ? { ...fields, order_id: reservableOrder(fields.order_id, orders) } : fields),
+    [dialog?.kind, fields, orders],
+  );
+
   // The materials of the order chosen in the open dialog.
-  const dialogOrder = dialog && (dialog.kind === "movement" || dialog.kind === "reserve") ? fields.order_id : "";
+  const dialogOrder = dialog && (dialog.kind === "movement" || dialog.kind === "reserve") ? dialogFields.order_id : "";
   useEffect(() => {
     setMaterials([]);
     if (!dialogOrder) return;
@@ -233,7 +242,7 @@ export function Inventory({ query, onDirty, onBusy, open, initialArchived, initi
     refusal.clear();
     try {
       if (!employee) throw new Error(noEmployee);
-      if (!pending.current) pending.current = buildEnvelope({ dialog, fields, lines, receipt, workspace: working, employeeId: employee });
+      if (!pending.current) pending.current = buildEnvelope({ dialog, fields: dialogFields, lines, receipt, workspace: working, employeeId: employee });
       const envelope = pending.current;
       try {
         const answer = await inventoryApi.change<{ changed_id: string; workspace?: Workspace }>(envelope);
@@ -281,6 +290,7 @@ export function Inventory({ query, onDirty, onBusy, open, initialArchived, initi
     locked: sending,
   };
   const numbers = useMemo(() => figures(working), [working]);
+  const orderFilterText = unlistedOrderText(orderFilter, working?.reservations ?? []);
   const purchase = working && selectedPurchase ? working.purchases.find((row) => row.id === selectedPurchase) : undefined;
   const rows = pagedByCore(tab) ? kept : pageRows(kept, page);
   const newRecord: Partial<Record<Tab, { text: string; dialog: Dialog }>> = {
@@ -340,6 +350,7 @@ export function Inventory({ query, onDirty, onBusy, open, initialArchived, initi
           tab={tab}
           orders={orders}
           orderFilter={orderFilter}
+          orderFilterText={orderFilterText}
           onOrderFilter={setOrderFilter}
           showArchived={showArchived}
           onShowArchived={setShowArchived}
@@ -395,7 +406,7 @@ export function Inventory({ query, onDirty, onBusy, open, initialArchived, initi
         <ChangeDialog
           dialog={dialog}
           workspace={working}
-          fields={fields}
+          fields={dialogFields}
           onField={(name, value) => setFields((current) => ({ ...current, [name]: value }))}
           lines={lines}
           onLines={setLines}
@@ -424,6 +435,8 @@ interface FiltersProps {
   tab: Tab;
   orders: OrderSummary[];
   orderFilter: string;
+  /** The filter's text while its order is not among the orders read. */
+  orderFilterText: string;
   onOrderFilter: (id: string) => void;
   showArchived: boolean;
   onShowArchived: (on: boolean) => void;
@@ -439,7 +452,15 @@ function Filters(props: FiltersProps) {
   return (
     <div className="inventory-filters">
       {tab === "reservations" ? (
-        <OrderPicker label="Filtrar reservas por OS" orders={props.orders} offer="all" none="Todas as OS" value={props.orderFilter} onChange={props.onOrderFilter} />
+        <OrderPicker
+          label="Filtrar reservas por OS"
+          orders={props.orders}
+          offer="all"
+          none="Todas as OS"
+          value={props.orderFilter}
+          displayValue={props.orderFilterText}
+          onChange={props.onOrderFilter}
+        />
       ) : null}
       {tab === "products" || tab === "suppliers" ? (
         <label className="inventory-check">

@@ -31,6 +31,7 @@ export function OrderPicker({
   none,
   placeholder,
   value,
+  displayValue,
   onChange,
 }: {
   label: string;
@@ -40,6 +41,8 @@ export function OrderPicker({
   none?: string;
   placeholder?: string;
   value: string;
+  /** The text of an order that is not (yet) among the orders read. */
+  displayValue?: string;
   onChange: (id: string) => void;
 }) {
   const options = useMemo(
@@ -49,5 +52,7 @@ export function OrderPicker({
     ],
     [orders, offer, none],
   );
-  return <PickerInput label={text} placeholder={placeholder} value={value} options={options} onChange={onChange} />;
+  return (
+    <PickerInput label={text} placeholder={placeholder} value={value} displayValue={displayValue} options={options} onChange={onChange} />
+  );
 }

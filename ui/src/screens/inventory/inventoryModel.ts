@@ -203,6 +203,24 @@ export const orderLabel = (order: OrderSummary) => `OS ${padNumber(order.number)
 export const operationalStatuses = ["open", "in_progress", "waiting_parts"];
 export const closedStatuses = ["completed", "delivered", "cancelled"];
 
+/**
+ * The order a reservation holds: the one proposed or chosen while it is among the orders read and
+ * still operational, else none. A closed order (or one not read yet) is neither shown nor sent;
+ * the user chooses an open one.
+ */
+export function reservableOrder(orderId: string, orders: readonly OrderSummary[]): string {
+  return orders.some((order) => order.id === orderId && operationalStatuses.includes(order.status)) ? orderId : "";
+}
+
+/**
+ * The reservation filter's text for an order not among the orders read (their list not answered
+ * yet, or failed): its number from one of its reservations listed, else a plain word.
+ */
+export function unlistedOrderText(orderId: string, reservations: readonly Reservation[]): string {
+  const row = reservations.find((reservation) => reservation.order_id === orderId);
+  return row ? `OS ${padNumber(row.order_number)}` : "OS selecionada";
+}
+
 /** Below its minimum: not archived and a balance under the minimum (equal is not below). */
 export function isLowStock(product: Pick<Product, "archived_at" | "balance_milli" | "minimum_milli">): boolean {
   return product.archived_at === null && toBigInt(product.balance_milli) < toBigInt(product.minimum_milli);

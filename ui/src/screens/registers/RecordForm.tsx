@@ -14,7 +14,7 @@ import {
   type VehicleRecord,
 } from "./recordRules";
 import { VehicleCatalogFields } from "./VehicleCatalogFields";
-import { isActive, type Workspace } from "./workspace";
+import { isActive, type Customer, type Workspace } from "./workspace";
 import "./registers.css";
 
 export type RecordDialog =
@@ -35,6 +35,8 @@ type Values = Record<string, string | number | null>;
 
 /** The owner picker's first option, with an empty value. */
 const noOwner = "Selecione um cliente";
+
+const ownerText = (customer: Customer) => (customer.document ? `${customer.name} · ${customer.document}` : customer.name);
 
 export function RecordForm({ dialog, workspace, canSave, onClose, onSave, onArchive, onViewInspections }: RecordFormProps) {
   const [values, setValues] = useState<Values>({ ...dialog.initial });
@@ -129,13 +131,14 @@ export function RecordForm({ dialog, workspace, canSave, onClose, onSave, onArch
       { value: "", label: noOwner },
       ...(customers ?? [])
         .filter((customer) => isActive(customer) || (customer.id === ownerCustomer && archived))
-        .map((customer) => ({
-          value: customer.id,
-          label: customer.document ? `${customer.name} · ${customer.document}` : customer.name,
-        })),
+        .map((customer) => ({ value: customer.id, label: ownerText(customer) })),
     ],
     [customers, ownerCustomer, archived],
   );
+  // An active vehicle may keep an owner archived since: not offered, still shown by name (and by
+  // nothing, never by its id, while the registers are not loaded).
+  const ownerId = values.customer_id;
+  const owner = useMemo(() => (ownerId ? customers?.find((customer) => customer.id === ownerId) : undefined), [customers, ownerId]);
 
   return (
     <AppDialog
@@ -173,6 +176,7 @@ export function RecordForm({ dialog, workspace, canSave, onClose, onSave, onArch
                     id={fieldId}
                     label="Cliente proprietário"
                     value={String(values.customer_id ?? "")}
+                    displayValue={owner ? ownerText(owner) : ""}
                     options={owners}
                     placeholder={noOwner}
                     disabled={locked}
