@@ -1,8 +1,9 @@
-// Every table of the page against the window's width, on a workshop made by the bench's generator
-// at a small scale: at 1360×900 no table is wider than its frame, so no column and no row action
-// (a product's "Arquivar" and "Histórico" among them) hides behind a sideways scrollbar; at the
-// 900×650 minimum they fit too, except the estimates and service-orders lists and the widest
-// reports, which scroll sideways, the lists with each row's "Abrir" kept in view. The page's
+// Every table of the page, at 1360×900 and at the 900×650 minimum, on a workshop made by the
+// bench's generator at a small scale plus records of long names, a company's document, a long
+// category, long observations and a 43-letter word: no cell breaks a word (a name, a document, a
+// code, an amount) that fits its 250 px cell, while a longer one breaks inside it; a table whose
+// columns need more room than the window has scrolls sideways inside its own frame, the page
+// never does, and every row action can be scrolled into reach inside the frame. The page's
 // scrollbars take their width as in the desktop window with classic scrollbars.
 import { execFileSync } from "node:child_process";
 import { randomUUID } from "node:crypto";
@@ -10,7 +11,7 @@ import { mkdtempSync, rmSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { expect, test, type Page } from "@playwright/test";
+import { expect, test, type Locator, type Page } from "@playwright/test";
 import config from "../playwright.config";
 import { value } from "./support/ipc";
 import { openOverview, sidebarEntry, windowSizes } from "./support/screens";
@@ -19,26 +20,73 @@ import { startTestHost, type TestHost } from "./support/testHost";
 const root = fileURLToPath(new URL("../../", import.meta.url));
 const generator = path.join(root, process.env.BUILD ?? "build", "bench/velno-workshop-folder");
 
-test.describe.configure({ mode: "serial", timeout: 300_000 });
+test.describe.configure({ mode: "serial", timeout: 600_000 });
 test.use({ launchOptions: { ...config.use!.launchOptions, ignoreDefaultArgs: ["--hide-scrollbars"] } });
+
+const longName = "Maximiliano Albuquerque de Vasconcelos Cavalcanti Filho";
+const company = "Auto-Peças Vasconcelos Cavalcanti Importadora Ltda.";
+const cnpj = "12.345.678/0001-95";
+const category = "Serviços e peças automotivas importadas";
+const longWord = "Embreagemcomvolantebimassaeatuadorhidraulic";
+const unit = `Elevador ${longName}`;
+const observation = `Conferir comprovante ${"PIX-E00000000202612151234567890ABCDEFGHIJKLMNOPQRSTUV"} antes de baixar; peça ${longWord} conferida na nota ${cnpj}`;
 
 let host: TestHost;
 let folder: string;
-test.beforeAll(async () => {
+
+/** The records of long texts, added through the commands the screens use. */
+async function addLongRecords(page: Page) {
+  await page.goto(host.url);
+  const employee = await value<string>(page, "save_employee", { name: longName, role: category, phone: "(11) 98765-4321", email: "", notes: "" });
+  const customer = await value<string>(page, "save_customer", {
+    name: longName, document: cnpj, phone: "(11) 98765-4321", email: "maximiliano.cavalcanti@exemplo.com.br", address: "", notes: observation,
+  });
+  await value(page, "save_vehicle", {
+    customer_id: customer, plate: "MAX1A23", brand: "Volkswagen", model: "Saveiro Cross Cabine Estendida", year: 2019, color: "Cinza", notes: "",
+  });
+  const change = async (command: string, action: string, entity: string | null, version: number | null, payload: unknown) =>
+    (await value<{ changed_id: string }>(page, command, {
+      request_id: randomUUID(), employee_id: employee, action, entity_id: entity, expected_version: version, payload,
+    })).changed_id;
+  await change("change_inventory", "supplier_save", null, null, {
+    name: company, document: cnpj, phone: "(11) 98765-4321", email: "compras@autopecas.com.br", address: "", notes: "",
+  });
+  for (const [sku, name] of [["EMB-DISCO-REF-01", "Disco de embreagem reforçado"], ["EMB-BIMASSA-01", `Kit ${longWord}`]] as const) {
+    const product = await change("change_inventory", "product_save", null, null, {
+      sku, name, unit: "unit", minimum_milli: 0, category, location: "Prateleira B-12", manufacturer_reference: cnpj,
+    });
+    await change("change_inventory", "movement_create", product, 1, { kind: "in", quantity_milli: 2000, notes: observation });
+  }
+  for (const direction of ["payable", "receivable"] as const) {
+    await change("change_finance", "title_create", null, null, {
+      direction, description: `Embreagem Quintela ${cnpj}`, amount_cents: 185000, due_date: "2026-03-15",
+      party_kind: direction === "receivable" ? "customer" : "other", party_id: direction === "receivable" ? customer : null,
+      party_name: direction === "receivable" ? "" : company, source_kind: "manual", category, notes: observation,
+    });
+  }
+  await change("change_agenda", "resource_save", null, null, { name: unit, kind: "lift", notes: observation });
+}
+
+test.beforeAll(async ({ browser }) => {
   folder = mkdtempSync(path.join(os.tmpdir(), "velno-tables-fit-"));
   execFileSync(generator, [path.join(folder, "data"), "0.005"], { stdio: "ignore" });
   host = await startTestHost("tables-fit", {}, path.join(folder, "data"));
+  const page = await browser.newPage();
+  await addLongRecords(page);
+  await page.close();
 });
 test.afterAll(() => {
   host?.stop();
   rmSync(folder, { recursive: true, force: true });
 });
 
-/** One table on screen: how to bring it there from the overview, and its accessible name. */
+/** One table on screen: how to bring it there from the overview, its accessible name, and the
+ * search that brings the long records into it. */
 interface Place {
   name: string;
   table: string;
   open: (page: Page) => Promise<void>;
+  search?: { text: string; shows: string };
 }
 
 const view = (label: string) => async (page: Page) => {
@@ -71,114 +119,182 @@ const report = (kind: string) => async (page: Page) => {
   await page.getByLabel("Período de").fill("2025-04-01");
   await page.getByRole("combobox", { name: "Relatório" }).selectOption(kind);
 };
+const reportSearch: Record<string, Place["search"]> = {
+  stock: { text: "embreagem", shows: "Disco de embreagem reforçado" },
+  titles: { text: "Quintela", shows: longName },
+};
+const agendaOrders = (button: RegExp) => async (page: Page) => {
+  await view("Agenda operacional")(page);
+  await page.getByRole("button", { name: button }).click();
+};
+const resources = async (page: Page) => {
+  await view("Agenda operacional")(page);
+  await page.getByRole("button", { name: "Gerenciar recursos físicos" }).click();
+};
+const unitHistory = async (page: Page) => {
+  await resources(page);
+  await page.getByRole("row").filter({ hasText: unit }).getByRole("button", { name: "Histórico do recurso" }).click();
+};
+const customerHistory = async (page: Page) => {
+  await view("Clientes")(page);
+  await page.getByRole("searchbox").fill(longName);
+  await page.getByRole("button", { name: `Histórico de ${longName}` }).click();
+};
+/** The first order of the list, on its section `section`. */
+const orderSection = (section: string) => async (page: Page) => {
+  await view("Ordens de Serviço")(page);
+  await page.getByRole("button", { name: /^Abrir/ }).first().click();
+  await page.getByRole("button", { name: section, exact: true }).click();
+};
+const firstEstimate = async (page: Page) => {
+  await view("Orçamentos")(page);
+  await page.getByRole("button", { name: /^Abrir/ }).first().click();
+};
 
+const byName = { text: "Maximiliano", shows: longName };
 const places: Place[] = [
-  ...["Clientes", "Veículos", "Funcionários", "Vistorias", "Orçamentos", "Ordens de Serviço"].map((name) => ({
-    name,
-    table: name,
-    open: view(name),
+  ...["Clientes", "Veículos", "Funcionários"].map((name) => ({ name, table: name, open: view(name), search: byName })),
+  ...["Vistorias", "Orçamentos", "Ordens de Serviço"].map((name) => ({ name, table: name, open: view(name) })),
+  ...[
+    { name: "Produtos", search: { text: "embreagem", shows: "Disco de embreagem reforçado" } },
+    { name: "Compras" },
+    { name: "Fornecedores", search: { text: "Vasconcelos", shows: company } },
+    { name: "Movimentações", search: { text: "embreagem", shows: "Disco de embreagem reforçado" } },
+    { name: "Reservas por OS" },
+  ].map(({ name, search }) => ({ name: `Estoque e compras: ${name}`, table: name, open: tab("Estoque e compras", name), search })),
+  ...["A receber", "A pagar"].map((name) => ({
+    name: `Financeiro: ${name}`, table: name, open: tab("Financeiro", name), search: { text: "Quintela", shows: category },
   })),
-  ...["Produtos", "Compras", "Fornecedores", "Movimentações", "Reservas por OS"].map((name) => ({
-    name: `Estoque e compras: ${name}`,
-    table: name,
-    open: tab("Estoque e compras", name),
-  })),
-  ...["A receber", "A pagar", "Contas", "Caixa", "Transferências"].map((name) => ({
-    name: `Financeiro: ${name}`,
-    table: name,
-    open: tab("Financeiro", name),
-  })),
-  ...reportKinds.map((kind, at) => ({ name: `Relatórios: ${kind}`, table: reportTitles[at]!, open: report(kind) })),
+  ...["Contas", "Caixa", "Transferências"].map((name) => ({ name: `Financeiro: ${name}`, table: name, open: tab("Financeiro", name) })),
+  ...reportKinds.map((kind, at) => ({ name: `Relatórios: ${kind}`, table: reportTitles[at]!, open: report(kind), search: reportSearch[kind] })),
+  { name: "Agenda: OS prontas", table: "OS prontas para entrega", open: agendaOrders(/^OS prontas para entrega/) },
+  { name: "Agenda: OS em atraso", table: "OS com prazo em atraso", open: agendaOrders(/^OS com prazo em atraso/) },
+  { name: "Agenda: recursos físicos", table: "Recursos físicos", open: resources },
+  { name: "Agenda: histórico do recurso", table: `Histórico: ${unit}`, open: unitHistory },
+  { name: "Clientes: histórico", table: "Documentos vinculados", open: customerHistory },
+  { name: "OS: peças e materiais", table: "Peças e materiais informados", open: orderSection("Peças e materiais") },
+  { name: "Orçamento: itens", table: "Itens da proposta", open: firstEstimate },
 ];
 
-/** The table's frame is wider inside than out: "1146 > 1021", or null when it fits. */
-async function overflow(page: Page, table: string): Promise<string | null> {
-  const shown = page.getByRole("table", { name: table, exact: true });
-  await expect(shown.getByRole("row").nth(1)).toBeVisible();
-  return shown.evaluate((node) => {
-    const frame = node.closest(".table-scroll")!;
-    return frame.scrollWidth > frame.clientWidth ? `${frame.scrollWidth} > ${frame.clientWidth}` : null;
+/**
+ * What breaks the table rule in the table named `table`: a word of a body cell on more than one
+ * line although it fits the content box of a 250 px cell, a cell's content past its cell, a frame
+ * past the window, a page wider than the window, or a row action that scrolling the frame cannot
+ * bring into view. Words are what lies between breakable spaces (a no-break space binds). Null
+ * when the table found was drawn again, and left the page, before it could be measured.
+ */
+async function faults(table: Locator): Promise<string[] | null> {
+  return table.evaluate((node) => {
+    if (!node.isConnected) return null;
+    const found: string[] = [];
+    const frame = node.closest<HTMLElement>(".table-scroll")!;
+    const page = document.documentElement;
+    if (page.scrollWidth > page.clientWidth) found.push(`the page scrolls sideways: ${page.scrollWidth} > ${page.clientWidth}`);
+    const edges = frame.getBoundingClientRect();
+    if (edges.left < 0 || edges.right > page.clientWidth + 0.5) found.push(`the frame lies past the window: ${edges.left}–${edges.right}`);
+    for (const cell of node.querySelectorAll<HTMLElement>("td, [role='cell']")) {
+      const style = getComputedStyle(cell);
+      const room = 250 - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+      if (cell.scrollWidth > cell.clientWidth + 1 && style.overflowX === "visible") {
+        found.push(`"${cell.textContent}" runs past its cell: ${cell.scrollWidth} > ${cell.clientWidth}`);
+      }
+      const texts = document.createTreeWalker(cell, NodeFilter.SHOW_TEXT);
+      for (let text = texts.nextNode() as Text | null; text; text = texts.nextNode() as Text | null) {
+        for (const word of text.data.matchAll(/[^ \t\n\r\f]+/g)) {
+          const range = document.createRange();
+          range.setStart(text, word.index);
+          range.setEnd(text, word.index + word[0].length);
+          const boxes = Array.from(range.getClientRects()).filter((box) => box.width > 0);
+          const lines = new Set(boxes.map((box) => Math.round(box.bottom))).size;
+          const width = boxes.reduce((sum, box) => sum + box.width, 0);
+          if (lines > 1 && width <= room) found.push(`"${word[0]}" (${Math.round(width)} px, room ${room}) on ${lines} lines`);
+        }
+      }
+    }
+    const firstRow = node.querySelector("tbody tr, [role='rowgroup'] + [role='rowgroup'] [role='row']");
+    for (const action of firstRow?.querySelectorAll<HTMLElement>("button") ?? []) {
+      action.scrollIntoView({ block: "center", inline: "center" });
+      const box = action.getBoundingClientRect();
+      const shown = frame.getBoundingClientRect();
+      const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+      if (box.left < shown.left - 0.5 || box.right > shown.right + 0.5 || !hit || !action.contains(hit)) {
+        const where = `${Math.round(box.left)}–${Math.round(box.right)} in ${Math.round(shown.left)}–${Math.round(shown.right)}`;
+        found.push(`"${action.textContent}" out of reach: ${where}, under ${hit?.tagName.toLowerCase()}.${hit?.className}`);
+      }
+    }
+    frame.scrollLeft = 0;
+    return found;
   });
 }
 
-/** Lists and reports with more columns than a window near its minimum has room for. */
-const listsScrollingAtMinimum = new Set(["Orçamentos", "Ordens de Serviço"]);
-const reportsScrollAtMinimum = (place: Place) => place.name.startsWith("Relatórios: ");
+/** Closes the dialogs a place opened, the last one first. */
+async function closeDialogs(page: Page) {
+  const dialogs = page.getByRole("dialog");
+  for (let open = await dialogs.count(); open > 0; open -= 1) {
+    await page.keyboard.press("Escape");
+    await expect(dialogs).toHaveCount(open - 1);
+  }
+}
+
+/** The faults of the place's table once it shows its rows, prefixed by the place's name. */
+async function placeFaults(page: Page, place: Place, shows?: string): Promise<string[]> {
+  const shown = page.getByRole("table", { name: place.table, exact: true });
+  await expect(shown.getByRole("row").nth(1)).toBeVisible();
+  if (shows) await expect(shown).toContainText(shows);
+  // A search may draw the list once more as it settles: measure the table on the page then.
+  let measured = await faults(shown);
+  while (measured === null) measured = await faults(shown);
+  // A fault repeats down a column: the first few tell it.
+  const found = [...new Set(measured)];
+  const told = found.length > 5 ? [...found.slice(0, 5), `and ${found.length - 5} more`] : found;
+  return told.map((fault) => `${place.name}${shows ? ` (${shows})` : ""}: ${fault}`);
+}
 
 for (const size of windowSizes) {
-  test(`every table fits the window at ${size.width}×${size.height}`, async ({ page }) => {
+  test(`every table keeps its words whole at ${size.width}×${size.height}`, async ({ page }) => {
     await page.setViewportSize(size);
     await openOverview(page, host.url);
-    const faults: string[] = [];
+    const found: string[] = [];
     for (const place of places) {
       await place.open(page);
-      const found = await overflow(page, place.table);
-      if (found === null) continue;
-      if (size.width === 1360 || !(listsScrollingAtMinimum.has(place.name) || reportsScrollAtMinimum(place))) {
-        faults.push(`${place.name} ${found}`);
-        continue;
-      }
-      if (!listsScrollingAtMinimum.has(place.name)) continue;
-      // A list that scrolls sideways keeps each row's "Abrir" inside its frame.
-      const shown = page.getByRole("table", { name: place.table, exact: true });
-      const frame = (await shown.locator("xpath=ancestor::div[contains(@class, 'table-scroll')][1]").boundingBox())!;
-      const box = (await shown.getByRole("row").nth(1).getByRole("button", { name: /^Abrir/ }).boundingBox())!;
-      if (box.x + box.width > frame.x + frame.width) faults.push(`${place.name}: "Abrir" past the frame`);
+      found.push(...(await placeFaults(page, place)));
+      await closeDialogs(page);
+      if (!place.search) continue;
+      await page.getByRole("searchbox").fill(place.search.text);
+      found.push(...(await placeFaults(page, place, place.search.shows)));
+      await page.getByRole("searchbox").fill("");
     }
-    expect(faults).toEqual([]);
+    expect(found).toEqual([]);
   });
 }
 
-// Free text is no code: a 43-letter word in a product's name and an observation pasted as one
-// long word break inside their cells, so the table keeps to the window and "Reservar" in reach.
-const longWord = "Embreagemcomvolantebimassaeatuadorhidraulic";
-const observation = `Conferir comprovante ${"PIX-E00000000202612151234567890ABCDEFGHIJKLMNOPQRSTUV"} antes de baixar`;
-
-test("a long unbroken word breaks inside its cell instead of widening the table", async ({ page }) => {
+test("the titles report and the products keep their words whole at both sizes", async ({ page }) => {
   await openOverview(page, host.url);
-  const [employee] = await value<{ id: string }[]>(page, "list_employees");
-  await value(page, "change_inventory", {
-    request_id: randomUUID(), employee_id: employee!.id, action: "product_save", entity_id: null, expected_version: null,
-    payload: { sku: "EMB-BIMASSA-01", name: `Kit ${longWord}`, unit: "unit", minimum_milli: 0 },
-  });
-  await value(page, "change_finance", {
-    request_id: randomUUID(), employee_id: employee!.id, action: "title_create", entity_id: null, expected_version: null,
-    payload: {
-      direction: "payable", description: "Embreagem Quintela", amount_cents: 185000, due_date: "2026-03-15",
-      party_kind: "other", party_id: null, party_name: "Auto Peças Sul", source_kind: "manual", notes: observation,
-    },
-  });
   const search = page.getByRole("searchbox");
   for (const size of windowSizes) {
     await page.setViewportSize(size);
     await tab("Estoque e compras", "Produtos")(page);
-    await search.fill(longWord);
-    await expect(page.getByText("Página 1 · 1 registro")).toBeVisible();
+    await search.fill("EMB-");
+    await expect(page.getByText("Página 1 · 2 registros")).toBeVisible();
     const products = page.getByRole("table", { name: "Produtos", exact: true });
-    await expect(products.getByRole("row")).toHaveCount(2);
+    await expect(products.getByRole("row")).toHaveCount(3);
     // The list may be drawn again once more as the search settles: measure what stays.
     await expect(async () => {
       await products.scrollIntoViewIfNeeded({ timeout: 1000 });
-      expect(await overflow(page, "Produtos")).toBeNull();
-      const frame = await products.locator("xpath=ancestor::div[contains(@class, 'table-scroll')][1]").boundingBox();
-      const reserve = await products.getByRole("button", { name: "Reservar" }).boundingBox();
-      expect(reserve!.x + reserve!.width).toBeLessThanOrEqual(frame!.x + frame!.width);
+      expect(await faults(products)).toEqual([]);
     }).toPass({ timeout: 10_000 });
-    await page.screenshot({ path: `test-results/long-word-products-${size.name}.png` });
+    await page.screenshot({ path: `test-results/words-products-${size.name}.png` });
 
     await report("titles")(page);
     await search.fill("Quintela");
-    await expect(page.getByText("1 de 1 · página 1")).toBeVisible();
     const titles = page.getByRole("table", { name: "Títulos Financeiros", exact: true });
-    await expect(titles.getByRole("row")).toHaveCount(2);
-    await expect(titles).toContainText("PIX-E0000");
+    await expect(titles.getByRole("row")).toHaveCount(3);
+    await expect(titles).toContainText(longName);
     await expect(async () => {
       await titles.scrollIntoViewIfNeeded({ timeout: 1000 });
-      // Near the window's minimum the widest reports scroll sideways inside their card; the
-      // page itself never does.
-      if (size.width === 1360) expect(await overflow(page, "Títulos Financeiros")).toBeNull();
-      expect(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth)).toBe(true);
+      expect(await faults(titles)).toEqual([]);
     }).toPass({ timeout: 10_000 });
-    await page.screenshot({ path: `test-results/long-word-titles-${size.name}.png` });
+    await page.screenshot({ path: `test-results/words-titles-${size.name}.png` });
+    await search.fill("");
   }
 });

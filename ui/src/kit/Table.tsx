@@ -19,6 +19,25 @@ export function ActionHeader() {
   );
 }
 
+/** Breakable spaces: a no-break space binds its neighbours into one word. */
+const spaces = /([ \t\n\r\f]+)/;
+/** A character after which an engine may end a line inside a word (a hyphen, a slash, a point),
+ * followed by more of the word. */
+const breakChance = /[^\p{L}\p{M}\p{N}]./u;
+
+/**
+ * A cell's text whose words stay whole. The cell breaks lines only between words, but the engines
+ * also end a line after a hyphen or a slash, which splits a document ("12.345.678/0001-" "95"),
+ * a code ("REF-" "794784") or a name ("Auto-" "Peças"): a word holding such a character is set in
+ * a box of its own (class `word`), as wide as the word or, when the word is wider, as its cell.
+ */
+export function Words({ children }: { children: string | null | undefined }) {
+  if (!children) return null;
+  return children
+    .split(spaces)
+    .map((part, at) => (at % 2 === 0 && breakChance.test(part) ? <span key={at} className="word">{part}</span> : part));
+}
+
 export function CountPill({ children }: { children: ReactNode }) {
   return <span className="count-pill">{children}</span>;
 }
@@ -42,8 +61,10 @@ export function PersonCell({ name, detail }: { name: string; detail?: ReactNode 
         {initials(name)}
       </span>
       <div>
-        <strong>{name}</strong>
-        {detail ? <small>{detail}</small> : null}
+        <strong>
+          <Words>{name}</Words>
+        </strong>
+        {detail ? <small>{typeof detail === "string" ? <Words>{detail}</Words> : detail}</small> : null}
       </div>
     </div>
   );

@@ -10,6 +10,6 @@ export { SearchSelect, type SearchSelectProps, type SelectOption } from "./Searc
 export { EmptyState, type EmptyStateProps } from "./EmptyState";
 export { ScreenErrorBoundary } from "./ScreenErrorBoundary";
 export { Notice, ErrorBox, SuccessBox, Loader } from "./Notices";
-export { TableScroll, ActionHeader, CountPill, Plate, PersonCell } from "./Table";
+export { TableScroll, ActionHeader, CountPill, Plate, PersonCell, Words } from "./Table";
 export { contentTrack, openColumn, VirtualTable, type VirtualColumn, type VirtualTableProps } from "./VirtualTable";
 export { FieldRefusal, readField, RefusalMessage, useRefusal, type ControlMarks, type Refusal } from "./refusal";

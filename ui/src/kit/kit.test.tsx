@@ -15,6 +15,7 @@ import {
   SuccessBox,
   useRefusal,
   VirtualTable,
+  Words,
   type SelectOption,
   type VirtualColumn,
 } from "./index";
@@ -334,6 +335,26 @@ describe("VirtualTable", () => {
     expect(screen.getByRole("button", { name: "Abrir Registro 1" })).toHaveFocus();
     await user.keyboard("{ArrowUp}{ArrowUp}");
     expect(screen.getByRole("button", { name: "Abrir Registro 0" })).toHaveFocus();
+  });
+});
+
+describe("Words", () => {
+  // The engine may end a line after a hyphen, a slash or a point: such a word goes in a box of its
+  // own; a word of letters and digits, the spaces and the typed line breaks stay plain text.
+  it.each([
+    ["Auto-Peças Sul Ltda. / Centro", ["Auto-Peças"]],
+    ["CNPJ 12.345.678/0001-95", ["12.345.678/0001-95"]],
+    ["R$\u00a01.850,00 pago", ["R$\u00a01.850,00"]],
+    ["Maximiliano Albuquerque\nFilho", []],
+    ["", []],
+  ])("%j keeps its text and boxes %j", (text, boxed) => {
+    const { container } = render(
+      <p>
+        <Words>{text}</Words>
+      </p>,
+    );
+    expect(container.textContent).toBe(text);
+    expect(Array.from(container.querySelectorAll(".word"), (word) => word.textContent)).toEqual(boxed);
   });
 });
 

@@ -24,27 +24,30 @@ describe("traceScreenText", () => {
     log.mockRestore();
   });
 
-  it("names each table wider than its frame, once until that changes", async () => {
+  it("names each table frame running past the window, once until that changes; a table scrolling inside its frame is none", async () => {
     vi.useFakeTimers();
     const log = vi.spyOn(console, "log").mockImplementation(() => {});
     const target = document.createElement("div");
     Object.defineProperty(target, "innerText", { get: () => target.textContent ?? "" });
-    // jsdom lays nothing out: each frame's widths are given.
-    const frame = (label: string, scroll: number, client: number) => {
+    // jsdom lays nothing out: the window's width, each frame's right edge and widths are given.
+    const window = vi.spyOn(document.documentElement, "clientWidth", "get").mockReturnValue(1036);
+    const frame = (label: string, right: number, scroll: number) => {
       const node = document.createElement("div");
       node.className = "table-scroll";
       node.innerHTML = `<table aria-label="${label}"></table>`;
+      node.getBoundingClientRect = () => DOMRect.fromRect({ x: right - 700, width: 700 });
       Object.defineProperty(node, "scrollWidth", { get: () => scroll });
-      Object.defineProperty(node, "clientWidth", { get: () => client });
+      Object.defineProperty(node, "clientWidth", { get: () => 700 });
       return node;
     };
     traceScreenText(target);
-    target.append(frame("Compras", 1036, 1036), frame("Produtos", 1146, 1036));
+    target.append(frame("Compras", 1036, 700), frame("Títulos Financeiros", 1036, 1170), frame("Produtos", 1146, 700));
     await vi.advanceTimersByTimeAsync(300);
     expect(log).toHaveBeenCalledWith("velno-overflow: Produtos 1146>1036");
     target.append("Página 2");
     await vi.advanceTimersByTimeAsync(300);
     expect(log.mock.calls.filter(([line]) => String(line).startsWith("velno-overflow: "))).toHaveLength(1);
+    window.mockRestore();
     log.mockRestore();
   });
 });

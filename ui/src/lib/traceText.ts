@@ -1,18 +1,22 @@
 // In a traced desktop run, the words on screen go to the console once the page has been still
 // for a moment ("velno-text: " and the visible text on one line), so that the desktop tests can
 // read what a user reads in the real window (English words, raw values) without a screen reader.
-// Tables wider than their frame go there too ("velno-overflow: "), measured in the window's own
-// engine: columns or row actions past the window's edge sit behind a sideways scrollbar.
+// Table frames running past the window go there too ("velno-overflow: "), measured in the window's
+// own engine: a table whose words need more room than the window scrolls sideways inside its
+// frame, but a frame past the window's edge hides columns or row actions behind the page's own
+// sideways scrollbar.
 const stillMs = 300;
 
-/** Each table wider than its frame, as its name and both widths ("Produtos 1146>1036"). */
+/** Each table frame running past the window's right edge, as its table's name, the frame's right
+ * edge and the window's width ("Produtos 1146>1036"). */
 function overflowingTables(target: HTMLElement): string[] {
-  return Array.from(target.querySelectorAll<HTMLElement>(".table-scroll"))
-    .filter((frame) => frame.scrollWidth > frame.clientWidth)
-    .map((frame) => {
-      const name = frame.querySelector("[aria-label]")?.getAttribute("aria-label") ?? "tabela";
-      return `${name} ${frame.scrollWidth}>${frame.clientWidth}`;
-    });
+  const width = document.documentElement.clientWidth;
+  return Array.from(target.querySelectorAll<HTMLElement>(".table-scroll")).flatMap((frame) => {
+    const right = Math.round(frame.getBoundingClientRect().right);
+    if (right <= width) return [];
+    const name = frame.querySelector("[aria-label]")?.getAttribute("aria-label") ?? "tabela";
+    return [`${name} ${right}>${width}`];
+  });
 }
 
 export function traceScreenText(target: HTMLElement = document.body): void {

@@ -1,7 +1,7 @@
 // "Prazos e entregas de OS": the service orders ready for delivery or past their civil due
 // date, 50 a page, whatever the agenda's filters.
 import { useMemo } from "react";
-import { Button, TableScroll } from "../../kit";
+import { Button, TableScroll, Words } from "../../kit";
 import { formatCivilDate, isCivilDate } from "../../lib/dates";
 import { labelOf } from "../../lib/labels";
 import {
@@ -90,9 +90,11 @@ export function OrdersPanel({
                       <strong>{orderNumber(order.number)}</strong>
                     </td>
                     <td>
-                      <strong>{order.customer ?? ""}</strong>
+                      <strong>
+                        <Words>{order.customer}</Words>
+                      </strong>
                       <small>
-                        {order.vehicle ?? ""} · {order.plate ?? ""}
+                        <Words>{`${order.vehicle ?? ""} · ${order.plate ?? ""}`}</Words>
                       </small>
                     </td>
                     <td>{isCivilDate(order.due_date) ? formatCivilDate(order.due_date) : "Não informado"}</td>

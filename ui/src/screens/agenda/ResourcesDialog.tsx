@@ -1,7 +1,7 @@
 // "Recursos físicos da oficina": the workshop's units with their future bookings; creating,
 // editing, archiving and restoring a unit under a chosen employee; a unit's event history.
 import { useEffect, useMemo, useRef, useState } from "react";
-import { AppDialog, Button, ErrorBox, Field, LabelOptions, Notice, SuccessBox, TableScroll } from "../../kit";
+import { AppDialog, Button, ErrorBox, Field, LabelOptions, Notice, SuccessBox, TableScroll, Words } from "../../kit";
 import { formatTimestamp } from "../../lib/dates";
 import { errorText } from "../../lib/errors";
 import { labelOf } from "../../lib/labels";
@@ -204,7 +204,9 @@ export function ResourcesDialog({
                   {resources.map((row) => (
                     <tr key={row.id}>
                       <td>
-                        <strong>{row.name}</strong>
+                        <strong>
+                          <Words>{row.name}</Words>
+                        </strong>
                         <small>{labelOf(resourceKindLabels, row.kind)}</small>
                       </td>
                       <td>{row.archived_at ? "Arquivado" : "Ativo"}</td>
@@ -373,7 +375,9 @@ export function ResourcesDialog({
                       <td>{formatTimestamp(event.created_at)}</td>
                       <td>
                         <strong>{event.action === "resource_save" ? "Cadastro / edição" : "Arquivamento / restauração"}</strong>
-                        <small>{event.employee_name}</small>
+                        <small>
+                          <Words>{event.employee_name}</Words>
+                        </small>
                       </td>
                       <td>
                         <Button type="button" variant="ghost" size="sm" onClick={() => setShown(event)}>

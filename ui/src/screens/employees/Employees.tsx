@@ -2,7 +2,7 @@
 // employee dialog for creating, editing, archiving and restoring.
 import { Plus, UsersRound } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
-import { Button, EmptyState, ErrorBox, SuccessBox, TableScroll } from "../../kit";
+import { Button, EmptyState, ErrorBox, SuccessBox, TableScroll, Words } from "../../kit";
 import { errorText } from "../../lib/errors";
 import { normalizeSearch } from "../../lib/text";
 import { registryApi } from "../registers/api";
@@ -123,12 +123,20 @@ export function Employees({ query, canSave, open: openRecord }: EmployeesProps) 
               {rows.map((employee) => (
                 <tr key={employee.id}>
                   <td>
-                    <strong>{employee.name}</strong>
+                    <strong>
+                      <Words>{employee.name}</Words>
+                    </strong>
                   </td>
-                  <td>{employee.role || "Não informada"}</td>
                   <td>
-                    <span>{employee.phone || "Sem telefone"}</span>
-                    <small>{employee.email || "Sem e-mail"}</small>
+                    <Words>{employee.role || "Não informada"}</Words>
+                  </td>
+                  <td>
+                    <span>
+                      <Words>{employee.phone || "Sem telefone"}</Words>
+                    </span>
+                    <small>
+                      <Words>{employee.email || "Sem e-mail"}</Words>
+                    </small>
                   </td>
                   <td>
                     <span className={employee.archived_at ? "status-pill archived" : "status-pill"}>

@@ -2,7 +2,7 @@
 // finance history, each operation in its own dialog and sent as one `change_finance` command.
 // A command whose answer was lost is kept and sent again with the same request id.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { AppDialog, Button, ErrorBox, LabelOptions, Loader, Notice, SuccessBox, TableScroll, VirtualTable, type VirtualColumn, useRefusal, FormattedInput } from "../../kit";
+import { AppDialog, Button, ErrorBox, LabelOptions, Loader, Notice, SuccessBox, TableScroll, VirtualTable, type VirtualColumn, useRefusal, FormattedInput, Words } from "../../kit";
 import { formatCivilDate, formatTimestamp } from "../../lib/dates";
 import { formatMoney, toBigInt } from "../../lib/decimal";
 import type { ChangeEnvelope } from "../../lib/envelope";
@@ -323,7 +323,7 @@ export function Finance({ query, onDirty, onBusy, open, workspace, initialTab, i
               {accounts.map((account) => (
                 <tr key={account.id}>
                   <td>
-                    {account.name}
+                    <Words>{account.name}</Words>
                     <small>{`${account.kind === "cash" ? "Caixa" : "Banco (controle manual)"}${account.archived_at ? " · Arquivada" : ""}`}</small>
                   </td>
                   <td>{account.allow_negative ? "Saldo negativo permitido" : "Bloquear saldo negativo"}</td>
@@ -670,8 +670,10 @@ function TitleRow({
   return (
     <tr>
       <td>
-        {`#${title.number} · ${title.description}`}
-        <small>{`${title.party_name} · ${title.category}`}</small>
+        <Words>{`#${title.number} · ${title.description}`}</Words>
+        <small>
+          <Words>{`${title.party_name} · ${title.category}`}</Words>
+        </small>
         {title.order_id ? (
           <Button type="button" size="sm" variant="ghost" onClick={() => open({ kind: "service_order", id: title.order_id! })}>
             Ver OS vinculada
@@ -719,18 +721,32 @@ function EntryRow({ entry, locked, onReverse, history }: { entry: FinanceEntry; 
   return (
     <tr>
       <td>{formatCivilDate(entry.entry_date)}</td>
-      <td>{entry.account_name}</td>
+      <td>
+        <Words>{entry.account_name}</Words>
+      </td>
       <td>
         {labelOf(entryKindLabels, entry.kind)}
-        {entry.title_description ? <small>{entry.title_description}</small> : null}
-        {entry.party_name ? <small>{entry.party_name}</small> : null}
+        {entry.title_description ? (
+          <small>
+            <Words>{entry.title_description}</Words>
+          </small>
+        ) : null}
+        {entry.party_name ? (
+          <small>
+            <Words>{entry.party_name}</Words>
+          </small>
+        ) : null}
       </td>
       <td className="money">{formatMoney(entry.signed_cents)}</td>
       <td>
-        {entry.notes}
+        <Words>{entry.notes}</Words>
         <small>{entry.occurred_at ? formatTimestamp(entry.occurred_at) : "Hora efetiva não informada (legado)"}</small>
-        <small>{`${method} · ${reference}`}</small>
-        <small>{entry.employee_name}</small>
+        <small>
+          <Words>{`${method} · ${reference}`}</Words>
+        </small>
+        <small>
+          <Words>{entry.employee_name}</Words>
+        </small>
       </td>
       <td>
         <div className="finance-row-actions">

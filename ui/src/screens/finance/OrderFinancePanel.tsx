@@ -2,7 +2,7 @@
 // made on its titles, and the one action of charging the order (creating its receivable title or
 // linking an existing one). An envelope whose answer was lost is held and sent again unchanged.
 import { useRef, useState } from "react";
-import { AppDialog, Button, ErrorBox, Field, LabelOptions, LocalTimeField, useRefusal, FormattedInput } from "../../kit";
+import { AppDialog, Button, ErrorBox, Field, LabelOptions, LocalTimeField, useRefusal, FormattedInput, Words } from "../../kit";
 import { formatCivilDate, formatTimestamp, missingLocalTime } from "../../lib/dates";
 import { formatCurrency } from "../../lib/decimal";
 import type { ChangeEnvelope } from "../../lib/envelope";
@@ -181,16 +181,28 @@ export function OrderFinancePanel<Order extends ChargedOrder>({
                     </td>
                     <td>
                       {payment.kind === "payment" ? "Recebimento" : "Estorno"}
-                      {payment.reverses_id ? <small>{`Original: ${payment.reverses_id}`}</small> : null}
+                      {payment.reverses_id ? (
+                        <small>
+                          <Words>{`Original: ${payment.reverses_id}`}</Words>
+                        </small>
+                      ) : null}
                     </td>
                     <td className="money">{formatCurrency(payment.amount_cents)}</td>
                     <td>
                       {payment.method ? labelOf(paymentMethodLabels, payment.method) : "Não informada (legado)"}
-                      {payment.reference ? <small>{payment.reference}</small> : null}
+                      {payment.reference ? (
+                        <small>
+                          <Words>{payment.reference}</Words>
+                        </small>
+                      ) : null}
                     </td>
                     <td>
-                      {payment.employee_name}
-                      {payment.notes ? <small>{payment.notes}</small> : null}
+                      <Words>{payment.employee_name}</Words>
+                      {payment.notes ? (
+                        <small>
+                          <Words>{payment.notes}</Words>
+                        </small>
+                      ) : null}
                     </td>
                   </tr>
                 ))}

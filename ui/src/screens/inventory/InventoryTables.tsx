@@ -1,6 +1,6 @@
 // The tables of the five tabs and the purchase panel; every action hands a dialog, a history or
 // an opening back to the screen.
-import { Button, TableScroll } from "../../kit";
+import { Button, TableScroll, Words } from "../../kit";
 import { formatCivilDate, formatTimestamp } from "../../lib/dates";
 import { formatCurrency, toBigInt } from "../../lib/decimal";
 import {
@@ -72,10 +72,16 @@ export function ProductsTable({ rows, actions }: { rows: Product[]; actions: Row
           const archived = row.archived_at !== null;
           return (
             <tr key={row.id}>
-              <td>{row.sku}</td>
               <td>
-                <strong className="inventory-words">{row.name}</strong>
-                <small className="inventory-sub">{details.join(" · ")}</small>
+                <Words>{row.sku}</Words>
+              </td>
+              <td>
+                <strong>
+                  <Words>{row.name}</Words>
+                </strong>
+                <small className="inventory-sub">
+                  <Words>{details.join(" · ")}</Words>
+                </small>
               </td>
               <td>{label(unitLabels, row.unit)}</td>
               <td className="numeric">{quantityText(row.balance_milli)}</td>
@@ -119,7 +125,9 @@ export function PurchasesTable({ rows, actions }: { rows: Purchase[]; actions: R
         {rows.map((row) => (
           <tr key={row.id}>
             <td>{padNumber(row.number)}</td>
-            <td className="inventory-words">{row.supplier_name}</td>
+            <td>
+              <Words>{row.supplier_name}</Words>
+            </td>
             <td>{label(purchaseStatusLabels, row.status)}</td>
             <td>{row.due_date ? formatCivilDate(row.due_date) : "Sem prazo"}</td>
             <td className="numeric">{formatCurrency(row.total_cents)}</td>
@@ -146,12 +154,18 @@ export function SuppliersTable({ rows, actions }: { rows: Supplier[]; actions: R
           return (
             <tr key={row.id}>
               <td>
-                <strong className="inventory-words">{row.name}</strong>
+                <strong>
+                  <Words>{row.name}</Words>
+                </strong>
               </td>
-              <td>{row.document || "Não informado"}</td>
               <td>
-                {row.phone}
-                <small className="inventory-sub">{row.email}</small>
+                <Words>{row.document || "Não informado"}</Words>
+              </td>
+              <td>
+                <Words>{row.phone}</Words>
+                <small className="inventory-sub">
+                  <Words>{row.email}</Words>
+                </small>
               </td>
               <td>{archived ? "Arquivado" : "Ativo"}</td>
               <td className="inventory-row-actions">
@@ -179,12 +193,18 @@ export function MovementsTable({ rows, actions }: { rows: Movement[]; actions: R
           <tr key={row.id}>
             <td className="inventory-date">{formatTimestamp(row.created_at)}</td>
             <td>
-              <strong>{row.sku}</strong>
-              <small className="inventory-sub inventory-words">{row.product_name}</small>
+              <strong>
+                <Words>{row.sku}</Words>
+              </strong>
+              <small className="inventory-sub">
+                <Words>{row.product_name}</Words>
+              </small>
             </td>
             <td>
               {label(movementKindLabels, row.kind)}
-              <small className="inventory-sub inventory-words">{row.notes}</small>
+              <small className="inventory-sub">
+                <Words>{row.notes}</Words>
+              </small>
             </td>
             <td className="numeric">{withUnit(row.quantity_milli, row.unit)}</td>
             <td>
@@ -198,7 +218,9 @@ export function MovementsTable({ rows, actions }: { rows: Movement[]; actions: R
                 "Manual"
               )}
             </td>
-            <td className="inventory-words">{row.employee_name}</td>
+            <td>
+              <Words>{row.employee_name}</Words>
+            </td>
             <td className="inventory-row-actions">
               {row.kind !== "reversal" && !row.reversed ? (
                 <Button
@@ -227,19 +249,29 @@ export function ReservationsTable({ rows, actions }: { rows: Reservation[]; acti
         {rows.map((row) => (
           <tr key={row.id}>
             <td>
-              <strong>{row.sku}</strong>
-              <small className="inventory-sub inventory-words">{row.product_name}</small>
-              <small className="inventory-sub inventory-words">{row.notes}</small>
+              <strong>
+                <Words>{row.sku}</Words>
+              </strong>
+              <small className="inventory-sub">
+                <Words>{row.product_name}</Words>
+              </small>
+              <small className="inventory-sub">
+                <Words>{row.notes}</Words>
+              </small>
             </td>
             <td>
               <Button size="sm" variant="ghost" onClick={() => actions.onOpenOrder(row.order_id)}>
                 OS {padNumber(row.order_number)}
               </Button>
-              <small className="inventory-sub inventory-words">{row.material_description ?? "Sem material específico"}</small>
+              <small className="inventory-sub">
+                <Words>{row.material_description ?? "Sem material específico"}</Words>
+              </small>
             </td>
             <td className="numeric">{withUnit(row.original_milli, row.unit)}</td>
             <td className="numeric">{withUnit(row.remaining_milli, row.unit)}</td>
-            <td className="inventory-words">{row.employee_name}</td>
+            <td>
+              <Words>{row.employee_name}</Words>
+            </td>
             <td className="inventory-row-actions">
               {toBigInt(row.remaining_milli) > 0n ? (
                 <>
@@ -289,7 +321,9 @@ export function PurchasePanel({ purchase, actions, onClose }: { purchase: Purcha
         <tbody>
           {purchase.items.map((line) => (
             <tr key={line.id}>
-              <td>{line.description}</td>
+              <td>
+                <Words>{line.description}</Words>
+              </td>
               <td>{label(unitLabels, line.unit)}</td>
               <td className="numeric">{quantityText(line.quantity_milli)}</td>
               <td className="numeric">{quantityText(line.received_milli)}</td>

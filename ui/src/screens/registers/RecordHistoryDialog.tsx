@@ -1,7 +1,7 @@
 // The documents linked to one customer or vehicle, newest first, 25 to a page, each one a way
 // into its own view. It only reads.
 import { useEffect, useRef, useState } from "react";
-import { AppDialog, Button, ErrorBox, TableScroll } from "../../kit";
+import { AppDialog, Button, ErrorBox, TableScroll, Words } from "../../kit";
 import { formatCell } from "../../lib/formatCell";
 import { errorText } from "../../lib/errors";
 import { labelCatalog, statusLabel } from "../../lib/labels";
@@ -162,12 +162,18 @@ export function RecordHistoryDialog({ subject, onClose, onOpen }: RecordHistoryD
                     return (
                       <tr key={`${row.kind}-${row.id}`}>
                         <td>
-                          <strong>{documentName(row)}</strong>
+                          <strong>
+                            <Words>{documentName(row)}</Words>
+                          </strong>
                           <small>{formatCell(row.created_at, "timestamp")}</small>
                         </td>
                         <td>
-                          <span>{row.description}</span>
-                          <small>{row.provenance}</small>
+                          <span>
+                            <Words>{row.description}</Words>
+                          </span>
+                          <small>
+                            <Words>{row.provenance}</Words>
+                          </small>
                         </td>
                         <td>{entry ? statusLabel(row.status, entry.statuses) : row.status}</td>
                         <td>

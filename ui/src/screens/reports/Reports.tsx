@@ -3,7 +3,7 @@
 // CSV or PDF. Everything shown comes from the core, which checks every request again.
 import { Download, FileText, RefreshCw } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
-import { Button, ErrorBox, LabelOptions, Notice, TableScroll, FormattedInput } from "../../kit";
+import { Button, ErrorBox, LabelOptions, Notice, TableScroll, FormattedInput, Words } from "../../kit";
 import { errorText } from "../../lib/errors";
 import { formatCell } from "../../lib/formatCell";
 import { useOperation } from "../../lib/useOperation";
@@ -15,7 +15,6 @@ import {
   clearedRequest,
   exportMessage,
   isCurrentState,
-  isFreeText,
   isNumericFormat,
   localDateTime,
   pageText,
@@ -35,11 +34,9 @@ export interface ReportsProps extends ScreenProps {
   initialPreset: Partial<ReportRead> | null;
 }
 
-/** A figure stays on one line; free text may break inside a word too long for its column; a
- * code, a date or a label breaks only between its words. */
+/** A figure stays on one line; other cells keep the line breaks typed in them. */
 function cellClass(column: ReportColumn): string {
-  if (isNumericFormat(column.format)) return "numeric";
-  return isFreeText(column) ? "reports-wrap reports-words" : "reports-wrap";
+  return isNumericFormat(column.format) ? "numeric" : "reports-wrap";
 }
 
 /** Loads wait this long after the last change, so typing in the search reloads once. */
@@ -357,7 +354,7 @@ function ReportBody({ answer, request, busy, onPage, open }: ReportBodyProps) {
               <tr key={typeof row.id === "string" ? row.id : `row-${index}`}>
                 {columns.map((column) => (
                   <td key={column.key} className={cellClass(column)}>
-                    {formatCell(row[column.key], column.format)}
+                    <Words>{formatCell(row[column.key], column.format)}</Words>
                   </td>
                 ))}
                 <td>

@@ -1,7 +1,7 @@
 // "Peças e materiais": the order's materials, its stock reservations and the stock movements
 // linked to it.
 import { Plus } from "lucide-react";
-import { ActionHeader, Button, TableScroll } from "../../kit";
+import { ActionHeader, Button, TableScroll, Words } from "../../kit";
 import { labelOf } from "../../lib/labels";
 import { movementKindLabels } from "../inventory/inventoryModel";
 import { displayDate, displayQuantity, inventoryUnitLabels, materialUnitLabels, type OrderDocument, type OrderMaterial } from "./orderDocument";
@@ -51,12 +51,14 @@ export function MaterialsTab({
               {order.materials.map((material) => (
                 <tr key={material.id}>
                   <td>
-                    {material.description}
+                    <Words>{material.description}</Words>
                     <small className="so-small">{material.source_item_id ? "Item aprovado vinculado" : "Registro operacional"}</small>
                   </td>
                   <td>{`${displayQuantity(material.quantity_milli)} ${labelOf(materialUnitLabels, material.unit)}`}</td>
                   <td>{labelOf(materialStatusLabels, material.status)}</td>
-                  <td>{material.notes}</td>
+                  <td>
+                    <Words>{material.notes}</Words>
+                  </td>
                   <td className="table-action">
                     {!closed ? (
                       <Button
@@ -103,7 +105,9 @@ export function MaterialsTab({
             <tbody>
               {order.stock_reservations.map((row, index) => (
                 <tr key={row.id ?? index}>
-                  <td>{`${row.sku} · ${row.product_name}`}</td>
+                  <td>
+                    <Words>{`${row.sku} · ${row.product_name}`}</Words>
+                  </td>
                   <td>{`${displayQuantity(row.original_milli ?? 0)} ${labelOf(inventoryUnitLabels, row.unit)}`}</td>
                   <td>{`${displayQuantity(row.remaining_milli ?? 0)} ${labelOf(inventoryUnitLabels, row.unit)}`}</td>
                 </tr>
@@ -135,12 +139,18 @@ export function MaterialsTab({
                 <tr key={row.id ?? index}>
                   <td>{displayDate(row.created_at)}</td>
                   <td>
-                    {`${row.sku} · ${row.product_name}`}
-                    {row.notes ? <small className="so-small">{row.notes}</small> : null}
+                    <Words>{`${row.sku} · ${row.product_name}`}</Words>
+                    {row.notes ? (
+                      <small className="so-small">
+                        <Words>{row.notes}</Words>
+                      </small>
+                    ) : null}
                   </td>
                   <td>{labelOf(movementKindLabels, row.kind ?? "")}</td>
                   <td>{`${displayQuantity(row.quantity_milli ?? 0)} ${labelOf(inventoryUnitLabels, row.unit)}`}</td>
-                  <td>{row.employee_name ?? ""}</td>
+                  <td>
+                    <Words>{row.employee_name}</Words>
+                  </td>
                 </tr>
               ))}
             </tbody>

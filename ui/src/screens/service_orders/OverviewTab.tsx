@@ -1,6 +1,6 @@
 // "Visão geral" of an order: responsible, origin, delivery, notes, inspection, the approved
 // commercial reference and the finance place.
-import { Button, TableScroll } from "../../kit";
+import { Button, TableScroll, Words } from "../../kit";
 import { formatCurrency } from "../../lib/decimal";
 import { estimateUnitLabels, labelOf } from "../../lib/labels";
 import { displayDate, displayQuantity, type OrderDocument } from "./orderDocument";
@@ -86,7 +86,9 @@ export function OverviewTab({
             <tbody>
               {items.map((item, index) => (
                 <tr key={index}>
-                  <td>{item.description}</td>
+                  <td>
+                    <Words>{item.description}</Words>
+                  </td>
                   <td>{`${displayQuantity(item.quantity_milli)} ${labelOf(estimateUnitLabels, item.unit)}`}</td>
                   <td>{formatCurrency(item.price_cents)}</td>
                 </tr>
