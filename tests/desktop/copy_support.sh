@@ -3,10 +3,11 @@
 # start_copy and stop_copy also use $exe, $title, $work and $here, and set $main.
 
 # Every script runs its copies in a fresh work folder of its own, removed at the end with the
-# copy still running, if any; the data and runtime folders are the copies' own.
+# copy and the window watch still running, if any; the data and runtime folders are the copies' own.
 work="$(mktemp -d)"
 copy=""
-trap '[ -n "$copy" ] && kill "$copy" 2>/dev/null; rm -rf "$work"' EXIT
+watcher=""
+trap '[ -n "$copy" ] && kill "$copy" 2>/dev/null; [ -n "$watcher" ] && kill "$watcher" 2>/dev/null; rm -rf "$work"' EXIT
 mkdir -m 700 "$work/run"
 export XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" VELNO_QA_TRACE=1
 title="VELNO Vezivud"
@@ -95,6 +96,22 @@ focus_on() {
 press() {
   focus_on "$1"
   xdotool key Return
+}
+
+# Watches the display from now until expect_never_shown for the main window being shown (see
+# map_watch.py): a window that must stay hidden over a span is checked over all of it, not at an
+# instant, after which it might still appear.
+watch_for_window() {
+  python3 "$here/map_watch.py" "$title" >"$work/shown" &
+  watcher=$!
+  wait_until 30 grep -qx watching "$work/shown" || fail "the window watch did not start"
+}
+# Ends the watch; fails with the text $1 when the main window was shown since it started.
+expect_never_shown() {
+  kill -TERM "$watcher" && wait "$watcher" || fail "the window watch did not end well"
+  watcher=""
+  grep -q "^shown " "$work/shown" && fail "$1"
+  return 0
 }
 
 # Starts a copy with the environment given after its name (VAR=VALUE ...), waits until its page

@@ -51,6 +51,8 @@ lists_both() { [[ "$(screen_text)" == *Maria* && "$(screen_text)" == *Depois* ]]
 # open as at any start: the customers listed, the close guard reporting a form being filled in.
 cancel_from_the_refusal() {
   log="$work/copy-cancelled.log"
+  # The window, blank until the start completes, stays hidden until the question is answered.
+  watch_for_window
   env -u VELNO_QA_MESSAGE_ANSWER XDG_DATA_HOME="$work/data-cancelada" "$exe" >"$log" 2>&1 &
   copy=$!
   wait_for "velno-trace: page loaded velno://app/index.html" 60 || fail "the page did not load behind the refusal"
@@ -61,14 +63,15 @@ cancel_from_the_refusal() {
     sleep 0.1
   done
   [ -n "$question" ] || fail "the refusal did not ask whether to cancel the prepared restore"
-  # A second copy started meanwhile hands over: the question takes the keyboard, and the window,
-  # blank until the start completes, stays hidden.
+  # A second copy started meanwhile hands over: the question takes the keyboard.
   timeout 60 "$exe" >"$work/second.log" 2>&1 || fail "the second copy ended with $?: $(cat "$work/second.log")"
   wait_for "velno-trace: hand-over" 30 || fail "the copy asking did not take the hand-over"
-  [ -z "$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null)" ] ||
-    fail "the hand-over showed the blank window over the question"
   # A person reads it while the page, behind it, asks for the workspace.
   wait_for "velno-trace: command load_workspace" 60 || fail "the page did not ask for the workspace behind the refusal"
+  # A person reads the question for a moment: a window shown a little after the hand-over or the
+  # page's call shows then.
+  sleep 2
+  expect_never_shown "the blank window showed while the refusal asked"
   # "Fechar" comes first and holds the focus; the next button cancels the preparation.
   xdotool key Tab Return
   wait_for "velno-trace: answered load_workspace" 60 || fail "the page's first calls were not answered after the cancel"
