@@ -12,6 +12,9 @@ mkdir -m 700 "$work/run"
 export XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" VELNO_QA_TRACE=1
 title="VELNO Vezivud"
 log=/dev/null
+# The interpreter itself, asked for once: a version manager's shim in front of it (pyenv's) takes
+# seconds to start on a loaded machine, and the scripts start Python for every close request.
+python="$(python3 -c 'import sys; print(sys.executable)')"
 
 fail() {
   echo "FAIL: $*"
@@ -87,8 +90,9 @@ focus_on() {
     focused_is "$1" && return 0
     reports="$(grep -cF "velno-focus: " "$log")"
     xdotool key "${2:-Tab}"
-    # A key that takes the focus out of the page (past its last control) gets no report.
-    wait_for "velno-focus: " 10 $((reports + 1)) || kill -0 "$copy" 2>/dev/null || break
+    # A key that takes the focus out of the page (past its last control) gets no report. A page
+    # busy on a loaded machine reports late: a key pressed before its report would pass the control.
+    wait_for "velno-focus: " 30 $((reports + 1)) || kill -0 "$copy" 2>/dev/null || break
   done
   focused_is "$1" || fail "\"$1\" was not reached with ${2:-Tab}; the focus is on \"$(focused)\""
 }
@@ -102,7 +106,7 @@ press() {
 # map_watch.py): a window that must stay hidden over a span is checked over all of it, not at an
 # instant, after which it might still appear.
 watch_for_window() {
-  python3 "$here/map_watch.py" "$title" >"$work/shown" &
+  "$python" "$here/map_watch.py" "$title" >"$work/shown" &
   watcher=$!
   wait_until 30 grep -qx watching "$work/shown" || fail "the window watch did not start"
 }
@@ -146,9 +150,9 @@ expect_copy_exit() {
 request_close() {
   local judged
   judged="$(grep -cF "velno-trace: close request" "$log")"
-  python3 "$here/close_window.py" --id "$main" || fail "the close request could not be sent"
+  "$python" "$here/close_window.py" --id "$main" || fail "the close request could not be sent"
   wait_for "velno-trace: close request" 5 $((judged + 1)) ||
-    python3 "$here/close_window.py" --id "$main" 2>/dev/null || true
+    "$python" "$here/close_window.py" --id "$main" 2>/dev/null || true
 }
 # Closes the window as its close button does; the program must end with 0.
 stop_copy() {
@@ -174,7 +178,7 @@ leave_setup_wizard() {
 # Adds $1 customers to the data folder's database while no copy runs: a workshop of some size,
 # whose registers take seconds to be read again after a save, as on a long-used workshop.
 add_customers() {
-  python3 - "$work"/data/*/vezivud.sqlite3 "$1" <<'SEED' || fail "the customers could not be added"
+  "$python" - "$work"/data/*/vezivud.sqlite3 "$1" <<'SEED' || fail "the customers could not be added"
 import sqlite3, sys
 with sqlite3.connect(sys.argv[1]) as db:
     db.executemany("INSERT INTO customers (id, name, phone) VALUES (?, ?, ?)",

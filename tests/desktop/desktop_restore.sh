@@ -24,7 +24,7 @@ export VELNO_QA_MESSAGE_ANSWER=cancel
 # Runs SQL on the data folder's database; prints what a query answers, one row a line.
 database() { find "$work/data" -name vezivud.sqlite3 -print -quit; }
 sql() {
-  python3 - "$(database)" "$1" <<'PY'
+  "$python" - "$(database)" "$1" <<'PY'
 import sqlite3, sys
 connection = sqlite3.connect(sys.argv[1])
 for row in connection.execute(sys.argv[2]):
