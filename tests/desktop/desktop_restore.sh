@@ -100,27 +100,34 @@ cancel_from_the_refusal() {
   wait_for "velno-trace: close request: refused, discard dialog" 10 || fail "the close guard did not see the form being filled in"
   kill "$copy"; wait "$copy" 2>/dev/null; copy=""
 }
-# Opens "Minha oficina" and presses its control named $1.
-press_in_settings() {
+# Opens "Minha oficina", its answers drawn.
+open_settings() {
   press "Minha oficina"
   wait_for "velno-trace: command maintenance_status" 60 || fail "the settings view did not read the maintenance status"
   wait_drawn 60 || fail "the settings view's answers were not all drawn"
-  press "$1"
 }
 
 leave_setup_wizard
 sql "INSERT INTO customers (id, name) VALUES ('c1', 'Maria')"
 
 start_copy backup VELNO_QA_MAINTENANCE_DESTINATION="$work/conjuntos"
-press_in_settings "Criar backup completo"
+open_settings
+count_lines "velno-trace: command set_edit_guard"
+reports="$counted"
+press "Criar backup completo"
 wait_for "velno-trace: command create_complete_backup" 30 || fail "the card did not call create_complete_backup"
 manifest="$(wait_for_path "$work/conjuntos/VELNO-Backup-*/manifesto.json" 120)" || fail "no backup set was written"
 set_folder="$(dirname "$manifest")"
+# The set is written before the card's answer: the window stays busy, and a close would be held,
+# until the page has reported the backup's start and its end to the close guard and drawn them.
+wait_for "velno-trace: command set_edit_guard" 120 $((reports + 2)) || fail "the card did not report the backup's end"
+wait_drawn 60 || fail "the backup's end was not drawn"
 stop_copy
 sql "INSERT INTO customers (id, name) VALUES ('c2', 'Depois')"
 
 start_copy restore VELNO_QA_MAINTENANCE_SOURCE="$set_folder" VELNO_QA_MAINTENANCE_DESTINATION="$work/seguranca"
-press_in_settings "Selecionar backup para restaurar"
+open_settings
+press "Selecionar backup para restaurar"
 wait_for "velno-trace: command select_restore_backup" 30 || fail "the card did not call select_restore_backup"
 # The dialog puts the focus on its first field, the confirmation.
 wait_for_focus "Digite RESTAURAR para confirmar" 60 || fail "the restore dialog did not put the focus on the confirmation: \"$(focused)\""
