@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include <cassert>
+#include <cstdio>
 #include <future>
 #include <vector>
 
@@ -81,6 +82,34 @@ std::string starting_folder() {
   return g_get_home_dir();
 }
 
+// For the test trace: once the file chooser over `owner` has drawn its first frame, tells what
+// its focused field holds, so that a desktop script types into it only then and reads that it
+// holds the proposed name. Without a portal (always under the tests' bare X server) GTK shows
+// the chooser as a dialog of its own among the toplevels; a portal's chooser is not told.
+void trace_when_drawn(GtkWindow* owner) {
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* item = toplevels; item != nullptr; item = item->next) {
+    auto* window = GTK_WINDOW(item->data);
+    if (!GTK_IS_FILE_CHOOSER_DIALOG(window) || !gtk_widget_get_visible(GTK_WIDGET(window)) ||
+        gtk_window_get_transient_for(window) != owner) {
+      continue;
+    }
+    auto* handler = new gulong(0);
+    *handler = g_signal_connect_data(
+        window, "draw",
+        G_CALLBACK(+[](GtkWidget* self, cairo_t*, gpointer data) -> gboolean {
+          GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(self));
+          std::fprintf(stderr, "velno-trace: file chooser drawn, focused field: %s\n",
+                       focus != nullptr && GTK_IS_ENTRY(focus) ? gtk_entry_get_text(GTK_ENTRY(focus)) : "(none)");
+          g_signal_handler_disconnect(self, *static_cast<gulong*>(data));
+          return FALSE;
+        }),
+        handler, +[](gpointer data, GClosure*) { delete static_cast<gulong*>(data); },
+        G_CONNECT_AFTER);
+  }
+  g_list_free(toplevels);
+}
+
 }  // namespace
 
 void GtkDialogs::show_message(platform::MessageDialog dialog, std::function<void(bool confirmed)> on_answer) {
@@ -142,6 +171,7 @@ std::optional<std::filesystem::path> GtkDialogs::run_chooser(GtkFileChooserActio
         new std::shared_ptr<PathPromise>(answer),
         +[](gpointer data, GClosure*) { delete static_cast<std::shared_ptr<PathPromise>*>(data); }, G_CONNECT_DEFAULT);
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+    if (trace_) trace_when_drawn(owner_());
   });
   // A chooser destroyed without an answer breaks the promise: the job then does not complete
   // and its command answers its failure text.

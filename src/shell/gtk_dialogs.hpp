@@ -12,8 +12,9 @@ namespace velno::shell {
 class GtkDialogs final : public platform::NativeDialogs {
  public:
   // `owner` answers the window the file dialogs and the messages shown over it belong to (none
-  // before it exists); it is asked on the main thread only.
-  explicit GtkDialogs(std::function<GtkWindow*()> owner) : owner_(std::move(owner)) {}
+  // before it exists); it is asked on the main thread only. A traced run (`trace`) tells on
+  // standard error when a file chooser has drawn, and what its focused field holds.
+  GtkDialogs(std::function<GtkWindow*()> owner, bool trace) : owner_(std::move(owner)), trace_(trace) {}
 
   void show_message(platform::MessageDialog dialog, std::function<void(bool confirmed)> on_answer) override;
   std::optional<std::filesystem::path> save_file(const platform::SaveFileDialog& dialog) override;
@@ -25,6 +26,7 @@ class GtkDialogs final : public platform::NativeDialogs {
                                                    std::function<void(GtkFileChooser*)> configure);
 
   std::function<GtkWindow*()> owner_;
+  bool trace_;
 };
 
 // Brings forward the boxes of questions the window waits on (messages shown over it); answers

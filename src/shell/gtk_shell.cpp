@@ -77,7 +77,7 @@ std::expected<app::ShellBuild, std::string> GtkShell::build(const context::Appli
 
   // Dialogs belong to the main window once it exists (asked on the main thread only).
   dialogs_ = std::make_unique<platform::OverridableDialogs>(
-      std::make_unique<GtkDialogs>([this] { return window_ ? GTK_WINDOW(window_) : nullptr; }),
+      std::make_unique<GtkDialogs>([this] { return window_ ? GTK_WINDOW(window_) : nullptr; }, trace_),
       test_overrides_);
   core_ = std::make_unique<app::CoreApplication>(context, [this](int code) { request_exit(code); }, *dialogs_);
   instance_->serve([this](platform::HandOver) {

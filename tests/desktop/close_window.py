@@ -2,10 +2,10 @@
 """Asks an X window to close, as a window manager's close button does (a WM_DELETE_WINDOW
 client message): `close_window.py TITLE` the first window titled TITLE, `close_window.py --id ID`
 the window ID (decimal, as xdotool prints it), useful when a dialog bears the same title.
-With `--when-logged FILE TEXT N` first, the request is sent the moment TEXT shows in FILE more
-than N times (FILE read every few milliseconds, for up to 30 seconds): a close that races what
-the program does right after writing TEXT. Exits 1 when no window titled TITLE exists or TEXT
-does not show that often."""
+With `--when-logged FILE TEXT N` first, it prints "watching" once it reads FILE, and sends the
+request the moment TEXT shows in FILE more than N times (what FILE gains read every few
+milliseconds, for up to 120 seconds): a close that races what the program does right after
+writing TEXT. Exits 1 when no window titled TITLE exists or TEXT does not show that often."""
 import ctypes
 import sys
 import time
@@ -50,15 +50,19 @@ arguments = sys.argv[1:]
 if arguments[0] == "--when-logged":
     log, text, times, arguments = arguments[1], arguments[2], int(arguments[3]), arguments[4:]
 
-    def shown():
-        with open(log, encoding="utf-8", errors="replace") as lines:
-            return lines.read().count(text)
-
-    deadline = time.monotonic() + 30
-    while shown() <= times:
-        if time.monotonic() > deadline:
-            sys.exit(1)
-        time.sleep(0.002)
+    deadline = time.monotonic() + 120
+    with open(log, encoding="utf-8", errors="replace") as lines:
+        print("watching", flush=True)
+        # Only what the file gained is read each time, with the end of the last read kept: a
+        # text split between two reads is counted once, whole.
+        shown, kept = 0, ""
+        while shown <= times:
+            read = kept + lines.read()
+            shown += read.count(text)
+            kept = read[-(len(text) - 1):] if len(text) > 1 else ""
+            if time.monotonic() > deadline:
+                sys.exit(1)
+            time.sleep(0.002)
 
 display = xlib.XOpenDisplay(None)
 if not display:

@@ -3,14 +3,18 @@
 # start_copy and stop_copy also use $exe, $title, $work and $here, and set $main.
 
 # Every script runs its copies in a fresh work folder of its own, removed at the end with the
-# copy still running, if any; the data and runtime folders are the copies' own.
+# copy and the window watch still running, if any; the data and runtime folders are the copies' own.
 work="$(mktemp -d)"
 copy=""
-trap '[ -n "$copy" ] && kill "$copy" 2>/dev/null; rm -rf "$work"' EXIT
+watcher=""
+trap '[ -n "$copy" ] && kill "$copy" 2>/dev/null; [ -n "$watcher" ] && kill "$watcher" 2>/dev/null; rm -rf "$work"' EXIT
 mkdir -m 700 "$work/run"
 export XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" VELNO_QA_TRACE=1
 title="VELNO Vezivud"
 log=/dev/null
+# The interpreter itself, asked for once: a version manager's shim in front of it (pyenv's) takes
+# seconds to start on a loaded machine, and the scripts start Python for every close request.
+python="$(python3 -c 'import sys; print(sys.executable)')"
 
 fail() {
   echo "FAIL: $*"
@@ -19,60 +23,94 @@ fail() {
   cat "$log"
   exit 1
 }
+# The waits below look at the log ten times a second with the shell's own builtins: on a loaded
+# machine every process a script starts takes a good part of a second, and a grep and a sleep per
+# look made the scripts' own waiting cost more than the page they wait for.
+# How many lines of the log hold the text $1, in `counted`; the last of them in `last_line`.
+count_lines() {
+  local line
+  counted=0 last_line=""
+  while IFS= read -r line || [ -n "$line" ]; do
+    if [[ "$line" == *"$1"* ]]; then
+      counted=$((counted + 1)) last_line="$line"
+    fi
+  done <"$log"
+}
+# A tenth of a second: a read that times out on a pipe no one writes.
+mkfifo "$work/idle"
+tick() { read -rt 0.1 _ <>"$work/idle" || true; }
+
 # Waits up to $2 seconds until the text $1 shows at least $3 (default 1) times in the log;
 # gives up at once when the copy has ended.
 wait_for() {
-  for _ in $(seq $(($2 * 10))); do
-    [ "$(grep -cF "$1" "$log")" -ge "${3:-1}" ] && return 0
+  local i
+  for ((i = 0; i < $2 * 10; i++)); do
+    count_lines "$1"
+    [ "$counted" -ge "${3:-1}" ] && return 0
     if ! kill -0 "$copy" 2>/dev/null; then
-      [ "$(grep -cF "$1" "$log")" -ge "${3:-1}" ]
+      count_lines "$1"
+      [ "$counted" -ge "${3:-1}" ]
       return
     fi
-    sleep 0.1
+    tick
   done
   return 1
 }
 
 # Waits up to $1 seconds until the command after it succeeds, tried every tenth of a second.
 wait_until() {
-  local seconds="$1"
+  local seconds="$1" i
   shift
-  for _ in $(seq $((seconds * 10))); do
+  for ((i = 0; i < seconds * 10; i++)); do
     "$@" && return 0
-    sleep 0.1
+    tick
   done
   return 1
 }
 # Waits up to $1 seconds until every call the page sent is answered and drawn: the core's answer
 # traced, and the page's line once it has drawn the frame after it ("velno-timing: NAME drawn").
 wait_drawn() {
-  local sent answered drawn
-  for _ in $(seq $(($1 * 10))); do
-    sent=$(grep -c "^velno-trace: command " "$log")
-    answered=$(grep -c "^velno-trace: answered " "$log")
-    drawn=$(grep -c "velno-timing: [a-z_]* drawn " "$log")
+  local i line sent answered drawn
+  local drawn_line='velno-timing: [a-z_]* drawn '
+  for ((i = 0; i < $1 * 10; i++)); do
+    sent=0 answered=0 drawn=0
+    while IFS= read -r line || [ -n "$line" ]; do
+      case "$line" in
+        "velno-trace: command "*) sent=$((sent + 1)) ;;
+        "velno-trace: answered "*) answered=$((answered + 1)) ;;
+        *) [[ "$line" =~ $drawn_line ]] && drawn=$((drawn + 1)) ;;
+      esac
+    done <"$log"
     [ "$sent" -gt 0 ] && [ "$sent" -eq "$answered" ] && [ "$answered" -eq "$drawn" ] && return 0
     kill -0 "$copy" 2>/dev/null || return 1
-    sleep 0.1
+    tick
   done
   return 1
 }
 
 # The control the page last reported holding the keyboard focus, by its name ("velno-focus: KIND | NAME",
-# written once the frame showing the focus is drawn); "(página)" when none holds it.
-focused() { grep -F "velno-focus: " "$log" | tail -1 | sed 's/.*velno-focus: [^|]* | //'; }
+# written once the frame showing the focus is drawn), in `focus`; "(página)" when none holds it.
+read_focus() {
+  count_lines "velno-focus: "
+  focus="${last_line##*velno-focus: }"
+  focus="${focus#* | }"
+}
+focused() {
+  read_focus
+  echo "$focus"
+}
 # Whether the focused control is named $1, or $1 and more words (a sidebar entry's count).
 focused_is() {
-  local name
-  name="$(focused)"
-  [ "$name" = "$1" ] || [[ "$name" == "$1 "* ]]
+  read_focus
+  [ "$focus" = "$1" ] || [[ "$focus" == "$1 "* ]]
 }
 # Waits up to $2 seconds until the page reports the focus on the control named $1.
 wait_for_focus() {
-  for _ in $(seq $(($2 * 10))); do
+  local i
+  for ((i = 0; i < $2 * 10; i++)); do
     focused_is "$1" && return 0
     kill -0 "$copy" 2>/dev/null || break
-    sleep 0.1
+    tick
   done
   focused_is "$1"
 }
@@ -81,13 +119,15 @@ wait_for_focus() {
 # 40) times; fails naming where the focus stayed. Keys pressed while the page still draws a view
 # just move among what it shows: the name, not a count, tells when the control is reached.
 focus_on() {
-  local reports
-  for _ in $(seq "${3:-40}"); do
+  local i reports
+  for ((i = 0; i < ${3:-40}; i++)); do
     focused_is "$1" && return 0
-    reports="$(grep -cF "velno-focus: " "$log")"
+    count_lines "velno-focus: "
+    reports="$counted"
     xdotool key "${2:-Tab}"
-    # A key that takes the focus out of the page (past its last control) gets no report.
-    wait_for "velno-focus: " 10 $((reports + 1)) || kill -0 "$copy" 2>/dev/null || break
+    # A key that takes the focus out of the page (past its last control) gets no report. A page
+    # busy on a loaded machine reports late: a key pressed before its report would pass the control.
+    wait_for "velno-focus: " 30 $((reports + 1)) || kill -0 "$copy" 2>/dev/null || break
   done
   focused_is "$1" || fail "\"$1\" was not reached with ${2:-Tab}; the focus is on \"$(focused)\""
 }
@@ -95,6 +135,22 @@ focus_on() {
 press() {
   focus_on "$1"
   xdotool key Return
+}
+
+# Watches the display from now until expect_never_shown for the main window being shown (see
+# map_watch.py): a window that must stay hidden over a span is checked over all of it, not at an
+# instant, after which it might still appear.
+watch_for_window() {
+  "$python" "$here/map_watch.py" "$title" >"$work/shown" &
+  watcher=$!
+  wait_until 30 grep -qx watching "$work/shown" || fail "the window watch did not start"
+}
+# Ends the watch; fails with the text $1 when the main window was shown since it started.
+expect_never_shown() {
+  kill -TERM "$watcher" && wait "$watcher" || fail "the window watch did not end well"
+  watcher=""
+  grep -q "^shown " "$work/shown" && fail "$1"
+  return 0
 }
 
 # Starts a copy with the environment given after its name (VAR=VALUE ...), waits until its page
@@ -114,7 +170,8 @@ start_copy() {
 }
 # Waits up to 15 seconds for the copy to end by itself and checks that it ended with 0.
 expect_copy_exit() {
-  for _ in $(seq 150); do kill -0 "$copy" 2>/dev/null || break; sleep 0.1; done
+  local i
+  for ((i = 0; i < 150; i++)); do kill -0 "$copy" 2>/dev/null || break; tick; done
   kill -0 "$copy" 2>/dev/null && fail "the program did not end"
   wait "$copy"
   local code=$?
@@ -128,10 +185,11 @@ expect_copy_exit() {
 # again. The window may be gone by then, so that second sending may fail.
 request_close() {
   local judged
-  judged="$(grep -cF "velno-trace: close request" "$log")"
-  python3 "$here/close_window.py" --id "$main" || fail "the close request could not be sent"
+  count_lines "velno-trace: close request"
+  judged="$counted"
+  "$python" "$here/close_window.py" --id "$main" || fail "the close request could not be sent"
   wait_for "velno-trace: close request" 5 $((judged + 1)) ||
-    python3 "$here/close_window.py" --id "$main" 2>/dev/null || true
+    "$python" "$here/close_window.py" --id "$main" 2>/dev/null || true
 }
 # Closes the window as its close button does; the program must end with 0.
 stop_copy() {
@@ -157,7 +215,7 @@ leave_setup_wizard() {
 # Adds $1 customers to the data folder's database while no copy runs: a workshop of some size,
 # whose registers take seconds to be read again after a save, as on a long-used workshop.
 add_customers() {
-  python3 - "$work"/data/*/vezivud.sqlite3 "$1" <<'SEED' || fail "the customers could not be added"
+  "$python" - "$work"/data/*/vezivud.sqlite3 "$1" <<'SEED' || fail "the customers could not be added"
 import sqlite3, sys
 with sqlite3.connect(sys.argv[1]) as db:
     db.executemany("INSERT INTO customers (id, name, phone) VALUES (?, ?, ?)",

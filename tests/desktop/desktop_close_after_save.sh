@@ -31,12 +31,15 @@ for round in $(seq "$rounds"); do
   # The close is asked for the moment the page has read the registers again after the save,
   # while it draws them.
   reads="$(grep -cF "velno-timing: load_workspace" "$log")"
-  python3 "$here/close_window.py" --when-logged "$log" "velno-timing: load_workspace" "$reads" --id "$main" &
+  "$python" "$here/close_window.py" --when-logged "$log" "velno-timing: load_workspace" "$reads" --id "$main" \
+    >"$work/closer" &
   closer=$!
+  # The save only once the closer reads the log: started late, it would ask after the drawing.
+  wait_until 60 grep -qx watching "$work/closer" || fail "round $round: the closer did not start"
   xdotool key Return
   wait "$closer" || fail "round $round: the registers were not read again after the save, or the close could not be asked"
   # A request the toolkit never turned into a delete event (see request_close) is sent again.
-  wait_for "velno-trace: close request" 5 || python3 "$here/close_window.py" --id "$main" 2>/dev/null || true
+  wait_for "velno-trace: close request" 5 || "$python" "$here/close_window.py" --id "$main" 2>/dev/null || true
   grep -qF "velno-trace: answered save_customer" "$log" || fail "round $round: the customer was not saved"
   wait_for "velno-trace: close request: window closes" 10 ||
     fail "round $round: the window did not close right after the save"

@@ -33,9 +33,8 @@ import tempfile
 import time
 from dataclasses import dataclass, field
 
-from real_window import TITLE, Copy, Failure, Screen, settle, xdotool
+from real_window import FOCUS, TITLE, Copy, Failure, Screen, settle, sidebar_button, xdotool
 
-FOCUS = "velno-focus: "
 PAGE_LIMIT_MS, WINDOW_LIMIT_MS = 500, 100
 PICKERS = {"select", "combobox"}
 # The key that picks an entry where a picker is wanted: the next entry of a closed native list, or
@@ -86,11 +85,6 @@ def named(focus, wanted):
     if isinstance(wanted, re.Pattern):
         return wanted.fullmatch(name) is not None
     return name.startswith(wanted[:-1]) if wanted.endswith("*") else name == wanted
-
-
-def sidebar_button(view):
-    """The sidebar's button of `view`, its name followed by its count of records where it shows one."""
-    return re.compile(rf"{re.escape(view)}( [\d.]+)?")
 
 
 class Window:

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Every view of the real window on a generated workshop, under the current X display (the CTest
 wraps it in xvfb-run). One copy of the program starts on the workshop; once its start-up is
-answered and painted, each view is opened from the sidebar with the keyboard, then each view
-again; each time the test waits until the calls the view sends on opening are answered, the
-page has drawn each answer, and neither the trace (files served, calls, answers, drawings) nor
-the screen changes any more. A view fails when a call is refused, the page's
+answered and painted, each view is opened from the sidebar with the keyboard, its button reached
+with Tab by its name (the page's "velno-focus" line of a traced run), then each view again; each
+time the test waits until the calls the view sends on opening are answered, the page has drawn
+each answer, and neither the trace (files served, calls, answers, drawings) nor the screen
+changes any more. A view fails when a call is refused, the page's
 console reports an error (a script error, or a screen that failed to render), or it has not
 changed the screen, settled and drawn the next key within 30 seconds (`--view-seconds`, which
 also bounds the start-up), or its text (the page's "velno-text" line of a traced run) shows a word of
@@ -36,7 +37,7 @@ import sys
 import tempfile
 import time
 
-from real_window import SCREEN_TEXT, TITLE, Copy, Failure, Screen, respond, settle, xdotool
+from real_window import SCREEN_TEXT, TITLE, Copy, Failure, Screen, respond, settle, sidebar_button, xdotool
 
 # Each view and the calls it sends on opening: the views of the registers read the workspace the
 # page holds since its start, a list read by an earlier view is kept (the employees, the
@@ -72,12 +73,38 @@ def take_picture(picture):
         raise Failure(f"the screenshot {picture} could not be written")
 
 
+def sidebar_position(focus):
+    """The place in VIEWS of the sidebar button holding the focus ((kind, name) or None); None
+    when the focus is elsewhere."""
+    for position, (view, _) in enumerate(VIEWS):
+        if focus and focus[0] == "button" and sidebar_button(view).fullmatch(focus[1]):
+            return position
+    return None
+
+
+def reach(copy, view, focus, origin, seconds):
+    """Moves the focus from `focus` to the sidebar button of `view` with Tab, or shift+Tab when
+    the button lies before `origin` (the place in VIEWS of the last view opened; -1 before any),
+    one key at a time, each once the page has reported where the last one put it: keys pressed
+    while the page still draws take the focus where it can go, and only the name tells when the
+    button is reached. Answers the focus."""
+    target = [name for name, _ in VIEWS].index(view)
+    key = "Tab" if target > origin else "shift+Tab"
+    for _ in range(40):
+        if sidebar_position(focus) == target:
+            return focus
+        moment = time.monotonic()
+        xdotool("key", key)
+        focus = copy.focus(moment, seconds) or focus
+    raise Failure(f"the focus never reached the sidebar's {view!r} with {key} (last on {focus})")
+
+
 def visit_views(exe, env, work, screen, pictures, seconds, skipped, report):
     """Opens every view in turn in one copy, then every view again, calling `report(view,
     milliseconds, calls, call times, stalls, first change)` for each, and first for the start (no
     milliseconds).
-    The sidebar keeps the focus on the button of the view it opened, so Tab reaches the next one;
-    the page starts on the first view, which is opened last, back from the last one. A view's time
+    Each view's sidebar button is reached by its name (see `reach`); the page starts on the first
+    view, which is opened last, back from the last one. A view's time
     runs from its key until its calls are answered and the screen is still, plus the time the
     page then takes to draw the focus moving on (a page still busy shows a still screen). Opened
     again, a view also reports its key's first change of the screen: its kept rows (or a loading
@@ -93,28 +120,32 @@ def visit_views(exe, env, work, screen, pictures, seconds, skipped, report):
         if len(window.split()) != 1:
             raise Failure(f"expected one window titled {TITLE}, found: {window!r}")
         xdotool("windowfocus", "--sync", window)
+        moment = time.monotonic()
         respond(screen, "Tab", max(60, seconds))  # the first view's button
-        focused = 1
+        focus, opened = copy.focus(moment, max(60, seconds)), -1
         held = set()  # the kept lists answered so far
         for reopened, position in itertools.product((False, True), [*range(2, len(VIEWS) + 1), 1]):
             view, expected = VIEWS[position - 1]
             if view in skipped:
                 continue
             picture = f"{pictures}{'again-' if reopened else ''}{position:02d}.png"
-            moves = ["Tab"] * (position - focused) if position > focused else ["shift+Tab"] * (focused - position)
-            if moves:
+            if sidebar_position(focus) != position - 1:
                 unfocused, moved = screen.digest(), time.monotonic()
-                xdotool("key", *moves)
+                try:
+                    focus = reach(copy, view, focus, opened, seconds)
+                except Failure as failure:
+                    raise Failure(f"{view}: {failure}") from None
                 # The focus drawn on the view's button, so that the key's first change is the view's.
                 settle(copy, screen, moved, 30, before=unfocused)
             before, pressed = screen.digest(), time.monotonic()
             xdotool("key", "Return")
             try:
                 calls, settled, first = settle(copy, screen, pressed, seconds, expected, before)
+                moment = time.monotonic()
                 busy = respond(screen, "Tab", seconds)
+                focus, opened = copy.focus(moment, seconds), position - 1
             except Failure as failure:
                 raise Failure(f"{view}: {failure}") from None
-            focused = position + 1
             again = sorted((held & set(calls)) - set(expected))
             if again:
                 raise Failure(f"{view}: asked again for {again}, which the page already holds")

@@ -5,7 +5,8 @@
 # keyboard presses them. Each copy below starts afresh:
 #   1. the save dialog's test override names a folder: the four buttons save "Vistoria-000007.pdf",
 #      "Orcamento-000042-R3.pdf", "OS-000012.pdf" and "VELNO-Relatorio.pdf" there, each a whole PDF;
-#   2. the real GTK dialog: it opens owned by the main window with the proposed name; a typed
+#   2. the real GTK dialog: it opens owned by the main window with the proposed name in its
+#      focused field (the copy's trace tells what the field holds once drawn); a typed
 #      path is saved; Escape cancels and writes nothing; choosing an existing file asks before
 #      replacing it, and declining leaves the file as it was.
 #   desktop_pdf_export.sh EXECUTABLE FAILURE_SCREENSHOT
@@ -96,18 +97,23 @@ mkdir -p "$work/config" "$work/documentos"
 echo "XDG_DOCUMENTS_DIR=\"$work/documentos\"" >"$work/config/user-dirs.dirs"
 start dialog -u VELNO_QA_SAVE_PATH XDG_CONFIG_HOME="$work/config"
 chosen="$work/chosen/vistoria-escolhida.pdf"
+# Opens the dialog from the focused button and gives it the keyboard once it has drawn its name
+# field (the copy's trace says so), which holds the proposed name and has the focus.
 open_dialog() {
-  local before
+  local before drawn field
   before="$(visible_windows)"
+  drawn="$(grep -cF "velno-trace: file chooser drawn" "$log")"
   xdotool windowfocus --sync "$main" && xdotool key Return
   dialog="$(wait_for_new_window 20 "$before")" || fail "the save dialog did not open"
   xprop -id "$dialog" WM_TRANSIENT_FOR | grep -qi "$(printf '0x%x' "$main")" ||
     fail "the save dialog is not owned by the main window: $(xprop -id "$dialog" WM_TRANSIENT_FOR)"
+  wait_for "velno-trace: file chooser drawn" 60 $((drawn + 1)) || fail "the save dialog was not drawn"
+  field="$(grep -F "velno-trace: file chooser drawn" "$log" | tail -1 | sed 's/.*focused field: //')"
+  [ "$field" = "Vistoria-000007.pdf" ] || fail "the save dialog's focused field holds \"$field\", not the proposed name"
   xdotool windowfocus --sync "$dialog" || fail "the save dialog did not take the keyboard focus"
-  sleep 0.5
 }
 open_dialog
-# The name field holds the proposed name and has the focus; a whole path may be typed in it.
+# A whole path may be typed in the name field.
 xdotool key ctrl+a && xdotool type --delay 20 "$chosen" && xdotool key Return
 wait_for_file "$chosen" 30 || fail "the path typed into the dialog was not saved"
 is_pdf "$chosen" || fail "the file chosen in the dialog is not a whole PDF"
@@ -134,7 +140,8 @@ xdotool windowfocus --sync "$question" && xdotool key Escape
 wait_gone 10 "$question" || fail "the replace question stayed open"
 xdotool windowfocus --sync "$dialog" && xdotool key Escape
 wait_gone 10 "$dialog" || fail "the save dialog stayed open after declining the replace"
-sleep 1
+# The fourth export answered, cancelled: nothing writes the file after it.
+wait_for "velno-trace: answered export_inspection_pdf" 60 4 || fail "the declined export was not answered"
 [ "$(sha256sum "$chosen")" = "$sum" ] || fail "declining the replace changed the file"
 [ "$(ls -A "$work/chosen")" = "vistoria-escolhida.pdf" ] || fail "a temporary or other file was left: $(ls -A "$work/chosen")"
 kill -0 "$copy" 2>/dev/null || fail "the program ended"

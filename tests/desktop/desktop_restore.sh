@@ -24,7 +24,7 @@ export VELNO_QA_MESSAGE_ANSWER=cancel
 # Runs SQL on the data folder's database; prints what a query answers, one row a line.
 database() { find "$work/data" -name vezivud.sqlite3 -print -quit; }
 sql() {
-  python3 - "$(database)" "$1" <<'PY'
+  "$python" - "$(database)" "$1" <<'PY'
 import sqlite3, sys
 connection = sqlite3.connect(sys.argv[1])
 for row in connection.execute(sys.argv[2]):
@@ -51,6 +51,8 @@ lists_both() { [[ "$(screen_text)" == *Maria* && "$(screen_text)" == *Depois* ]]
 # open as at any start: the customers listed, the close guard reporting a form being filled in.
 cancel_from_the_refusal() {
   log="$work/copy-cancelled.log"
+  # The window, blank until the start completes, stays hidden until the question is answered.
+  watch_for_window
   env -u VELNO_QA_MESSAGE_ANSWER XDG_DATA_HOME="$work/data-cancelada" "$exe" >"$log" 2>&1 &
   copy=$!
   wait_for "velno-trace: page loaded velno://app/index.html" 60 || fail "the page did not load behind the refusal"
@@ -61,14 +63,15 @@ cancel_from_the_refusal() {
     sleep 0.1
   done
   [ -n "$question" ] || fail "the refusal did not ask whether to cancel the prepared restore"
-  # A second copy started meanwhile hands over: the question takes the keyboard, and the window,
-  # blank until the start completes, stays hidden.
+  # A second copy started meanwhile hands over: the question takes the keyboard.
   timeout 60 "$exe" >"$work/second.log" 2>&1 || fail "the second copy ended with $?: $(cat "$work/second.log")"
   wait_for "velno-trace: hand-over" 30 || fail "the copy asking did not take the hand-over"
-  [ -z "$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null)" ] ||
-    fail "the hand-over showed the blank window over the question"
   # A person reads it while the page, behind it, asks for the workspace.
   wait_for "velno-trace: command load_workspace" 60 || fail "the page did not ask for the workspace behind the refusal"
+  # A person reads the question for a moment: a window shown a little after the hand-over or the
+  # page's call shows then.
+  sleep 2
+  expect_never_shown "the blank window showed while the refusal asked"
   # "Fechar" comes first and holds the focus; the next button cancels the preparation.
   xdotool key Tab Return
   wait_for "velno-trace: answered load_workspace" 60 || fail "the page's first calls were not answered after the cancel"
@@ -97,27 +100,34 @@ cancel_from_the_refusal() {
   wait_for "velno-trace: close request: refused, discard dialog" 10 || fail "the close guard did not see the form being filled in"
   kill "$copy"; wait "$copy" 2>/dev/null; copy=""
 }
-# Opens "Minha oficina" and presses its control named $1.
-press_in_settings() {
+# Opens "Minha oficina", its answers drawn.
+open_settings() {
   press "Minha oficina"
   wait_for "velno-trace: command maintenance_status" 60 || fail "the settings view did not read the maintenance status"
   wait_drawn 60 || fail "the settings view's answers were not all drawn"
-  press "$1"
 }
 
 leave_setup_wizard
 sql "INSERT INTO customers (id, name) VALUES ('c1', 'Maria')"
 
 start_copy backup VELNO_QA_MAINTENANCE_DESTINATION="$work/conjuntos"
-press_in_settings "Criar backup completo"
+open_settings
+count_lines "velno-trace: command set_edit_guard"
+reports="$counted"
+press "Criar backup completo"
 wait_for "velno-trace: command create_complete_backup" 30 || fail "the card did not call create_complete_backup"
 manifest="$(wait_for_path "$work/conjuntos/VELNO-Backup-*/manifesto.json" 120)" || fail "no backup set was written"
 set_folder="$(dirname "$manifest")"
+# The set is written before the card's answer: the window stays busy, and a close would be held,
+# until the page has reported the backup's start and its end to the close guard and drawn them.
+wait_for "velno-trace: command set_edit_guard" 120 $((reports + 2)) || fail "the card did not report the backup's end"
+wait_drawn 60 || fail "the backup's end was not drawn"
 stop_copy
 sql "INSERT INTO customers (id, name) VALUES ('c2', 'Depois')"
 
 start_copy restore VELNO_QA_MAINTENANCE_SOURCE="$set_folder" VELNO_QA_MAINTENANCE_DESTINATION="$work/seguranca"
-press_in_settings "Selecionar backup para restaurar"
+open_settings
+press "Selecionar backup para restaurar"
 wait_for "velno-trace: command select_restore_backup" 30 || fail "the card did not call select_restore_backup"
 # The dialog puts the focus on its first field, the confirmation.
 wait_for_focus "Digite RESTAURAR para confirmar" 60 || fail "the restore dialog did not put the focus on the confirmation: \"$(focused)\""

@@ -9,42 +9,21 @@
 # IDENTIFIER is the executable's QA identifier: the start-up guard is asked to expect exactly it.
 set -uo pipefail
 exe="$1" dist="$2" screenshot="$3" identifier="$4"
+picture="${screenshot%.png}-failure.png"
 here="$(cd "$(dirname "$0")" && pwd)"
-work="$(mktemp -d)"
-trap 'kill "$first" 2>/dev/null; rm -rf "$work"' EXIT
-mkdir -m 700 "$work/run"
-export XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" VELNO_QA_TRACE=1 VELNO_QA_MESSAGE_ANSWER=cancel
-export VELNO_VEZIVUD_QA_EXPECT_IDENTIFIER="$identifier"
+source "$here/copy_support.sh"
+export VELNO_QA_MESSAGE_ANSWER=cancel VELNO_VEZIVUD_QA_EXPECT_IDENTIFIER="$identifier"
+
 log="$work/first.log"
-
-fail() { echo "FAIL: $*"; echo "--- log of the first copy:"; cat "$log"; exit 1; }
-# Waits up to $2 seconds for the text $1 in the first copy's log.
-wait_for() {
-  for _ in $(seq $(($2 * 10))); do grep -qF "$1" "$log" && return 0; sleep 0.1; done
-  return 1
-}
-# Waits up to $1 seconds until every call the page sent is answered and drawn (its timing lines):
-# the first view is painted and no start-up call keeps the page busy when the window is closed.
-wait_settled() {
-  local sent answered drawn
-  for _ in $(seq $(($1 * 10))); do
-    sent=$(grep -c "^velno-trace: command " "$log")
-    answered=$(grep -c "^velno-trace: answered " "$log")
-    drawn=$(grep -c "velno-timing: [a-z_]* drawn " "$log")
-    [ "$sent" -gt 0 ] && [ "$sent" -eq "$answered" ] && [ "$answered" -eq "$drawn" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
 "$exe" >"$log" 2>&1 &
-first=$!
+copy=$!
 wait_for "velno-trace: page loaded velno://app/index.html" 60 || fail "the page did not load"
 if grep -qs load_workspace "$dist"/assets/*.js; then
   wait_for "velno-trace: command load_workspace" 30 || fail "the page did not call load_workspace"
   # The start-up's last call (the set-up wizard of a fresh installation reads it).
   wait_for "velno-trace: command load_personalization" 60 || fail "the page did not read the personalization"
-  wait_settled 60 || fail "the page's start-up calls were not all answered and drawn"
+  # The first view painted: no start-up call keeps the page busy when the window is closed.
+  wait_drawn 60 || fail "the page's start-up calls were not all answered and drawn"
 fi
 # The window carries the page's icon, which the task bar and the window switcher show. grep
 # reads the whole listing: stopping at the first match would end xprop early on a broken pipe.
@@ -56,14 +35,11 @@ timeout 20 "$exe" --extra-argument >"$work/second.log" 2>&1
 second=$?
 [ "$second" -eq 0 ] || fail "the second copy ended with $second: $(cat "$work/second.log")"
 wait_for "velno-trace: hand-over" 30 || fail "the running copy was not brought to the front"
-kill -0 "$first" 2>/dev/null || fail "the first copy ended after the hand-over"
+kill -0 "$copy" 2>/dev/null || fail "the first copy ended after the hand-over"
 
-python3 "$here/close_window.py" "VELNO Vezivud" || fail "no window titled VELNO Vezivud"
-for _ in $(seq 300); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$first" 2>/dev/null && fail "closing the window did not end the program"
-wait "$first"
-code=$?
-[ "$code" -eq 0 ] || fail "the program ended with $code after its window closed"
+main="$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null)"
+[ "$(echo "$main" | grep -c .)" -eq 1 ] || fail "expected one window titled $title, found: $main"
+stop_copy
 [ -f "$XDG_DATA_HOME/$identifier/vezivud.sqlite3" ] || fail "no database in the data folder"
 # A start-up that cannot pass its hook (the data folder's place is a file) ends with 1 and the
 # fatal report on standard error.
@@ -74,10 +50,12 @@ code=$?
 grep -qF "Inicialização interrompida." "$work/failed.log" || fail "no fatal report: $(cat "$work/failed.log")"
 grep -qF "Consulte o suporte antes de manipular a pasta de dados." "$work/failed.log" || fail "incomplete report"
 # The same start shown to a person: the report waits in its box. A second copy started meanwhile
-# hands over; the box keeps the keyboard and the window, blank, never shows.
+# hands over; the box keeps the keyboard and the window, blank, never shows: watched from before
+# the start until the program has ended.
 log="$work/failed-box.log"
+watch_for_window
 env -u VELNO_QA_MESSAGE_ANSWER "$exe" >"$log" 2>&1 &
-first=$!
+copy=$!
 box=""
 for _ in $(seq 600); do
   box="$(xdotool search --onlyvisible --name "inicialização interrompida" 2>/dev/null | head -1)"
@@ -89,13 +67,15 @@ timeout 20 "$exe" >"$work/second-failed.log" 2>&1
 second=$?
 [ "$second" -eq 0 ] || fail "the second copy ended with $second: $(cat "$work/second-failed.log")"
 wait_for "velno-trace: hand-over" 30 || fail "the copy with the report did not take the hand-over"
-shown="$(xdotool search --onlyvisible --name "^VELNO Vezivud\$" 2>/dev/null)"
-[ -z "$shown" ] || fail "the hand-over showed the blank window over the report"
+# A person reads the report for a moment: a window shown a little after the hand-over shows then.
+sleep 2
 # The report's OK ends the start.
 xdotool key Return
-for _ in $(seq 300); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$first" 2>/dev/null && fail "the report's OK did not end the program"
-wait "$first"
+for _ in $(seq 300); do kill -0 "$copy" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$copy" 2>/dev/null && fail "the report's OK did not end the program"
+wait "$copy"
 code=$?
+copy=""
 [ "$code" -eq 1 ] || fail "the failed start-up shown in a box ended with $code"
+expect_never_shown "the blank window showed while the start-up report waited in its box"
 echo "desktop smoke test passed; screenshot: $screenshot"

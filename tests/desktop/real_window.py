@@ -17,6 +17,9 @@ STALL = re.compile(r"velno-stall: (window|page) (\d+) ms")
 # sent may still be on its way to the page, or being parsed, while the screen stands still.
 TIMING = "velno-timing: "
 SCREEN_TEXT = "velno-text: "
+# The page's line naming the control that holds the keyboard focus, once the frame showing it is
+# drawn (a traced run): "velno-focus: KIND | NAME".
+FOCUS = "velno-focus: "
 QUIET = 0.5  # seconds without a file served, a call, an answer or a change on screen: the view is painted
 
 
@@ -134,6 +137,21 @@ class Copy:
                 return lines[-1] if lines else None
             time.sleep(0.05)
 
+    def focus(self, moment, seconds):
+        """The page's last report of the focus since `moment` as (kind, name), waiting up to
+        `seconds` for one; None when none came (a key that took the focus out of the page)."""
+        limit = time.monotonic() + seconds
+        while True:
+            lines = [text.split(FOCUS, 1)[1] for _, text in self.since(moment) if FOCUS in text]
+            if lines:
+                kind, _, name = lines[-1].partition(" | ")
+                return kind, name
+            if self.process.poll() is not None:
+                raise Failure("the program ended")
+            if time.monotonic() >= limit:
+                return None
+            time.sleep(0.02)
+
     def errors(self, moment):
         """Refused calls, and errors of the page's console: WebKit writes a console.error (React's
         report of a screen that failed to render among them) as "CONSOLE ERROR" and an uncaught
@@ -183,6 +201,11 @@ def settle(copy, screen, moment, seconds, expected=(), before=None):
             raise Failure("the program ended")
     unchanged = " (the screen did not change)" if changed is None else ""
     raise Failure(f"expected {list(expected)}; not settled within {seconds} s{unchanged}: {copy.since(moment)}")
+
+
+def sidebar_button(view):
+    """The sidebar's button of `view`, its name followed by its count of records where it shows one."""
+    return re.compile(rf"{re.escape(view)}( [\d.]+)?")
 
 
 def xdotool(*arguments):
