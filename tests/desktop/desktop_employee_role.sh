@@ -59,7 +59,7 @@ field "Telefone com DDD" "11955554444"
 save
 stop_copy
 
-saved="$(python3 - "$(find "$XDG_DATA_HOME" -name vezivud.sqlite3 -print -quit)" <<'PY'
+saved="$("$python" - "$(find "$XDG_DATA_HOME" -name vezivud.sqlite3 -print -quit)" <<'PY'
 import sqlite3, sys
 rows = sqlite3.connect(sys.argv[1]).execute("SELECT name, role, phone FROM employees ORDER BY name")
 print("\n".join("|".join(row) for row in rows))

@@ -29,7 +29,7 @@ for name in "${names[@]}"; do
   if [ "$saved" -gt 0 ]; then
     # The page drew the last save; the next customer's keys follow after 0 to 1 s.
     wait_for "velno-timing: save_customer drawn" 30 "$saved" || fail "the page did not draw the save of customer $saved"
-    sleep "$(python3 -c "print(($saved - 1) / ($tries - 1))")"
+    sleep "$("$python" -c "print(($saved - 1) / ($tries - 1))")"
   fi
   xdotool key Return  # "Novo cliente"
   xdotool type --delay 40 "$name"
@@ -45,7 +45,7 @@ longest="$(grep -oE 'velno-stall: page [0-9]+' "$log" | awk '{print $3}' | sort 
 echo "longest page stall: ${longest:-none over 50} ms"
 echo "page stalls, in order: $(grep -oE 'velno-stall: page [0-9]+' "$log" | awk '{print $3}' | tr '\n' ' ')"
 database="$(find "$work/data" -name vezivud.sqlite3 -print -quit)"
-stored="$(python3 - "$database" <<'PY'
+stored="$("$python" - "$database" <<'PY'
 import sqlite3, sys
 with sqlite3.connect(sys.argv[1]) as db:
     for (name,) in db.execute("SELECT name FROM customers WHERE name NOT LIKE 'Cliente antigo %' ORDER BY name"):
