@@ -9,7 +9,8 @@ Tab, as a person does, until the page reports the focus on the control it wants 
 "velno-focus" line of a traced run), presses it, and waits until every call the page sent is
 answered and drawn and the screen has stood still (never a fixed time). In a dialog it then goes
 round every control with Tab and opens each picker: a native list with Space, the kit's picker
-by the focus itself (it opens on focus), closing each with Escape. Each row of the table is
+by the focus itself (it opens on focus), closing each with Escape, and closes the dialog with
+Escape too (discarding what was chosen in it when the page asks first). Each row of the table is
 one opening: the view, the dialog (and picker), the time until the screen settled, and the
 longest stall of the page and of the window while it opened ("-" when none over 50 ms).
 
@@ -37,6 +38,11 @@ from real_window import FOCUS, TITLE, Copy, Failure, Screen, settle, sidebar_but
 
 PAGE_LIMIT_MS, WINDOW_LIMIT_MS = 500, 100
 PICKERS = {"select", "combobox"}
+# The leave question's button that lets a dialog's choices go: the page shows it only there.
+DISCARD = "Descartar edição e sair"
+# Presses of Tab allowed to reach a control within a view or a dialog, and to go past every row of
+# a list on the way: round a dialog holding one, or back to the sidebar from deep in a view's.
+PRESSES, LONG_WAY = 80, 1000
 # The key that picks an entry where a picker is wanted: the next entry of a closed native list, or
 # the first of the kit's picker, which opened as the focus came.
 CHOOSE = {"select": "Down", "combobox": "Return"}
@@ -44,11 +50,13 @@ CHOOSE = {"select": "Down", "combobox": "Return"}
 
 @dataclass
 class Press:
-    """Moves to the control `name` and presses `key` there: a choice a view or a dialog needs
-    first; given `row`, an opening of its own, reported under that name."""
+    """Moves to the control `name` and presses `key` there (keys apart by spaces, in turn): a
+    choice a view or a dialog needs first; given `row`, an opening of its own, reported under
+    that name. `backward` goes to it with shift+Tab."""
     name: str
     key: str
     row: str = None
+    backward: bool = False
 
 
 @dataclass
@@ -56,11 +64,13 @@ class Open:
     """A dialog or a form opened by `key` on the control `name` (a trailing "*" matches names
     starting with the rest). `pickers` names the pickers of a form drawn in the page itself; a dialog (None) keeps the focus inside, and every picker met going
     round it with Tab is opened. `then` are choices made once it is open (each followed by
-    another round of its pickers)."""
+    another round of its pickers). `back` names where the focus goes on closing when not to
+    the opener (a text or a pattern, as `named` reads it)."""
     name: str
     key: str = "Return"
     pickers: list = None
     then: list = field(default_factory=list)
+    back: object = None
 
 
 # Each view (its sidebar button) and what a user opens there, in order.
@@ -71,10 +81,16 @@ VIEWS = [
     ("Vistorias", [Open("Nova vistoria", pickers=["Veículo", "Responsável pela vistoria"])]),
     ("Orçamentos", [Open("Novo orçamento", pickers=["Cliente do orçamento", "Responsável pelo orçamento"])]),
     ("Ordens de Serviço", [Open("Nova OS", then=[Press("A partir de orçamento aprovado", "Down", "OS avulsa")])]),
-    ("Produção", [Open("Mover para *", "Down")]),
-    ("Estoque e compras", [Open("Novo produto"), Open("Movimentar")]),
-    ("Financeiro", [Press("Responsável pelo registro", CHOOSE), Open("Novo título a receber"), Open("Liquidar")]),
-    ("Agenda operacional", [Open("Novo atendimento")]),
+    # A move's dialog hands the focus back to its card's handle: the menu went with the move.
+    ("Produção", [Open("Mover para *", "Down", back=re.compile(r"Mover (OS|tarefa) \d+"))]),
+    # An order starts with no item: its product picker comes with the first one added.
+    ("Estoque e compras", [Open("Novo produto"), Open("Movimentar"), Press("Compras", "Return", backward=True),
+                           Open("Novo pedido", then=[Press("Adicionar item", "Return")])]),
+    # Settled titles come first and cannot be settled again: the list is filtered to the overdue
+    # ones (the third situation), as a generated workshop's unsettled titles all are.
+    ("Financeiro", [Press("Responsável pelo registro", CHOOSE), Press("Situação", "Down Down Down"),
+                    Open("Novo título a receber"), Open("Liquidar")]),
+    ("Agenda operacional", [Open("Gerenciar recursos físicos"), Open("Novo atendimento")]),
 ]
 
 
@@ -126,7 +142,7 @@ class Window:
         self.focus = self.focus_after(moment, 0) or self.focus
         return moment
 
-    def reach(self, wanted, backward=False, presses=80):
+    def reach(self, wanted, backward=False, presses=PRESSES):
         """Presses Tab (shift+Tab `backward`) until the focus stands on `wanted`; answers the
         moment of the last key."""
         if self.focus and named(self.focus, wanted):
@@ -155,11 +171,11 @@ class Window:
         settle(self.copy, self.screen, moment, self.seconds)
 
     def press(self, view, step, prefix=""):
-        self.reach(step.name)
+        self.reach(step.name, backward=step.backward)
         self.still(time.monotonic())
         key = step.key.get(self.focus[0], "Down") if isinstance(step.key, dict) else step.key
         before, moment = self.screen.digest(), time.monotonic()
-        xdotool("key", key)
+        xdotool("key", *key.split())
         if step.row:
             self.measure(view, f"{prefix}{step.row}", moment, before)
         else:
@@ -183,7 +199,7 @@ class Window:
     def round_of_pickers(self, view, dialog):
         """Goes round the dialog holding the focus with Tab, opening each picker it meets."""
         seen = []
-        for _ in range(80):
+        for _ in range(LONG_WAY):
             moment = self.key("Tab")
             if self.focus in seen[:1]:
                 return
@@ -214,10 +230,14 @@ class Window:
             self.press(view, step, f"{title} > ")
             self.round_of_pickers(view, f"{title} > {step.row or step.name}")
         # Escape closes the dialog, the focus going back to its opener (a picker standing open
-        # under the focus takes the first Escape).
+        # under the focus takes the first Escape; a dialog holding what was chosen in it asks
+        # first, and the choices are discarded).
         for _ in range(3):
-            self.tap("Escape")
-            if self.focus == opener:
+            moment = self.tap("Escape")
+            if DISCARD in (self.copy.screen_text(moment, 0) or ""):
+                self.reach(DISCARD, presses=3)
+                self.tap("Return")
+            if self.focus == opener or (dialog.back and named(self.focus, dialog.back)):
                 return
         raise Failure(f"{view}: {dialog.name} did not close with Escape")
 
@@ -240,8 +260,10 @@ def visit(exe, env, work, screen, pictures, seconds, only, report):
             if only and view not in only:
                 continue
             picture = f"{pictures}dialog-{position:02d}.png"
-            # From the sidebar's first button the views lie ahead; from a view's content, behind.
-            driver.reach(sidebar_button(view), backward=not first)
+            # From the sidebar's first button the views lie ahead; from a view's content, behind,
+            # past every control above the focus: a long table's rows among them, when a step went
+            # deep into it looking for a control it never found.
+            driver.reach(sidebar_button(view), backward=not first, presses=LONG_WAY)
             first = False
             before, moment = screen.digest(), time.monotonic()
             xdotool("key", "Return")

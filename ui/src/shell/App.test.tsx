@@ -3,6 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { useEffect } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { customer, ids, installFakeCore, personalization, vehicle, workspace, type FakeCore } from "../testing/fakeCore";
+import { offered } from "../testing/picker";
 import type { InspectionsProps } from "../screens/inspections/Inspections";
 import { App } from "./App";
 
@@ -484,6 +485,59 @@ describe("registers", () => {
     const dialog = await screen.findByRole("dialog");
     expect(await within(dialog).findByText("Documento já cadastrado para outro cliente.")).toBeVisible();
     expect(screen.getByLabelText(/Nome completo ou razão social/)).toHaveValue("Ana");
+  });
+
+  it("offers in each new vehicle's form the active customers as they are now, saved or archived since its last opening", async () => {
+    const maria = customer(ids.maria, "Maria Souza", { document: "12345678909" });
+    const reloads: Array<(loaded: ReturnType<typeof workspace>) => void> = [];
+    const { user } = start({
+      load_workspace: () =>
+        core!.callsOf("load_workspace").length === 1 ? workspace({ customers: [maria] }) : new Promise((resolve) => reloads.push(resolve)),
+      load_vehicle_catalog: () => ({ brands: [], models: [], colors: [] }),
+      save_customer: () => ids.joao,
+      set_customer_archived: () => null,
+    });
+    await screen.findByText("Modo local");
+    const owners = async () => {
+      await user.click(sidebarEntry("Veículos"));
+      await user.click(screen.getByRole("button", { name: "Novo veículo" }));
+      const form = await screen.findByRole("dialog", { name: "Novo veículo" });
+      const picker = within(form).getByRole("combobox", { name: "Cliente proprietário" });
+      await user.click(picker);
+      const names = offered(picker);
+      await user.click(within(form).getByRole("button", { name: "Cancelar" }));
+      await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+      return names;
+    };
+    const saved = async (form: HTMLElement, button: string) => {
+      await user.click(within(form).getByRole("button", { name: button }));
+      await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    };
+
+    expect(await owners()).toEqual(["Selecione um cliente", "Maria Souza · 12345678909"]);
+    await user.click(sidebarEntry("Clientes"));
+    await user.click(screen.getByRole("button", { name: "Novo cliente" }));
+    let form = await screen.findByRole("dialog", { name: "Novo cliente" });
+    await user.type(within(form).getByLabelText(/Nome completo ou razão social/), "João da Silva");
+    await saved(form, "Salvar cadastro");
+    // While the registers are read again, and once they land.
+    expect(await owners()).toEqual(["Selecione um cliente", "Maria Souza · 12345678909", "João da Silva"]);
+    await act(async () => reloads[0]!(workspace({ customers: [maria, customer(ids.joao, "João da Silva")] })));
+    expect(await owners()).toEqual(["Selecione um cliente", "Maria Souza · 12345678909", "João da Silva"]);
+
+    await user.click(sidebarEntry("Clientes"));
+    await user.click(screen.getByRole("button", { name: "Abrir cadastro de Maria Souza" }));
+    form = await screen.findByRole("dialog", { name: "Consultar e editar cliente" });
+    await user.click(within(form).getByRole("button", { name: "Arquivar cadastro" }));
+    await saved(form, "Confirmar arquivamento");
+    expect(await owners()).toEqual(["Selecione um cliente", "João da Silva"]);
+
+    await user.click(sidebarEntry("Clientes"));
+    await user.click(screen.getByRole("button", { name: "Abrir cadastro de João da Silva" }));
+    form = await screen.findByRole("dialog", { name: "Consultar e editar cliente" });
+    await user.type(within(form).getByLabelText(/Nome completo ou razão social/), " Filho");
+    await saved(form, "Salvar cadastro");
+    expect(await owners()).toEqual(["Selecione um cliente", "João da Silva Filho"]);
   });
 
   it("without an active customer, holds the new vehicle back and offers a customer first", async () => {

@@ -1,7 +1,7 @@
 // The customer and vehicle dialog: create, consult, edit, archive and restore one record.
 // It closes itself through `onClose` after a successful save or archive change.
 import { useMemo, useState, type FormEvent } from "react";
-import { AppDialog, Button, ErrorBox, Field, SearchSelect, type SelectOption, DialogCancel } from "../../kit";
+import { AppDialog, Button, ErrorBox, Field, SearchSelect, DialogCancel } from "../../kit";
 import { errorText } from "../../lib/errors";
 import { hasUnsavedEdits } from "../../lib/unsavedEdits";
 import { useConfirmLeave } from "../../shell/leaveGuard";
@@ -13,6 +13,7 @@ import {
   type FieldErrors,
   type VehicleRecord,
 } from "./recordRules";
+import { noOwner, ownerLabel, ownerOptions } from "./ownerOptions";
 import { VehicleCatalogFields } from "./VehicleCatalogFields";
 import { isActive, type Customer, type Workspace } from "./workspace";
 import "./registers.css";
@@ -33,10 +34,7 @@ interface RecordFormProps {
 
 type Values = Record<string, string | number | null>;
 
-/** The owner picker's first option, with an empty value. */
-const noOwner = "Selecione um cliente";
-
-const ownerText = (customer: Customer) => (customer.document ? `${customer.name} · ${customer.document}` : customer.name);
+const noCustomers: Customer[] = [];
 
 export function RecordForm({ dialog, workspace, canSave, onClose, onSave, onArchive, onViewInspections }: RecordFormProps) {
   const [values, setValues] = useState<Values>({ ...dialog.initial });
@@ -123,18 +121,9 @@ export function RecordForm({ dialog, workspace, canSave, onClose, onSave, onArch
     </Field>
   );
 
-  // The owner picker lists the whole active register: built once per workspace, not per keystroke.
   const ownerCustomer = isCustomer ? null : dialog.initial.customer_id;
   const customers = workspace?.customers;
-  const owners = useMemo<SelectOption[]>(
-    () => [
-      { value: "", label: noOwner },
-      ...(customers ?? [])
-        .filter((customer) => isActive(customer) || (customer.id === ownerCustomer && archived))
-        .map((customer) => ({ value: customer.id, label: ownerText(customer) })),
-    ],
-    [customers, ownerCustomer, archived],
-  );
+  const owners = useMemo(() => ownerOptions(customers ?? noCustomers, ownerCustomer, archived), [customers, ownerCustomer, archived]);
   // An active vehicle may keep an owner archived since: not offered, still shown by name (and by
   // nothing, never by its id, while the registers are not loaded).
   const ownerId = values.customer_id;
@@ -176,7 +165,7 @@ export function RecordForm({ dialog, workspace, canSave, onClose, onSave, onArch
                     id={fieldId}
                     label="Cliente proprietário"
                     value={String(values.customer_id ?? "")}
-                    displayValue={owner ? ownerText(owner) : ""}
+                    displayValue={owner ? ownerLabel(owner) : ""}
                     options={owners}
                     placeholder={noOwner}
                     disabled={locked}

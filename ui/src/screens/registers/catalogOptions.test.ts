@@ -9,6 +9,7 @@ import {
   modelNames,
   storedName,
   yearChoices,
+  type NamedVehicle,
   type VehicleCatalog,
 } from "./catalogOptions";
 
@@ -62,6 +63,49 @@ describe("option merging", () => {
     expect(storedName(catalog, "model", "tcross", "volkswagen")).toBe("T-Cross");
     expect(storedName(catalog, "model", "tcross", "Chevrolet")).toBeUndefined();
     expect(storedName(catalog, "model", "onix", "Gurgel")).toBeUndefined();
+  });
+});
+
+describe("names of a list of vehicles, worked out once per list", () => {
+  // The plain reading: every vehicle's text merged with the catalogue's, worked out at each call.
+  const plainBrands = (vehicles: NamedVehicle[]) => mergeNames([...vehicles.map((vehicle) => vehicle.brand), ...catalog.brands.map((entry) => entry.name)]);
+  const plainColors = (vehicles: NamedVehicle[]) => mergeNames([...vehicles.map((vehicle) => vehicle.color), ...catalog.colors.map((entry) => entry.name)]);
+  const plainModels = (vehicles: NamedVehicle[], brand: string) => {
+    if (brand.trim() === "") return [];
+    const key = catalogKey(brand);
+    const catalogBrand = catalog.brands.find((entry) => catalogKey(entry.name) === key);
+    return mergeNames([
+      ...vehicles.filter((vehicle) => catalogKey(vehicle.brand ?? "") === key).map((vehicle) => vehicle.model),
+      ...catalog.models.filter((entry) => entry.brand_id === catalogBrand?.id).map((entry) => entry.name),
+    ]);
+  };
+  const spellings = {
+    brand: ["volkswagen", "VOLKS WAGEN", "Volkswagen", "Citroen", "Chevrolet", "Gurgel", null, "", "***", "GURGEL", "Ônix Motors"],
+    model: ["gol", "Gol", "T-Cross", "t cross", "BR-800", "Opala", null, " ", "Onix"],
+    color: ["branco perola", "Branco Pérola", "preto", null, "", "Azul-Marinho", "azul marinho"],
+  };
+  // Every mix of spellings, in an order that brings each key back under another spelling.
+  const register: NamedVehicle[] = Array.from({ length: 400 }, (_, index) => ({
+    brand: spellings.brand[index % spellings.brand.length]!,
+    model: spellings.model[(index * 7) % spellings.model.length]!,
+    color: spellings.color[(index * 3) % spellings.color.length]!,
+  }));
+  const brandsAsked = [...spellings.brand.filter((brand): brand is string => brand !== null), "Fiat", "citroën"];
+
+  function expectPlain(vehicles: NamedVehicle[]) {
+    expect(brandNames(catalog, vehicles)).toEqual(plainBrands(vehicles));
+    expect(colorNames(catalog, vehicles)).toEqual(plainColors(vehicles));
+    for (const brand of brandsAsked) expect(modelNames(catalog, vehicles, brand)).toEqual(plainModels(vehicles, brand));
+  }
+
+  it("answers what merging every vehicle's names gives, for a list asked again and for each list that replaces it", () => {
+    expectPlain(register);
+    expectPlain(register);
+    // A vehicle saved, one whose names changed, and one archived away: each is a new list.
+    expectPlain([{ brand: "Puma", model: "GTB", color: "Verde Limão" }, ...register]);
+    expectPlain(register.map((vehicle, index) => (index === 5 ? { brand: "Agrale", model: "Marruá", color: "Cinza" } : vehicle)));
+    expectPlain(register.slice(1));
+    expectPlain([]);
   });
 });
 

@@ -28,21 +28,69 @@ export const emptyCatalog: VehicleCatalog = { brands: [], models: [], colors: []
 
 const collator = new Intl.Collator("pt-BR");
 
+/** Adds `name` to `byKey` under its key, replacing the text held there; blanks are skipped. */
+function addName(byKey: Map<string, string>, name: string | null | undefined, key: (name: string) => string): void {
+  if (name && name.trim() !== "") byKey.set(key(name), name);
+}
+
+/** The names held by key with `names` laid over them, in pt-BR order. */
+function laidOver(held: ReadonlyMap<string, string>, names: ReadonlyArray<string | null | undefined>): string[] {
+  const byKey = new Map(held);
+  for (const name of names) addName(byKey, name, catalogKey);
+  return [...byKey.values()].sort(collator.compare);
+}
+
 /**
  * One text per catalogue key, the later text winning (so the catalogue's spelling, listed after
  * the vehicles', replaces "volkswagen" by "Volkswagen"), blanks dropped, in pt-BR order.
  */
 export function mergeNames(names: ReadonlyArray<string | null | undefined>): string[] {
-  const byKey = new Map<string, string>();
-  for (const name of names) {
-    if (!name || name.trim() === "") continue;
-    byKey.set(catalogKey(name), name);
+  return laidOver(new Map(), names);
+}
+
+/** The texts a list of vehicles carries, by catalogue key, in the order `mergeNames` meets them. */
+interface VehicleNames {
+  brands: Map<string, string>;
+  colors: Map<string, string>;
+  /** The models of the vehicles under each brand key. */
+  models: Map<string, Map<string, string>>;
+}
+
+// A register holds tens of thousands of vehicles under a few hundred names, and the form asks for
+// them at each opening and again when the catalogue arrives: a list's names are worked out once
+// (a list is replaced, never changed in place, when a record is saved or read again).
+const namesByList = new WeakMap<readonly NamedVehicle[], VehicleNames>();
+
+function vehicleNames(vehicles: readonly NamedVehicle[]): VehicleNames {
+  const held = namesByList.get(vehicles);
+  if (held) return held;
+  const keys = new Map<string, string>();
+  const key = (name: string) => {
+    let found = keys.get(name);
+    if (found === undefined) {
+      found = catalogKey(name);
+      keys.set(name, found);
+    }
+    return found;
+  };
+  const names: VehicleNames = { brands: new Map(), colors: new Map(), models: new Map() };
+  for (const vehicle of vehicles) {
+    addName(names.brands, vehicle.brand, key);
+    addName(names.colors, vehicle.color, key);
+    const brand = key(vehicle.brand ?? "");
+    let models = names.models.get(brand);
+    if (models === undefined) {
+      models = new Map();
+      names.models.set(brand, models);
+    }
+    addName(models, vehicle.model, key);
   }
-  return [...byKey.values()].sort(collator.compare);
+  namesByList.set(vehicles, names);
+  return names;
 }
 
 export function brandNames(catalog: VehicleCatalog, vehicles: readonly NamedVehicle[]): string[] {
-  return mergeNames([...vehicles.map((vehicle) => vehicle.brand), ...catalog.brands.map((entry) => entry.name)]);
+  return laidOver(vehicleNames(vehicles).brands, catalog.brands.map((entry) => entry.name));
 }
 
 /** The catalogue brand that `brand` names, by key. */
@@ -54,16 +102,15 @@ export function findBrand(catalog: VehicleCatalog, brand: string): CatalogEntry 
 /** Models of vehicles under the same brand key, then the catalogue brand's models. */
 export function modelNames(catalog: VehicleCatalog, vehicles: readonly NamedVehicle[], brand: string): string[] {
   if (brand.trim() === "") return [];
-  const key = catalogKey(brand);
   const catalogBrand = findBrand(catalog, brand);
-  return mergeNames([
-    ...vehicles.filter((vehicle) => catalogKey(vehicle.brand ?? "") === key).map((vehicle) => vehicle.model),
-    ...(catalogBrand ? catalog.models.filter((entry) => entry.brand_id === catalogBrand.id).map((entry) => entry.name) : []),
-  ]);
+  return laidOver(
+    vehicleNames(vehicles).models.get(catalogKey(brand)) ?? new Map(),
+    catalogBrand ? catalog.models.filter((entry) => entry.brand_id === catalogBrand.id).map((entry) => entry.name) : [],
+  );
 }
 
 export function colorNames(catalog: VehicleCatalog, vehicles: readonly NamedVehicle[]): string[] {
-  return mergeNames([...vehicles.map((vehicle) => vehicle.color), ...catalog.colors.map((entry) => entry.name)]);
+  return laidOver(vehicleNames(vehicles).colors, catalog.colors.map((entry) => entry.name));
 }
 
 /**
