@@ -13,19 +13,7 @@ import select
 import signal
 import sys
 
-xlib = ctypes.cdll.LoadLibrary("libX11.so.6")
-Window = ctypes.c_ulong
-xlib.XOpenDisplay.restype = ctypes.c_void_p
-xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
-xlib.XDefaultRootWindow.restype = Window
-xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-xlib.XSelectInput.argtypes = [ctypes.c_void_p, Window, ctypes.c_long]
-xlib.XConnectionNumber.argtypes = [ctypes.c_void_p]
-xlib.XPending.argtypes = [ctypes.c_void_p]
-xlib.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
-xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-xlib.XFetchName.argtypes = [ctypes.c_void_p, Window, ctypes.POINTER(ctypes.c_char_p)]
-xlib.XFree.argtypes = [ctypes.c_void_p]
+from x_library import Window, xlib
 
 CREATE_NOTIFY, MAP_NOTIFY = 16, 19
 STRUCTURE_NOTIFY, SUBSTRUCTURE_NOTIFY = 1 << 17, 1 << 19
@@ -43,7 +31,6 @@ class Event(ctypes.Union):
 
 # A window gone before its name is read raises an X error, which by default ends the program.
 ignore_errors = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda display, error: 0)
-xlib.XSetErrorHandler.restype = ctypes.c_void_p
 xlib.XSetErrorHandler(ignore_errors)
 
 

@@ -29,6 +29,15 @@ export interface RowActions {
   locked: boolean;
 }
 
+/** A grey line under a cell's first line. */
+function SubLine({ text }: { text: string | null | undefined }) {
+  return (
+    <small className="inventory-sub">
+      <Words>{text}</Words>
+    </small>
+  );
+}
+
 function Head({ titles }: { titles: string[] }) {
   return (
     <thead>
@@ -79,9 +88,7 @@ export function ProductsTable({ rows, actions }: { rows: Product[]; actions: Row
                 <strong>
                   <Words>{row.name}</Words>
                 </strong>
-                <small className="inventory-sub">
-                  <Words>{details.join(" · ")}</Words>
-                </small>
+                <SubLine text={details.join(" · ")} />
               </td>
               <td>{label(unitLabels, row.unit)}</td>
               <td className="numeric">{quantityText(row.balance_milli)}</td>
@@ -163,9 +170,7 @@ export function SuppliersTable({ rows, actions }: { rows: Supplier[]; actions: R
               </td>
               <td>
                 <Words>{row.phone}</Words>
-                <small className="inventory-sub">
-                  <Words>{row.email}</Words>
-                </small>
+                <SubLine text={row.email} />
               </td>
               <td>{archived ? "Arquivado" : "Ativo"}</td>
               <td className="inventory-row-actions">
@@ -196,15 +201,11 @@ export function MovementsTable({ rows, actions }: { rows: Movement[]; actions: R
               <strong>
                 <Words>{row.sku}</Words>
               </strong>
-              <small className="inventory-sub">
-                <Words>{row.product_name}</Words>
-              </small>
+              <SubLine text={row.product_name} />
             </td>
             <td>
               {label(movementKindLabels, row.kind)}
-              <small className="inventory-sub">
-                <Words>{row.notes}</Words>
-              </small>
+              <SubLine text={row.notes} />
             </td>
             <td className="numeric">{withUnit(row.quantity_milli, row.unit)}</td>
             <td>
@@ -252,20 +253,14 @@ export function ReservationsTable({ rows, actions }: { rows: Reservation[]; acti
               <strong>
                 <Words>{row.sku}</Words>
               </strong>
-              <small className="inventory-sub">
-                <Words>{row.product_name}</Words>
-              </small>
-              <small className="inventory-sub">
-                <Words>{row.notes}</Words>
-              </small>
+              <SubLine text={row.product_name} />
+              <SubLine text={row.notes} />
             </td>
             <td>
               <Button size="sm" variant="ghost" onClick={() => actions.onOpenOrder(row.order_id)}>
                 OS {padNumber(row.order_number)}
               </Button>
-              <small className="inventory-sub">
-                <Words>{row.material_description ?? "Sem material específico"}</Words>
-              </small>
+              <SubLine text={row.material_description ?? "Sem material específico"} />
             </td>
             <td className="numeric">{withUnit(row.original_milli, row.unit)}</td>
             <td className="numeric">{withUnit(row.remaining_milli, row.unit)}</td>
