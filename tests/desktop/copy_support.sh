@@ -27,10 +27,12 @@ fail() {
 # machine every process a script starts takes a good part of a second, and a grep and a sleep per
 # look made the scripts' own waiting cost more than the page they wait for.
 # How many lines of the log hold the text $1, in `counted`; the last of them in `last_line`.
+# Only whole lines count: on a loaded machine the program may be read between the two writes of
+# one line, and half a focus report ("Financ") would stand for a key's report and name no control.
 count_lines() {
   local line
   counted=0 last_line=""
-  while IFS= read -r line || [ -n "$line" ]; do
+  while IFS= read -r line; do
     if [[ "$line" == *"$1"* ]]; then
       counted=$((counted + 1)) last_line="$line"
     fi
@@ -74,7 +76,7 @@ wait_drawn() {
   local drawn_line='velno-timing: [a-z_]* drawn '
   for ((i = 0; i < $1 * 10; i++)); do
     sent=0 answered=0 drawn=0
-    while IFS= read -r line || [ -n "$line" ]; do
+    while IFS= read -r line; do
       case "$line" in
         "velno-trace: command "*) sent=$((sent + 1)) ;;
         "velno-trace: answered "*) answered=$((answered + 1)) ;;
@@ -159,6 +161,7 @@ expect_never_shown() {
 start_copy() {
   log="$work/copy-$1.log"
   shift
+  : >"$log"  # there before the first look at it, which may come before the copy opens it
   env "$@" "$exe" >"$log" 2>&1 &
   copy=$!
   wait_for "velno-trace: page loaded velno://app/index.html" 60 || fail "the page did not load"
