@@ -111,26 +111,12 @@ class Window:
         self.focus = None  # (kind, name) of the control the page last reported focused
         self.before = None  # the screen before the last Tab: the kit's picker opens as the focus comes
 
-    def focus_after(self, moment, seconds):
-        """The page's report of the focus since `moment`, waiting up to `seconds` for one."""
-        limit = time.monotonic() + seconds
-        while True:
-            lines = [text.split(FOCUS, 1)[1] for _, text in self.copy.since(moment) if FOCUS in text]
-            if lines:
-                kind, _, name = lines[-1].partition(" | ")
-                return kind, name
-            if self.copy.process.poll() is not None:
-                raise Failure("the program ended")
-            if time.monotonic() >= limit:
-                return None
-            time.sleep(0.02)
-
     def key(self, key):
         """Presses Tab or shift+Tab and waits for where the page put the focus (keeping the last
         when it reported none)."""
         self.before, moment = self.screen.digest(), time.monotonic()
         xdotool("key", key)
-        self.focus = self.focus_after(moment, min(10, self.seconds)) or self.focus
+        self.focus = self.copy.focus(moment, min(10, self.seconds)) or self.focus
         return moment
 
     def tap(self, key):
@@ -139,7 +125,7 @@ class Window:
         moment = time.monotonic()
         xdotool("key", key)
         self.still(moment)
-        self.focus = self.focus_after(moment, 0) or self.focus
+        self.focus = self.copy.focus(moment, 0) or self.focus
         return moment
 
     def reach(self, wanted, backward=False, presses=PRESSES):
@@ -180,7 +166,7 @@ class Window:
             self.measure(view, f"{prefix}{step.row}", moment, before)
         else:
             self.still(moment)
-        self.focus = self.focus_after(moment, 0) or self.focus
+        self.focus = self.copy.focus(moment, 0) or self.focus
 
     def open_picker(self, view, item, moment):
         """Opens the picker the focus stands on (the kit's opened as the focus came at `moment`),
@@ -218,7 +204,7 @@ class Window:
         xdotool("key", dialog.key)
         title = dialog.name.removesuffix(" *")
         self.measure(view, title, moment, before)
-        self.focus = self.focus_after(moment, 0) or self.focus
+        self.focus = self.copy.focus(moment, 0) or self.focus
         if dialog.pickers is not None:
             for picker in dialog.pickers:
                 moment = self.reach(picker)
