@@ -44,6 +44,14 @@ function start(handlers: Parameters<typeof installFakeCore>[0] = {}) {
   return { core, user };
 }
 
+/** The registers `first` at start; every later read is held until the test lands it through `reloads`. */
+function heldReloads(first: ReturnType<typeof workspace>) {
+  const reloads: Array<(loaded: ReturnType<typeof workspace>) => void> = [];
+  const load_workspace = () =>
+    core!.callsOf("load_workspace").length === 1 ? first : new Promise<ReturnType<typeof workspace>>((resolve) => reloads.push(resolve));
+  return { reloads, load_workspace };
+}
+
 const sidebar = () => screen.getByRole("navigation", { name: "Navegação principal" });
 const sidebarEntry = (name: string) => within(sidebar()).getByRole("button", { name: new RegExp(`^${name}`) });
 const heading = () => screen.getByRole("heading", { level: 1 });
@@ -389,10 +397,9 @@ describe("registers", () => {
 
   it("opens a record saved moments ago with its saved values while the registers are read again", async () => {
     const joao = customer(ids.joao, "João da Silva", { phone: "(11) 91111-1111" });
-    const reloads: Array<(loaded: ReturnType<typeof workspace>) => void> = [];
+    const { reloads, load_workspace } = heldReloads(workspace({ customers: [joao] }));
     const { user } = start({
-      load_workspace: () =>
-        core!.callsOf("load_workspace").length === 1 ? workspace({ customers: [joao] }) : new Promise((resolve) => reloads.push(resolve)),
+      load_workspace,
       save_customer: () => ids.joao,
     });
     await screen.findByText("Modo local");
@@ -489,10 +496,9 @@ describe("registers", () => {
 
   it("offers in each new vehicle's form the active customers as they are now, saved or archived since its last opening", async () => {
     const maria = customer(ids.maria, "Maria Souza", { document: "12345678909" });
-    const reloads: Array<(loaded: ReturnType<typeof workspace>) => void> = [];
+    const { reloads, load_workspace } = heldReloads(workspace({ customers: [maria] }));
     const { user } = start({
-      load_workspace: () =>
-        core!.callsOf("load_workspace").length === 1 ? workspace({ customers: [maria] }) : new Promise((resolve) => reloads.push(resolve)),
+      load_workspace,
       load_vehicle_catalog: () => ({ brands: [], models: [], colors: [] }),
       save_customer: () => ids.joao,
       set_customer_archived: () => null,
