@@ -1,7 +1,8 @@
 // Every table of the page, at 1360×900 and at the 900×650 minimum, on a workshop made by the
 // bench's generator at a small scale plus records of long names, a company's document, a long
-// category, long observations and a 43-letter word: no cell breaks a word (a name, a document, a
-// code, an amount) that fits its 250 px cell, while a longer one breaks inside it; a table whose
+// category, long observations, a hyphenated brand, a plate of wide letters and a 43-letter word:
+// no cell breaks a word (a name, a document, a code, an amount) that fits its 250 px cell, while a
+// longer one breaks inside it, and no cell cuts its text (clipped, or ended with "…"); a table whose
 // columns need more room than the window has scrolls sideways inside its own frame, the page
 // never does, and every row action can be scrolled into reach inside the frame. The page's
 // scrollbars take their width as in the desktop window with classic scrollbars.
@@ -29,6 +30,11 @@ const cnpj = "12.345.678/0001-95";
 const category = "Serviços e peças automotivas importadas";
 const longWord = "Embreagemcomvolantebimassaeatuadorhidraulic";
 const unit = `Elevador ${longName}`;
+const widePlate = "WWW4W43";
+/** Codes whose hyphens an engine may end a line after. */
+const receipts = `comprovantes ${Array.from({ length: 6 }, (_, at) => `PIX-E2E-0001234567890123456789${at}`).join(" ")}`;
+const checklist = ["keys", "documents", "spare", "jack", "triangle", "hubcaps", "mirrors", "windshield", "glass",
+  "headlights", "taillights", "tires", "accessories"].map((item_key) => ({ item_key, state: "regular", notes: "" }));
 const observation = `Conferir comprovante ${"PIX-E00000000202612151234567890ABCDEFGHIJKLMNOPQRSTUV"} antes de baixar; peça ${longWord} conferida na nota ${cnpj}`;
 
 let host: TestHost;
@@ -55,7 +61,7 @@ async function addLongRecords(page: Page) {
     const product = await change("change_inventory", "product_save", null, null, {
       sku, name, unit: "unit", minimum_milli: 0, category, location: "Prateleira B-12", manufacturer_reference: cnpj,
     });
-    await change("change_inventory", "movement_create", product, 1, { kind: "in", quantity_milli: 2000, notes: observation });
+    await change("change_inventory", "movement_create", product, 1, { kind: "in", quantity_milli: 2000, notes: `${observation}; ${receipts}` });
   }
   for (const direction of ["payable", "receivable"] as const) {
     await change("change_finance", "title_create", null, null, {
@@ -65,9 +71,38 @@ async function addLongRecords(page: Page) {
     });
   }
   await change("change_agenda", "resource_save", null, null, { name: unit, kind: "lift", notes: observation });
+
+  // The company's van through an inspection, an estimate and an order, all in the long employee's
+  // name: the big lists' rows of long names, a hyphenated brand and a plate of wide letters.
+  const firm = await value<string>(page, "save_customer", {
+    name: company, document: "98.765.432/0001-10", phone: "(11) 3456-7890", email: "frota@autopecas.com.br", address: "", notes: "",
+  });
+  const van = await value<string>(page, "save_vehicle", {
+    customer_id: firm, plate: widePlate, brand: "Mercedes-Benz", model: "Sprinter Furgão 416 CDI Teto Alto", year: 2021, color: "Azul-Marinho", notes: "",
+  });
+  await value(page, "save_inspection", {
+    vehicle_id: van, inspected_at: "2026-03-05T14:30", responsible: "", employee_id: employee, mileage: 42000,
+    fuel: "1/2", notes: "", checklist, damages: [], photos: [],
+  });
+  await value(page, "save_estimate", {
+    id: null, expected_version: null, customer_id: firm, vehicle_id: van, employee_id: employee, inspection_id: null,
+    issue_date: "2026-03-02", valid_until: "2026-03-17", notes: "", conditions: "", discount_kind: "fixed", discount_value: 0,
+    items: [{ category: "labor", category_label: "", description: "Revisão do sistema de embreagem", unit: "service", quantity_milli: 1000,
+      price_cents: 123456789, cost_cents: null, notes: "" }],
+  });
+  const order = await value<{ id: string; version: number }>(page, "create_service_order", {
+    request_id: randomUUID(), customer_id: firm, vehicle_id: van, employee_id: employee, due_date: "", notes: "",
+  });
+  // The newest order, the first of its list, is the one whose materials are measured.
+  await value(page, "change_service_order", {
+    id: order.id, expected_version: order.version, request_id: randomUUID(), employee_id: employee, action: "material", source: "order_form",
+    payload: { id: randomUUID(), description: `Kit ${longWord}`, quantity_milli: 1000, unit: "un", notes: observation, status: "planned" },
+  });
 }
 
 test.beforeAll(async ({ browser }) => {
+  // The generator and the records' commands take minutes on a loaded machine.
+  test.setTimeout(600_000);
   folder = mkdtempSync(path.join(os.tmpdir(), "velno-tables-fit-"));
   execFileSync(generator, [path.join(folder, "data"), "0.005"], { stdio: "ignore" });
   host = await startTestHost("tables-fit", {}, path.join(folder, "data"));
@@ -154,7 +189,8 @@ const firstEstimate = async (page: Page) => {
 const byName = { text: "Maximiliano", shows: longName };
 const places: Place[] = [
   ...["Clientes", "Veículos", "Funcionários"].map((name) => ({ name, table: name, open: view(name), search: byName })),
-  ...["Vistorias", "Orçamentos", "Ordens de Serviço"].map((name) => ({ name, table: name, open: view(name) })),
+  { name: "Veículos (placa)", table: "Veículos", open: view("Veículos"), search: { text: widePlate, shows: "Mercedes-Benz" } },
+  ...["Vistorias", "Orçamentos", "Ordens de Serviço"].map((name) => ({ name, table: name, open: view(name), search: { text: widePlate, shows: company } })),
   ...[
     { name: "Produtos", search: { text: "embreagem", shows: "Disco de embreagem reforçado" } },
     { name: "Compras" },
@@ -177,14 +213,67 @@ const places: Place[] = [
 ];
 
 /**
- * What breaks the table rule in the table named `table`: a word of a body cell on more than one
- * line although it fits the content box of a 250 px cell, a cell's content past its cell, a frame
- * past the window, a page wider than the window, or a row action that scrolling the frame cannot
- * bring into view. Words are what lies between breakable spaces (a no-break space binds). Null
- * when the table found was drawn again, and left the page, before it could be measured.
+ * What breaks the text rule in `boxes`, table cells or the lines of a list: a box showing less
+ * than its text (cut at its edge, with an ellipsis or without), two words drawn as one (the space
+ * between them lost), a text ending in "…", a box's content past it, or a word on
+ * more than one line although it fits the box's room: a cell's is
+ * its 250 px less its insets, a line's its own width. Words are what lies between breakable spaces
+ * (a no-break space binds). Runs in the page.
+ */
+function textFaults(boxes: Element[]): string[] {
+  const found: string[] = [];
+  for (const box of boxes as HTMLElement[]) {
+    const style = getComputedStyle(box);
+    const insets = parseFloat(style.paddingLeft) + parseFloat(style.paddingRight);
+    const room = (box.matches("td, [role='cell']") ? 250 : box.clientWidth) - insets;
+    if (box.scrollWidth > box.clientWidth + 1 && style.overflowX === "visible") {
+      found.push(`"${box.textContent}" runs past its box: ${box.scrollWidth} > ${box.clientWidth}`);
+    }
+    for (const inner of [box, ...box.querySelectorAll<HTMLElement>("*")]) {
+      if (inner.closest(".sr-only") || getComputedStyle(inner).display === "inline" || !inner.textContent?.trim()) continue;
+      if (inner.scrollWidth > inner.clientWidth + 1) found.push(`"${inner.textContent}" cut: ${inner.clientWidth} of ${inner.scrollWidth} px shown`);
+    }
+    // Each word's boxes, and whether a space stood before it in the text.
+    let last: { word: string; rects: DOMRect[] } | null = null;
+    let spaceBefore = false;
+    const texts = document.createTreeWalker(box, NodeFilter.SHOW_TEXT);
+    for (let text = texts.nextNode() as Text | null; text; text = texts.nextNode() as Text | null) {
+      if (/…\s*$/.test(text.data)) found.push(`"${text.data}" ends in an ellipsis`);
+      let end = 0;
+      for (const word of text.data.matchAll(/[^ \t\n\r\f]+/g)) {
+        if (word.index > end) spaceBefore = true;
+        end = word.index + word[0].length;
+        const range = document.createRange();
+        range.setStart(text, word.index);
+        range.setEnd(text, end);
+        const rects = Array.from(range.getClientRects()).filter((rect) => rect.width > 0);
+        const lines = new Set(rects.map((rect) => Math.round(rect.bottom))).size;
+        const width = rects.reduce((sum, rect) => sum + rect.width, 0);
+        if (lines > 1 && width <= room) found.push(`"${word[0]}" (${Math.round(width)} px, room ${room}) on ${lines} lines`);
+        // Two words a space apart on one line stand apart: the space was not lost.
+        const before = last?.rects.at(-1);
+        const after = rects[0];
+        if (spaceBefore && before && after && Math.round(before.bottom) === Math.round(after.bottom) && after.left - before.right < 1) {
+          found.push(`"${last!.word} ${word[0]}" reads as one word`);
+        }
+        last = { word: word[0], rects };
+        spaceBefore = false;
+      }
+      if (end < text.data.length) spaceBefore = true;
+    }
+  }
+  return found;
+}
+
+/**
+ * What breaks the table rule in the table named `table`: what breaks the text rule in a body
+ * cell (textFaults), a frame past the window, a page wider than the window, or a row action that
+ * scrolling the frame cannot bring into view. Null when the table found was drawn again, and left
+ * the page, before it could be measured.
  */
 async function faults(table: Locator): Promise<string[] | null> {
-  return table.evaluate((node) => {
+  const cells = await table.locator("td, [role='cell']").evaluateAll(textFaults);
+  const frameFaults = await table.evaluate((node) => {
     if (!node.isConnected) return null;
     const found: string[] = [];
     const frame = node.closest<HTMLElement>(".table-scroll")!;
@@ -192,25 +281,6 @@ async function faults(table: Locator): Promise<string[] | null> {
     if (page.scrollWidth > page.clientWidth) found.push(`the page scrolls sideways: ${page.scrollWidth} > ${page.clientWidth}`);
     const edges = frame.getBoundingClientRect();
     if (edges.left < 0 || edges.right > page.clientWidth + 0.5) found.push(`the frame lies past the window: ${edges.left}–${edges.right}`);
-    for (const cell of node.querySelectorAll<HTMLElement>("td, [role='cell']")) {
-      const style = getComputedStyle(cell);
-      const room = 250 - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
-      if (cell.scrollWidth > cell.clientWidth + 1 && style.overflowX === "visible") {
-        found.push(`"${cell.textContent}" runs past its cell: ${cell.scrollWidth} > ${cell.clientWidth}`);
-      }
-      const texts = document.createTreeWalker(cell, NodeFilter.SHOW_TEXT);
-      for (let text = texts.nextNode() as Text | null; text; text = texts.nextNode() as Text | null) {
-        for (const word of text.data.matchAll(/[^ \t\n\r\f]+/g)) {
-          const range = document.createRange();
-          range.setStart(text, word.index);
-          range.setEnd(text, word.index + word[0].length);
-          const boxes = Array.from(range.getClientRects()).filter((box) => box.width > 0);
-          const lines = new Set(boxes.map((box) => Math.round(box.bottom))).size;
-          const width = boxes.reduce((sum, box) => sum + box.width, 0);
-          if (lines > 1 && width <= room) found.push(`"${word[0]}" (${Math.round(width)} px, room ${room}) on ${lines} lines`);
-        }
-      }
-    }
     const firstRow = node.querySelector("tbody tr, [role='rowgroup'] + [role='rowgroup'] [role='row']");
     for (const action of firstRow?.querySelectorAll<HTMLElement>("button") ?? []) {
       action.scrollIntoView({ block: "center", inline: "center" });
@@ -225,6 +295,7 @@ async function faults(table: Locator): Promise<string[] | null> {
     frame.scrollLeft = 0;
     return found;
   });
+  return frameFaults === null ? null : [...cells, ...frameFaults];
 }
 
 /** Closes the dialogs a place opened, the last one first. */
@@ -296,5 +367,22 @@ test("the titles report and the products keep their words whole at both sizes", 
     }).toPass({ timeout: 10_000 });
     await page.screenshot({ path: `test-results/words-titles-${size.name}.png` });
     await search.fill("");
+  }
+});
+
+test("the inventory history keeps its codes whole at both sizes", async ({ page }) => {
+  await openOverview(page, host.url);
+  for (const size of windowSizes) {
+    await page.setViewportSize(size);
+    await tab("Estoque e compras", "Produtos")(page);
+    await page.getByRole("searchbox").fill("EMB-DISCO");
+    const products = page.getByRole("table", { name: "Produtos", exact: true });
+    await products.getByRole("row").filter({ hasText: "Disco de embreagem reforçado" }).getByRole("button", { name: "Histórico" }).click();
+    const history = page.getByRole("dialog", { name: "Histórico de estoque e compras" });
+    await expect(history.getByText(/PIX-E2E-00012345678901234567895/)).toBeVisible();
+    expect(await history.locator("li").evaluateAll(textFaults)).toEqual([]);
+    await page.screenshot({ path: `test-results/words-inventory-history-${size.name}.png` });
+    await closeDialogs(page);
+    await page.getByRole("searchbox").fill("");
   }
 });

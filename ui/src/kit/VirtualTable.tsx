@@ -2,9 +2,10 @@
 // with the page. Registers run to tens of thousands of records; drawing them all would freeze
 // the window for seconds at every change.
 //
-// Every row has the same height and each cell's lines end in an ellipsis instead of wrapping:
-// a row measured taller than the others would make the virtualizer lay out the whole list again
-// at each scroll frame.
+// Each row is a grid of its own on tracks every row shares, so that the columns line up whatever
+// rows are drawn: a column of texts is sized from all the rows' texts (columnTracks), and keeps
+// every word that fits its cell whole. A line longer than its column wraps between words; such
+// a row is taller than the others, and is measured as it is drawn.
 //
 // Semantics are a table's (role table, rows, column headers, cells) with the whole length told
 // through aria-rowcount and each row's place through aria-rowindex, so assistive technology
@@ -12,24 +13,59 @@
 // in the tab order, and ArrowUp / ArrowDown on a control move to the same control of the row
 // above or below, bringing it into view first; the row holding focus stays rendered while the
 // page scrolls away from it.
-import { useWindowVirtualizer, type Range } from "@tanstack/react-virtual";
-import { memo, useCallback, useLayoutEffect, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
+import { measureElement, useWindowVirtualizer, type Range, type Virtualizer } from "@tanstack/react-virtual";
+import { memo, useCallback, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
 import { Button } from "./Button";
 import { cn } from "./cn";
+import { useColumnFaces, type ColumnFaces } from "./columnFaces";
+import { columnNeed, textTrack, type ColumnNeed, type SizedLine } from "./columnTracks";
+import { Words } from "./Table";
+import { measureText } from "./textWidths";
 
-export interface VirtualColumn<Row> {
+/**
+ * A line of a cell: its text, set in a `strong` line, a grey `small` line or plain text (none for
+ * an empty text). Its column is sized by every row's text, or by `widest` when formatting each
+ * row's value would cost a pass a list of six figures cannot pay at each change (a date, an
+ * amount): the texts of that line's shape that are as wide as any row's can be.
+ */
+export interface CellLine<Row> extends SizedLine<Row> {
+  tag?: "strong" | "small" | "span";
+  className?: string;
+}
+
+interface ColumnBase {
   header: ReactNode;
+  className?: string;
+}
+
+/** A column of content of a known width (a badge, a date, buttons), drawn by `cell` in a fixed track. */
+export interface DrawnColumn<Row> extends ColumnBase {
   /** A CSS grid track: the header and every row share them, so columns line up. */
   width: string;
-  className?: string;
   cell: (row: Row) => ReactNode;
 }
 
-/** A track at least `content` pixels wide inside the cells' side insets (which a list may
- *  narrow), growing up to `max` if given: for what must read whole (a badge, a date, a figure). */
-export function contentTrack(content: number, max?: string): string {
-  const least = `calc(${content}px + 2 * var(--cell-inline, 20px))`;
-  return max === undefined ? least : `minmax(${least}, ${max})`;
+/**
+ * A column of texts (names, plates, documents, amounts), one per line, drawn by the table and sized
+ * from every row's texts: never narrower than its longest word up to the 250 px cell, wider as its
+ * whole lines ask and the window allows; a line that does not fit wraps between words.
+ */
+export interface TextColumn<Row> extends ColumnBase {
+  /** The same array from render to render (a constant, or memoized on what the texts use): the
+   * column is sized again for new lines. */
+  lines: ReadonlyArray<CellLine<Row>>;
+  /** An avatar with these letters before the lines, as in a person cell. */
+  avatar?: (row: Row) => string;
+}
+
+export type VirtualColumn<Row> = DrawnColumn<Row> | TextColumn<Row>;
+
+const isTextColumn = <Row,>(column: VirtualColumn<Row>): column is TextColumn<Row> => "lines" in column;
+
+/** A track `content` pixels wide inside the cells' side insets (which a list may narrow): for a
+ *  drawn content of a known width (a status badge). */
+export function contentTrack(content: number): string {
+  return `calc(${content}px + 2 * var(--cell-inline, 20px))`;
 }
 
 /** The last column of a list: an "Abrir" button named for its row, read out as "Ação". */
@@ -52,7 +88,13 @@ export interface VirtualTableProps<Row> {
   rows: readonly Row[];
   rowKey: (row: Row) => string;
   columns: ReadonlyArray<VirtualColumn<Row>>;
-  /** Every row's height, in pixels. */
+  /**
+   * The rows the text columns are sized by, when `rows` is a part of them (a search's): the whole
+   * list. The columns then keep their places while the search changes, and six figures of rows
+   * are measured once per list instead of at every key typed.
+   */
+  sizedBy?: readonly Row[];
+  /** A row's height, in pixels, unless its lines wrap. */
   rowHeight?: number;
   className?: string;
 }
@@ -78,13 +120,47 @@ export function rowsToDraw(range: Range, focusedIndex: number | null, block = ro
   return focusedIndex < first ? [focusedIndex, ...indexes] : [...indexes, focusedIndex];
 }
 
+interface KeptNeed<Row> {
+  rows: readonly Row[];
+  faces: ColumnFaces;
+  header: number;
+  need: ColumnNeed;
+}
+
+/**
+ * The grid tracks of the columns: a drawn column's own, a text column's made from its rows' texts.
+ * A column's need is worked out again only for other rows, faces or lines: a screen that draws
+ * its columns anew (a busy flag on its buttons) keeps the same `lines` and costs no pass over
+ * the rows.
+ */
+function useColumnTemplate<Row>(rows: readonly Row[], columns: ReadonlyArray<VirtualColumn<Row>>, faces: ColumnFaces | null): string {
+  const kept = useRef(new WeakMap<object, KeptNeed<Row>>());
+  return useMemo(() => {
+    if (!faces) return "";
+    return columns
+      .map((column, at) => {
+        if (!isTextColumn(column)) return column.width;
+        // The header's text, its insets being the column's own.
+        const header = typeof column.header === "string" ? measureText(faces.header, column.header).whole - faces.header.box : 0;
+        let found = kept.current.get(column.lines);
+        if (!found || found.rows !== rows || found.faces !== faces || found.header !== header) {
+          found = { rows, faces, header, need: columnNeed(rows, column.lines, faces.lines[at] ?? [], header) };
+          kept.current.set(column.lines, found);
+        }
+        return textTrack(found.need, column.avatar ? faces.lead : 0);
+      })
+      .join(" ");
+  }, [rows, columns, faces]);
+}
+
 const focusable = "button, a[href], input, select, textarea, [tabindex]:not([tabindex='-1'])";
 
-export function VirtualTable<Row>({ label, rows, rowKey, columns, rowHeight = 62, className }: VirtualTableProps<Row>) {
+export function VirtualTable<Row>({ label, rows, rowKey, columns, sizedBy, rowHeight = 62, className }: VirtualTableProps<Row>) {
   const bodyRef = useRef<HTMLDivElement>(null);
   const [scrollMargin, setScrollMargin] = useState(0);
   const [focusedIndex, setFocusedIndex] = useState<number | null>(null);
   const pendingFocus = useRef<{ index: number; control: number } | null>(null);
+  const { probe, faces } = useColumnFaces(columns);
 
   // The body's distance from the top of the document. What lies above it (headings, notices)
   // can change its place; reading it again at every scroll frame would force a layout each
@@ -109,16 +185,27 @@ export function VirtualTable<Row>({ label, rows, rowKey, columns, rowHeight = 62
     };
   }, []);
 
+  const template = useColumnTemplate(sizedBy ?? rows, columns, faces);
+
   const rangeExtractor = useCallback((range: Range) => rowsToDraw(range, focusedIndex), [focusedIndex]);
 
   // Stable between scroll frames: a new function makes the virtualizer lay out every row again.
-  // The virtualizer keys its rows by index (its own default): every row has the same height, and
-  // asking each row's key on every new list costs a pass over six-figure lists; React keys the
-  // rows drawn by record.
   const estimateSize = useCallback(() => rowHeight, [rowHeight]);
+  const getItemKey = useCallback((index: number) => rowKey(rows[index] as Row), [rows, rowKey]);
+  // A row is never shorter than its height (a document without layout measures nothing).
+  const measureRow = useCallback(
+    (element: Element, entry: ResizeObserverEntry | undefined, instance: Virtualizer<Window, Element>) =>
+      Math.max(rowHeight, measureElement(element, entry, instance)),
+    [rowHeight],
+  );
+  // A row drawn is measured, and measured again whenever its height changes (another width, other
+  // tracks); a row out of view keeps the height it was last drawn at until it is drawn again.
   const virtualizer = useWindowVirtualizer({
     count: rows.length,
     estimateSize,
+    // Heights are kept per record, so that a row keeps its measure when a search moves it.
+    getItemKey,
+    measureElement: measureRow,
     overscan,
     scrollMargin,
     rangeExtractor,
@@ -158,11 +245,12 @@ export function VirtualTable<Row>({ label, rows, rowKey, columns, rowHeight = 62
     setFocusedIndex(next);
   };
 
-  const template = columns.map((column) => column.width).join(" ");
-  const items = virtualizer.getVirtualItems();
+  // The rows are drawn once the columns' faces are read, on the tracks made from them.
+  const items = faces ? virtualizer.getVirtualItems() : [];
 
   return (
     <div className={cn("table-scroll virtual-table", className)}>
+      {probe}
       <div role="table" aria-label={label} aria-rowcount={rows.length + 1}>
         <div role="rowgroup">
           <div role="row" aria-rowindex={1} className="virtual-row virtual-head" style={{ gridTemplateColumns: template }}>
@@ -183,12 +271,14 @@ export function VirtualTable<Row>({ label, rows, rowKey, columns, rowHeight = 62
         >
           {items.map((item) => (
             <VirtualRow
-              key={rowKey(rows[item.index] as Row)}
+              key={item.key as string}
               row={rows[item.index] as Row}
               index={item.index}
+              top={item.start - scrollMargin}
               height={rowHeight}
               template={template}
               columns={columns}
+              measure={virtualizer.measureElement}
             />
           ))}
         </div>
@@ -200,27 +290,63 @@ export function VirtualTable<Row>({ label, rows, rowKey, columns, rowHeight = 62
 interface VirtualRowProps<Row> {
   row: Row;
   index: number;
+  top: number;
   height: number;
   template: string;
   columns: ReadonlyArray<VirtualColumn<Row>>;
+  measure: (element: Element | null) => void;
 }
 
 // Rows already in view keep their props while the page scrolls, so only the rows entering the
-// view render.
-const VirtualRow = memo(function VirtualRow<Row>({ row, index, height, template, columns }: VirtualRowProps<Row>) {
+// view render; a row moved by a taller one above it is placed again without drawing its cells.
+const VirtualRow = memo(function VirtualRow<Row>({ row, index, top, height, template, columns, measure }: VirtualRowProps<Row>) {
   return (
     <div
       role="row"
+      ref={measure}
       data-index={index}
       aria-rowindex={index + 2}
       className="virtual-row"
-      style={{ gridTemplateColumns: template, height, transform: `translateY(${index * height}px)` }}
+      style={{ gridTemplateColumns: template, minHeight: height, transform: `translateY(${top}px)` }}
     >
-      {columns.map((column, cell) => (
-        <div role="cell" key={cell} className={column.className}>
-          {column.cell(row)}
-        </div>
-      ))}
+      <RowCells row={row} columns={columns} />
     </div>
   );
 }) as <Row>(props: VirtualRowProps<Row>) => ReactNode;
+
+const RowCells = memo(function RowCells<Row>({ row, columns }: { row: Row; columns: ReadonlyArray<VirtualColumn<Row>> }) {
+  return columns.map((column, cell) => (
+    <div role="cell" key={cell} className={column.className}>
+      {isTextColumn(column) ? <CellLines column={column} row={row} /> : column.cell(row)}
+    </div>
+  ));
+}) as <Row>(props: { row: Row; columns: ReadonlyArray<VirtualColumn<Row>> }) => ReactNode;
+
+/**
+ * A text column's lines of one row, an empty line left out, after the avatar if any. A line's
+ * words stand in one inline box: in a line laid out as a flex box (a count pill), the spaces
+ * between a word boxed by Words and its neighbours would fall between flex items, and vanish.
+ */
+function CellLines<Row>({ column, row }: { column: TextColumn<Row>; row: Row }) {
+  const lines = column.lines.map((line, at) => {
+    const text = line.text(row);
+    if (!text) return null;
+    const Tag = line.tag ?? "span";
+    return (
+      <Tag key={at} className={line.className}>
+        <span>
+          <Words>{text}</Words>
+        </span>
+      </Tag>
+    );
+  });
+  if (!column.avatar) return lines;
+  return (
+    <div className="person-cell">
+      <span className="avatar" aria-hidden="true">
+        {column.avatar(row)}
+      </span>
+      <div>{lines}</div>
+    </div>
+  );
+}

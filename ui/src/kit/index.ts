@@ -11,5 +11,6 @@ export { EmptyState, type EmptyStateProps } from "./EmptyState";
 export { ScreenErrorBoundary } from "./ScreenErrorBoundary";
 export { Notice, ErrorBox, SuccessBox, Loader } from "./Notices";
 export { TableScroll, ActionHeader, CountPill, Plate, PersonCell, Words } from "./Table";
-export { contentTrack, openColumn, VirtualTable, type VirtualColumn, type VirtualTableProps } from "./VirtualTable";
+export { contentTrack, openColumn, VirtualTable, type CellLine, type VirtualColumn, type VirtualTableProps } from "./VirtualTable";
+export { digitVariants } from "./columnTracks";
 export { FieldRefusal, readField, RefusalMessage, useRefusal, type ControlMarks, type Refusal } from "./refusal";

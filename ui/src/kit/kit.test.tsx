@@ -325,6 +325,30 @@ describe("VirtualTable", () => {
     expect(rowsToDraw({ startIndex: start, endIndex: end, overscan: 8, count }, focused, 10)).toEqual(drawn);
   });
 
+  it("draws a text column's lines, an empty one left out, on a track that holds the longest word of every row", () => {
+    interface Person {
+      id: string;
+      name: string;
+      document: string;
+    }
+    // The longest word is on the last row, far out of view: every row's texts size the column.
+    const people: Person[] = Array.from({ length: 5_000 }, (_, index) => ({ id: `p${index}`, name: `Pessoa ${index}`, document: "" }));
+    people.push({ id: "long", name: "Desempenamentoestrutural Ltda.", document: "12.345.678/0001-95" });
+    const lines = [
+      { tag: "strong", text: (person: Person) => person.name },
+      { tag: "small", text: (person: Person) => person.document },
+    ] as const;
+    const personColumns: Array<VirtualColumn<Person>> = [{ header: "Cliente", avatar: (person) => person.name.slice(0, 2), lines }];
+    render(<VirtualTable label="Pessoas" rows={people} rowKey={(person) => person.id} columns={personColumns} />);
+    const table = screen.getByRole("table", { name: "Pessoas" });
+    const first = within(table).getAllByRole("cell")[0]!;
+    expect(first.querySelector(".person-cell .avatar")).toHaveTextContent("Pe");
+    expect(Array.from(first.querySelectorAll(".person-cell > div > *"), (line) => `${line.tagName}:${line.textContent}`)).toEqual(["STRONG:Pessoa 0"]);
+    // 24 letters of 7.2 px (0.6 of 12 px: a test document has no canvas nor sizes) and the pixel of rounding.
+    const header = within(table).getAllByRole("row")[0]!;
+    expect(header.style.gridTemplateColumns).toContain(`calc(${Math.ceil(24 * 7.2 + 1)}px + 2 * var(--cell-inline, 20px))`);
+  });
+
   it("moves between rows with the arrow keys, to the same control", async () => {
     const user = userEvent.setup();
     render(<VirtualTable label="Registros" rows={rows} rowKey={(row) => row.id} columns={columns} />);

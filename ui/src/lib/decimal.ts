@@ -67,6 +67,22 @@ export function formatCurrency(cents: Scaled): string {
   return `R$ ${negative ? "-" : ""}${join(groupThousands(whole), fraction)}`;
 }
 
+/** The value of `values` written with the most characters (sign included), or 0 when there is
+ * none: formatted, as wide as any of them can be, but for the widths of its digits. */
+export function longestScaled<T>(values: Iterable<T>, value: (item: T) => Scaled): Scaled {
+  let longest: Scaled = 0;
+  let length = 1;
+  for (const item of values) {
+    const scaled = value(item);
+    const written = typeof scaled === "string" ? scaled.length : String(scaled).length;
+    if (written > length) {
+      longest = scaled;
+      length = written;
+    }
+  }
+  return longest;
+}
+
 /** Thousandths as "1.234,567". */
 export function formatQuantity(milli: Scaled): string {
   const { negative, whole, fraction } = splitScaled(toBigInt(milli), 3);

@@ -124,6 +124,9 @@ function describe(kind: string, step: number, period: number, pass: Pass): strin
   );
 }
 
+/** A row's height as drawn: the copies stand one such height apart, as the list's rows of one line do. */
+const rowHeightOf = (row: HTMLElement) => row.getBoundingClientRect().height;
+
 interface ScreenCopy {
   copy: HTMLElement;
   rows: HTMLElement;
@@ -137,7 +140,7 @@ function screenCopy(): ScreenCopy {
   copy.id = "scroll-probe-copy";
   const rows = copy.querySelector<HTMLElement>('[aria-label="Clientes"] .virtual-body')!;
   const samples = Array.from(rows.children) as HTMLElement[];
-  const height = parseFloat(samples[0]!.style.height);
+  const height = rowHeightOf(samples[0]!);
   rows.replaceChildren();
   const row = (index: number) => {
     const copied = samples[index % samples.length]!.cloneNode(true) as HTMLElement;
@@ -192,7 +195,7 @@ async function measure() {
   const period = await framePeriod();
   const total = Number(listTable()!.getAttribute("aria-rowcount")) - 1;
   report(`customers listed ${total}; frame period ${period.toFixed(2)} ms; window ${innerWidth}x${innerHeight}`);
-  const rowHeight = parseFloat((listBody()!.children[0] as HTMLElement).style.height);
+  const rowHeight = rowHeightOf(listBody()!.children[0] as HTMLElement);
   for (let round = 1; round <= rounds; round++) {
     for (const step of steps) {
       report(describe("list", step, period, await scrollPass(step, framesPerPass, listBody())));

@@ -1,11 +1,13 @@
 // The customer table of the registers, the overview's search results and the settings page.
 import { useMemo } from "react";
-import { CountPill, VirtualTable, type VirtualColumn } from "../../kit";
+import { VirtualTable, type VirtualColumn } from "../../kit";
 import { RecordRowActions } from "../registers/RecordRowActions";
 import type { Customer, Vehicle } from "../registers/workspace";
 
 interface CustomerTableProps {
   customers: readonly Customer[];
+  /** The register the customers are found in: the columns are sized by all of it. */
+  register: readonly Customer[];
   /** The vehicles counted per customer. */
   vehicles: readonly Vehicle[];
   onHistory: (customer: Customer) => void;
@@ -19,7 +21,7 @@ export function avatarText(name: string): string {
 
 const customerKey = (customer: Customer) => customer.id;
 
-export function CustomerTable({ customers, vehicles, onHistory, onOpen }: CustomerTableProps) {
+export function CustomerTable({ customers, register, vehicles, onHistory, onOpen }: CustomerTableProps) {
   const vehicleCount = useMemo(() => {
     const counts = new Map<string, number>();
     for (const vehicle of vehicles) counts.set(vehicle.customer_id, (counts.get(vehicle.customer_id) ?? 0) + 1);
@@ -31,33 +33,22 @@ export function CustomerTable({ customers, vehicles, onHistory, onOpen }: Custom
     () => [
       {
         header: "Cliente",
-        width: "minmax(170px, 2fr)",
-        cell: (customer) => (
-          <div className="person-cell">
-            <span className="avatar" aria-hidden="true">
-              {avatarText(customer.name)}
-            </span>
-            <div>
-              <strong>{customer.name}</strong>
-              <small>{customer.document || "Documento não informado"}</small>
-            </div>
-          </div>
-        ),
+        avatar: (customer) => avatarText(customer.name),
+        lines: [
+          { tag: "strong", text: (customer) => customer.name },
+          { tag: "small", text: (customer) => customer.document || "Documento não informado" },
+        ],
       },
       {
         header: "Contato",
-        width: "minmax(140px, 1.5fr)",
-        cell: (customer) => (
-          <>
-            <strong className="cell-regular">{customer.phone || "Sem telefone"}</strong>
-            <small>{customer.email || "Sem e-mail"}</small>
-          </>
-        ),
+        lines: [
+          { tag: "strong", className: "cell-regular", text: (customer) => customer.phone || "Sem telefone" },
+          { tag: "small", text: (customer) => customer.email || "Sem e-mail" },
+        ],
       },
       {
         header: "Veículos",
-        width: "minmax(90px, 0.8fr)",
-        cell: (customer) => <CountPill>{vehicleCount.get(customer.id) ?? 0} veículo(s)</CountPill>,
+        lines: [{ className: "count-pill", text: (customer) => `${vehicleCount.get(customer.id) ?? 0} veículo(s)` }],
       },
       {
         header: <span className="sr-only">Ação</span>,
@@ -76,5 +67,5 @@ export function CustomerTable({ customers, vehicles, onHistory, onOpen }: Custom
     [vehicleCount, onHistory, onOpen],
   );
 
-  return <VirtualTable label="Clientes" rows={customers} rowKey={customerKey} columns={columns} />;
+  return <VirtualTable label="Clientes" rows={customers} sizedBy={register} rowKey={customerKey} columns={columns} />;
 }

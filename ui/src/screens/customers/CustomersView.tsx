@@ -71,6 +71,7 @@ export function CustomersView({ workspace, ready, query, showArchived, onShowArc
       {empty ?? (
         <CustomerTable
           customers={listed}
+          register={customers ?? listed}
           vehicles={vehicles ?? noVehicles}
           onHistory={actions.onCustomerHistory}
           onOpen={actions.onOpenCustomer}

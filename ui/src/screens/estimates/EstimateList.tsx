@@ -2,13 +2,35 @@
 // estimate's latest revision.
 import { FilePlus2, FileText, RefreshCw } from "lucide-react";
 import { useMemo } from "react";
-import { Button, contentTrack, EmptyState, LabelOptions, Loader, Notice, openColumn, type VirtualColumn, VirtualTable, FormattedInput } from "../../kit";
+import { Button, type CellLine, contentTrack, digitVariants, EmptyState, LabelOptions, Loader, Notice, openColumn, type VirtualColumn, VirtualTable, FormattedInput } from "../../kit";
 import { formatCivilDate, todayCivil } from "../../lib/dates";
-import { formatCurrency } from "../../lib/decimal";
+import { formatCurrency, longestScaled } from "../../lib/decimal";
 import { labelOf, revisionStatusLabels } from "../../lib/labels";
 import { isExpired, listFigures, shownRows, sixDigits, type EstimateSummary, type ListFilters } from "./estimateModel";
 
 const rowKey = (row: EstimateSummary) => row.id;
+
+// The lines of the text columns, the same from render to render (the list sizes its columns from them).
+type Lines = ReadonlyArray<CellLine<EstimateSummary>>;
+const numberLines: Lines = [
+  { tag: "strong", text: (row) => `#${sixDigits(row.number)}` },
+  { tag: "small", text: (row) => `Revisão ${row.revision}` },
+];
+const customerLines: Lines = [{ text: (row) => row.customer }];
+const vehicleLines: Lines = [
+  { tag: "strong", text: (row) => row.plate },
+  { tag: "small", text: (row) => row.vehicle },
+];
+/** Dates are sized by their shape: formatting six figures of them at every change would cost more. */
+const dates = () => digitVariants("00/00/0000");
+const issueLines: Lines = [{ text: (row) => formatCivilDate(row.issue_date), widest: dates }];
+const validityLines = (today: string): Lines => [
+  { text: (row) => formatCivilDate(row.valid_until), widest: dates },
+  { tag: "small", className: "estimates-expired", text: (row) => (isExpired(row, today) ? "Prazo expirado" : null), widest: () => ["Prazo expirado"] },
+];
+const valueLines: Lines = [
+  { text: (row) => formatCurrency(row.total), widest: (rows) => digitVariants(formatCurrency(longestScaled(rows, (row) => row.total))) },
+];
 
 export interface EstimateListProps {
   rows: EstimateSummary[];
@@ -31,40 +53,14 @@ export function EstimateList({ rows, loaded, reading, filters, onFilters, busy, 
   const figures = useMemo(() => listFigures(rows), [rows]);
   const shown = useMemo(() => shownRows(rows, { query, status, from, until }), [rows, query, status, from, until]);
   const today = todayCivil();
+  const validity = useMemo(() => validityLines(today), [today]);
   const columns: Array<VirtualColumn<EstimateSummary>> = [
-    {
-      header: "Número / revisão",
-      width: contentTrack(88),
-      cell: (row) => (
-        <>
-          <strong>#{sixDigits(row.number)}</strong>
-          <small>Revisão {row.revision}</small>
-        </>
-      ),
-    },
-    { header: "Cliente", width: contentTrack(48, "1.4fr"), cell: (row) => <span className="cell-text">{row.customer}</span> },
-    {
-      header: "Veículo",
-      width: contentTrack(60, "1fr"),
-      cell: (row) => (
-        <>
-          <strong>{row.plate}</strong>
-          <small>{row.vehicle}</small>
-        </>
-      ),
-    },
-    { header: "Emissão", width: contentTrack(72), cell: (row) => <span className="cell-text">{formatCivilDate(row.issue_date)}</span> },
-    {
-      header: "Validade",
-      width: contentTrack(80),
-      cell: (row) => (
-        <>
-          <span className="cell-text">{formatCivilDate(row.valid_until)}</span>
-          {isExpired(row, today) ? <small className="estimates-expired">Prazo expirado</small> : null}
-        </>
-      ),
-    },
-    { header: "Valor", width: contentTrack(92, "0.8fr"), cell: (row) => <span className="cell-text">{formatCurrency(row.total)}</span> },
+    { header: "Número / revisão", lines: numberLines },
+    { header: "Cliente", lines: customerLines },
+    { header: "Veículo", lines: vehicleLines },
+    { header: "Emissão", lines: issueLines },
+    { header: "Validade", lines: validity },
+    { header: "Valor", lines: valueLines },
     {
       header: "Situação",
       width: contentTrack(92),
@@ -135,7 +131,7 @@ export function EstimateList({ rows, loaded, reading, filters, onFilters, busy, 
             <EmptyState icon={FileText} title="Aguardando dados locais" description="Abra o aplicativo desktop para consultar o SQLite." />
           )
         ) : (
-          <VirtualTable label="Orçamentos" className="estimates-table" rows={shown} rowKey={rowKey} columns={columns} />
+          <VirtualTable label="Orçamentos" className="estimates-table" rows={shown} sizedBy={rows} rowKey={rowKey} columns={columns} />
         )}
       </section>
     </>

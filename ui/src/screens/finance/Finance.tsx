@@ -2,9 +2,9 @@
 // finance history, each operation in its own dialog and sent as one `change_finance` command.
 // A command whose answer was lost is kept and sent again with the same request id.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { AppDialog, Button, ErrorBox, LabelOptions, Loader, Notice, SuccessBox, TableScroll, VirtualTable, type VirtualColumn, useRefusal, FormattedInput, Words } from "../../kit";
+import { AppDialog, Button, type CellLine, digitVariants, ErrorBox, LabelOptions, Loader, Notice, SuccessBox, TableScroll, VirtualTable, type VirtualColumn, useRefusal, FormattedInput, Words } from "../../kit";
 import { formatCivilDate, formatTimestamp } from "../../lib/dates";
-import { formatMoney, toBigInt } from "../../lib/decimal";
+import { formatMoney, longestScaled, toBigInt } from "../../lib/decimal";
 import type { ChangeEnvelope } from "../../lib/envelope";
 import { errorText } from "../../lib/errors";
 import { usePausedText } from "../../lib/usePausedText";
@@ -769,6 +769,15 @@ function EntryRow({ entry, locked, onReverse, history }: { entry: FinanceEntry; 
 }
 
 const transferKey = (transfer: FinanceTransfer) => transfer.id;
+// The lines of the transfers' text columns, the same from render to render (the list sizes its columns from them).
+const transferFromLines: ReadonlyArray<CellLine<FinanceTransfer>> = [{ text: (transfer) => transfer.from_name }];
+const transferToLines: ReadonlyArray<CellLine<FinanceTransfer>> = [{ text: (transfer) => transfer.to_name }];
+const transferAmountLines: ReadonlyArray<CellLine<FinanceTransfer>> = [
+  {
+    text: (transfer) => formatMoney(transfer.amount_cents),
+    widest: (transfers) => digitVariants(formatMoney(longestScaled(transfers, (transfer) => transfer.amount_cents))),
+  },
+];
 
 /** The transfers' columns: every transfer of the workshop's life is listed, so the table renders
  * only the rows in view. */
@@ -778,9 +787,9 @@ function transferColumns(
   history: (target: string) => React.ReactNode,
 ): Array<VirtualColumn<FinanceTransfer>> {
   return [
-    { header: "Origem", width: "minmax(100px, 1.2fr)", cell: (transfer) => <span className="cell-text">{transfer.from_name}</span> },
-    { header: "Destino", width: "minmax(100px, 1.2fr)", cell: (transfer) => <span className="cell-text">{transfer.to_name}</span> },
-    { header: "Valor", width: "minmax(100px, 0.8fr)", className: "money", cell: (transfer) => formatMoney(transfer.amount_cents) },
+    { header: "Origem", lines: transferFromLines },
+    { header: "Destino", lines: transferToLines },
+    { header: "Valor", className: "money", lines: transferAmountLines },
     {
       header: "Situação",
       width: "minmax(110px, 0.8fr)",

@@ -1,7 +1,7 @@
 // The list mode of the inspections screen: counters over every inspection, the status filter and
 // the table of the rows that pass the search and the filters.
 import { ArrowLeft, ClipboardCheck, Plus } from "lucide-react";
-import { Button, contentTrack, EmptyState, LabelOptions, Loader, Notice, openColumn, type VirtualColumn, VirtualTable } from "../../kit";
+import { Button, type CellLine, contentTrack, digitVariants, EmptyState, LabelOptions, Loader, Notice, openColumn, type VirtualColumn, VirtualTable } from "../../kit";
 import { inspectionNumber, inspectionStatusLabels, localDateTime, type InspectionSummary } from "./inspectionModel";
 import { StatusBadge } from "./StatusBadge";
 
@@ -21,17 +21,29 @@ export interface InspectionListProps {
   onBackToVehicle: (() => void) | null;
 }
 
-/** Date over time, so the column stays narrow: "13/12/2026" / "21:19:47". */
-function instant(text: string | null) {
-  if (!text) return <small>—</small>;
-  const [day, time] = localDateTime(text).split(", ");
-  return (
-    <>
-      <span className="cell-text">{day}</span>
-      {time && <small>{time}</small>}
-    </>
-  );
+/** Date over time, so the column stays narrow: "13/12/2026" / "21:19:47"; "—" when there is none. */
+function instantLines(instant: (row: InspectionSummary) => string | null): Lines {
+  const parts = (row: InspectionSummary) => {
+    const text = instant(row);
+    return text ? localDateTime(text).split(", ") : [null, "—"];
+  };
+  return [
+    // Sized by their shape: formatting every inspection's dates at each change would cost more.
+    { text: (row) => parts(row)[0], widest: () => digitVariants("00/00/0000") },
+    { tag: "small", text: (row) => parts(row)[1], widest: () => [...digitVariants("00:00:00"), "—"] },
+  ];
 }
+
+// The lines of the text columns, the same from render to render (the list sizes its columns from them).
+type Lines = ReadonlyArray<CellLine<InspectionSummary>>;
+const inspectionLines: Lines = [
+  { tag: "strong", text: (row) => `${inspectionNumber(row.number)} · ${row.plate}` },
+  { tag: "small", text: (row) => row.vehicle },
+];
+const customerLines: Lines = [{ text: (row) => row.customer }];
+const createdLines = instantLines((row) => row.created_at);
+const completedLines = instantLines((row) => row.completed_at);
+const responsibleLines: Lines = [{ text: (row) => row.responsible || "Não informado" }];
 const rowKey = (row: InspectionSummary) => row.id;
 
 export function InspectionList(props: InspectionListProps) {
@@ -39,30 +51,13 @@ export function InspectionList(props: InspectionListProps) {
   const count = (status?: string) =>
     loaded ? String(status ? rows.filter((row) => row.status === status).length : rows.length) : "—";
 
-  // The minimums add up to what a 900 px window leaves beside the sidebar (with the narrower
-  // cell padding of the style sheet), so "Abrir" stays in view without scrolling sideways.
   const columns: Array<VirtualColumn<InspectionSummary>> = [
-    {
-      header: "Vistoria / veículo",
-      width: contentTrack(124, "1.4fr"),
-      cell: (row) => (
-        <>
-          <strong>
-            {inspectionNumber(row.number)} · {row.plate}
-          </strong>
-          <small>{row.vehicle}</small>
-        </>
-      ),
-    },
-    { header: "Cliente", width: contentTrack(40, "1fr"), cell: (row) => <span className="cell-text">{row.customer}</span> },
+    { header: "Vistoria / veículo", lines: inspectionLines },
+    { header: "Cliente", lines: customerLines },
     { header: "Status", width: contentTrack(78), cell: (row) => <StatusBadge status={row.status} /> },
-    { header: "Criada em", width: contentTrack(68, "0.6fr"), cell: (row) => instant(row.created_at) },
-    { header: "Concluída em", width: contentTrack(68, "0.6fr"), cell: (row) => instant(row.completed_at) },
-    {
-      header: "Responsável",
-      width: contentTrack(64, "0.8fr"),
-      cell: (row) => <span className="cell-text">{row.responsible || "Não informado"}</span>,
-    },
+    { header: "Criada em", lines: createdLines },
+    { header: "Concluída em", lines: completedLines },
+    { header: "Responsável", lines: responsibleLines },
     openColumn((row) => `Abrir vistoria ${row.number}`, props.onOpen, busy),
   ];
 
@@ -128,7 +123,7 @@ export function InspectionList(props: InspectionListProps) {
             />
           )
         ) : (
-          <VirtualTable label="Vistorias" rows={shown} rowKey={rowKey} columns={columns} />
+          <VirtualTable label="Vistorias" rows={shown} sizedBy={rows} rowKey={rowKey} columns={columns} />
         )}
       </div>
     </div>

@@ -1,6 +1,6 @@
 // The history of one inventory record: its events, newest first, fifty a page.
 import { useEffect, useState } from "react";
-import { AppDialog, Button, ErrorBox, Notice } from "../../kit";
+import { AppDialog, Button, ErrorBox, Notice, Words } from "../../kit";
 import { formatTimestamp } from "../../lib/dates";
 import { errorText } from "../../lib/errors";
 import { countOf } from "../../lib/text";
@@ -52,7 +52,9 @@ export function HistoryDialog({ recordId, onClose }: { recordId: string; onClose
               <small>
                 {event.employee_name} · {formatTimestamp(event.created_at)}
               </small>
-              <p>{historyLine(event.action, event.detail)}</p>
+              <p>
+                <Words>{historyLine(event.action, event.detail)}</Words>
+              </p>
             </li>
           ))}
         </ul>

@@ -42,6 +42,7 @@ export function RecentVehiclesCard({ workspace, ready, actions, onAll }: RecentV
     content = (
       <VehicleTable
         vehicles={vehicles}
+        register={vehicles}
         customers={customers}
         onHistory={actions.onVehicleHistory}
         onOpen={actions.onOpenVehicle}

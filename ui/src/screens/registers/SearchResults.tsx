@@ -44,6 +44,7 @@ export function SearchResults({ workspace, query, onClear, actions }: SearchResu
         {matchingCustomers.length > 0 ? (
           <CustomerTable
             customers={matchingCustomers}
+            register={workspace?.customers ?? matchingCustomers}
             vehicles={vehicles}
             onHistory={actions.onCustomerHistory}
             onOpen={actions.onOpenCustomer}
@@ -59,6 +60,7 @@ export function SearchResults({ workspace, query, onClear, actions }: SearchResu
         {matchingVehicles.length > 0 ? (
           <VehicleTable
             vehicles={matchingVehicles}
+            register={workspace?.vehicles ?? matchingVehicles}
             customers={customers}
             onHistory={actions.onVehicleHistory}
             onOpen={actions.onOpenVehicle}

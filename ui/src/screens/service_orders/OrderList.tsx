@@ -1,8 +1,8 @@
 // The list face of the service orders: toolbar, counters over every order, filters and the table.
 import { ClipboardList, Plus } from "lucide-react";
 import { useMemo } from "react";
-import { Button, contentTrack, EmptyState, LabelOptions, Loader, Notice, openColumn, type VirtualColumn, VirtualTable, FormattedInput } from "../../kit";
-import { displayDate } from "./orderDocument";
+import { Button, type CellLine, contentTrack, digitVariants, EmptyState, LabelOptions, Loader, Notice, openColumn, type VirtualColumn, VirtualTable, FormattedInput } from "../../kit";
+import { displayDate, notInformed } from "./orderDocument";
 import { OrderStatusBadge } from "./OrderStatusBadge";
 import { filterOrders, orderStatusLabels, sixDigits, type OrderListRow } from "./vocabulary";
 
@@ -24,16 +24,29 @@ const counters: ReadonlyArray<{ label: string; status: string | null }> = [
 const rowKey = (row: OrderListRow) => row.id;
 
 /** A date with its time ("10/03/2026, 14:05:09") on two lines, so a narrow column cuts neither. */
-function DateAndTime({ text }: { text: string }) {
+function dateAndTime(text: string): [string, string | null] {
   const split = text.indexOf(", ");
-  if (split < 0) return <span className="cell-text">{text}</span>;
-  return (
-    <>
-      <span className="cell-text">{text.slice(0, split)}</span>
-      <small className="so-small">{text.slice(split + 2)}</small>
-    </>
-  );
+  return split < 0 ? [text, null] : [text.slice(0, split), text.slice(split + 2)];
 }
+
+// The lines of the text columns, the same from render to render (the list sizes its columns from them).
+type Lines = ReadonlyArray<CellLine<OrderListRow>>;
+const numberLines: Lines = [{ tag: "strong", text: (row) => sixDigits(row.number) }];
+const customerLines: Lines = [{ text: (row) => row.customer }];
+const vehicleLines: Lines = [
+  { text: (row) => row.vehicle },
+  { tag: "small", className: "so-small", text: (row) => row.plate },
+];
+// Dates are sized by their shape: formatting six figures of them at every change would cost more.
+const openedLines: Lines = [
+  { text: (row) => dateAndTime(displayDate(row.created_at))[0], widest: () => digitVariants("00/00/0000") },
+  { tag: "small", className: "so-small", text: (row) => dateAndTime(displayDate(row.created_at))[1], widest: () => digitVariants("00:00:00") },
+];
+const employeeLines: Lines = [{ text: (row) => row.employee_name || "Não atribuído" }];
+const dueLines: Lines = [{ text: (row) => displayDate(row.due_date), widest: () => [...digitVariants("00/00/0000"), notInformed] }];
+const estimateLines: Lines = [
+  { text: (row) => (row.estimate_number === null ? "Avulsa" : `${sixDigits(row.estimate_number)} / R${row.estimate_revision ?? ""}`) },
+];
 
 /** How many rows hold each status, in one pass. */
 function statusCounts(rows: readonly OrderListRow[]): Map<string, number> {
@@ -70,31 +83,14 @@ export function OrderList({
   const { status: wanted, from, until } = filters;
   const shown = useMemo(() => filterOrders(rows, query, wanted, from, until), [rows, query, wanted, from, until]);
   const columns: Array<VirtualColumn<OrderListRow>> = [
-    { header: "OS", width: contentTrack(50), cell: (row) => <strong>{sixDigits(row.number)}</strong> },
-    { header: "Cliente", width: contentTrack(48, "1.4fr"), cell: (row) => <span className="cell-text">{row.customer ?? ""}</span> },
-    {
-      header: "Veículo / placa",
-      width: contentTrack(76, "1fr"),
-      cell: (row) => (
-        <>
-          <span className="cell-text">{row.vehicle ?? ""}</span>
-          <small className="so-small">{row.plate ?? ""}</small>
-        </>
-      ),
-    },
-    { header: "Abertura", width: contentTrack(68), cell: (row) => <DateAndTime text={displayDate(row.created_at)} /> },
-    { header: "Responsável", width: contentTrack(64, "1fr"), cell: (row) => <span className="cell-text">{row.employee_name || "Não atribuído"}</span> },
+    { header: "OS", lines: numberLines },
+    { header: "Cliente", lines: customerLines },
+    { header: "Veículo / placa", lines: vehicleLines },
+    { header: "Abertura", lines: openedLines },
+    { header: "Responsável", lines: employeeLines },
     { header: "Status", width: contentTrack(128), cell: (row) => <OrderStatusBadge status={row.status} /> },
-    { header: "Previsão", width: contentTrack(68), cell: (row) => <span className="cell-text">{displayDate(row.due_date)}</span> },
-    {
-      header: "Orçamento",
-      width: contentTrack(76),
-      cell: (row) => (
-        <span className="cell-text">
-          {row.estimate_number === null ? "Avulsa" : `${sixDigits(row.estimate_number)} / R${row.estimate_revision ?? ""}`}
-        </span>
-      ),
-    },
+    { header: "Previsão", lines: dueLines },
+    { header: "Orçamento", lines: estimateLines },
     openColumn((row) => `Abrir OS ${sixDigits(row.number)}`, (row) => onOpen(row.id), busy),
   ];
   return (
@@ -149,7 +145,7 @@ export function OrderList({
             description="Crie uma OS avulsa ou selecione uma revisão aprovada."
           />
         ) : (
-          <VirtualTable label="Ordens de Serviço" className="so-list-table" rows={shown} rowKey={rowKey} columns={columns} />
+          <VirtualTable label="Ordens de Serviço" className="so-list-table" rows={shown} sizedBy={rows} rowKey={rowKey} columns={columns} />
         )}
       </section>
     </>

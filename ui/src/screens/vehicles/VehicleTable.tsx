@@ -1,11 +1,13 @@
 // The vehicle table of the registers, the overview and the search results.
 import { useMemo } from "react";
-import { Plate, VirtualTable, type VirtualColumn } from "../../kit";
+import { VirtualTable, type VirtualColumn } from "../../kit";
 import { RecordRowActions } from "../registers/RecordRowActions";
 import type { Customer, Vehicle } from "../registers/workspace";
 
 interface VehicleTableProps {
   vehicles: readonly Vehicle[];
+  /** The register the vehicles are found in: the columns are sized by all of it. */
+  register: readonly Vehicle[];
   /** The customers an owner's name is looked up among. */
   customers: readonly Customer[];
   onHistory: (vehicle: Vehicle) => void;
@@ -14,39 +16,28 @@ interface VehicleTableProps {
 
 const vehicleKey = (vehicle: Vehicle) => vehicle.id;
 
-export function VehicleTable({ vehicles, customers, onHistory, onOpen }: VehicleTableProps) {
+export function VehicleTable({ vehicles, register, customers, onHistory, onOpen }: VehicleTableProps) {
   const owners = useMemo(() => new Map(customers.map((customer) => [customer.id, customer.name])), [customers]);
   // The same columns while the lists and actions stay: rows already drawn then skip a render.
   const columns = useMemo<Array<VirtualColumn<Vehicle>>>(
     () => [
       {
         header: "Veículo / placa",
-        width: "minmax(150px, 1.5fr)",
-        cell: (vehicle) => (
-          <>
-            <strong>{[vehicle.brand, vehicle.model].filter(Boolean).join(" ")}</strong>
-            <small>
-              <Plate>{vehicle.plate}</Plate>
-            </small>
-          </>
-        ),
+        lines: [
+          { tag: "strong", text: (vehicle) => [vehicle.brand, vehicle.model].filter(Boolean).join(" ") },
+          { tag: "small", className: "plate", text: (vehicle) => vehicle.plate },
+        ],
       },
       {
         header: "Proprietário",
-        width: "minmax(150px, 1.5fr)",
-        cell: (vehicle) => (
-          <strong className="cell-regular">{owners.get(vehicle.customer_id) ?? "Cliente indisponível"}</strong>
-        ),
+        lines: [{ tag: "strong", className: "cell-regular", text: (vehicle) => owners.get(vehicle.customer_id) ?? "Cliente indisponível" }],
       },
       {
         header: "Ano / cor",
-        width: "minmax(110px, 1fr)",
-        cell: (vehicle) => (
-          <>
-            <strong className="cell-regular">{vehicle.year ?? "Ano não informado"}</strong>
-            <small>{vehicle.color || "Cor não informada"}</small>
-          </>
-        ),
+        lines: [
+          { tag: "strong", className: "cell-regular", text: (vehicle) => (vehicle.year === null ? "Ano não informado" : String(vehicle.year)) },
+          { tag: "small", text: (vehicle) => vehicle.color || "Cor não informada" },
+        ],
       },
       {
         header: <span className="sr-only">Ação</span>,
@@ -64,5 +55,5 @@ export function VehicleTable({ vehicles, customers, onHistory, onOpen }: Vehicle
     ],
     [owners, onHistory, onOpen],
   );
-  return <VirtualTable label="Veículos" rows={vehicles} rowKey={vehicleKey} columns={columns} />;
+  return <VirtualTable label="Veículos" rows={vehicles} sizedBy={register} rowKey={vehicleKey} columns={columns} />;
 }

@@ -71,6 +71,7 @@ export function VehiclesView({ workspace, ready, query, showArchived, onShowArch
       {empty ?? (
         <VehicleTable
           vehicles={listed}
+          register={vehicles ?? listed}
           customers={customers}
           onHistory={actions.onVehicleHistory}
           onOpen={actions.onOpenVehicle}
