@@ -85,4 +85,6 @@ void CommandCalls::answer(WebKitURISchemeRequest* request, WebKitWebView* view) 
 
 void CommandCalls::start() { calls_.start(); }
 
+void CommandCalls::page_lost() { calls_.page_lost(); }
+
 }  // namespace velno::shell
