@@ -4,8 +4,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "bridge/exit_guard.hpp"
+#include "bridge/state_registry.hpp"
 #include "platform/native_dialogs.hpp"
 
 namespace velno::app {
@@ -18,21 +20,26 @@ enum class GuardAccess { available, not_registered, poisoned };
 // state may not be registered (start-up did not complete) or its lock may be poisoned.
 using ExitGuardAccess = std::function<GuardAccess(const std::function<void(CloseGuardFlags&)>& use)>;
 
+// The access to the ExitGuard registered in `states`, looked up at each use.
+ExitGuardAccess exit_guard_access(std::shared_ptr<bridge::StateRegistry> states);
+
 enum class CloseDialog { none, wait, discard };
 
 struct CloseDecision {
   bool allow_close = false;
   CloseDialog dialog = CloseDialog::none;
-  bool captured_busy = false;  // `busy` when the dialog was opened; goes back with the answer
+  // Work running when the dialog was opened (`busy` or `lost_page_running`); goes back with the answer.
+  bool captured_busy = false;
 };
 
-// A close request: closes with neither flag set or no ExitGuard; otherwise refuses it and,
-// unless a dialog already shows, opens one (wait when busy, else discard) and marks it open.
+// A close request: closes with no flag set or no ExitGuard; otherwise refuses it and, unless a
+// dialog already shows, opens one (wait while work runs, `busy` or `lost_page_running`, else
+// discard) and marks it open.
 // A poisoned guard refuses every close without a dialog.
 CloseDecision handle_close_request(const ExitGuardAccess& guard);
 
 // The dialog's answer: clears the open mark; true (end the process with code 0) only when the
-// user confirmed the discard dialog and `busy` is still false.
+// user confirmed the discard dialog and no work runs now.
 bool confirm_close_answer(const ExitGuardAccess& guard, bool confirmed, bool captured_busy);
 
 // The dialog for `captured_busy`: the wait message with one OK button, or the discard

@@ -98,15 +98,6 @@ StartReads CoreApplication::start_reads() {
   };
 }
 
-ExitGuardAccess CoreApplication::exit_guard() {
-  return [states = states_](const std::function<void(CloseGuardFlags&)>& use) {
-    const auto guard = states->find<bridge::ExitGuard>();
-    if (!guard) return GuardAccess::not_registered;
-    auto access = guard->lock();
-    if (!access) return GuardAccess::poisoned;
-    use(access->flags());
-    return GuardAccess::available;
-  };
-}
+ExitGuardAccess CoreApplication::exit_guard() { return exit_guard_access(states_); }
 
 }  // namespace velno::app

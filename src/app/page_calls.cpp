@@ -27,8 +27,8 @@ bool never_writes(std::string_view name) { return std::ranges::find(kReads, name
 
 }  // namespace
 
-PageCalls::PageCalls(DispatchCall dispatch, StartReads reads)
-    : dispatch_(std::move(dispatch)), reads_(std::move(reads)) {}
+PageCalls::PageCalls(DispatchCall dispatch, StartReads reads, ExitGuardAccess guard)
+    : dispatch_(std::move(dispatch)), reads_(std::move(reads)), lost_(std::move(guard)) {}
 
 void PageCalls::start() {
   started_ = true;
@@ -37,7 +37,7 @@ void PageCalls::start() {
     thread_.post([this] {
       auto ahead = reads_.workspace_ahead();
       std::lock_guard lock(ahead_mutex_);
-      ahead_ = std::move(ahead);
+      if (!ahead_dropped_) ahead_ = std::move(ahead);
       start_read_ = true;
     });
   } else {
@@ -54,11 +54,20 @@ void PageCalls::start() {
 }
 
 void PageCalls::call(bool local, std::string name, std::string arguments, bridge::Reply reply) {
+  reply = lost_.track(std::move(reply));
   if (!started_) {
     held_.push_back({local, std::move(name), std::move(arguments), std::move(reply)});
     return;
   }
   run(local, std::move(name), std::move(arguments), std::move(reply));
+}
+
+void PageCalls::page_lost() {
+  lost_.page_lost();
+  first_call_seen_ = true;
+  std::lock_guard lock(ahead_mutex_);
+  ahead_dropped_ = true;
+  ahead_.reset();
 }
 
 void PageCalls::run(bool local, std::string name, std::string arguments, bridge::Reply reply) {

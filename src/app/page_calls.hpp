@@ -12,6 +12,8 @@
 // Calls that arrive before start-up has ended wait, unanswered, until it has: a start-up question
 // (a prepared restore that cannot be applied) lets the page load and ask meanwhile, and no call
 // may reach the dispatcher before the managed states exist.
+// When the page's process ends, the calls it sent still run, in their order, and the next page's
+// calls run after them (see lost_page_calls.hpp for the close guard meanwhile).
 #pragma once
 
 #include <functional>
@@ -21,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/close_guard.hpp"
+#include "app/lost_page_calls.hpp"
 #include "app/workspace_ahead.hpp"
 #include "bridge/answer.hpp"
 #include "bridge/command_thread.hpp"
@@ -41,7 +45,8 @@ struct StartReads {
 
 class PageCalls {
  public:
-  PageCalls(DispatchCall dispatch, StartReads reads);
+  // `guard` is the close guard's access to ExitGuard, told about a lost page's calls.
+  PageCalls(DispatchCall dispatch, StartReads reads, ExitGuardAccess guard);
 
   // Runs the calls held since the page loaded, in their order, and reads the page's first call
   // ahead on the command thread when the page has not sent it yet; then, step by step whenever no
@@ -51,6 +56,11 @@ class PageCalls {
   // One call of the page, received on the window's thread; `reply` is called exactly once, on
   // the command thread, a pool thread or (see above) on this one, after start().
   void call(bool local, std::string name, std::string arguments, bridge::Reply reply);
+
+  // The page's process ended. Its calls go on to their end; the answer read ahead is dropped,
+  // so the next page's load_workspace is read afresh behind them, whether or not the lost page
+  // had asked for it. Window's thread.
+  void page_lost();
 
  private:
   struct HeldCall {
@@ -64,13 +74,15 @@ class PageCalls {
 
   DispatchCall dispatch_;
   StartReads reads_;
-  std::mutex ahead_mutex_;               // guards the two below
+  std::mutex ahead_mutex_;               // guards the three below
   std::optional<WorkspaceAhead> ahead_;  // from the command thread's first work to the first call
   bool start_read_ = false;              // the command thread has tried to read it
+  bool ahead_dropped_ = false;           // the first page is lost: nothing is kept for another
   bool started_ = false;                 // window's thread only, like the three below
   std::vector<HeldCall> held_;           // calls received before start()
   bool first_call_seen_ = false;
   bool may_have_written_ = false;        // a call that may write was queued
+  LostPageCalls lost_;                   // any thread
   bridge::CommandThread thread_;         // last: stopped first, while the members above exist
 };
 

@@ -1,5 +1,6 @@
-// `ExitGuard`: what the page last reported about unsaved edits and running work, consulted when
-// the window is asked to close, and the command `set_edit_guard` that writes it.
+// `ExitGuard`: what the page last reported about unsaved edits and running work, and whether the
+// calls of a page whose process ended still run, consulted when the window is asked to close;
+// and the command `set_edit_guard` that writes the page's part.
 #pragma once
 
 #include <exception>
@@ -21,6 +22,9 @@ class ExitGuard {
     bool dirty = false;        // the page holds edits that are not saved
     bool busy = false;         // the page runs an operation that must not be cut short
     bool prompt_open = false;  // a close dialog is showing
+    // Calls a page sent before its process ended still run in the core: work that must not be
+    // cut short, which no page reports any more. Kept by the application, not by the page.
+    bool lost_page_running = false;
   };
 
   // Exclusive use of the flags until destroyed. A holder left by an escaping exception marks
@@ -64,8 +68,8 @@ struct EditGuardInput {
   static const json::RecordSpec<EditGuardInput>& spec();
 };
 
-// Stores `dirty` and `busy`; `prompt_open` keeps its value. Fails with "Proteção de saída
-// indisponível." when the guard is poisoned, changing nothing.
+// Stores `dirty` and `busy`; `prompt_open` and `lost_page_running` keep their values. Fails with
+// "Proteção de saída indisponível." when the guard is poisoned, changing nothing.
 std::expected<void, std::string> set_edit_guard(EditGuardInput input, ExitGuard& guard);
 
 }  // namespace velno::bridge

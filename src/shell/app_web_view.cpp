@@ -23,7 +23,8 @@ AppWebView::AppWebView(app::CoreApplication& core, std::string bridge_key, bool 
       dialogs_(dialogs),
       calls_(core, bridge_key, trace),
       trace_(trace),
-      test_page_(context::test_page_key(test_overrides("VELNO_QA_PAGE"))) {
+      test_page_(context::test_page_key(test_overrides("VELNO_QA_PAGE"))),
+      notice_(trace) {
   const auto& context = core_.context();
   const std::vector<std::string> calls{std::string(context::kAppOrigin) + std::string(kCallPath)};
   page_policy_ = context::complete_policy(context.config.policy, context.files.script_hashes(), {}, calls);
@@ -79,6 +80,11 @@ AppWebView::AppWebView(app::CoreApplication& core, std::string bridge_key, bool 
   g_signal_connect(view_, "create", G_CALLBACK(&AppWebView::on_create), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(&AppWebView::on_load_changed), this);
   g_signal_connect(view_, "script-dialog", G_CALLBACK(&AppWebView::on_script_dialog), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&AppWebView::on_web_process_terminated), this);
+
+  box_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(box_), notice_.widget(), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(box_), GTK_WIDGET(view_), TRUE, TRUE, 0);
 }
 
 void AppWebView::load_page() {
@@ -135,10 +141,10 @@ gboolean AppWebView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
 GtkWidget* AppWebView::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
 void AppWebView::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self_pointer) {
+  if (event != WEBKIT_LOAD_FINISHED) return;
   auto* self = static_cast<AppWebView*>(self_pointer);
-  if (self->trace_ && event == WEBKIT_LOAD_FINISHED) {
-    std::fprintf(stderr, "velno-trace: page loaded %s\n", webkit_web_view_get_uri(view));
-  }
+  self->recovery_.page_loaded();
+  if (self->trace_) std::fprintf(stderr, "velno-trace: page loaded %s\n", webkit_web_view_get_uri(view));
 }
 
 gboolean AppWebView::on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self_pointer) {
@@ -166,6 +172,40 @@ gboolean AppWebView::on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog
     });
   });
   return TRUE;
+}
+
+namespace {
+
+// Why the page's process ended, as the program's log names it.
+const char* termination_reason(WebKitWebProcessTerminationReason reason) {
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED: return "falha do processo";
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT: return "limite de memória excedido";
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API: return "encerrado pelo programa";
+  }
+  return "motivo desconhecido";
+}
+
+}  // namespace
+
+void AppWebView::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                           gpointer self_pointer) {
+  auto* self = static_cast<AppWebView*>(self_pointer);
+  self->calls_.page_lost();
+  const char* why = termination_reason(reason);
+  if (self->recovery_.page_lost(app::PageRecovery::Clock::now()) == app::PageLossAction::reload) {
+    std::fprintf(stderr, "VELNO Vezivud: aviso: o processo da página terminou (%s); a página foi recarregada.\n", why);
+    self->notice_.show(app::kPageReloadedNotice, NoticeKind::warning);
+    self->load_page();
+    return;
+  }
+  std::fprintf(stderr,
+               "VELNO Vezivud: aviso: o processo da página terminou (%s) logo após a página ser recarregada; "
+               "ela não é recarregada de novo.\n",
+               why);
+  // Keys and clicks would go to a page that is no longer there.
+  gtk_widget_set_sensitive(GTK_WIDGET(self->view_), FALSE);
+  self->notice_.show(app::kPageGivenUpNotice, NoticeKind::error);
 }
 
 }  // namespace velno::shell

@@ -1,7 +1,8 @@
 // The web view of the window `main`: serves the embedded page under the application's own
 // scheme with its policy, carries the page's command calls to the core over the same scheme,
-// asks the page's confirmation questions in the application's own box, and stays on the
-// application's page (no navigation away, no new windows, no developer tools in release).
+// asks the page's confirmation questions in the application's own box, stays on the
+// application's page (no navigation away, no new windows, no developer tools in release), and
+// brings the page back when its process ends, saying so in a bar above it (app/page_recovery.hpp).
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -10,9 +11,11 @@
 #include <string>
 
 #include "app/core_application.hpp"
+#include "app/page_recovery.hpp"
 #include "platform/environment.hpp"
 #include "platform/native_dialogs.hpp"
 #include "shell/command_calls.hpp"
+#include "shell/page_notice.hpp"
 
 namespace velno::shell {
 
@@ -27,7 +30,8 @@ class AppWebView {
   AppWebView(const AppWebView&) = delete;
   AppWebView& operator=(const AppWebView&) = delete;
 
-  GtkWidget* widget() const { return GTK_WIDGET(view_); }
+  // The page with the window's own bar above it.
+  GtkWidget* widget() const { return box_; }
 
   // Starts loading the application's page, or the test page VELNO_QA_PAGE names in a QA build
   // (the only way a test page is ever served).
@@ -43,6 +47,7 @@ class AppWebView {
   static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   static gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self);
+  static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
 
   app::CoreApplication& core_;
   platform::NativeDialogs& dialogs_;
@@ -50,7 +55,10 @@ class AppWebView {
   bool trace_;
   std::string page_policy_;
   std::optional<std::string> test_page_;  // the key of the test page this window opens, if any
+  app::PageRecovery recovery_;
+  PageNotice notice_;
   WebKitWebView* view_ = nullptr;
+  GtkWidget* box_ = nullptr;  // the notice above the view
 };
 
 }  // namespace velno::shell

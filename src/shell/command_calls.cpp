@@ -45,7 +45,7 @@ CommandCalls::CommandCalls(app::CoreApplication& core, std::string bridge_key, b
           [&core](bool local, std::string_view name, std::string arguments, bridge::Reply reply) {
             core.dispatch(local, name, std::move(arguments), std::move(reply));
           },
-          core.start_reads()) {}
+          core.start_reads(), core.exit_guard()) {}
 
 bool CommandCalls::is_call(std::string_view path) { return path.starts_with(kCallPath); }
 
@@ -84,5 +84,7 @@ void CommandCalls::answer(WebKitURISchemeRequest* request, WebKitWebView* view) 
 }
 
 void CommandCalls::start() { calls_.start(); }
+
+void CommandCalls::page_lost() { calls_.page_lost(); }
 
 }  // namespace velno::shell

@@ -35,6 +35,10 @@ class CommandCalls {
   // app::PageCalls::start). Main thread, after the core's start-up.
   void start();
 
+  // The page's process ended: see app::PageCalls::page_lost. A call of it answered later is
+  // finished like any other; WebKit drops the answer of a page that is gone. Main thread.
+  void page_lost();
+
  private:
   std::string bridge_key_;
   bool trace_;

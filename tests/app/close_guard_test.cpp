@@ -31,6 +31,8 @@ TEST(CloseGuard, CloseRequestsByState) {
       {"busy", {false, true, false}, GuardAccess::available, false, CloseDialog::wait, true},
       {"dirty", {true, false, false}, GuardAccess::available, false, CloseDialog::discard, true},
       {"dirty and busy", {true, true, false}, GuardAccess::available, false, CloseDialog::wait, true},
+      {"a lost page's calls still running", {false, false, false, true}, GuardAccess::available, false,
+       CloseDialog::wait, true},
       {"second close while a dialog shows", {true, false, true}, GuardAccess::available, false, CloseDialog::none, true},
       {"not registered", {true, true, false}, GuardAccess::not_registered, true, CloseDialog::none, false},
       {"poisoned", {true, false, false}, GuardAccess::poisoned, false, CloseDialog::none, false},
@@ -43,7 +45,7 @@ TEST(CloseGuard, CloseRequestsByState) {
     EXPECT_EQ(decision.dialog, c.dialog);
     EXPECT_EQ(guard.flags.prompt_open, c.prompt_after);
     if (c.dialog != CloseDialog::none) {
-      EXPECT_EQ(decision.captured_busy, c.before.busy);
+      EXPECT_EQ(decision.captured_busy, c.dialog == CloseDialog::wait);
     }
   }
 }
@@ -55,17 +57,19 @@ TEST(CloseGuard, AnswersByState) {
     bool busy_now;
     bool confirmed;
     bool exits;
+    bool lost_page_running_now = false;
   };
   const Case cases[] = {
       {"wait dialog OK", true, true, true, false},
       {"wait dialog OK after the operation ended", true, false, true, false},
       {"discard confirmed", false, false, true, true},
       {"discard confirmed while busy meanwhile", false, true, true, false},
+      {"discard confirmed once the page was lost with its calls still running", false, false, true, false, true},
       {"continue working", false, false, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeGuard guard{{true, c.busy_now, true}};
+    FakeGuard guard{{true, c.busy_now, true, c.lost_page_running_now}};
     EXPECT_EQ(confirm_close_answer(guard.port(), c.confirmed, c.captured_busy), c.exits);
     EXPECT_FALSE(guard.flags.prompt_open);
     EXPECT_TRUE(guard.flags.dirty);

@@ -86,7 +86,7 @@ class PageCallsTest : public ::testing::Test {
         [this](bool, std::string_view name, std::string arguments, bridge::Reply reply) {
           dispatcher_.dispatch({}, name, bridge::CallArguments{std::move(arguments)}, std::move(reply));
         },
-        std::move(reads));
+        std::move(reads), app::exit_guard_access(states_));
   }
 
   // Sends a call; its answer ("ok:…"/"err:…") arrives in the future.
@@ -112,6 +112,8 @@ class PageCallsTest : public ::testing::Test {
 };
 
 constexpr auto kGuard = R"({"input":{"dirty":true,"busy":false}})";
+constexpr auto kDirtyAndBusy = R"({"input":{"dirty":true,"busy":true}})";
+constexpr auto kNothingToGuard = R"({"input":{"dirty":false,"busy":false}})";
 constexpr auto kCustomer = R"({"input":{"name":"Maria Souza","document":"","phone":"","email":"","address":"","notes":""}})";
 
 TEST_F(PageCallsTest, BodiesRunOffTheWindowsThreadInThePagesOrderAndALongOneHoldsNothingUp) {
@@ -251,7 +253,8 @@ TEST_F(PageCallsTest, CallsSentBeforeStartUpEndsWaitForItAndThenRunInOrder) {
       [&dispatcher](bool, std::string_view name, std::string arguments, bridge::Reply reply) {
         dispatcher.dispatch({}, name, bridge::CallArguments{std::move(arguments)}, std::move(reply));
       },
-      {[] { return std::optional<app::WorkspaceAhead>(); }, [](const app::WorkspaceAhead&) { return false; }, {}});
+      {[] { return std::optional<app::WorkspaceAhead>(); }, [](const app::WorkspaceAhead&) { return false; }, {}},
+      app::exit_guard_access(states));
   auto employees = send(calls, "list_employees");
   auto guard = send(calls, "set_edit_guard", kGuard);
   auto workspace = send(calls, "load_workspace", "{}");
@@ -271,6 +274,69 @@ TEST_F(PageCallsTest, CallsSentBeforeStartUpEndsWaitForItAndThenRunInOrder) {
   ASSERT_EQ(ran.size(), 2u);
   EXPECT_EQ(ran[0].name, "list_employees");
   EXPECT_EQ(ran[1].name, "list_estimates");
+}
+
+// The page's process ended with a long read running and a save queued behind it. The core runs
+// both to their end, and the next page's calls after them: its workspace holds the save. Until
+// the save is answered, closing would cut it short: the close guard asks to wait, though the lost
+// page's reports are gone and the next page reports nothing running.
+TEST_F(PageCallsTest, ALostPagesCallsRunToTheirEndAndHoldTheCloseUntilAnswered) {
+  auto calls = page_calls(start_reads());
+  calls->start();
+  ASSERT_EQ(send(*calls, "set_edit_guard", kDirtyAndBusy).get(), "ok:null");
+  auto long_read = send(*calls, "list_service_orders");
+  auto written = send(*calls, "save_customer", kCustomer);
+  ASSERT_TRUE(long_started_.wait());
+  calls->page_lost();
+
+  const auto guard = app::exit_guard_access(states_);
+  auto decision = app::handle_close_request(guard);
+  EXPECT_FALSE(decision.allow_close);
+  EXPECT_EQ(decision.dialog, app::CloseDialog::wait);
+  EXPECT_FALSE(app::confirm_close_answer(guard, true, decision.captured_busy));
+  // The next page starts as every page does.
+  EXPECT_EQ(send(*calls, "set_edit_guard", kNothingToGuard).get(), "ok:null");
+  auto workspace = send(*calls, "load_workspace", "{}");
+  decision = app::handle_close_request(guard);
+  EXPECT_EQ(decision.dialog, app::CloseDialog::wait) << "the next page's report let the save be cut short";
+  EXPECT_FALSE(app::confirm_close_answer(guard, true, decision.captured_busy));
+  EXPECT_FALSE(answered(written));
+
+  long_read_.open();
+  EXPECT_EQ(long_read.get(), "ok:[]");
+  EXPECT_TRUE(written.get().starts_with("ok:"));
+  EXPECT_TRUE(app::handle_close_request(guard).allow_close);
+  const auto read = workspace.get();
+  EXPECT_NE(read.find("Maria Souza"), std::string::npos) << read.substr(0, 300);
+}
+
+// A lost page's unsaved edits are gone with it: between the loss and the next page's first
+// report, closing asks nothing.
+TEST_F(PageCallsTest, ALostPagesEditsNoLongerHoldTheClose) {
+  auto calls = page_calls(start_reads());
+  calls->start();
+  ASSERT_EQ(send(*calls, "set_edit_guard", kGuard).get(), "ok:null");
+  calls->page_lost();
+  EXPECT_TRUE(app::handle_close_request(app::exit_guard_access(states_)).allow_close);
+}
+
+// The workspace read ahead at start belongs to the first page. A page lost before asking for it
+// leaves nothing kept: the next page's load_workspace is read when asked, and sees every write
+// made meanwhile (here one behind the calls' back, which a kept answer would miss).
+TEST_F(PageCallsTest, AfterALostPageTheWorkspaceIsReadWhenAsked) {
+  auto calls = page_calls(start_reads());
+  calls->start();
+  auto long_read = send(*calls, "list_service_orders");
+  ASSERT_TRUE(long_started_.wait());  // so the read ahead, queued before it, is done
+  calls->page_lost();
+  std::promise<bridge::Answer> saved;
+  dispatcher_.dispatch({}, "save_customer", bridge::CallArguments{kCustomer},
+                       [&saved](bridge::Answer answer) { saved.set_value(std::move(answer)); });
+  ASSERT_TRUE(saved.get_future().get().resolved);
+  long_read_.open();
+  const auto workspace = send(*calls, "load_workspace", "{}").get();
+  EXPECT_NE(workspace.find("Maria Souza"), std::string::npos) << workspace.substr(0, 300);
+  EXPECT_EQ(long_read.get(), "ok:[]");
 }
 
 }  // namespace
