@@ -69,8 +69,11 @@ test-asan:
 test-ui:
 	cd ui && npx vitest run
 
+# Browsers at once, one per core up to four: the specs with hosts of their own run side by side
+# (e2e/playwright.config.ts), and much of their time is spent waiting on the page.
+E2E_WORKERS ?= $(shell echo $$(( $(JOBS) > 4 ? 4 : $(JOBS) )))
 test-e2e:
-	cd e2e && npx playwright test
+	cd e2e && VELNO_E2E_WORKERS=$(E2E_WORKERS) npx playwright test
 
 # Generates the ten-year workshop once (kept in $(BUILD)/bench per generator version), then runs
 # every measure beside its baseline: the table, and $(BUILD)/bench/results.json.

@@ -5,15 +5,24 @@ const port = Number(process.env.VELNO_E2E_PORT ?? 4173);
 
 // Debian's Chromium, never a downloaded browser. The background-networking flags keep
 // it from reaching for hosts this machine cannot resolve.
+// The specs that reach the one shared host (webServer below) share its data folder: they run one
+// after another in file order, as they always have. Every other spec starts hosts of its own and
+// runs beside them; it has no baseURL, so that a page.goto("/") of one of them fails at once
+// rather than racing the shared folder. VELNO_E2E_WORKERS sets how many browsers run at once.
+const sharedHostSpecs = /\/(maintenance|page|shell|testhost)\.spec\.ts$/;
+
 export default defineConfig({
   testDir: "./tests",
   outputDir: "./test-results",
   fullyParallel: false,
-  workers: 1,
+  workers: Number(process.env.VELNO_E2E_WORKERS ?? 2),
   retries: 0,
   reporter: [["list"]],
+  projects: [
+    { name: "shared host", testMatch: sharedHostSpecs, workers: 1, use: { baseURL: `http://127.0.0.1:${port}` } },
+    { name: "own hosts", testIgnore: sharedHostSpecs },
+  ],
   use: {
-    baseURL: `http://127.0.0.1:${port}`,
     viewport: { width: 1360, height: 900 },
     locale: "pt-BR",
     launchOptions: {

@@ -255,6 +255,15 @@ std::vector<std::string> child_command(const std::string& mode, std::vector<std:
   return argv;
 }
 
+std::size_t status_bytes(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field, 0) == 0) return std::stoull(line.substr(std::string_view(field).size())) * 1024;
+  }
+  return 0;
+}
+
 bool register_child(const char* name, ChildMain main) {
   child_modes().emplace(name, main);
   return true;

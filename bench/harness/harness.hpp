@@ -68,6 +68,8 @@ Sample program_peak_memory(std::vector<std::string> argv);
 // The argv that runs this program's child mode `mode` (see VELNO_BENCH_CHILD) with `arguments`:
 // work of our own measured in a process of its own (its start, its peak memory).
 std::vector<std::string> child_command(const std::string& mode, std::vector<std::string> arguments);
+// This process's figure `field` of /proc/self/status ("VmRSS:", "VmHWM:"), in bytes; 0 without it.
+std::size_t status_bytes(const char* field);
 
 struct Measure {
   std::string name;

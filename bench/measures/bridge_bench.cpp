@@ -39,14 +39,6 @@ std::string byte_list_arguments(std::size_t size) {
   return text + "]}}";
 }
 
-std::size_t status_bytes(const char* key) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind(key, 0) == 0) return std::stoull(line.substr(std::string(key).size())) * 1024;
-  return 0;
-}
-
 // SQLite alone reading every number of `json` at `path`.
 bool sqlite_reads(const std::string& sql, const std::string& json, std::string& error) {
   static sqlite3* db = [] {

@@ -46,15 +46,6 @@ std::string export_arguments(const std::vector<std::uint8_t>& bytes) {
   return text;
 }
 
-std::size_t status_bytes(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(field, 0) == 0) return std::stoull(line.substr(std::string_view(field).size())) * 1024;
-  }
-  return 0;
-}
-
 // Resets the high-water mark to the current resident size.
 void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 

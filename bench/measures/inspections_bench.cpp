@@ -18,7 +18,7 @@ namespace {
 using Json = nlohmann::json;
 
 // The six reads of one inspection as one JSON text.
-constexpr auto kDetailJsonSql =
+constexpr auto kInspectionJsonSql =
     "SELECT json_object("
     "'inspection',(SELECT json_object('checklist_template',json(checklist_template),'id',id,'number',number,"
     "'vehicle_id',vehicle_id,'inspected_at',inspected_at,'responsible',responsible,'employee_id',employee_id,"
@@ -113,7 +113,7 @@ VELNO_BENCHMARKS(register_benchmarks_of_inspections) {
     detail = Json::parse(answer.text);
   }
   bench.read("inspections/get_inspection_large", Goal::within_ms(10), "get_inspection", arguments({{"id", large}}),
-             kDetailJsonSql, {large});
+             kInspectionJsonSql, {large});
 
   bench.read("inspections/list_inspections", Goal::ratio_at_most(2), "list_inspections", "",
              std::string(kSummaryObject) + "ORDER BY i.number DESC");

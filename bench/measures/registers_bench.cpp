@@ -10,7 +10,7 @@ namespace {
 
 // The workspace's rows as JSON by SQLite alone: the read's baseline, and the first answer of
 // the start-up's baseline process.
-constexpr auto kWorkspaceJsonSql =
+constexpr auto kRegisterWorkspaceJsonSql =
     "SELECT json_object("
     "'workshop', (SELECT json_object('name', name, 'phone', phone, 'email', email, 'address', address, 'logo', logo) "
     "FROM workshop),"
@@ -40,7 +40,7 @@ VELNO_BENCH_CHILD("plain-first-answer", plain_first_answer) {
   sqlite3* db = nullptr;
   sqlite3_stmt* statement = nullptr;
   if (arguments.size() != 1 || sqlite3_open_v2(arguments[0].c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
-      sqlite3_prepare_v2(db, kWorkspaceJsonSql, -1, &statement, nullptr) != SQLITE_OK ||
+      sqlite3_prepare_v2(db, kRegisterWorkspaceJsonSql, -1, &statement, nullptr) != SQLITE_OK ||
       sqlite3_step(statement) != SQLITE_ROW)
     return 1;
   std::fwrite(sqlite3_column_text(statement, 0), 1, static_cast<std::size_t>(sqlite3_column_bytes(statement, 0)), stdout);
@@ -50,7 +50,7 @@ VELNO_BENCH_CHILD("plain-first-answer", plain_first_answer) {
 }
 
 VELNO_BENCHMARKS(register_benchmarks_of_registers) {
-  bench.read("registers/load_workspace", Goal::ratio_at_most(2), "load_workspace", "", kWorkspaceJsonSql);
+  bench.read("registers/load_workspace", Goal::ratio_at_most(2), "load_workspace", "", kRegisterWorkspaceJsonSql);
 
   // A record's history, first page, beside the bare reads of its documents by their customer or
   // vehicle column. No table has an index on the customer, so a small customer's history costs

@@ -34,11 +34,11 @@ const char* const kExpenses[] = {"Aluguel do galpão", "Energia elétrica", "Ág
                                  "Folha de pagamento", "Contabilidade", "Seguro do estabelecimento",
                                  "Software de gestão", "Coleta de resíduos", "Manutenção de equipamentos"};
 
-enum class Kind { payment, sweep };
+enum class PostingKind { payment, sweep };
 
-struct Planned {
+struct Posting {
   std::int64_t day, minute;
-  Kind kind;
+  PostingKind kind;
   std::size_t account;
   std::string title_id;
   bool receivable = true;
@@ -98,7 +98,7 @@ void generate_finance(World& world) {
     balances.push_back(a.opening_cents);
   }
 
-  std::vector<Planned> plans;
+  std::vector<Posting> plans;
   std::int64_t number = 0;
   // Installments as the card acquirers pay them: one a month from the next month on.
   const auto plan_payments = [&](const std::string& title_id, bool receivable, std::int64_t amount, std::int64_t day) {
@@ -135,7 +135,7 @@ void generate_finance(World& world) {
     for (std::int64_t i = 0; i < installments; ++i) {
       const auto paid_day = installments == 1 ? day + (receivable ? 0 : random.between(0, 20)) : day + 30 * (i + 1);
       if (paid_day >= kToday) break;
-      Planned p{paid_day, 9 * 60 + random.below(540), Kind::payment, target, title_id, receivable,
+      Posting p{paid_day, 9 * 60 + random.below(540), PostingKind::payment, target, title_id, receivable,
                 i + 1 == installments ? amount - part * i : part, method,
                 installments == 1 ? "Pagamento" : "Parcela " + std::to_string(i + 1) + "/" + std::to_string(installments)};
       p.reversed = random.chance(8);
@@ -196,17 +196,17 @@ void generate_finance(World& world) {
   for (auto day = kFirstDay; day < kToday; ++day) {
     if ((day + 4) % 7 != 6) continue;
     for (const auto source : {kCash, kStone, kCielo, kNubank})
-      plans.push_back({day, 18 * 60 + static_cast<std::int64_t>(source), Kind::sweep, source, {}});
+      plans.push_back({day, 18 * 60 + static_cast<std::int64_t>(source), PostingKind::sweep, source, {}});
   }
 
-  std::ranges::stable_sort(plans, [](const Planned& a, const Planned& b) {
+  std::ranges::stable_sort(plans, [](const Posting& a, const Posting& b) {
     return a.day != b.day ? a.day < b.day : a.minute < b.minute;
   });
   for (const auto& plan : plans) {
     const LocalMoment at{plan.day, plan.minute, 0};
     const auto when = stored_instant(at);
     const auto date = civil_date(plan.day);
-    if (plan.kind == Kind::sweep) {
+    if (plan.kind == PostingKind::sweep) {
       const auto amount = balances[plan.account] - kAccounts[plan.account].opening_cents;
       if (amount <= 0) continue;
       const auto target = plan.account == kCash ? kSafe : kBank;

@@ -13,13 +13,13 @@
 namespace velno::workshop {
 namespace {
 
-const char* const kSpecialties[] = {"mechanical", "mechanical", "brakes", "electrical", "bodywork", "paint", "ac"};
+const char* const kOrderSpecialties[] = {"mechanical", "mechanical", "brakes", "electrical", "bodywork", "paint", "ac"};
 const char* const kTasks[] = {"Desmontagem e inspeção", "Troca de pastilhas e discos", "Troca de óleo e filtros",
                               "Regulagem do motor", "Reparo elétrico do chicote", "Funilaria da porta dianteira",
                               "Preparação e pintura", "Montagem e acabamento", "Teste de rodagem",
                               "Higienização do ar-condicionado", "Alinhamento e balanceamento",
                               "Lavagem e entrega técnica"};
-const char* const kPriorities[] = {"normal", "normal", "normal", "low", "high", "urgent"};
+const char* const kOrderPriorities[] = {"normal", "normal", "normal", "low", "high", "urgent"};
 const char* const kStages[] = {"reception", "diagnosis", "disassembly", "execution", "preparation",
                                "painting", "drying", "assembly", "testing", "inspection"};
 struct MaterialModel {
@@ -149,8 +149,8 @@ void generate_service_orders(World& world) {
       else if (o.final_status == "cancelled") status = random.chance(500) ? "pending" : "cancelled";
       else status = random.chance(300) ? "pending" : random.chance(500) ? "in_progress" : "paused";
       const bool has_started = status != "pending" && status != "cancelled";
-      task.run(id, o.id, source_item, random.pick(kTasks), random.pick(kSpecialties), worker.id, worker.name,
-               random.pick(kPriorities), status, civil_date(plan.day + 3),
+      task.run(id, o.id, source_item, random.pick(kTasks), random.pick(kOrderSpecialties), worker.id, worker.name,
+               random.pick(kOrderPriorities), status, civil_date(plan.day + 3),
                has_started ? std::optional<std::string>(stored_instant(started)) : std::nullopt,
                status == "completed" ? std::optional<std::string>(stored_instant(done)) : std::nullopt);
       if (closed && on_board && status == "in_progress") {

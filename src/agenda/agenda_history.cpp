@@ -8,12 +8,12 @@
 namespace velno::agenda {
 namespace {
 
-constexpr std::uint64_t kLargestOffset = 1'000'000;
+constexpr std::uint64_t kLargestHistoryOffset = 1'000'000;
 
 std::expected<nlohmann::json, std::string> history_page(const AgendaHistory& input, sqlite3* db,
                                                         std::string_view sql) {
   TRY(parse_record_id(input.id));
-  if (input.offset > kLargestOffset) return std::unexpected("Página inválida.");
+  if (input.offset > kLargestHistoryOffset) return std::unexpected("Página inválida.");
   return db::query_rows_json(db, sql, {input.id, static_cast<std::int64_t>(input.offset)});
 }
 

@@ -28,7 +28,7 @@ constexpr auto kInvalidWindow = "Fim deve ser posterior ao início, com duraçã
 
 constexpr sys_seconds kEarliest = sys_days{2000y / January / 1};
 constexpr sys_seconds kLatest = sys_days{2101y / January / 1};
-constexpr minutes kLargestOffset{14 * 60};
+constexpr minutes kLargestUtcOffset{14 * 60};
 
 bool one_of(std::string_view value, std::initializer_list<std::string_view> allowed) {
   return std::ranges::find(allowed, value) != allowed.end();
@@ -60,7 +60,7 @@ std::expected<AgendaInstant, std::string> validate_agenda_datetime(std::string_v
   if (appointment && parsed->utc_seconds.time_since_epoch().count() % 60 != 0) {
     return std::unexpected(kNotWholeMinute);
   }
-  if (abs(parsed->offset) > kLargestOffset) return std::unexpected(kInvalidOffset);
+  if (abs(parsed->offset) > kLargestUtcOffset) return std::unexpected(kInvalidOffset);
   if (appointment && local_offset_at(parsed->utc_seconds) != parsed->offset) {
     return std::unexpected(kNotLocalOffset);
   }

@@ -6,11 +6,11 @@
 namespace velno {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_timestamp_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Two decimal digits at text[at] and text[at + 1] up to `maximum`; the caller checked the size.
 std::optional<int> two_digits(std::string_view text, std::size_t at, int maximum) {
-  if (!is_digit(text[at]) || !is_digit(text[at + 1])) return std::nullopt;
+  if (!is_timestamp_digit(text[at]) || !is_timestamp_digit(text[at + 1])) return std::nullopt;
   const int value = (text[at] - '0') * 10 + (text[at + 1] - '0');
   if (value > maximum) return std::nullopt;
   return value;
@@ -33,7 +33,7 @@ std::optional<OffsetDateTime> read_date_time(std::string_view text, bool lenient
   if (text[at] == '.') {
     const std::size_t first = ++at;
     std::uint32_t scale = 100'000'000;
-    for (; at < text.size() && is_digit(text[at]); ++at) {
+    for (; at < text.size() && is_timestamp_digit(text[at]); ++at) {
       result.has_fraction = result.has_fraction || text[at] != '0';
       result.nanosecond += static_cast<std::uint32_t>(text[at] - '0') * scale;
       scale /= 10;  // digits past the ninth add nothing but may still make a fraction

@@ -30,7 +30,7 @@ constexpr auto kTimeInvalid = "Horário inválido.";
 constexpr auto kRepresentativeMissing = "Informe o nome do cliente ou representante informado.";
 constexpr auto kReasonMissing = "Informe o motivo da recusa ou cancelamento.";
 
-constexpr std::size_t kNotesLimit = 4000;
+constexpr std::size_t kActionNotesLimit = 4000;
 constexpr std::size_t kReferenceLimit = 500;
 constexpr std::size_t kRepresentativeLimit = 120;
 
@@ -140,7 +140,7 @@ std::string action_detail(const EstimateAction& input, const EstimateDetail& rea
 
 std::expected<bridge::RawJson, std::string> act_estimate(const EstimateAction& input, sqlite3* db) {
   const auto read = TRY(load_estimate(db, input.id));
-  TRY(check_estimate_text(input.notes, kNotesLimit));
+  TRY(check_estimate_text(input.notes, kActionNotesLimit));
   TRY(check_estimate_text(input.reference, kReferenceLimit));
   TRY(check_estimate_text(input.representative, kRepresentativeLimit));
   {

@@ -14,7 +14,7 @@ namespace velno::estimates {
 namespace {
 
 constexpr auto kSaveOrReopen = "Salve ou reabra a revisão antes de continuar.";
-constexpr auto kNotLatest = "Crie a revisão a partir da versão mais recente.";
+constexpr auto kRevisionNotFromLatest = "Crie a revisão a partir da versão mais recente.";
 // The schema checks these links on every new revision; a source written before the vehicle
 // changed owner, or before its inspection changed vehicle, can no longer be copied as it is.
 constexpr auto kVehicleChangedOwner =
@@ -46,7 +46,7 @@ std::expected<void, std::string> check_source(sqlite3* db, const EstimateRevisio
   auto row = TRY(db::Statement::prepare(db, "SELECT version,status FROM estimate_revisions WHERE id=?1", {input.id}));
   if (!TRY(row.step())) return std::unexpected(db::other_error("revisão ausente"));  // never deleted
   if (row.integer(0) != input.expected_version || row.text_view(1) == "draft") return std::unexpected(kSaveOrReopen);
-  if (TRY(highest_revision(db, source.estimate_id)) != source.revision) return std::unexpected(kNotLatest);
+  if (TRY(highest_revision(db, source.estimate_id)) != source.revision) return std::unexpected(kRevisionNotFromLatest);
   return {};
 }
 

@@ -25,7 +25,7 @@
 namespace velno::finance {
 namespace {
 
-constexpr std::uint64_t kLargestOffset = 1'000'000;
+constexpr std::uint64_t kLargestHistoryOffset = 1'000'000;
 constexpr std::uint64_t kPage = 50;
 
 // An account with more entries than this is read from the end of the ledger backwards rather
@@ -126,7 +126,7 @@ std::expected<nlohmann::json, std::string> record_history(sqlite3* db, std::stri
 
 std::expected<nlohmann::json, std::string> load_finance_history(const FinanceHistory& history, sqlite3* db) {
   if (history.entity_id) TRY(parse_record_id(*history.entity_id));
-  if (history.offset > kLargestOffset) return std::unexpected(kInvalidHistoryPage);
+  if (history.offset > kLargestHistoryOffset) return std::unexpected(kInvalidHistoryPage);
   if (!history.entity_id) {
     return db::query_rows_json(db,
                                std::string(kEventColumns) +

@@ -38,7 +38,7 @@ std::string_view record_sql(RecordKind kind) {
 }
 
 // The first row of a one-row read by id, or "Registro financeiro não encontrado.".
-std::expected<nlohmann::json, std::string> first_row(sqlite3* db, std::string_view sql, std::string_view id) {
+std::expected<nlohmann::json, std::string> found_record(sqlite3* db, std::string_view sql, std::string_view id) {
   auto rows = TRY(db::query_rows_json(db, sql, id));
   if (rows.empty()) return std::unexpected(kRecordNotFound);
   return std::move(rows[0]);
@@ -63,13 +63,13 @@ constexpr std::array<Fragment, 7> kFragments{{
 }  // namespace
 
 std::expected<nlohmann::json, std::string> load_finance_record(sqlite3* db, RecordKind kind, std::string_view id) {
-  auto record = TRY(first_row(db, record_sql(kind), id));
+  auto record = TRY(found_record(db, record_sql(kind), id));
   if (kind == RecordKind::account) db::i128_fields_to_json(record, {"balance_cents"});
   return record;
 }
 
 std::expected<nlohmann::json, std::string> reload_account(sqlite3* db, std::string_view id, db::Int128 balance) {
-  auto record = TRY(first_row(db, "SELECT * FROM finance_accounts WHERE id=?1", id));
+  auto record = TRY(found_record(db, "SELECT * FROM finance_accounts WHERE id=?1", id));
   record["balance_cents"] = db::i128_to_json(balance);
   return record;
 }

@@ -9,6 +9,7 @@
 #include "db/rows.hpp"
 #include "db/statement.hpp"
 #include "finance/ledger.hpp"
+#include "finance/order_finance_view.hpp"
 #include "finance/payment_details.hpp"
 #include "finance/stored_text.hpp"
 #include "finance/title_sources.hpp"
@@ -20,13 +21,12 @@
 namespace velno::finance {
 namespace {
 
-constexpr auto kInvalidCommercialOrigin = "Origem comercial inválida; preserve os dados e solicite revisão.";
 constexpr std::array<std::string_view, 5> kChannels{"presential", "phone", "whatsapp", "email", "other"};
 
 // The JSON held as text in `row[member]`; a member that is missing or not a text reads as the
 // empty text and is refused like any unreadable one.
-std::expected<nlohmann::json, std::string> parse_commercial_json(const nlohmann::json& row, std::string_view member,
-                                                                 std::string_view refusal = kInvalidCommercialOrigin) {
+std::expected<nlohmann::json, std::string> read_commercial_json(const nlohmann::json& row, std::string_view member,
+                                                                std::string_view refusal = kInvalidCommercialOrigin) {
   auto value = json::read_stored_text<nlohmann::json>(json::json_str_field(row, member));
   if (!value) return std::unexpected(std::string(refusal));
   return std::move(*value);
@@ -71,7 +71,7 @@ std::expected<void, std::string> validate_authorization(const Authorization& aut
 
 // The customer's name in the order's identity, as a title's counterpart must hold it.
 std::expected<std::string, std::string> identity_customer_name(const nlohmann::json& order) {
-  const auto identity = TRY(parse_commercial_json(order, "identity"));
+  const auto identity = TRY(read_commercial_json(order, "identity"));
   const nlohmann::json* name = nullptr;
   if (const auto customer = identity.find("customer"); customer != identity.end()) {  // end() for a non-object
     if (const auto member = customer->find("name"); member != customer->end()) name = &*member;
@@ -115,7 +115,7 @@ std::expected<Charged, std::string> take_existing_title(sqlite3* db, const nlohm
   }
   const std::string title_id = json::json_str_field(title, "id");
   if (source) {
-    const auto snapshot = TRY(parse_commercial_json(title, "source_snapshot"));
+    const auto snapshot = TRY(read_commercial_json(title, "source_snapshot"));
     const auto revision = snapshot.is_object() && snapshot.contains("revision_id") ? snapshot["revision_id"]
                                                                                    : nlohmann::json();
     if (revision != order["source_revision_id"] ||
@@ -126,8 +126,8 @@ std::expected<Charged, std::string> take_existing_title(sqlite3* db, const nlohm
     }
   } else if (charge.authorization) {
     const auto link = TRY(first_row(db, "SELECT commercial_snapshot FROM finance_order_links WHERE title_id=?1", title_id));
-    const auto snapshot = TRY(parse_commercial_json(link.value_or(nlohmann::json::object()), "commercial_snapshot",
-                                                    "Autorização inválida."));
+    const auto snapshot = TRY(read_commercial_json(link.value_or(nlohmann::json::object()), "commercial_snapshot",
+                                                   "Autorização inválida."));
     const auto recorded = snapshot.is_object() && snapshot.contains("authorization") ? snapshot["authorization"]
                                                                                      : nlohmann::json();
     if (recorded != authorization_to_value(*charge.authorization)) {
@@ -140,7 +140,7 @@ std::expected<Charged, std::string> take_existing_title(sqlite3* db, const nlohm
 // The frozen commercial terms of the link.
 std::expected<std::string, std::string> commercial_snapshot(const nlohmann::json& order, const Charge& charge,
                                                             const Charged& charged, const nlohmann::json* source) {
-  const auto identity = TRY(parse_commercial_json(order, "identity"));
+  const auto identity = TRY(read_commercial_json(order, "identity"));
   const nlohmann::json snapshot{
       {"order_id", order["id"]},
       {"number", order["number"]},

@@ -34,7 +34,7 @@ constexpr auto kCompletionFieldsMissing =
 constexpr auto kVehicleMissing = "Veículo ausente.";
 constexpr auto kCustomerMissing = "Cliente ausente.";
 constexpr auto kRegistersArchived = "Restaure o veículo e cliente antes de concluir.";
-constexpr auto kEmployeeNotActive = "Selecione um funcionário ativo antes de concluir.";
+constexpr auto kEmployeeNotActiveToFinish = "Selecione um funcionário ativo antes de concluir.";
 constexpr auto kUnauthenticatedActor = "Registro local (sem autenticação)";
 
 std::expected<void, std::string> check_transition_input(const Transition& input) {
@@ -102,7 +102,7 @@ std::expected<void, std::string> write_transition(sqlite3* db, const Transition&
   std::string name;
   std::optional<std::string> snapshot_text;
   if (snapshot) {
-    name = TRY(registers::require_active_employee(db, *inspection.employee_id, kEmployeeNotActive));
+    name = TRY(registers::require_active_employee(db, *inspection.employee_id, kEmployeeNotActiveToFinish));
     (*snapshot)["responsible"] = Json{{"employee_id", *inspection.employee_id}, {"name", name}};
     snapshot_text = snapshot->dump(-1, ' ', false, Json::error_handler_t::replace);
   } else {

@@ -16,6 +16,9 @@ namespace velno::inventory {
 
 using ActionResult = std::expected<void, std::string>;
 
+// An action's refusal: its one sentence.
+inline std::unexpected<std::string> fail(const char* sentence) { return std::unexpected(std::string(sentence)); }
+
 // Products and suppliers.
 ActionResult product_save(const InventoryCommand& command, db::ChangeContext& context);
 ActionResult supplier_save(const InventoryCommand& command, db::ChangeContext& context);

@@ -23,16 +23,8 @@ constexpr auto kReversalOfReversal = "Não é permitido estornar um estorno.";
 constexpr auto kExitHasReturns =
     "Há devoluções nesta OS/material. Não estorne novamente a saída; confira o histórico.";
 
-ActionResult fail(const char* sentence) { return std::unexpected(std::string(sentence)); }
-
 std::optional<std::string_view> optional_view(const std::optional<std::string>& text) {
   if (text) return std::string_view(*text);
-  return std::nullopt;
-}
-
-std::optional<std::string_view> optional_member(const Row& row, const char* key) {
-  const auto value = row.find(key);
-  if (value != row.end() && value->is_string()) return std::string_view(value->get_ref<const std::string&>());
   return std::nullopt;
 }
 

@@ -30,8 +30,6 @@ constexpr auto kReceiptAboveRemaining = "Recebimento excede a quantidade pendent
 constexpr std::int64_t kMaxUnitCost = 9'000'000'000;
 constexpr db::Int128 kMaxPurchaseTotal = 9'000'000'000'000;
 
-ActionResult fail(const char* sentence) { return std::unexpected(std::string(sentence)); }
-
 // The record's row, which must exist and not be archived.
 std::expected<Row, std::string> active_record(sqlite3* db, RecordKind kind, std::string_view id) {
   auto row = TRY(load_inventory_record(db, kind, id));

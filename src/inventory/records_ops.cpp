@@ -68,6 +68,12 @@ std::expected<void, std::string> require_not_archived(const Row& row) {
   return {};
 }
 
+std::optional<std::string_view> optional_member(const Row& row, const char* key) {
+  const auto value = row.find(key);
+  if (value != row.end() && value->is_string()) return std::string_view(value->get_ref<const std::string&>());
+  return std::nullopt;
+}
+
 std::expected<void, std::string> check_quantity_milli(std::int64_t quantity) {
   if (quantity < 1 || quantity > 1'000'000'000) return std::unexpected(std::string(kInvalidQuantity));
   return {};

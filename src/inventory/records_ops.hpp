@@ -47,6 +47,10 @@ std::expected<void, std::string> check_record_version(const Row& row, std::optio
 // kRecordArchived when the row's `archived_at` is set.
 std::expected<void, std::string> require_not_archived(const Row& row);
 
+// The row's member `key` when it is a text; nothing when it is absent or of another type. The view
+// points into `row`.
+std::optional<std::string_view> optional_member(const Row& row, const char* key);
+
 // kInvalidQuantity unless 1 ≤ quantity ≤ 1,000,000,000.
 std::expected<void, std::string> check_quantity_milli(std::int64_t quantity);
 

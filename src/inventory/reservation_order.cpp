@@ -8,7 +8,7 @@
 namespace velno::inventory {
 namespace {
 
-constexpr db::GrowingTable kTables[] = {
+constexpr db::GrowingTable kReservationTables[] = {
     {"SELECT rowid,created_at,id FROM inventory_reservations WHERE rowid>?1 ORDER BY rowid",
      "SELECT id FROM inventory_reservations WHERE rowid=?1", "SELECT count(*) FROM inventory_reservations"},
 };
@@ -24,7 +24,7 @@ void ReservationOrder::add_row(std::size_t, const db::Statement& row) {
 void ReservationOrder::add_later(ReservationOrder&& later) { ascending.merge(later.ascending); }
 
 std::expected<PageKeys, db::DbError> newest_reservations(sqlite3* db, std::int64_t total, const Page& page) {
-  const auto seen = TRY(db::growing_sums(db, kKeptOrder, kTables, db::in_write_transaction(db)));
+  const auto seen = TRY(db::growing_sums(db, kKeptOrder, kReservationTables, db::in_write_transaction(db)));
   const auto& kept = seen.kept().ascending;
   const auto& recent = seen.recent().ascending;
   PageKeys picked;

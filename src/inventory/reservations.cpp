@@ -15,8 +15,6 @@ namespace {
 constexpr auto kTargetRequired = "Informe produto ou reserva.";
 constexpr auto kReservationNotFound = "Reserva não encontrada.";
 
-std::unexpected<std::string> fail(const char* sentence) { return std::unexpected(std::string(sentence)); }
-
 // The schema's refusals of a reservation or of an entry, as sentences.
 std::string reservation_error_message(db::DbError error) {
   if (error.message.find("insufficient_available") != std::string::npos) {
@@ -61,12 +59,6 @@ std::expected<void, std::string> insert_reservation_entry(sqlite3* db, const New
 std::expected<void, std::string> bump_product_version(sqlite3* db, std::string_view product_id) {
   TRY(db::execute(db, "UPDATE inventory_products SET version=version+1 WHERE id=?1", {product_id}));
   return {};
-}
-
-std::optional<std::string_view> optional_member(const Row& row, const char* key) {
-  const auto value = row.find(key);
-  if (value != row.end() && value->is_string()) return std::string_view(value->get_ref<const std::string&>());
-  return std::nullopt;
 }
 
 std::expected<Row, std::string> create_reservation(const InventoryCommand& command, db::ChangeContext& context,

@@ -9,7 +9,7 @@ namespace {
 
 using db::DbError;
 
-constexpr db::GrowingTable kTables[] = {
+constexpr db::GrowingTable kSummedTables[] = {
     {"SELECT rowid,product_id,quantity_milli,purchase_item_id FROM inventory_movements WHERE rowid>?1 ORDER BY rowid",
      "SELECT id FROM inventory_movements WHERE rowid=?1", "SELECT count(*) FROM inventory_movements"},
     {"SELECT e.rowid,r.product_id,e.delta_milli FROM inventory_reservation_entries e JOIN inventory_reservations r "
@@ -65,11 +65,11 @@ std::int64_t StockSums::received(std::string_view purchase_item_id) const {
 }
 
 std::expected<StockSums, DbError> stock_sums(sqlite3* db) {
-  return StockSums(TRY(db::growing_sums(db, kKeptSums, kTables, db::in_write_transaction(db))));
+  return StockSums(TRY(db::growing_sums(db, kKeptSums, kSummedTables, db::in_write_transaction(db))));
 }
 
 std::expected<void, DbError> keep_stock_sums_before_writing(sqlite3* db) {
-  TRY(db::growing_sums(db, kKeptSums, kTables, false));
+  TRY(db::growing_sums(db, kKeptSums, kSummedTables, false));
   return {};
 }
 

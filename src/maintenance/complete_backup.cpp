@@ -79,7 +79,7 @@ class ReadTransaction {
   bool open_ = false;
 };
 
-std::expected<std::string, std::string> read_installation_id(sqlite3* connection) {
+std::expected<std::string, std::string> read_live_installation_id(sqlite3* connection) {
   StatementHandle row;
   if (sqlite3_prepare_v2(connection, "SELECT installation_id FROM app_maintenance WHERE id=1", -1, &row.statement,
                          nullptr) != SQLITE_OK) {
@@ -106,7 +106,7 @@ std::expected<DatabaseCopy, std::string> copy_live_database(sqlite3* live, const
   TRY(transaction.begin());
   DatabaseCopy copy;
   copy.state = TRY(verify_database_file(live));
-  copy.installation_id = TRY(read_installation_id(live));
+  copy.installation_id = TRY(read_live_installation_id(live));
   {
     const auto destination = TRY(create_copy_file(target));
     TRY(copy_database(live, destination.get(), true));

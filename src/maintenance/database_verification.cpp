@@ -27,7 +27,7 @@ namespace velno::maintenance {
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 5000;
+constexpr int kVerificationBusyTimeoutMs = 5000;
 
 // The reference schemas by version, built once per process from the embedded migrations.
 struct ReferenceCache {
@@ -205,7 +205,7 @@ std::expected<Connection, std::string> open_database_read_only(const std::filesy
   Connection connection(raw);
   if (rc != SQLITE_OK) return std::unexpected(sqlite_copy_error(raw));
   TRY(db::harden_connection(raw));
-  if (sqlite3_busy_timeout(raw, kBusyTimeoutMs) != SQLITE_OK ||
+  if (sqlite3_busy_timeout(raw, kVerificationBusyTimeoutMs) != SQLITE_OK ||
       sqlite3_exec(raw, "PRAGMA query_only=ON;PRAGMA trusted_schema=OFF;", nullptr, nullptr, nullptr) != SQLITE_OK) {
     return std::unexpected(sqlite_copy_error(raw));
   }

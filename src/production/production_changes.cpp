@@ -17,19 +17,19 @@ namespace velno::production {
 namespace {
 
 using db::Statement;
-using nlohmann::json;
+using Json = nlohmann::json;
 
 constexpr auto kInvalidProductionPayload = "Campos inválidos de produção.";
 constexpr auto kNotesOutOfBounds = "Informe um motivo entre 3 e 2000 caracteres.";
 constexpr auto kInvalidBlock = "Bloqueio inválido: confira se o material pertence à mesma OS.";
 
 
-bool is_blocked(const json& state) { return !state["block_reason"].is_null(); }
+bool is_blocked(const Json& state) { return !state["block_reason"].is_null(); }
 
-std::expected<void, std::string> move_stage(sqlite3* db, const ProductionChange& change, const json& state) {
+std::expected<void, std::string> move_stage(sqlite3* db, const ProductionChange& change, const Json& state) {
   if (change.reason || change.material_id) return std::unexpected("Etapa não aceita campos de bloqueio.");
   if (change.stage_code && !one_of(kStageCodes, *change.stage_code)) return std::unexpected("Etapa inválida.");
-  const json target = change.stage_code ? json(*change.stage_code) : json(nullptr);
+  const Json target = change.stage_code ? Json(*change.stage_code) : Json(nullptr);
   if (target == state["stage_code"]) return std::unexpected("A tarefa já está nesta etapa.");
   if (!state["stage_code"].is_null()) {
     TRY(validate_production_notes(change.notes));
@@ -45,7 +45,7 @@ std::expected<void, std::string> move_stage(sqlite3* db, const ProductionChange&
 }
 
 // Answers the task's status after the block.
-std::expected<std::string, std::string> block(sqlite3* db, const ProductionChange& change, const json& state,
+std::expected<std::string, std::string> block(sqlite3* db, const ProductionChange& change, const Json& state,
                                               std::string status, std::string_view employee_id,
                                               std::string_view employee_name) {
   TRY(validate_production_notes(change.notes));
@@ -75,7 +75,7 @@ std::expected<std::string, std::string> block(sqlite3* db, const ProductionChang
 }
 
 std::expected<void, std::string> unblock(sqlite3* db, std::string_view order_id, const ProductionChange& change,
-                                         const json& state) {
+                                         const Json& state) {
   TRY(validate_production_notes(change.notes));
   if (change.stage_code || change.reason || change.material_id) {
     return std::unexpected("Campos inesperados na liberação.");
@@ -87,20 +87,20 @@ std::expected<void, std::string> unblock(sqlite3* db, std::string_view order_id,
 
 }  // namespace
 
-std::expected<json, std::string> load_task_production(sqlite3* db, std::string_view task_id) {
+std::expected<Json, std::string> load_task_production(sqlite3* db, std::string_view task_id) {
   auto row = TRY(Statement::prepare(db,
                                     "SELECT stage_code,block_reason,block_notes,blocked_at,blocked_by,blocked_name,"
                                     "blocked_material_id FROM service_order_task_production WHERE task_id=?1",
                                     {task_id}));
-  if (!TRY(row.step())) return json{{"block_reason", nullptr}, {"stage_code", nullptr}};
+  if (!TRY(row.step())) return Json{{"block_reason", nullptr}, {"stage_code", nullptr}};
   static constexpr const char* kColumns[] = {"stage_code", "block_reason", "block_notes", "blocked_at",
                                              "blocked_by", "blocked_name", "blocked_material_id"};
-  json state = json::object();
+  Json state = Json::object();
   for (int column = 0; column < 7; ++column) state[kColumns[column]] = service_orders::optional_text_value(row, column);
   return state;
 }
 
-std::expected<json, std::string> clear_task_blocks(sqlite3* db, std::string_view order_id,
+std::expected<Json, std::string> clear_task_blocks(sqlite3* db, std::string_view order_id,
                                                    const std::optional<std::string>& task_id) {
   auto blocked = TRY(Statement::prepare(db,
                                         "SELECT p.task_id FROM service_order_task_production p "
@@ -110,7 +110,7 @@ std::expected<json, std::string> clear_task_blocks(sqlite3* db, std::string_view
   std::vector<std::string> ids;
   while (TRY(blocked.step())) ids.push_back(blocked.text(0));
 
-  json released = json::array();
+  Json released = Json::array();
   for (const auto& id : ids) {
     released.push_back({{"production", TRY(load_task_production(db, id))}, {"task_id", id}});
     TRY(db::execute(db,
@@ -122,8 +122,8 @@ std::expected<json, std::string> clear_task_blocks(sqlite3* db, std::string_view
   return released;
 }
 
-std::expected<json, std::string> apply_production_change(sqlite3* db, std::string_view order_id,
-                                                         std::string_view action, const json& payload,
+std::expected<Json, std::string> apply_production_change(sqlite3* db, std::string_view order_id,
+                                                         std::string_view action, const Json& payload,
                                                          bool payload_repeats_key, std::string_view employee_id,
                                                          std::string_view employee_name) {
   auto decoded = service_orders::read_payload<ProductionChange>(payload);
@@ -137,7 +137,7 @@ std::expected<json, std::string> apply_production_change(sqlite3* db, std::strin
   if (status_before == "completed" || status_before == "cancelled") {
     return std::unexpected("Tarefa encerrada não pode ser alterada.");
   }
-  const json before = TRY(load_task_production(db, change.task_id));
+  const Json before = TRY(load_task_production(db, change.task_id));
   std::string status_after = status_before;
   if (action == "task_stage") {
     TRY(move_stage(db, change, before));
@@ -148,7 +148,7 @@ std::expected<json, std::string> apply_production_change(sqlite3* db, std::strin
   } else {
     return std::unexpected("Operação de produção inválida.");
   }
-  return json{{"task_id", change.task_id},
+  return Json{{"task_id", change.task_id},
               {"note", change.notes},
               {"before", {{"production", before}, {"status", status_before}}},
               {"after", {{"production", TRY(load_task_production(db, change.task_id))}, {"status", status_after}}}};

@@ -24,12 +24,12 @@ namespace velno::reports {
 
 namespace {
 
-using nlohmann::json;
+using Json = nlohmann::json;
 
 constexpr auto kInvalidFinanceTotal = "Total financeiro inválido.";
 
 // A signed 128-bit decimal text: an optional sign, then digits only, within range.
-std::expected<db::Int128, std::string> read_money_text(const json& value) {
+std::expected<db::Int128, std::string> read_money_text(const Json& value) {
   if (!value.is_string()) return std::unexpected(kInvalidFinanceTotal);
   const auto figure = parse_i128_text(value.get_ref<const std::string&>());
   if (!figure) return std::unexpected(kInvalidFinanceTotal);
@@ -37,9 +37,9 @@ std::expected<db::Int128, std::string> read_money_text(const json& value) {
 }
 
 // A member of an answer object, null when missing.
-json member(const json& object, std::string_view key) {
+Json member(const Json& object, std::string_view key) {
   const auto found = object.find(key);
-  return found == object.end() ? json() : *found;
+  return found == object.end() ? Json() : *found;
 }
 
 struct Request {
@@ -55,7 +55,7 @@ struct Request {
 // paid sum is read once rather than once per request. Each figure counts or sums the rows its
 // request's status and direction select, over the same unfiltered current titles, and answers
 // what that request's `total` and `summary.amount_cents` would.
-std::expected<json, std::string> open_title_figures(sqlite3* db, std::string_view today) {
+std::expected<Json, std::string> open_title_figures(sqlite3* db, std::string_view today) {
   ReportRead request;
   request.kind = "titles";
   request.current = true;
@@ -86,7 +86,7 @@ std::expected<json, std::string> open_title_figures(sqlite3* db, std::string_vie
 // an entry names its account and a settlement its title (NOT NULL, CHECK, foreign keys enforced
 // on the application's connection; the report tests prove the guarantee), so both count the
 // same entries. A total beyond 128 bits fails as the report's sum would.
-std::expected<std::pair<db::Int128, db::Int128>, std::string> settlement_totals(const json& daily) {
+std::expected<std::pair<db::Int128, db::Int128>, std::string> settlement_totals(const Json& daily) {
   db::Int128 income = 0, expense = 0;
   for (const auto& day : daily) {
     if (__builtin_add_overflow(income, TRY(read_money_text(member(day, "income_cents"))), &income) ||
@@ -116,13 +116,13 @@ constexpr KeptPreparation kKeptPreparations[] = {
 
 std::span<const KeptPreparation> dashboard_kept_preparations() { return kKeptPreparations; }
 
-std::expected<json, std::string> load_operations_dashboard(const DashboardRead& input, sqlite3* db) {
+std::expected<Json, std::string> load_operations_dashboard(const DashboardRead& input, sqlite3* db) {
   TRY(parse_report_period(input.from, input.until));
   if (TRY(report_period_days(input.from, input.until)) > 366) return std::unexpected(kDashboardSpanTooLong);
   const auto today = local_today();
   auto transaction = TRY(db::Transaction::begin(db, db::Transaction::Kind::deferred));
 
-  const auto run = [&](const Request& r) -> std::expected<json, std::string> {
+  const auto run = [&](const Request& r) -> std::expected<Json, std::string> {
     ReportRead request;
     request.kind = r.kind;
     request.status = r.status;
@@ -172,8 +172,8 @@ std::expected<json, std::string> load_operations_dashboard(const DashboardRead& 
 
   const auto [income, expense] = TRY(settlement_totals(daily));
 
-  const auto summary_of = [&](const json& answer, std::string_view key) { return member(member(answer, "summary"), key); };
-  json portfolio{{"orders", member(orders, "total")},
+  const auto summary_of = [&](const Json& answer, std::string_view key) { return member(member(answer, "summary"), key); };
+  Json portfolio{{"orders", member(orders, "total")},
                  {"ready_orders", member(ready, "total")},
                  {"late_orders", member(late_orders, "total")},
                  {"late_tasks", member(late_tasks, "total")},
@@ -183,7 +183,7 @@ std::expected<json, std::string> load_operations_dashboard(const DashboardRead& 
                  {"receivable_late", member(titles, "receivable_overdue_count")},
                  {"payable_late", member(titles, "payable_overdue_count")},
                  {"agenda_today", member(agenda, "total")}};
-  json money{{"balance_cents", member(balance.at(0), "balance")},
+  Json money{{"balance_cents", member(balance.at(0), "balance")},
              {"receivable_cents", member(titles, "receivable_open_balance_cents")},
              {"payable_cents", member(titles, "payable_open_balance_cents")},
              {"receivable_late_cents", member(titles, "receivable_overdue_cents")},
@@ -196,7 +196,7 @@ std::expected<json, std::string> load_operations_dashboard(const DashboardRead& 
              {"undated_approved", member(approved, "undated_approved")},
              {"titled_cents", summary_of(titled, "original_cents")},
              {"forecast_cents", summary_of(titled, "amount_cents")}};
-  json answer{{"from", input.from},
+  Json answer{{"from", input.from},
               {"until", input.until},
               {"today", today},
               {"generated_at", stored_instant_now()},

@@ -24,7 +24,7 @@ namespace velno::reports {
 
 namespace {
 
-using nlohmann::json;
+using Json = nlohmann::json;
 
 constexpr auto kCohortUnavailable = "Coorte indisponível.";
 constexpr auto kInvalidBase = "Base inválida.";
@@ -82,10 +82,10 @@ constexpr std::string_view kSummarySums[] = {"amount_cents",   "income_cents",  
 // summary adds up the units' counts and exact sums, which is what the summary query answers over
 // all of them. None when an added sum would leave the 128-bit range (the summary query then fails
 // as it must) or a figure is not of its kind.
-std::optional<std::pair<json, json>> summary_by_unit(const json& units) {
+std::optional<std::pair<Json, Json>> summary_by_unit(const Json& units) {
   std::int64_t counts[std::size(kSummaryCounts)] = {};
   db::Int128 sums[std::size(kSummarySums)] = {};
-  json unit_totals = json::array();
+  Json unit_totals = Json::array();
   for (const auto& unit : units) {
     for (std::size_t i = 0; i < std::size(kSummaryCounts); ++i) {
       const auto& value = unit[kSummaryCounts[i]];
@@ -99,7 +99,7 @@ std::optional<std::pair<json, json>> summary_by_unit(const json& units) {
     }
     unit_totals.push_back({{"unit", unit["unit"]}, {"quantity_milli", unit["quantity_milli"]}});
   }
-  json summary = json::object();
+  Json summary = Json::object();
   for (std::size_t i = 0; i < std::size(kSummaryCounts); ++i) summary[kSummaryCounts[i]] = counts[i];
   for (std::size_t i = 0; i < std::size(kSummarySums); ++i) summary[kSummarySums[i]] = db::i128_to_string(sums[i]);
   return std::pair{std::move(summary), std::move(unit_totals)};
@@ -115,7 +115,7 @@ std::string page_sql(const ReportQuery& query) {
 }
 
 // Money and quantity cells as decimal texts of their integers.
-void money_cells_to_text(json& rows, const ReportDefinition& definition) {
+void money_cells_to_text(Json& rows, const ReportDefinition& definition) {
   for (auto& row : rows) {
     for (const auto& column : definition.columns) {
       if (column.format != "money" && column.format != "quantity") continue;
@@ -129,14 +129,14 @@ void money_cells_to_text(json& rows, const ReportDefinition& definition) {
   }
 }
 
-json columns_value(const ReportDefinition& definition) {
-  json columns = json::array();
+Json columns_value(const ReportDefinition& definition) {
+  Json columns = Json::array();
   for (const auto& c : definition.columns) columns.push_back({{"key", c.key}, {"label", c.label}, {"format", c.format}});
   return columns;
 }
 
 // approved (or converted) × 10000 / emitted, truncated; null for an empty cohort.
-json basis_points(const json& numerator, std::int64_t emitted) {
+Json basis_points(const Json& numerator, std::int64_t emitted) {
   if (emitted == 0) return nullptr;
   const db::Int128 count = numerator.is_number_integer() ? numerator.get<std::int64_t>() : 0;
   return db::i128_to_json(count * 10000 / emitted);
@@ -144,8 +144,8 @@ json basis_points(const json& numerator, std::int64_t emitted) {
 
 // The cohort's figures from the summary row, which reads them in the same pass (see
 // summary_sql); the row keeps only its own members.
-std::expected<json, std::string> conversion_value(sqlite3* db, json& summary) {
-  json cohort = json::object();
+std::expected<Json, std::string> conversion_value(sqlite3* db, Json& summary) {
+  Json cohort = Json::object();
   for (const auto key : kCohortColumns) {
     const auto found = summary.find(key);
     if (found == summary.end()) return std::unexpected(kCohortUnavailable);
@@ -154,7 +154,7 @@ std::expected<json, std::string> conversion_value(sqlite3* db, json& summary) {
   }
   if (!cohort["emitted"].is_number_integer()) return std::unexpected(kInvalidBase);
   const auto emitted = cohort["emitted"].get<std::int64_t>();
-  return json{{"emitted", cohort["emitted"]},
+  return Json{{"emitted", cohort["emitted"]},
               {"approved", cohort["approved"]},
               {"converted", cohort["converted"]},
               {"approval_basis_points", basis_points(cohort["approved"], emitted)},
@@ -176,7 +176,7 @@ std::expected<void, std::string> prepare_kept_sources(sqlite3* db, std::string_v
   return {};
 }
 
-std::expected<json, std::string> report_summary(sqlite3* db, const ReportRead& request, std::string_view today,
+std::expected<Json, std::string> report_summary(sqlite3* db, const ReportRead& request, std::string_view today,
                                                 Reading reading) {
   const auto definition = TRY(report_definition(request.kind));
   const auto query = TRY(validate_report_filters(request, definition, today));
@@ -187,22 +187,22 @@ std::expected<json, std::string> report_summary(sqlite3* db, const ReportRead& r
 
   // Kinds with unit totals read them with the summary when the page is read too.
   const auto summed = unit_summed(definition.kind);
-  std::optional<std::pair<json, json>> by_unit;
+  std::optional<std::pair<Json, Json>> by_unit;
   if (reading == Reading::everything && !summed.empty()) {
     by_unit = summary_by_unit(TRY(db::query_rows_json(
         db, "SELECT r.unit AS unit," + summary_columns(definition.kind) + ",velno_sum128(r." + std::string(summed) +
                 ") AS quantity_milli FROM " + filtered + " GROUP BY r.unit ORDER BY r.unit",
         parameters)));
   }
-  json summary_rows = json::array();
+  Json summary_rows = Json::array();
   if (by_unit) {
     summary_rows.push_back(std::move(by_unit->first));
   } else {
     summary_rows = TRY(db::query_rows_json(db, summary_sql(definition.kind, filtered), parameters));
   }
   if (summary_rows.empty()) return std::unexpected(kSummaryUnavailable);
-  json& summary = summary_rows[0];
-  json conversion = nullptr;
+  Json& summary = summary_rows[0];
+  Json conversion = nullptr;
   if (definition.kind == "conversions") conversion = TRY(conversion_value(db, summary));
   if (!summary["count"].is_number_integer()) return std::unexpected(kInvalidCount);
 
@@ -211,13 +211,13 @@ std::expected<json, std::string> report_summary(sqlite3* db, const ReportRead& r
   auto page_parameters = parameters;
   page_parameters.emplace_back(limit);
   page_parameters.emplace_back(offset);
-  json rows = json::array();
+  Json rows = Json::array();
   if (reading == Reading::everything) {
     rows = TRY(db::query_rows_json(db, page_sql(query), page_parameters));
     money_cells_to_text(rows, definition);
   }
 
-  json unit_totals = json::array();
+  Json unit_totals = Json::array();
   if (by_unit) {
     unit_totals = std::move(by_unit->second);
   } else if (reading == Reading::everything && !summed.empty()) {
@@ -226,13 +226,13 @@ std::expected<json, std::string> report_summary(sqlite3* db, const ReportRead& r
                 " GROUP BY r.unit ORDER BY r.unit",
         parameters));
   }
-  json undated = 0;
+  Json undated = 0;
   if (definition.kind == "approved") undated = TRY(count_undated_approvals(db));
 
-  const auto optional_text = [](const std::optional<std::string_view>& v) { return v ? json(*v) : json(); };
-  json statuses = json::array();
+  const auto optional_text = [](const std::optional<std::string_view>& v) { return v ? Json(*v) : Json(); };
+  Json statuses = Json::array();
   for (const auto status : definition.statuses) statuses.push_back(status);
-  return json{{"title", definition.title},
+  return Json{{"title", definition.title},
               {"basis", definition.notes},
               {"columns", columns_value(definition)},
               {"rows", std::move(rows)},

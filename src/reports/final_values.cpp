@@ -38,7 +38,7 @@ struct Kind {
   FinalTest final;
 };
 
-constexpr Kind kKinds[] = {
+constexpr Kind kFinalValueKinds[] = {
     {"approved_total", 3, past_draft},
     {"estimate_approved", 2, true_value},
     {"estimate_ordered", 2, true_value},
@@ -53,7 +53,7 @@ struct KeptValues {
 struct KeptFinalValues {
   std::int64_t data_version = -1;  // of the connection when the values were kept
   bool registered = false;
-  KeptValues kinds[std::size(kKinds)];
+  KeptValues kinds[std::size(kFinalValueKinds)];
 };
 
 constexpr db::KeptSlot<KeptFinalValues> kKeptFinalValues{"velno.reports.final_values"};
@@ -94,8 +94,8 @@ void keep_value(sqlite3_context* context, int count, sqlite3_value** arguments) 
 
 std::expected<void, std::string> register_functions(sqlite3* db, KeptFinalValues& kept) {
   constexpr int kFlags = SQLITE_UTF8 | SQLITE_DIRECTONLY;
-  for (std::size_t i = 0; i < std::size(kKinds); ++i) {
-    const Kind& kind = kKinds[i];
+  for (std::size_t i = 0; i < std::size(kFinalValueKinds); ++i) {
+    const Kind& kind = kFinalValueKinds[i];
     KeptValues* values = &kept.kinds[i];
     values->kind = &kind;
     const std::string name = std::string("velno_") + kind.name;

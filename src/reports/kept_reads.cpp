@@ -10,19 +10,19 @@
 namespace velno::reports {
 namespace {
 
-using nlohmann::json;
+using Json = nlohmann::json;
 
 struct KeptRead {
   std::vector<std::string> tables;  // what the statement reads
   db::TablesGeneration generation;  // when its rows were read; the default while none are kept
-  json rows;
+  Json rows;
 };
 
 constexpr db::KeptSlot<std::map<std::string_view, KeptRead>> kKeptReads{"velno.reports.kept_reads"};
 
 }  // namespace
 
-std::expected<json, std::string> kept_rows(sqlite3* db, std::string_view sql) {
+std::expected<Json, std::string> kept_rows(sqlite3* db, std::string_view sql) {
   auto& kept = *TRY(db::kept_with_connection(db, kKeptReads));
   auto found = kept.find(sql);
   if (found == kept.end()) {
@@ -39,8 +39,8 @@ std::expected<json, std::string> kept_rows(sqlite3* db, std::string_view sql) {
   return rows;
 }
 
-std::expected<json, std::string> report_options(sqlite3* db, std::string_view kind) {
-  json options = json::object();
+std::expected<Json, std::string> report_options(sqlite3* db, std::string_view kind) {
+  Json options = Json::object();
   options["employees"] = TRY(kept_rows(db, "SELECT id,name,archived_at FROM employees ORDER BY name COLLATE NOCASE"));
   options["accounts"] =
       TRY(kept_rows(db, "SELECT id,name,archived_at FROM finance_accounts ORDER BY name COLLATE NOCASE"));

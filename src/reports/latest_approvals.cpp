@@ -21,7 +21,7 @@ struct Decision {
 };
 
 // Only the decisions are read: writes to other tables leave the map true.
-const std::array<std::string, 1> kTablesRead{"estimate_decisions"};
+const std::array<std::string, 1> kApprovalTablesRead{"estimate_decisions"};
 
 struct KeptLatestApprovals {
   KeptFromTables state;
@@ -68,7 +68,7 @@ std::expected<void, std::string> read_latest_approvals(sqlite3* db, KeptLatestAp
 std::expected<void, std::string> prepare_latest_approvals(sqlite3* db) {
   auto* kept = TRY(db::kept_with_connection(db, kKeptLatestApprovals));
   return prepare_kept_from_tables(
-      db, kept->state, kTablesRead,
+      db, kept->state, kApprovalTablesRead,
       [&]() -> std::expected<void, std::string> {
         const int rc = sqlite3_create_function_v2(db, "velno_latest_approval", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY,
                                                   kept, latest_approval, nullptr, nullptr, nullptr);

@@ -14,7 +14,7 @@ namespace velno::reports {
 
 namespace {
 
-using nlohmann::json;
+using Json = nlohmann::json;
 
 constexpr auto kSnapshotTooManyRows =
     "PDF limitado a 1.000 registros. Reduza os filtros ou utilize CSV; nenhum resultado foi truncado.";
@@ -25,7 +25,7 @@ constexpr auto kSnapshotTooLarge = "PDF excede 8 MB de dados. Reduza os filtros 
 
 }  // namespace
 
-std::expected<json, std::string> load_report(const ReportRead& request, sqlite3* db) {
+std::expected<Json, std::string> load_report(const ReportRead& request, sqlite3* db) {
   auto transaction = TRY(db::Transaction::begin(db, db::Transaction::Kind::deferred));
   const auto today = local_today();
   auto answer = TRY(report_summary(db, request, today));
@@ -34,7 +34,7 @@ std::expected<json, std::string> load_report(const ReportRead& request, sqlite3*
   return answer;
 }
 
-std::expected<json, std::string> load_report_pdf_snapshot(const ReportRead& request, sqlite3* db) {
+std::expected<Json, std::string> load_report_pdf_snapshot(const ReportRead& request, sqlite3* db) {
   const auto definition = TRY(report_definition(request.kind));
   const auto today = local_today();
   TRY(validate_report_filters(request, definition, today));
@@ -49,7 +49,7 @@ std::expected<json, std::string> load_report_pdf_snapshot(const ReportRead& requ
   const auto total = total_value.get<std::int64_t>();
   if (total > kSnapshotMaxRows) return std::unexpected(kSnapshotTooManyRows);
   if (!answer["rows"].is_array()) return std::unexpected(kRowsUnavailable);
-  json rows = answer["rows"];
+  Json rows = answer["rows"];
   while (static_cast<std::int64_t>(rows.size()) < total) {
     page.offset = rows.size();
     auto next = TRY(report_summary(db, page, today));
@@ -65,7 +65,7 @@ std::expected<json, std::string> load_report_pdf_snapshot(const ReportRead& requ
   std::size_t size = 0;
   try {
     size = answer.dump().size();
-  } catch (const json::exception&) {
+  } catch (const Json::exception&) {
     return std::unexpected(kSnapshotInvalid);
   }
   if (size > kSnapshotMaxBytes) return std::unexpected(kSnapshotTooLarge);

@@ -12,19 +12,19 @@
 namespace velno::reports {
 namespace {
 
-struct Prepared {
+struct PreparedBalances {
   std::optional<inventory::StockSums> sums;  // as the statements after prepare_stock_balances see them
   std::int64_t changes = -1;                 // the connection's change counter then
   bool registered = false;                   // the functions exist on the connection
 };
 
-constexpr db::KeptSlot<Prepared> kPrepared{"velno.reports.stock_balances"};
+constexpr db::KeptSlot<PreparedBalances> kPreparedBalances{"velno.reports.stock_balances"};
 constexpr auto kNotPrepared = "stock balances were not prepared for this statement";
 
 // The product's figure picked by `figure`, 0 for a product without movements or reservations.
 template <std::int64_t (inventory::StockSums::*figure)(std::string_view) const>
 void product_figure(sqlite3_context* context, int, sqlite3_value** arguments) {
-  const auto* prepared = static_cast<const Prepared*>(sqlite3_user_data(context));
+  const auto* prepared = static_cast<const PreparedBalances*>(sqlite3_user_data(context));
   if (!prepared->sums) {
     sqlite3_result_error(context, kNotPrepared, -1);
     return;
@@ -37,7 +37,7 @@ void product_figure(sqlite3_context* context, int, sqlite3_value** arguments) {
 }  // namespace
 
 std::expected<void, std::string> prepare_stock_balances(sqlite3* db) {
-  auto* prepared = TRY(db::kept_with_connection(db, kPrepared));
+  auto* prepared = TRY(db::kept_with_connection(db, kPreparedBalances));
   if (!prepared->registered) {
     constexpr int kFlags = SQLITE_UTF8 | SQLITE_DIRECTONLY;
     int rc = sqlite3_create_function_v2(db, "velno_product_balance", 1, kFlags, prepared,

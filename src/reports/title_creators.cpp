@@ -48,17 +48,17 @@ constexpr db::GrowingTable kEvents[] = {
 
 constexpr db::KeptSlot<db::KeptGrowth<Creators>> kKeptCreators{"velno.reports.title_creators"};
 
-struct Prepared {
+struct PreparedCreators {
   std::optional<db::SeenSums<Creators>> creators;  // as the statements after the preparation see them
   std::int64_t changes = -1;                       // the connection's change counter then
   bool registered = false;                         // the functions exist on the connection
 };
 
-constexpr db::KeptSlot<Prepared> kPrepared{"velno.reports.title_creators.prepared"};
+constexpr db::KeptSlot<PreparedCreators> kPreparedCreators{"velno.reports.title_creators.prepared"};
 
 template <std::string Creator::*member>
 void creator_of(sqlite3_context* context, int, sqlite3_value** arguments) {
-  const auto* prepared = static_cast<const Prepared*>(sqlite3_user_data(context));
+  const auto* prepared = static_cast<const PreparedCreators*>(sqlite3_user_data(context));
   const auto id = prepared_id_argument(context, arguments, prepared->changes);
   if (!id) return;
   for (const Creators* creators : {&prepared->creators->kept(), &prepared->creators->recent()}) {
@@ -74,7 +74,7 @@ void creator_of(sqlite3_context* context, int, sqlite3_value** arguments) {
 }  // namespace
 
 std::expected<void, std::string> prepare_title_creators(sqlite3* db, bool read) {
-  auto* prepared = TRY(db::kept_with_connection(db, kPrepared));
+  auto* prepared = TRY(db::kept_with_connection(db, kPreparedCreators));
   if (!prepared->registered) {
     constexpr int kFlags = SQLITE_UTF8 | SQLITE_DIRECTONLY;
     int rc = sqlite3_create_function_v2(db, "velno_title_creator_id", 1, kFlags, prepared,

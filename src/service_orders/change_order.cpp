@@ -19,7 +19,7 @@ namespace {
 
 using db::ChangeContext;
 using db::OrderChange;
-using nlohmann::json;
+using Json = nlohmann::json;
 
 constexpr auto kInvalidSource = "Origem de operação inválida.";
 constexpr auto kStaleOrder = "A OS foi alterada. Reabra a ficha antes de salvar.";
@@ -108,8 +108,8 @@ std::expected<bridge::RawJson, std::string> change_service_order(const OrderChan
         context.detail["source"] = change.source.value_or("order_form");
         return {};
       },
-      .answer = [](const OrderChange&, ChangeContext& context) -> std::expected<json, std::string> {
-        return json(context.target_id);
+      .answer = [](const OrderChange&, ChangeContext& context) -> std::expected<Json, std::string> {
+        return Json(context.target_id);
       },
   };
   const auto changed = TRY(db::run_change_command(db, static_cast<const OrderChange&>(input), rules));

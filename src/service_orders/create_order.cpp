@@ -17,7 +17,7 @@ namespace velno::service_orders {
 namespace {
 
 using db::Statement;
-using nlohmann::json;
+using Json = nlohmann::json;
 
 constexpr auto kRevisionNotApproved = "Selecione a revisão efetivamente aprovada.";
 constexpr auto kLinksDiffer = "Vínculos devem corresponder à revisão aprovada.";
@@ -29,7 +29,7 @@ std::expected<bridge::RawJson, std::string> order_answer(sqlite3* db, std::strin
 // The identity the order freezes: the revision's own when its snapshot carries one; otherwise
 // (no snapshot, or one without `identity`) the one built from the registers, so that lists and
 // documents never show an order without names.
-json frozen_identity(const std::optional<SourceRevision>& revision, json built) {
+Json frozen_identity(const std::optional<SourceRevision>& revision, Json built) {
   if (revision && revision->snapshot && revision->snapshot->is_object()) {
     const auto identity = revision->snapshot->find("identity");
     if (identity != revision->snapshot->end() && !identity->is_null()) return *identity;
@@ -98,7 +98,7 @@ std::expected<bridge::RawJson, std::string> create_service_order(const CreateOrd
     }
   }
 
-  const json identity =
+  const Json identity =
       frozen_identity(revision, TRY(order_identity_snapshot(db, input.customer_id, input.vehicle_id, input.inspection_id)));
   std::string employee_name;
   if (input.employee_id) employee_name = TRY(require_active_employee(db, *input.employee_id));
@@ -124,8 +124,8 @@ std::expected<bridge::RawJson, std::string> create_service_order(const CreateOrd
                            .target_id = order_id,
                            .action = "created",
                            .detail = {{"notes", input.notes}, {"source_revision_id", input.source_revision_id
-                                                                                         ? json(*input.source_revision_id)
-                                                                                         : json(nullptr)}},
+                                                                                         ? Json(*input.source_revision_id)
+                                                                                         : Json(nullptr)}},
                            .employee_id = input.employee_id,
                            .employee_name = employee_name};
   TRY(db::append_event_row(db, db::EventTable::service_orders, event));

@@ -15,7 +15,7 @@ namespace velno::service_orders {
 namespace {
 
 using db::Statement;
-using nlohmann::json;
+using Json = nlohmann::json;
 
 constexpr auto kInvalidPriority = "Prioridade inválida.";
 constexpr auto kInvalidTaskTransition = "Transição de tarefa inválida.";
@@ -41,7 +41,7 @@ struct StoredTask {
   std::string status;
   std::optional<std::string> employee_id;
   std::string employee_name;
-  json before;
+  Json before;
 };
 
 std::expected<std::optional<StoredTask>, std::string> stored_task(sqlite3* db, std::string_view id) {
@@ -116,7 +116,7 @@ ActionResult apply_task(const ActionCall& call) {
   const std::string name = TRY(responsible_name(call.db, stored, task.employee_id));
   if (task.status == "in_progress" && !task.employee_id) return std::unexpected(kResponsibleRequired);
   call.detail["after"]["employee_name"] = name;
-  call.detail["before"] = stored ? stored->before : json(nullptr);
+  call.detail["before"] = stored ? stored->before : Json(nullptr);
 
   // A stored task is updated and a new one inserted: an upsert would also run the insert's
   // triggers and checks on every edit.

@@ -16,7 +16,7 @@ namespace velno::service_orders {
 namespace {
 
 using db::Statement;
-using nlohmann::json;
+using Json = nlohmann::json;
 
 constexpr auto kInvalidOrderTransition = "Transição de OS inválida.";
 constexpr auto kConfirmStatus = "Confirme explicitamente a mudança de status.";
@@ -76,7 +76,7 @@ ActionResult apply_header(const ActionCall& call) {
     name = TRY(require_active_employee(call.db, *header.employee_id));
   }
   call.detail["after"]["employee_name"] = name;
-  call.detail["before"] = {{"employee_id", stored_employee ? json(*stored_employee) : json(nullptr)},
+  call.detail["before"] = {{"employee_id", stored_employee ? Json(*stored_employee) : Json(nullptr)},
                            {"employee_name", stored.text(1)},
                            {"due_date", stored.text(2)},
                            {"notes", stored.text(3)}};

@@ -11,7 +11,7 @@ namespace velno::service_orders {
 namespace {
 
 using db::Statement;
-using nlohmann::json;
+using Json = nlohmann::json;
 
 constexpr auto kCustomerNotFound = "Cliente ativo não encontrado.";
 constexpr auto kVehicleNotOwned = "Veículo ativo deve pertencer ao cliente selecionado.";
@@ -35,7 +35,7 @@ std::expected<std::string, std::string> require_active_employee(sqlite3* db, std
   return registers::require_active_employee(db, employee_id, kInactiveEmployee);
 }
 
-std::expected<json, std::string> order_identity_snapshot(sqlite3* db, std::string_view customer_id,
+std::expected<Json, std::string> order_identity_snapshot(sqlite3* db, std::string_view customer_id,
                                                          std::string_view vehicle_id,
                                                          const std::optional<std::string>& inspection_id) {
   const auto customer = TRY(row_or(
@@ -48,12 +48,12 @@ std::expected<json, std::string> order_identity_snapshot(sqlite3* db, std::strin
   auto workshop = TRY(Statement::prepare(db, "SELECT name,phone,email,address,logo FROM workshop WHERE id=1"));
   if (!TRY(workshop.step())) return std::unexpected(db::db_error_message(db::other_error("workshop sem linha")));
 
-  json identity = json::object();
+  Json identity = Json::object();
   identity["customer"] = {{"address", customer.text(5)}, {"document", customer.text(4)}, {"email", customer.text(3)},
                           {"id", customer.text(0)},      {"name", customer.text(1)},     {"phone", customer.text(2)}};
   identity["vehicle"] = {{"brand", vehicle.text(2)}, {"color", vehicle.text(5)}, {"id", vehicle.text(0)},
                          {"model", vehicle.text(3)}, {"plate", vehicle.text(1)},
-                         {"year", vehicle.is_null(4) ? json(nullptr) : json(vehicle.integer(4))}};
+                         {"year", vehicle.is_null(4) ? Json(nullptr) : Json(vehicle.integer(4))}};
   identity["workshop"] = {{"address", workshop.text(3)}, {"email", workshop.text(2)}, {"logo", optional_text_value(workshop, 4)},
                           {"name", workshop.text(0)},    {"phone", workshop.text(1)}};
   identity["inspection"] = nullptr;

@@ -43,10 +43,11 @@ class WorkspaceAhead : public ::testing::Test {
   bridge::Dispatcher dispatcher_{states_, app::register_commands, 1};
 };
 
-constexpr auto kCustomer = R"({"input":{"name":"Maria Souza","document":"","phone":"","email":"","address":"","notes":""}})";
+constexpr auto kNewCustomer =
+    R"({"input":{"name":"Maria Souza","document":"","phone":"","email":"","address":"","notes":""}})";
 
 TEST_F(WorkspaceAhead, IsTheCallsOwnAnswerAndSurvivesCommandsThatOnlyRead) {
-  ASSERT_TRUE(call("save_customer", kCustomer).starts_with("ok:"));
+  ASSERT_TRUE(call("save_customer", kNewCustomer).starts_with("ok:"));
   const auto kept = ahead();
   ASSERT_TRUE(kept);
   EXPECT_EQ("ok:" + kept->text, call("load_workspace"));
@@ -83,7 +84,7 @@ TEST_F(WorkspaceAhead, IsStaleAfterAWriteThroughAnyCommand) {
     const char* command;
     const char* args;
   } writes[] = {
-      {"save_customer", kCustomer},
+      {"save_customer", kNewCustomer},
       {"save_workshop", R"({"input":{"name":"Oficina Central","phone":"","email":"","address":""}})"},
       {"save_employee", R"({"input":{"name":"João Lima","role":"","phone":"","email":"","notes":""}})"},
   };

@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+std::vector<std::uint8_t> bytes_for(std::string_view text) { return {text.begin(), text.end()}; }
 
 std::string content(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -43,7 +43,7 @@ TEST(SafeWriter, WritesANewFileWhoseModeFollowsTheUmask) {
   for (const auto& [mask, mode] : {std::pair{mode_t{022}, 0644u}, std::pair{mode_t{027}, 0640u}, std::pair{mode_t{077}, 0600u}}) {
     const fs::path target = scratch.path() / ("documento-" + std::to_string(mode) + ".pdf");
     const mode_t previous = ::umask(mask);
-    const auto written = write_user_file(target, bytes_of("conteúdo"), kSentences);
+    const auto written = write_user_file(target, bytes_for("conteúdo"), kSentences);
     ::umask(previous);
     ASSERT_TRUE(written) << written.error();
     struct stat info {};
@@ -58,7 +58,7 @@ TEST(SafeWriter, ReplacesAnExistingFileWhole) {
   test::ScratchFolder scratch;
   const fs::path target = scratch.path() / "OS-000012.pdf";
   std::ofstream(target) << std::string(5000, 'a');
-  ASSERT_TRUE(write_user_file(target, bytes_of("curto"), kSentences));
+  ASSERT_TRUE(write_user_file(target, bytes_for("curto"), kSentences));
   EXPECT_EQ(content(target), "curto");
   EXPECT_EQ(names_in(scratch.path()), std::vector<std::string>{"OS-000012.pdf"});
 }
@@ -74,7 +74,7 @@ TEST(SafeWriter, AFailedRenameKeepsTheOldFileAndLeavesNoTemporaryFile) {
     errno = EIO;
     return -1;
   };
-  const auto written = write_user_file(target, bytes_of("novo"), kPdfWriterSentences, failing_rename);
+  const auto written = write_user_file(target, bytes_for("novo"), kPdfWriterSentences, failing_rename);
   EXPECT_EQ(written.error(), "Falha ao confirmar PDF. O arquivo anterior foi preservado.");
   EXPECT_EQ(content(target), "anterior");
   EXPECT_EQ(names_in(scratch.path()), std::vector<std::string>{"Vistoria-000007.pdf"});
@@ -97,7 +97,7 @@ TEST(SafeWriter, AFailedWriteRemovesTheTemporaryFileAndKeepsTheOldOne) {
   rlimit small = previous;
   small.rlim_cur = 4;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const auto written = write_user_file(target, bytes_of("bem mais que quatro bytes"), kPdfWriterSentences);
+  const auto written = write_user_file(target, bytes_for("bem mais que quatro bytes"), kPdfWriterSentences);
   ::setrlimit(RLIMIT_FSIZE, &previous);
   std::signal(SIGXFSZ, previous_handler);
   EXPECT_EQ(written.error(), "Falha ao gravar PDF.");
@@ -107,10 +107,10 @@ TEST(SafeWriter, AFailedWriteRemovesTheTemporaryFileAndKeepsTheOldOne) {
 
 TEST(SafeWriter, RefusesAFolderItCannotUse) {
   test::ScratchFolder scratch;
-  EXPECT_EQ(write_user_file(scratch.path() / "nao-existe" / "a.pdf", bytes_of("x"), kPdfWriterSentences).error(),
+  EXPECT_EQ(write_user_file(scratch.path() / "nao-existe" / "a.pdf", bytes_for("x"), kPdfWriterSentences).error(),
             "Não foi possível criar o PDF na pasta escolhida.");
-  EXPECT_EQ(write_user_file("/", bytes_of("x"), kSentences).error(), "Pasta inválida.");
-  EXPECT_EQ(write_user_file("sem-pasta.pdf", bytes_of("x"), kSentences).error(), "Pasta inválida.");
+  EXPECT_EQ(write_user_file("/", bytes_for("x"), kSentences).error(), "Pasta inválida.");
+  EXPECT_EQ(write_user_file("sem-pasta.pdf", bytes_for("x"), kSentences).error(), "Pasta inválida.");
   EXPECT_FALSE(fs::exists("sem-pasta.pdf"));
   EXPECT_TRUE(names_in(scratch.path()).empty());
 }

@@ -15,10 +15,10 @@ using Json = nlohmann::json;
 
 constexpr auto kDamageA = "d0000000-0000-4000-8000-00000000000a";
 constexpr auto kDamageB = "d0000000-0000-4000-8000-00000000000b";
-constexpr auto kPhoto = "f0000000-0000-4000-8000-000000000001";
+constexpr auto kPhotoRow = "f0000000-0000-4000-8000-000000000001";
 constexpr auto kArchivedEmployee = "e0000000-0000-4000-8000-000000000002";
 
-Json damage(const char* id, Json panel = nullptr, Json severity = nullptr, const char* kind = "Amassado") {
+Json damage_json(const char* id, Json panel = nullptr, Json severity = nullptr, const char* kind = "Amassado") {
   return {{"id", id},           {"region", "Frente"}, {"kind", kind},         {"description", "Amassado na porta"},
           {"notes", ""},        {"body_panel_code", panel}, {"severity", severity}};
 }
@@ -162,7 +162,7 @@ TEST_F(SaveInspection, ResponsibleRule) {
 
 TEST_F(SaveInspection, DamageEvents) {
   Json input = new_input();
-  input["damages"] = {damage(kDamageA, "DoorFrontLeft", "moderate"), damage(kDamageB)};
+  input["damages"] = {damage_json(kDamageA, "DoorFrontLeft", "moderate"), damage_json(kDamageB)};
   auto detail = create(input);
   const std::string id = detail["id"];
   EXPECT_EQ(history(id),
@@ -175,7 +175,7 @@ TEST_F(SaveInspection, DamageEvents) {
   EXPECT_TRUE(history(id).back().starts_with("created|"));
 
   // Only the severity changes: the whole damage before and after, then the severity.
-  add_photo_row(id, kPhoto, 0);
+  add_photo_row(id, kPhotoRow, 0);
   sql("UPDATE inspection_photos SET damage_id='" + std::string(kDamageA) + "'");
   detail = ok("get_inspection", Json{{"id", id}});
   Json edit = edit_input(detail);
@@ -207,10 +207,10 @@ TEST_F(SaveInspection, DamageEvents) {
   // A removed damage's id cannot come back, here or on another inspection.
   const std::string before = inspection_tables();
   edit = edit_input(detail);
-  edit["damages"].push_back(damage(kDamageA));
+  edit["damages"].push_back(damage_json(kDamageA));
   EXPECT_EQ(call("save_inspection", edit), "err:Avaria pertence a outra vistoria ou foi removida. Reabra o registro.");
   Json elsewhere = new_input();
-  elsewhere["damages"] = {damage(kDamageB)};
+  elsewhere["damages"] = {damage_json(kDamageB)};
   EXPECT_EQ(call("save_inspection", elsewhere), "err:Avaria pertence a outra vistoria ou foi removida. Reabra o registro.");
   EXPECT_EQ(inspection_tables(), before);
 }
@@ -218,7 +218,7 @@ TEST_F(SaveInspection, DamageEvents) {
 TEST_F(SaveInspection, GuardsAndRefusalsLeaveEverythingAsItWas) {
   const auto draft = create(new_input());
   const std::string id = draft["id"];
-  add_photo_row(id, kPhoto, 0);
+  add_photo_row(id, kPhotoRow, 0);
   const auto detail = ok("get_inspection", Json{{"id", id}});
   const auto edit = edit_input(detail);
   const std::string before = inspection_tables();

@@ -24,7 +24,7 @@ TEST_F(ChangeInventory, TheSameEnvelopeTwiceIsAppliedOnceAndAnsweredWithTheCurre
   const std::string permuted =
       R"({"input":{"payload":{"notes":"Entrada","quantity_milli":2000,"kind":"in"},"expected_version":)" +
       movement["expected_version"].dump() + R"(,"entity_id":")" + product + R"(","action":"movement_create",)" +
-      R"("employee_id":")" + kEmployee + R"(","request_id":)" + movement["request_id"].dump() + "}}";
+      R"("employee_id":")" + kStockClerk + R"(","request_id":)" + movement["request_id"].dump() + "}}";
   stock(product, 1000);  // the answer is today's state, not the first one's
   const auto again = call("change_inventory", permuted);
   ASSERT_TRUE(again.starts_with("ok:{\"changed_id\":\"" + product + "\"")) << again;
@@ -46,7 +46,7 @@ TEST_F(ChangeInventory, TheSameEnvelopeTwiceIsAppliedOnceAndAnsweredWithTheCurre
     EXPECT_EQ(send(changed), std::string("err:") + kReused);
   }
   // The repetition is answered before the employee is checked.
-  exec(std::string("UPDATE employees SET archived_at='2026-02-01T00:00:00.000Z' WHERE id='") + kEmployee + "'");
+  exec(std::string("UPDATE employees SET archived_at='2026-02-01T00:00:00.000Z' WHERE id='") + kStockClerk + "'");
   EXPECT_TRUE(send(movement).starts_with("ok:")) << send(movement);
   EXPECT_EQ(number("SELECT count(*) FROM inventory_events"), 3);
 }
@@ -73,7 +73,7 @@ TEST_F(ChangeInventory, TheFramesChecksComeInTheirOrder) {
   bad_employee["employee_id"] = "e1";
   auto bad_entity = envelope("movement_create", "p-1", 2, payload);
   auto archived = envelope("no_such_action", product, 2, payload);
-  archived["employee_id"] = kArchivedEmployee;
+  archived["employee_id"] = kArchivedStockClerk;
   auto unknown_employee = envelope("movement_create", product, 2, payload);
   unknown_employee["employee_id"] = "0a000000-0000-4000-8000-0000000000ff";
   const std::pair<json, std::string> rows[] = {
@@ -116,10 +116,11 @@ TEST_F(ChangeInventory, AnAppliedChangeWritesOneEventAndAnswersTheWorkspaceReadI
   EXPECT_EQ(created["workspace"]["products"][0]["id"], id);
   const auto event = scalar("SELECT command||'|'||entity_id||'|'||action||'|'||employee_id||'|'||employee_name "
                             "FROM inventory_events");
-  EXPECT_EQ(event, R"({"request_id":"0d000000-0000-4000-8000-000000000001","employee_id":")" + std::string(kEmployee) +
+  EXPECT_EQ(event, R"({"request_id":"0d000000-0000-4000-8000-000000000001","employee_id":")" +
+                       std::string(kStockClerk) +
                        R"(","action":"product_save","entity_id":null,"expected_version":null,"payload":)"
                        R"({"minimum_milli":0,"name":"Filtro","sku":"F-1","unit":"unit"}}|)" +
-                       id + "|product_save|" + kEmployee + "|Ana Souza");
+                       id + "|product_save|" + kStockClerk + "|Ana Souza");
   const auto detail = json::parse(scalar("SELECT detail FROM inventory_events"));
   EXPECT_EQ(detail["payload"], (json{{"minimum_milli", 0}, {"name", "Filtro"}, {"sku", "F-1"}, {"unit", "unit"}}));
   EXPECT_FALSE(detail.contains("before"));

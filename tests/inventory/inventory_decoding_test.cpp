@@ -13,7 +13,7 @@ TEST_F(InventoryDecoding, CommandInputsAreRefusedByTheBridgeWithTheReadersText) 
   const std::string envelope_fields =
       "`request_id`, `employee_id`, `action`, `entity_id`, `expected_version`, `payload`";
   const std::string valid = R"("request_id":"0d000000-0000-4000-8000-000000000001","employee_id":")" +
-                            std::string(kEmployee) + R"(","action":"product_archive",)";
+                            std::string(kStockClerk) + R"(","action":"product_archive",)";
   struct Row {
     const char* command;
     std::string args;

@@ -26,8 +26,8 @@ namespace velno::test {
 using nlohmann::json;
 
 // Fixed identifiers of the fixture rows.
-inline constexpr auto kEmployee = "0a000000-0000-4000-8000-000000000001";        // "Ana Souza", active
-inline constexpr auto kArchivedEmployee = "0a000000-0000-4000-8000-000000000002";
+inline constexpr auto kStockClerk = "0a000000-0000-4000-8000-000000000001";      // "Ana Souza", active
+inline constexpr auto kArchivedStockClerk = "0a000000-0000-4000-8000-000000000002";
 inline constexpr auto kOpenOrder = "0b000000-0000-4000-8000-000000000001";       // number 1, open
 inline constexpr auto kOtherOrder = "0b000000-0000-4000-8000-000000000002";      // number 2, in_progress
 inline constexpr auto kUnitMaterial = "0c000000-0000-4000-8000-000000000001";    // of kOpenOrder, "unit"
@@ -98,9 +98,9 @@ inline InventoryFixture::InventoryFixture() {
   database_ = std::make_shared<db::Database>(std::move(*opened));
   states_->manage(database_);
   dispatcher_ = std::make_unique<bridge::Dispatcher>(states_, app::register_commands, 1);
-  exec(std::string("INSERT INTO employees(id,name) VALUES('") + kEmployee + "','Ana Souza'),('" + kArchivedEmployee +
-       "','Bruno Lima');"
-       "UPDATE employees SET archived_at='2026-01-01T00:00:00.000Z' WHERE id='" + kArchivedEmployee + "';"
+  exec(std::string("INSERT INTO employees(id,name) VALUES('") + kStockClerk + "','Ana Souza'),('" +
+       kArchivedStockClerk + "','Bruno Lima');"
+       "UPDATE employees SET archived_at='2026-01-01T00:00:00.000Z' WHERE id='" + kArchivedStockClerk + "';"
        "INSERT INTO customers(id,name) VALUES('c1','Cliente');"
        "INSERT INTO vehicles(id,customer_id,plate,brand,model) VALUES('v1','c1','ABC1234','Fiat','Uno');"
        "INSERT INTO service_orders(id,number,request_id,request_payload,customer_id,vehicle_id,identity,status) "
@@ -140,7 +140,7 @@ inline std::string InventoryFixture::err(std::string_view command, const json& i
 inline json InventoryFixture::envelope(std::string_view action, std::optional<std::string> entity,
                                 std::optional<std::int64_t> version, json payload) {
   return json{{"request_id", request_id(++requests_)},
-              {"employee_id", kEmployee},
+              {"employee_id", kStockClerk},
               {"action", action},
               {"entity_id", entity ? json(*entity) : json(nullptr)},
               {"expected_version", version ? json(*version) : json(nullptr)},

@@ -192,7 +192,7 @@ class InventoryReadsReference : public InventoryFixture {
     const auto event = request_id(900000 + n);
     other.exec("BEGIN IMMEDIATE;"
                "INSERT INTO inventory_events(id,request_id,command,entity_id,action,detail,employee_id,employee_name)"
-               " VALUES('" + event + "','" + event + "','{}','" + product + "','movement_create','{}','" + kEmployee +
+               " VALUES('" + event + "','" + event + "','{}','" + product + "','movement_create','{}','" + kStockClerk +
                "','Outra conexão');"
                "INSERT INTO inventory_movements(id,product_id,quantity_milli,kind,event_id,notes) VALUES('m-" + event +
                "','" + product + "'," + std::to_string(quantity) + ",'in','" + event + "','Entrada externa');"
@@ -207,7 +207,7 @@ class InventoryReadsReference : public InventoryFixture {
     EXPECT_EQ(sqlite3_exec(db,
                            ("BEGIN IMMEDIATE;INSERT INTO inventory_events(id,request_id,command,entity_id,action,detail,"
                             "employee_id,employee_name) VALUES('ev-rolled','ev-rolled','{}','" + product +
-                            "','movement_create','{}','" + kEmployee + "','Ana Souza');"
+                            "','movement_create','{}','" + kStockClerk + "','Ana Souza');"
                             "INSERT INTO inventory_movements(id,product_id,quantity_milli,kind,event_id,notes) VALUES("
                             "'m-rolled','" + product + "',123000,'in','ev-rolled','Desfeita')")
                                .c_str(),
@@ -222,7 +222,7 @@ class InventoryReadsReference : public InventoryFixture {
   // The rolled-back movement's rowid taken by another movement of the same id.
   void take_rolled_back_rowid(const std::string& product) {
     exec("BEGIN IMMEDIATE;INSERT INTO inventory_events(id,request_id,command,entity_id,action,detail,employee_id,"
-         "employee_name) VALUES('ev-again','ev-again','{}','" + product + "','movement_create','{}','" + kEmployee +
+         "employee_name) VALUES('ev-again','ev-again','{}','" + product + "','movement_create','{}','" + kStockClerk +
          "','Ana Souza');INSERT INTO inventory_movements(id,product_id,quantity_milli,kind,event_id,notes) VALUES("
          "'m-rolled','" + product + "',1000,'in','ev-again','Refeita');COMMIT");
   }
@@ -260,7 +260,7 @@ TEST_F(InventoryReadsReference, TheWorkingSetEqualsTheReferenceQueries) {
 TEST_F(InventoryReadsReference, TheHistoryEqualsTheFilterOverEveryEvent) {
   generate();
   std::vector<std::optional<std::string>> entities = {std::nullopt, std::string(kOpenOrder), std::string(kOtherOrder),
-                                                      std::string(kEmployee)};
+                                                      std::string(kStockClerk)};
   for (const char* sql : {"SELECT id FROM inventory_products", "SELECT id FROM suppliers", "SELECT id FROM purchase_orders",
                           "SELECT id FROM inventory_reservations", "SELECT id FROM inventory_movements LIMIT 5"}) {
     for (const auto& row : rows(sql)) entities.push_back(row["id"].get<std::string>());
@@ -445,7 +445,7 @@ TEST_F(InventoryReadsReference, KeptPurchaseLinesFollowEveryChange) {
     const auto event = request_id(990001);
     other.exec("BEGIN IMMEDIATE;UPDATE purchase_orders SET status='ordered',version=version+1 WHERE id='" + second +
                "';INSERT INTO inventory_events(id,request_id,command,entity_id,action,detail,employee_id,employee_name)"
-               " VALUES('" + event + "','" + event + "','{}','" + second + "','purchase_receive','{}','" + kEmployee +
+               " VALUES('" + event + "','" + event + "','{}','" + second + "','purchase_receive','{}','" + kStockClerk +
                "','Outra conexão');INSERT INTO inventory_movements(id,product_id,quantity_milli,kind,purchase_item_id,"
                "event_id,notes) VALUES('m-" + event + "','" + product + "',1500,'purchase','" + line + "','" + event +
                "','Recebida fora');UPDATE purchase_orders SET status='partial',version=version+1 WHERE id='" + second +
@@ -565,7 +565,7 @@ TEST_F(InventoryReadsReference, EveryKindOfChangeAnswersTheWorkingSetAsTheRefere
          const std::string many = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<60) ";
          exec("BEGIN;" + many + "INSERT INTO inventory_events(id,request_id,command,entity_id,action,detail,"
               "employee_id,employee_name) SELECT 'ev-many-'||i,'ev-many-'||i,'{}','" + product +
-              "','reservation_create','{}','" + kEmployee + "','Ana Souza' FROM n;" + many +
+              "','reservation_create','{}','" + kStockClerk + "','Ana Souza' FROM n;" + many +
               "INSERT INTO inventory_reservations(id,product_id,order_id,initial_entry_id,created_at) SELECT "
               "'r-many-'||i,'" + product + "','" + kOpenOrder + "','r-many-e-'||i,printf('2998-01-01T00:00:%02d.000Z',i) "
               "FROM n;" + many + "INSERT INTO inventory_reservation_entries(id,reservation_id,kind,quantity_milli,"
@@ -573,7 +573,7 @@ TEST_F(InventoryReadsReference, EveryKindOfChangeAnswersTheWorkingSetAsTheRefere
          expect_default_workspace("after many reservations in plain SQL");
          exec("BEGIN;INSERT INTO inventory_events(id,request_id,command,entity_id,action,detail,employee_id,"
               "employee_name) VALUES('ev-sql-r','ev-sql-r','{}','" + product + "','reservation_create','{}','" +
-              kEmployee + "','Ana Souza');INSERT INTO inventory_reservations(id,product_id,order_id,"
+              kStockClerk + "','Ana Souza');INSERT INTO inventory_reservations(id,product_id,order_id,"
               "initial_entry_id,created_at) VALUES('r-sql','" + product + "','" + kOpenOrder +
               "','r-sql-e','2999-01-01T00:00:00.000Z');INSERT INTO inventory_reservation_entries(id,reservation_id,"
               "kind,quantity_milli,event_id,notes) VALUES('r-sql-e','r-sql','reserve',1000,'ev-sql-r','Por SQL');"

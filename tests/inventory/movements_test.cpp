@@ -65,7 +65,7 @@ TEST_F(Movements, TheSchemaReportsANegativeBalanceAsReservedStockWhichIsWhyItIsC
   const auto product = add_product("P-1");
   stock(product, 1000);
   exec("INSERT INTO inventory_events(id,request_id,command,entity_id,action,detail,employee_id,employee_name) "
-       "VALUES('ev-x','req-x','{}','x','x','{}','" + std::string(kEmployee) + "','Ana')");
+       "VALUES('ev-x','req-x','{}','x','x','{}','" + std::string(kStockClerk) + "','Ana')");
   const auto attempt = "INSERT INTO inventory_movements(id,product_id,quantity_milli,kind,event_id,notes) VALUES"
                        "('m-x','" + product + "',-1001,'out','ev-x','Saída')";
   auto guard = db::lock_database(*database_);

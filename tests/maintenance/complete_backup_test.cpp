@@ -24,12 +24,12 @@ namespace {
 namespace fs = std::filesystem;
 using maintenance::BackupSummary;
 
-constexpr auto kIdentifier = "com.velnodigital.vezivud";
+constexpr auto kAppIdentifier = "com.velnodigital.vezivud";
 
 class CompleteBackup : public ::testing::Test {
  protected:
   Installation installation;
-  maintenance::BackupOrigin origin{kIdentifier, "1.0.2", std::nullopt};
+  maintenance::BackupOrigin origin{kAppIdentifier, "1.0.2", std::nullopt};
 
   std::expected<BackupSummary, std::string> backup(const fs::path& destination) {
     auto held = installation.guard();
@@ -41,7 +41,7 @@ class CompleteBackup : public ::testing::Test {
     return summary.value_or(BackupSummary{});
   }
   std::string read_refusal(const fs::path& set) {
-    const auto read = maintenance::read_selected_backup(set, kIdentifier, installation.root());
+    const auto read = maintenance::read_selected_backup(set, kAppIdentifier, installation.root());
     return read ? "" : read.error();
   }
   std::vector<fs::path> validation_leftovers() {
@@ -75,7 +75,7 @@ TEST_F(CompleteBackup, WritesASetThatProvesItselfAndMatchesItsManifest) {
   ASSERT_TRUE(examined) << examined.error();
   EXPECT_EQ(*maintenance::verify_database_file(examined->get()), summary.manifest.state);
 
-  const auto read = maintenance::read_selected_backup(set, kIdentifier, installation.root());
+  const auto read = maintenance::read_selected_backup(set, kAppIdentifier, installation.root());
   ASSERT_TRUE(read) << read.error();
   EXPECT_EQ(*read, summary.manifest);
   EXPECT_TRUE(validation_leftovers().empty());
@@ -158,7 +158,7 @@ TEST_F(CompleteBackup, ValidationRefusesEveryChangeToTheSet) {
   }
   EXPECT_EQ(maintenance::read_selected_backup(set, "com.velnodigital.vezivud.dev", installation.root()).error(),
             "Formato/origem de backup incompatível. Nenhum dado foi restaurado.");
-  EXPECT_EQ(maintenance::read_selected_backup(set, kIdentifier, set / "inspection-media").error(),
+  EXPECT_EQ(maintenance::read_selected_backup(set, kAppIdentifier, set / "inspection-media").error(),
             "A validação temporária deve ficar fora do backup selecionado.");
 }
 

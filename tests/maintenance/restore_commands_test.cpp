@@ -22,7 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr auto kPendingJobs = "err:Existe uma restauração preparada. Cancele ou feche e reabra antes de continuar.";
+constexpr auto kRestorePrepared =
+    "err:Existe uma restauração preparada. Cancele ou feche e reabra antes de continuar.";
 constexpr auto kExpired = "err:A seleção expirou. Valide o backup novamente.";
 constexpr auto kNoSelection = "err:Selecione e valide o backup novamente.";
 
@@ -131,7 +132,7 @@ TEST_F(RestoreCommands, ABackupMadeByTheApplicationRestoresThroughTheCommandsAnd
   // Pending: the status answers, the jobs and the data commands refuse, the live data stay.
   EXPECT_EQ(value("maintenance_status")["pending"], true);
   for (const char* job : {"check_local_data", "create_complete_backup", "select_restore_backup"}) {
-    EXPECT_EQ(call(job), kPendingJobs) << job;
+    EXPECT_EQ(call(job), kRestorePrepared) << job;
   }
   EXPECT_EQ(call("list_employees"),
             "err:Restauração preparada. Cancele a preparação ou feche e reabra o aplicativo antes de trabalhar.");

@@ -14,14 +14,14 @@ using maintenance::RestorePlan;
 
 constexpr auto kToken = "9f1c2d3e-4b5a-4c6d-8e7f-0a1b2c3d4e5f";
 constexpr auto kInstallation = "3c4d5e6f-7a8b-4c9d-8e0f-1a2b3c4d5e6f";
-constexpr auto kIdentifier = "com.velnodigital.vezivud";
+constexpr auto kPlanIdentifier = "com.velnodigital.vezivud";
 constexpr auto kInvalid = "Plano de recuperação inválido. Preserve a pasta de dados e solicite suporte.";
 
 RestorePlan sample_plan() {
   RestorePlan plan;
   plan.format_version = 1;
   plan.token = kToken;
-  plan.identifier = kIdentifier;
+  plan.identifier = kPlanIdentifier;
   plan.installation_id = kInstallation;
   plan.created_at = "2026-03-02T12:00:00.5+00:00";
   plan.safety_backup = "/mnt/externo/VELNO-Backup-20260302-090000-x";
@@ -153,25 +153,25 @@ TEST(RestorePlanFile, ReadingIsStrict) {
 TEST(RestoreCompletion, IsAbsentMatchingOrInconsistent) {
   ScratchFolder scratch;
   const fs::path data = scratch.path();
-  EXPECT_EQ(maintenance::check_restore_completion(data, kToken, kIdentifier, kInstallation), false);
+  EXPECT_EQ(maintenance::check_restore_completion(data, kToken, kPlanIdentifier, kInstallation), false);
   const fs::path path = *maintenance::completion_record_path(data, kToken);
   ASSERT_TRUE(maintenance::write_restore_completion_file(
-      path, {kToken, kInstallation, kIdentifier, "2026-03-02T12:00:01+00:00"}));
+      path, {kToken, kInstallation, kPlanIdentifier, "2026-03-02T12:00:01+00:00"}));
   EXPECT_EQ(read_bytes(path), "{\n  \"token\": \"" + std::string(kToken) + "\",\n  \"installation_id\": \"" +
-                                  kInstallation + "\",\n  \"identifier\": \"" + kIdentifier +
+                                  kInstallation + "\",\n  \"identifier\": \"" + kPlanIdentifier +
                                   "\",\n  \"completed_at\": \"2026-03-02T12:00:01+00:00\"\n}");
-  EXPECT_EQ(maintenance::check_restore_completion(data, kToken, kIdentifier, kInstallation), true);
+  EXPECT_EQ(maintenance::check_restore_completion(data, kToken, kPlanIdentifier, kInstallation), true);
   for (const auto& [identifier, installation] :
-       {std::pair{"com.velnodigital.vezivud.qa.x", kInstallation}, std::pair{kIdentifier, "outra"}}) {
+       {std::pair{"com.velnodigital.vezivud.qa.x", kInstallation}, std::pair{kPlanIdentifier, "outra"}}) {
     EXPECT_EQ(maintenance::check_restore_completion(data, kToken, identifier, installation).error(),
               "Marcador de recuperação inconsistente.");
   }
-  EXPECT_EQ(maintenance::check_restore_completion(data, "NAO", kIdentifier, kInstallation).error(),
+  EXPECT_EQ(maintenance::check_restore_completion(data, "NAO", kPlanIdentifier, kInstallation).error(),
             "Identificador de recuperação inválido.");
   const std::string whole = read_bytes(path);
   fs::remove(path);
   write_bytes(path, whole.substr(0, whole.size() / 2));
-  EXPECT_EQ(maintenance::check_restore_completion(data, kToken, kIdentifier, kInstallation).error(), kInvalid);
+  EXPECT_EQ(maintenance::check_restore_completion(data, kToken, kPlanIdentifier, kInstallation).error(), kInvalid);
 }
 
 TEST(PendingMarker, IsArchivedUnderItsLabelWithItsContent) {

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 using maintenance::path_is_within;
 using maintenance::safe_relative_path;
 
-constexpr auto kInvalid = "Caminho relativo inválido no backup.";
+constexpr auto kInvalidRelativePath = "Caminho relativo inválido no backup.";
 constexpr auto kOutside = "Caminho fora do conjunto de backup.";
 constexpr auto kUnsafe = "Nome de arquivo inseguro no backup.";
 
@@ -40,10 +40,10 @@ TEST(SafeRelativePath, RefusesWhatCouldLeaveTheSetOrNameADevice) {
       {"COM10.txt", nullptr},
       {"console", nullptr},
       {"a<b>|?*\"", nullptr},
-      {"", kInvalid},
-      {"a\\b", kInvalid},
-      {"c:x", kInvalid},
-      {std::string("a\0b", 3), kInvalid},
+      {"", kInvalidRelativePath},
+      {"a\\b", kInvalidRelativePath},
+      {"c:x", kInvalidRelativePath},
+      {std::string("a\0b", 3), kInvalidRelativePath},
       {"/etc", kOutside},
       {"//n", kOutside},
       {".", kOutside},

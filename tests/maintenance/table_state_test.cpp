@@ -14,7 +14,7 @@ namespace {
 using maintenance::table_state;
 using Columns = std::optional<std::vector<std::string>>;
 
-constexpr auto kEmptySha = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+constexpr auto kEmptyTableSha = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
 
 class TableStates : public ::testing::Test {
  protected:
@@ -62,7 +62,7 @@ TEST_F(TableStates, EncodesEachStorageClassApart) {
 
   const auto empty = state("empty_table");
   EXPECT_EQ(empty.rows, 0u);
-  EXPECT_EQ(empty.sha256, kEmptySha);
+  EXPECT_EQ(empty.sha256, kEmptyTableSha);
   EXPECT_EQ(empty.columns, (std::vector<std::string>{"x", "y"}));
 
   // Invalid bytes after a plain prefix, an encoded surrogate, a truncated sequence.

@@ -8,7 +8,7 @@
 namespace velno::registers {
 namespace {
 
-constexpr auto kUnknownId = "0f8fad5b-d9cb-469f-a165-70867728950e";
+constexpr auto kUnknownEmployee = "0f8fad5b-d9cb-469f-a165-70867728950e";
 
 class Employees : public ::testing::Test {
  protected:
@@ -69,7 +69,7 @@ TEST_F(Employees, Refusals) {
       {{std::nullopt, "Ana", "", "", "", std::string("a\0b", 3)}, "Observações: use entre 0 e 2000 caracteres."},
       {{std::nullopt, "Ana", "", "98765-4321", "", ""}, "Telefone inválido. Inclua o DDD."},
       {{std::nullopt, "Ana", "", "", "ana@x", ""}, "Informe um e-mail válido."},
-      {{std::string(kUnknownId), "Ana", "", "", "", ""}, "Funcionário não encontrado."},
+      {{std::string(kUnknownEmployee), "Ana", "", "", "", ""}, "Funcionário não encontrado."},
   };
   for (const auto& c : cases) EXPECT_EQ(error_of(save_employee(c.input, db.handle())), c.sentence) << c.input.name;
   EXPECT_EQ(db.scalar("SELECT count(*) FROM employees"), "1");
@@ -92,7 +92,7 @@ TEST_F(Employees, ArchivedEmployeeMustBeRestoredBeforeEditing) {
 
   std::string upper = id;
   for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  for (const auto& other : {upper, "{" + id + "}", std::string(kUnknownId)}) {
+  for (const auto& other : {upper, "{" + id + "}", std::string(kUnknownEmployee)}) {
     EXPECT_EQ(error_of(set_employee_archived({other, true}, db.handle())), "Funcionário não encontrado.") << other;
     EXPECT_EQ(require_active_employee(db.handle(), other, "inativo").error(), "inativo");
   }

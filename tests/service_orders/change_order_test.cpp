@@ -7,7 +7,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr auto kClosed = "OS encerrada: registre correção rastreável no histórico.";
+constexpr auto kOrderClosed = "OS encerrada: registre correção rastreável no histórico.";
 
 class ChangeOrder : public OrderCommands {
  protected:
@@ -107,7 +107,7 @@ TEST_F(ChangeOrder, ClosedOrdersTakeOnlyCorrectionsAndTheDelivery) {
     put_order_in(order, status);
     const auto version = version_of(order);
     for (const auto& [action, payload] : payloads) {
-      EXPECT_EQ(change_refusal(order, action, payload), kClosed) << status << " " << action;
+      EXPECT_EQ(change_refusal(order, action, payload), kOrderClosed) << status << " " << action;
     }
     const auto corrected = change(order, "correction", {{"notes", "correção registrada"}});
     EXPECT_EQ(corrected["version"], version) << status;  // a correction leaves the order as it is
@@ -120,7 +120,7 @@ TEST_F(ChangeOrder, ClosedOrdersTakeOnlyCorrectionsAndTheDelivery) {
       EXPECT_EQ(delivered["delivered_by"], ids::kEmployee);
       EXPECT_EQ(delivered["delivered_name"], "Ana Souza");
     } else {
-      EXPECT_EQ(change_refusal(order, "status", delivery), kClosed) << status;
+      EXPECT_EQ(change_refusal(order, "status", delivery), kOrderClosed) << status;
     }
   }
 }

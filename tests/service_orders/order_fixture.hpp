@@ -53,7 +53,10 @@ class OrderCommands : public ::testing::Test {
     EXPECT_TRUE(opened) << opened.error();
     database_ = std::make_shared<db::Database>(std::move(*opened));
     states_->manage(database_);
-    using namespace ids;
+    // Each name declared (a using-directive would leave kCustomer ambiguous beside another fixture's).
+    using ids::kArchivedEmployee, ids::kBareRevision, ids::kCustomer, ids::kEmployee, ids::kEstimate;
+    using ids::kInspection, ids::kIssuedRevision, ids::kOtherCustomer, ids::kOtherEmployee, ids::kOtherVehicle;
+    using ids::kRevision, ids::kVehicle;
     exec(std::string("INSERT INTO customers(id,name,document,phone,email,address) VALUES") +
          "('" + kCustomer + "','Maria Souza','','11 99999-0000','maria@example.com','Rua A, 1')," +
          "('" + kOtherCustomer + "','João Lima','','','','')");
