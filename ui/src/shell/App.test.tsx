@@ -122,6 +122,21 @@ describe("start-up", () => {
     expect(heading()).toHaveTextContent("Clientes");
   });
 
+  it("keeps a view chosen before the personalization arrives instead of the home view", async () => {
+    let answer: (value: unknown) => void = () => {};
+    const { user } = start({
+      load_workspace: () => workspace({ customers: [customer(ids.joao, "João da Silva")] }),
+      load_personalization: () => new Promise((resolve) => (answer = resolve)),
+    });
+    await waitFor(() => expect(core!.callsOf("load_personalization")).toHaveLength(1));
+    await user.click(sidebarEntry("Clientes"));
+    expect(heading()).toHaveTextContent("Clientes");
+
+    await act(async () => answer(personalization({}, { home: "finance" })));
+    expect(heading()).toHaveTextContent("Clientes");
+    expect(screen.getByRole("button", { name: "Abrir cadastro de João da Silva" })).toBeVisible();
+  });
+
   it("shows a browser preview without a database outside the desktop shell", async () => {
     render(<App />);
     expect(await screen.findByText("Prévia da interface · sem banco de dados")).toBeVisible();

@@ -5,6 +5,7 @@ import { initialNavigation, navigationReducer, type NavigationState } from "./us
 const working: NavigationState = {
   ...initialNavigation,
   view: "inspections",
+  viewChosen: true,
   search: "abc",
   notice: "Cadastro salvo no banco local.",
   showArchived: true,
@@ -59,6 +60,17 @@ describe("navigationReducer", () => {
       dirty: false,
       pendingView: null,
     });
+  });
+
+  it("applies the preferred home view only while no view was chosen since start", () => {
+    expect(navigationReducer(initialNavigation, { type: "home", view: "finance" }).view).toBe("finance");
+    const chosen = navigationReducer(initialNavigation, { type: "navigate", target: "customers", fromSidebar: true });
+    expect(navigationReducer(chosen, { type: "home", view: "finance" }).view).toBe("customers");
+    // Back on the first view is a choice too.
+    const back = navigationReducer(chosen, { type: "navigate", target: "overview", fromSidebar: true });
+    expect(navigationReducer(back, { type: "home", view: "finance" }).view).toBe("overview");
+    const opened = navigationReducer(initialNavigation, { type: "open", target: { kind: "vehicle", id: "v1" } });
+    expect(navigationReducer(opened, { type: "home", view: "finance" }).view).toBe("vehicles");
   });
 
   it("keeps the search within 200 code points", () => {

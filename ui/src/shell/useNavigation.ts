@@ -22,6 +22,9 @@ export interface NavigationState {
   busy: boolean;
   /** The maintenance panel prepared a restore: no view may be left until it is cancelled. */
   restorePending: boolean;
+  /** The user moved to another view since start: the preferred home view, read later, no longer
+   *  replaces the one chosen. */
+  viewChosen: boolean;
 }
 
 export type NavigationAction =
@@ -50,6 +53,7 @@ export const initialNavigation: NavigationState = {
   dirty: false,
   busy: false,
   restorePending: false,
+  viewChosen: false,
 };
 
 /** At most `searchMaxLength` code points, whatever the box's own limit let through. */
@@ -59,6 +63,14 @@ function boundedSearch(text: string): string {
 }
 
 export function navigationReducer(state: NavigationState, action: NavigationAction): NavigationState {
+  // On a large workshop the personalization arrives seconds after the window shows: a view
+  // opened meanwhile stays.
+  if (action.type === "home") return state.viewChosen ? state : { ...state, view: action.view };
+  const next = nextNavigation(state, action);
+  return next.view !== state.view && !next.viewChosen ? { ...next, viewChosen: true } : next;
+}
+
+function nextNavigation(state: NavigationState, action: Exclude<NavigationAction, { type: "home" }>): NavigationState {
   switch (action.type) {
     case "navigate": {
       const { target } = action;
@@ -100,8 +112,6 @@ export function navigationReducer(state: NavigationState, action: NavigationActi
       // Leaving unmounts the screen, which drops its edits; the start targets and the notice stay.
       if (state.busy || state.pendingView === null) return state;
       return { ...state, view: state.pendingView, search: "", showArchived: false, dirty: false, pendingView: null };
-    case "home":
-      return { ...state, view: action.view };
     case "enter":
       return { ...state, view: "overview", search: "" };
     case "search":
@@ -136,7 +146,7 @@ export function useNavigation() {
       open: (target: OpenTarget) => dispatch({ type: "open", target }),
       stay: () => dispatch({ type: "stay" }),
       discard: () => dispatch({ type: "discard" }),
-      /** The preferred home view, applied once after start-up. */
+      /** The preferred home view, applied once after start-up unless a view was chosen before. */
       home: (view: ViewId) => dispatch({ type: "home", view }),
       /** Leaving the personalization wizard for the application. */
       enter: () => dispatch({ type: "enter" }),
