@@ -1,11 +1,14 @@
 // Every table of the page, at 1360×900 and at the 900×650 minimum, on a workshop made by the
 // bench's generator at a small scale plus records of long names, a company's document, a long
-// category, long observations, a hyphenated brand, a plate of wide letters and a 43-letter word:
+// category, long observations, a hyphenated brand, a plate of wide letters, a 43-letter word and a
+// customer's name of one long word:
 // no cell breaks a word (a name, a document, a code, an amount) that fits its 250 px cell, while a
-// longer one breaks inside it, and no cell cuts its text (clipped, or ended with "…"); a table whose
-// columns need more room than the window has scrolls sideways inside its own frame, the page
-// never does, and every row action can be scrolled into reach inside the frame. The page's
-// scrollbars take their width as in the desktop window with classic scrollbars.
+// longer one breaks inside it, and no cell cuts its text (clipped, or ended with "…"); the header's
+// band and each row's rule run the table's whole width, and no button is narrower than its label;
+// a table whose columns need more room than the window has scrolls sideways inside its own frame,
+// the page never does, every row action can be scrolled into reach inside the frame, and a list
+// scrolled to its start keeps each row's action in view at its right edge. The page's scrollbars
+// take their width as in the desktop window with classic scrollbars.
 import { execFileSync } from "node:child_process";
 import { randomUUID } from "node:crypto";
 import { mkdtempSync, rmSync } from "node:fs";
@@ -31,6 +34,8 @@ const category = "Serviços e peças automotivas importadas";
 const longWord = "Embreagemcomvolantebimassaeatuadorhidraulic";
 const unit = `Elevador ${longName}`;
 const widePlate = "WWW4W43";
+/** A name of one word near the 250 px cell. */
+const carrierName = "TransportadoraInterestadualCavalcanti Ltda.";
 /** Codes whose hyphens an engine may end a line after. */
 const receipts = `comprovantes ${Array.from({ length: 6 }, (_, at) => `PIX-E2E-0001234567890123456789${at}`).join(" ")}`;
 const checklist = ["keys", "documents", "spare", "jack", "triangle", "hubcaps", "mirrors", "windshield", "glass",
@@ -71,6 +76,24 @@ async function addLongRecords(page: Page) {
     });
   }
   await change("change_agenda", "resource_save", null, null, { name: unit, kind: "lift", notes: observation });
+
+  // A carrier whose name is one long word, with an estimate and an order: the estimates' and the
+  // orders' columns then need more room than 1360 px leave them, and the lists scroll sideways.
+  const carrier = await value<string>(page, "save_customer", {
+    name: carrierName, document: "45.678.901/0001-23", phone: "(11) 2345-6789", email: "", address: "", notes: "",
+  });
+  const truck = await value<string>(page, "save_vehicle", {
+    customer_id: carrier, plate: "CAR2R45", brand: "Volvo", model: "FH 540", year: 2022, color: "Branco", notes: "",
+  });
+  await value(page, "save_estimate", {
+    id: null, expected_version: null, customer_id: carrier, vehicle_id: truck, employee_id: employee, inspection_id: null,
+    issue_date: "2026-03-01", valid_until: "2026-03-16", notes: "", conditions: "", discount_kind: "fixed", discount_value: 0,
+    items: [{ category: "labor", category_label: "", description: "Revisão dos freios", unit: "service", quantity_milli: 1000,
+      price_cents: 250000, cost_cents: null, notes: "" }],
+  });
+  await value(page, "create_service_order", {
+    request_id: randomUUID(), customer_id: carrier, vehicle_id: truck, employee_id: employee, due_date: "", notes: "",
+  });
 
   // The company's van through an inspection, an estimate and an order, all in the long employee's
   // name: the big lists' rows of long names, a hyphenated brand and a plate of wide letters.
@@ -266,13 +289,78 @@ function textFaults(boxes: Element[]): string[] {
 }
 
 /**
+ * What breaks the drawing of `table`: its header's band (the backgrounds painted by the header
+ * row and its cells) or a body row's rule (the top borders of the row and its cells, along the
+ * row's top) leaving a stretch of the table's width unpainted, or a button of a row whose label
+ * (its text and icon) does not fit inside its padding and border. Runs in the page.
+ */
+function drawingFaults(table: Element): string[] {
+  const found: string[] = [];
+  const edges = table.getBoundingClientRect();
+  const painted = (color: string) => !/^transparent$|^rgba\(.*, 0\)$/.test(color);
+  /** The stretches of the table's width that `spans` leave out, from its left edge. */
+  const holes = (spans: Array<[number, number]>) => {
+    const left: string[] = [];
+    let reached = edges.left;
+    for (const [from, to] of spans.sort((a, b) => a[0] - b[0])) {
+      if (from > reached + 0.5) left.push(`${Math.round(reached - edges.left)}–${Math.round(from - edges.left)}`);
+      reached = Math.max(reached, to);
+    }
+    if (reached < edges.right - 0.5) left.push(`${Math.round(reached - edges.left)}–${Math.round(edges.right - edges.left)}`);
+    return left;
+  };
+  const span = (box: Element): [number, number] => {
+    const { left, right } = box.getBoundingClientRect();
+    return [left, right];
+  };
+  for (const row of table.querySelectorAll("thead tr, [role='rowgroup']:first-child > [role='row']")) {
+    const band = [row, ...row.children].filter((box) => {
+      const style = getComputedStyle(box);
+      return painted(style.backgroundColor) || style.backgroundImage !== "none";
+    });
+    const left = holes(band.map(span));
+    if (left.length > 0) found.push(`the header's band leaves ${left.join(", ")} of ${Math.round(edges.width)} px unpainted`);
+  }
+  for (const row of table.querySelectorAll("tbody tr, [role='rowgroup'] + [role='rowgroup'] [role='row']")) {
+    const top = row.getBoundingClientRect().top;
+    const rule = [row, ...row.children].filter((box) => {
+      const style = getComputedStyle(box);
+      const drawn = parseFloat(style.borderTopWidth) > 0 && !/none|hidden/.test(style.borderTopStyle) && painted(style.borderTopColor);
+      return drawn && Math.abs(box.getBoundingClientRect().top - top) < 1;
+    });
+    const left = holes(rule.map(span));
+    if (left.length > 0) found.push(`the rule over "${row.textContent?.slice(0, 30)}" leaves ${left.join(", ")} of ${Math.round(edges.width)} px undrawn`);
+  }
+  for (const button of table.querySelectorAll<HTMLElement>("[role='row'] button, tr button")) {
+    if (button.getClientRects().length === 0) continue;
+    const style = getComputedStyle(button);
+    const box = button.getBoundingClientRect();
+    const inner = {
+      left: box.left + parseFloat(style.borderLeftWidth) + parseFloat(style.paddingLeft),
+      right: box.right - parseFloat(style.borderRightWidth) - parseFloat(style.paddingRight),
+    };
+    const range = document.createRange();
+    range.selectNodeContents(button);
+    const label = range.getBoundingClientRect();
+    if (label.width > 0 && (label.left < inner.left - 0.5 || label.right > inner.right + 0.5)) {
+      const room = Math.round(inner.right - inner.left);
+      found.push(`"${button.textContent}" is ${Math.round(box.width)} px wide: its label takes ${Math.round(label.width)} px of ${room} px inside its padding`);
+    }
+  }
+  return found;
+}
+
+/**
  * What breaks the table rule in the table named `table`: what breaks the text rule in a body
- * cell (textFaults), a frame past the window, a page wider than the window, or a row action that
- * scrolling the frame cannot bring into view. Null when the table found was drawn again, and left
- * the page, before it could be measured.
+ * cell (textFaults) or its drawing (drawingFaults), a frame past the window, a page wider than the
+ * window, a row action that scrolling the frame cannot bring into view, a cell's shade in a frame
+ * that does not scroll sideways, or, in a virtual list that does, a drawn row whose action (the
+ * buttons of its last column) is out of view or covered while the frame is scrolled to its start.
+ * Null when the table found was drawn again, and left the page, before it could be measured.
  */
 async function faults(table: Locator): Promise<string[] | null> {
   const cells = await table.locator("td, [role='cell']").evaluateAll(textFaults);
+  const drawing = await table.evaluate(drawingFaults);
   const frameFaults = await table.evaluate((node) => {
     if (!node.isConnected) return null;
     const found: string[] = [];
@@ -293,9 +381,33 @@ async function faults(table: Locator): Promise<string[] | null> {
       }
     }
     frame.scrollLeft = 0;
+    if (frame.scrollWidth <= frame.clientWidth) {
+      // A cell's shade tells that columns pass under it: in a list that fits, it shades nothing.
+      const shaded = Array.from(node.querySelectorAll(":is(tr, [role='row']) > *")).filter((cell) => getComputedStyle(cell).boxShadow !== "none");
+      if (shaded.length > 0) found.push(`${shaded.length} cells cast a shade although no column passes under them`);
+      return found;
+    }
+    // Each drawn row brought to the middle of the window, above and below it the page's own bars.
+    const scrolled = window.scrollY;
+    const shown = frame.getBoundingClientRect();
+    const end = shown.left + frame.clientLeft + frame.clientWidth;
+    for (const row of node.querySelectorAll("[role='rowgroup'] + [role='rowgroup'] [role='row']")) {
+      const place = row.getBoundingClientRect();
+      window.scrollBy(0, place.top + place.height / 2 - window.innerHeight / 2);
+      for (const action of row.lastElementChild?.querySelectorAll<HTMLElement>("button") ?? []) {
+        const box = action.getBoundingClientRect();
+        const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+        if (box.left < shown.left - 0.5 || box.right > end + 0.5 || !hit || !action.contains(hit)) {
+          const where = `${Math.round(box.left)}–${Math.round(box.right)} in ${Math.round(shown.left)}–${Math.round(end)}`;
+          const under = hit ? `under ${hit.tagName.toLowerCase()}.${hit.className}` : "past the window";
+          found.push(`"${action.textContent}" not in view at the list's start: ${where}, ${under}`);
+        }
+      }
+    }
+    window.scrollTo(0, scrolled);
     return found;
   });
-  return frameFaults === null ? null : [...cells, ...frameFaults];
+  return frameFaults === null ? null : [...cells, ...drawing, ...frameFaults];
 }
 
 /** Closes the dialogs a place opened, the last one first. */

@@ -19,6 +19,7 @@ import { Button } from "./Button";
 import { cn } from "./cn";
 import { useColumnFaces, type ColumnFaces } from "./columnFaces";
 import { columnNeed, textTrack, type ColumnNeed, type SizedLine } from "./columnTracks";
+import { useScrollsSideways } from "./scrollsSideways";
 import { Words } from "./Table";
 import { measureText } from "./textWidths";
 
@@ -68,11 +69,15 @@ export function contentTrack(content: number): string {
   return `calc(${content}px + 2 * var(--cell-inline, 20px))`;
 }
 
+/** The width of the small "Abrir" button (its label, padding and border), with two pixels for the
+ *  engines' text widths. */
+const openButton = 48;
+
 /** The last column of a list: an "Abrir" button named for its row, read out as "Ação". */
 export function openColumn<Row>(name: (row: Row) => string, onOpen: (row: Row) => void, disabled: boolean): VirtualColumn<Row> {
   return {
     header: <span className="sr-only">Ação</span>,
-    width: "minmax(68px, 84px)",
+    width: contentTrack(openButton),
     className: "table-action",
     cell: (row) => (
       <Button type="button" variant="outline" size="sm" aria-label={name(row)} disabled={disabled} onClick={() => onOpen(row)}>
@@ -156,7 +161,10 @@ function useColumnTemplate<Row>(rows: readonly Row[], columns: ReadonlyArray<Vir
 const focusable = "button, a[href], input, select, textarea, [tabindex]:not([tabindex='-1'])";
 
 export function VirtualTable<Row>({ label, rows, rowKey, columns, sizedBy, rowHeight = 62, className }: VirtualTableProps<Row>) {
+  const frameRef = useRef<HTMLDivElement>(null);
+  const tableRef = useRef<HTMLDivElement>(null);
   const bodyRef = useRef<HTMLDivElement>(null);
+  const sideways = useScrollsSideways(frameRef, tableRef);
   const [scrollMargin, setScrollMargin] = useState(0);
   const [focusedIndex, setFocusedIndex] = useState<number | null>(null);
   const pendingFocus = useRef<{ index: number; control: number } | null>(null);
@@ -248,10 +256,11 @@ export function VirtualTable<Row>({ label, rows, rowKey, columns, sizedBy, rowHe
   // The rows are drawn once the columns' faces are read, on the tracks made from them.
   const items = faces ? virtualizer.getVirtualItems() : [];
 
+  // A frame that scrolls sideways is marked: its rows' action then stays at its right edge.
   return (
-    <div className={cn("table-scroll virtual-table", className)}>
+    <div ref={frameRef} className={cn("table-scroll virtual-table", className)} data-sideways={sideways || undefined}>
       {probe}
-      <div role="table" aria-label={label} aria-rowcount={rows.length + 1}>
+      <div ref={tableRef} role="table" aria-label={label} aria-rowcount={rows.length + 1}>
         <div role="rowgroup">
           <div role="row" aria-rowindex={1} className="virtual-row virtual-head" style={{ gridTemplateColumns: template }}>
             {columns.map((column, index) => (
