@@ -7,6 +7,9 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The trees of the tests and benchmarks stop at a warning of our own code, so that a clean build
+# stays silent; `make run` builds a user's window without.
+WERROR ?= ON
 
 .PHONY: all setup ui core asan fuzz run test test-core test-asan test-ui test-e2e bench crash-loop kill-loop clean
 
@@ -27,13 +30,13 @@ ui/dist/index.html: $(UI_SOURCES) | setup
 	cd ui && npm run --silent build
 
 core: ui
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DVELNO_WERROR=$(WERROR) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The sanitizer tree holds the core tests and the fuzz target: one more build, not two.
 asan: ui
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELNO_SANITIZE=ON -DVELNO_FUZZ=ON \
-	  -DVELNO_DESKTOP=OFF -DVELNO_BENCH=OFF >/dev/null
+	  -DVELNO_DESKTOP=OFF -DVELNO_BENCH=OFF -DVELNO_WERROR=$(WERROR) >/dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target velno_tests bridge_fuzz
 
 # The bridge's fuzz target under ASan+UBSan for FUZZ_SECONDS. g++ has no libFuzzer (and clang 14

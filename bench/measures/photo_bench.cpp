@@ -120,9 +120,8 @@ std::vector<std::uint8_t> ten_mib_jpeg() {
 std::vector<std::uint8_t> with_portrait_orientation(const std::vector<std::uint8_t>& jpeg) {
   static constexpr std::uint8_t kApp1[] = {0xFF, 0xE1, 0, 34, 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0,
                                            1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0};
-  std::vector<std::uint8_t> file(jpeg.begin(), jpeg.begin() + 2);
-  file.insert(file.end(), std::begin(kApp1), std::end(kApp1));
-  file.insert(file.end(), jpeg.begin() + 2, jpeg.end());
+  std::vector<std::uint8_t> file = jpeg;
+  file.insert(file.begin() + 2, std::begin(kApp1), std::end(kApp1));
   return file;
 }
 

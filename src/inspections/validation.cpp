@@ -87,21 +87,20 @@ std::expected<DateTimeFields, std::string> parse_datetime_fields(std::string_vie
                                                                  std::string_view minute) {
   // Digits only: a sign or a blank would be stored as sent and the screen could no longer
   // read the inspection back.
-  const auto read = [](std::string_view text) -> std::expected<std::uint32_t, std::string> {
-    if (text.empty() || text.size() > 9) return std::unexpected(kInvalidDateTime);
-    std::uint32_t value = 0;
+  const auto read = [](std::string_view text, std::uint32_t& value) {
+    if (text.empty() || text.size() > 9) return false;
+    value = 0;
     for (const char c : text) {
-      if (c < '0' || c > '9') return std::unexpected(kInvalidDateTime);
+      if (c < '0' || c > '9') return false;
       value = value * 10 + static_cast<std::uint32_t>(c - '0');
     }
-    return value;
+    return true;
   };
   DateTimeFields fields{};
-  fields.year = TRY(read(year));
-  fields.month = TRY(read(month));
-  fields.day = TRY(read(day));
-  fields.hour = TRY(read(hour));
-  fields.minute = TRY(read(minute));
+  if (!read(year, fields.year) || !read(month, fields.month) || !read(day, fields.day) || !read(hour, fields.hour) ||
+      !read(minute, fields.minute)) {
+    return std::unexpected(kInvalidDateTime);
+  }
   return fields;
 }
 

@@ -2,8 +2,8 @@
 #include "shell/app_web_view.hpp"
 
 #include <cstdio>
+#include <span>
 #include <utility>
-#include <vector>
 
 #include "context/app_origin.hpp"
 #include "context/content_security_policy.hpp"
@@ -26,8 +26,10 @@ AppWebView::AppWebView(app::CoreApplication& core, std::string bridge_key, bool 
       test_page_(context::test_page_key(test_overrides("VELNO_QA_PAGE"))),
       notice_(trace) {
   const auto& context = core_.context();
-  const std::vector<std::string> calls{std::string(context::kAppOrigin) + std::string(kCallPath)};
-  page_policy_ = context::complete_policy(context.config.policy, context.files.script_hashes(), {}, calls);
+  std::string call_source(context::kAppOrigin);
+  call_source += kCallPath;
+  page_policy_ =
+      context::complete_policy(context.config.policy, context.files.script_hashes(), {}, std::span(&call_source, 1));
 
   WebKitWebContext* web_context = webkit_web_context_get_default();
   // The page speaks Brazilian Portuguese whatever the system's language: navigator.language

@@ -179,8 +179,9 @@ void check_next_starts(const Round& round) {
   require(applied.has_value(), "the next start stopped: " + (applied ? "" : applied.error()));
   if (*applied) {
     require(round.customers() == "Maria", "the restored data differ from the set");
-    require(round.photos() == std::string(kPhotoA) + ".jpg;" + kPhotoA + ".thumb.jpg;" ||
-                round.photos() == std::string(kPhotoA) + ".thumb.jpg;" + kPhotoA + ".jpg;",
+    const std::string photo(kPhotoA);
+    const std::string file = photo + ".jpg;", thumbnail = photo + ".thumb.jpg;";
+    require(round.photos() == file + thumbnail || round.photos() == thumbnail + file,
             "the restored photos differ from the set: " + round.photos());
     require(!maintenance::is_restore_pending(round.data()), "the marker was not archived");
   } else {
