@@ -13,6 +13,8 @@
 // formed) is read by one JSON.parse of the whole once the last byte arrived, which then gives
 // the value or refuses it.
 
+import { pause } from "./pause";
+
 const utf8 = new TextDecoder();
 
 /** Bytes per group: short enough to keep each pause of the page well under a frame budget's tenfold. */
@@ -27,23 +29,6 @@ export const workMs = 30;
 
 /** How many groups' length a "},{" is looked for past a cut before the array is followed instead. */
 const leapReach = 4;
-
-// A message, unlike a timer, is not held back to 4 ms once pauses nest; the page still draws
-// and takes input between two tasks. Each channel is held here until its message arrived: one
-// that nothing references may be collected with the message still on its way, and the answer
-// would then never be read.
-const pausing = new Set<MessageChannel>();
-const pause = () =>
-  new Promise<void>((resolve) => {
-    const channel = new MessageChannel();
-    pausing.add(channel);
-    channel.port1.onmessage = () => {
-      pausing.delete(channel);
-      channel.port1.close();
-      resolve();
-    };
-    channel.port2.postMessage(null);
-  });
 
 const [quote, backslash, comma, colon, openArray, closeArray, openObject, closeObject] = [
   0x22, 0x5c, 0x2c, 0x3a, 0x5b, 0x5d, 0x7b, 0x7d,

@@ -4,10 +4,12 @@ import { useMemo } from "react";
 import { Button, EmptyState } from "../../kit";
 import { RegisterCard } from "../registers/RegisterCard";
 import type { RegisterActions } from "../registers/RegisterActions";
-import { customerFilter } from "../registers/searchMatches";
-import { isArchived, isActive, type Vehicle, type Workspace } from "../registers/workspace";
+import { useFoldedAhead } from "../../lib/useFoldedAhead";
+import { customerFilter, customerFolder } from "../registers/searchMatches";
+import { isArchived, isActive, type Customer, type Vehicle, type Workspace } from "../registers/workspace";
 import { CustomerTable } from "./CustomerTable";
 
+const noCustomers: Customer[] = [];
 const noVehicles: Vehicle[] = [];
 
 interface CustomersViewProps {
@@ -29,9 +31,11 @@ export function CustomersView({ workspace, ready, query, showArchived, onShowArc
       (customers ?? [])
         .filter(showArchived ? isArchived : isActive)
         // The search box promises plates and vehicles too: a customer is found by its vehicles' plates and models.
-        .filter(customerFilter(query, vehicles ?? [])),
+        .filter(customerFilter(query, vehicles ?? noVehicles)),
     [customers, vehicles, query, showArchived],
   );
+  // Folded while the list is shown: the first key typed finds every record ready.
+  useFoldedAhead(customers ?? noCustomers, customerFolder(vehicles ?? noVehicles));
   const searching = query.trim() !== "";
 
   let empty = null;

@@ -6,7 +6,8 @@ import { Button, type CellLine, contentTrack, digitVariants, EmptyState, LabelOp
 import { formatCivilDate, todayCivil } from "../../lib/dates";
 import { formatCurrency, longestScaled } from "../../lib/decimal";
 import { labelOf, revisionStatusLabels } from "../../lib/labels";
-import { isExpired, listFigures, shownRows, sixDigits, type EstimateSummary, type ListFilters } from "./estimateModel";
+import { useFoldedAhead } from "../../lib/useFoldedAhead";
+import { estimateSearchText, isExpired, listFigures, shownRows, sixDigits, type EstimateSummary, type ListFilters } from "./estimateModel";
 
 const rowKey = (row: EstimateSummary) => row.id;
 
@@ -52,6 +53,8 @@ export function EstimateList({ rows, loaded, reading, filters, onFilters, busy, 
   // once per answer or filter, not at every render (a busy flag or a notice renders again).
   const figures = useMemo(() => listFigures(rows), [rows]);
   const shown = useMemo(() => shownRows(rows, { query, status, from, until }), [rows, query, status, from, until]);
+  // Folded while the list is shown: the first key typed finds every row ready.
+  useFoldedAhead(rows, estimateSearchText);
   const today = todayCivil();
   const validity = useMemo(() => validityLines(today), [today]);
   const columns: Array<VirtualColumn<EstimateSummary>> = [

@@ -131,7 +131,8 @@ export interface ListFilters {
   until: string;
 }
 
-const searchText = foldedOnce<EstimateSummary>(
+/** A row's number, customer, vehicle and plate as the search reads them, once per row. */
+export const estimateSearchText = foldedOnce<EstimateSummary>(
   (row) => `${sixDigits(row.number)} ${row.number} ${row.customer} ${row.vehicle} ${row.plate}`,
 );
 
@@ -139,7 +140,7 @@ const searchText = foldedOnce<EstimateSummary>(
 export function shownRows(rows: readonly EstimateSummary[], filters: ListFilters): EstimateSummary[] {
   const wanted = normalizeSearch(filters.query);
   return rows.filter((row) => {
-    if (wanted && !searchText(row).includes(wanted)) return false;
+    if (wanted && !estimateSearchText(row).includes(wanted)) return false;
     if (filters.status !== "all" && row.status !== filters.status) return false;
     if (filters.from && row.issue_date < filters.from) return false;
     if (filters.until && row.issue_date > filters.until) return false;

@@ -2,7 +2,8 @@
 // the table of the rows that pass the search and the filters.
 import { ArrowLeft, ClipboardCheck, Plus } from "lucide-react";
 import { Button, type CellLine, contentTrack, digitVariants, EmptyState, LabelOptions, Loader, Notice, openColumn, type VirtualColumn, VirtualTable } from "../../kit";
-import { inspectionNumber, inspectionStatusLabels, localDateTime, type InspectionSummary } from "./inspectionModel";
+import { useFoldedAhead } from "../../lib/useFoldedAhead";
+import { inspectionNumber, inspectionSearchText, inspectionStatusLabels, localDateTime, type InspectionSummary } from "./inspectionModel";
 import { StatusBadge } from "./StatusBadge";
 
 export interface InspectionListProps {
@@ -48,6 +49,8 @@ const rowKey = (row: InspectionSummary) => row.id;
 
 export function InspectionList(props: InspectionListProps) {
   const { rows, shown, loaded, busy } = props;
+  // Folded while the list is shown: the first key typed finds every row ready.
+  useFoldedAhead(rows, inspectionSearchText);
   const count = (status?: string) =>
     loaded ? String(status ? rows.filter((row) => row.status === status).length : rows.length) : "—";
 

@@ -3,6 +3,7 @@
 // checklist items to show and the list search.
 import { z } from "zod";
 import { localDateTimeInput, nowLocalInput } from "../../lib/dates";
+import { foldedOnce, normalizeSearch } from "../../lib/text";
 import { checklistTemplates, type ChecklistTemplate, type TemplateItem } from "../personalization/builtinCatalog";
 import { panelCodes, severityCodes } from "./vehiclePanels";
 
@@ -313,19 +314,21 @@ export function templateItems(value: {
 
 /** Lower-case ASCII letters and digits only, accents folded away. */
 export function searchKey(text: string): string {
-  return text
-    .normalize("NFD")
-    .replace(/[\u0300-\u036f]/g, "")
-    .toLocaleLowerCase("pt-BR")
-    .replace(/[^a-z0-9]/g, "");
+  return normalizeSearch(text).replace(/[^a-z0-9]/g, "");
 }
+
+/** A row's number, plate, vehicle, customer and responsible as the search reads them, once per row. */
+export const inspectionSearchText = foldedOnce<InspectionSummary>(
+  (row) => `${row.number} ${row.plate} ${row.vehicle} ${row.customer} ${row.responsible}`,
+  searchKey,
+);
 
 /** Rows whose number, plate, vehicle, customer and responsible hold every term of the search. */
 export function filterInspections<Row extends InspectionSummary>(rows: readonly Row[], search: string): Row[] {
   const terms = search.trim().split(/\s+/).filter(Boolean).map(searchKey);
   if (terms.length === 0) return [...rows];
   return rows.filter((row) => {
-    const text = searchKey(`${row.number} ${row.plate} ${row.vehicle} ${row.customer} ${row.responsible}`);
+    const text = inspectionSearchText(row);
     return terms.every((term) => text.includes(term));
   });
 }

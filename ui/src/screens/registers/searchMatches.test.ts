@@ -41,6 +41,9 @@ describe("the register search", () => {
     ["xyz9k87", true],
     ["gol uno", false], // the words come from one customer's fields or vehicles, not another's
     ["pedro", false],
+    // A word never runs from the customer's fields into a vehicle's, or from one vehicle into the next.
+    ["exemplo.comabc1d23", false],
+    ["golxyz9k87", false],
   ])("finds a customer by its vehicles: %j → %s", (query, expected) => {
     const vehicles = [
       vehicle("v1", "c1", "ABC1D23", { brand: "Volkswagen", model: "Gol" }),

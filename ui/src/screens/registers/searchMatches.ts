@@ -4,7 +4,9 @@
 //
 // The lists hold the whole register (tens of thousands of records) and are filtered again at
 // every keystroke: the query is folded once per pass, each record's folded text once per
-// workspace (kept beside the record object), and owners are looked up in a map.
+// workspace (kept beside the record object, and folded ahead while the list is shown), and
+// owners and owned vehicles are looked up in maps made once per list.
+import { oncePer } from "../../lib/oncePer";
 import { normalizeSearch } from "../../lib/text";
 import type { Customer, Vehicle } from "./workspace";
 
@@ -12,7 +14,7 @@ const nonAlphanumeric = /[^a-z0-9]/g;
 
 type Field = string | number | null | undefined;
 
-interface Folded {
+export interface Folded {
   joined: string;
   reduced: string;
 }
@@ -27,75 +29,117 @@ function fold(fields: ReadonlyArray<Field>): Folded {
   return { joined, reduced: joined.replace(nonAlphanumeric, "") };
 }
 
+/** A word of the query as it is looked for: as typed, and bare (a–z and 0–9 only; empty when it has none). */
+interface Word {
+  typed: string;
+  bare: string;
+}
+
 /** The query's words, folded; none for a blank query. */
-function queryWords(query: string): string[] {
-  return normalizeSearch(query).trim().split(/\s+/).filter(Boolean);
+function queryWords(query: string): Word[] {
+  return normalizeSearch(query)
+    .trim()
+    .split(/\s+/)
+    .filter(Boolean)
+    .map((typed) => ({ typed, bare: typed.replace(nonAlphanumeric, "") }));
 }
 
 /**
- * True when every word occurs in the folded fields, either as typed or, for words holding
- * letters or digits, with everything but a–z and 0–9 stripped from both sides ("(11)
- * 1234-5678" is found by 1234, "ABC1D23" by ab-c).
+ * True when the word occurs in the folded fields, either as typed or, for a word holding letters
+ * or digits, with everything but a–z and 0–9 stripped from both sides ("(11) 1234-5678" is found
+ * by 1234, "ABC1D23" by ab-c).
  */
-function foldedMatches(folded: Folded, words: readonly string[]): boolean {
-  return words.every((word) => {
-    if (folded.joined.includes(word)) return true;
-    const bare = word.replace(nonAlphanumeric, "");
-    return bare !== "" && folded.reduced.includes(bare);
-  });
+function holds(folded: Folded, word: Word): boolean {
+  return folded.joined.includes(word.typed) || (word.bare !== "" && folded.reduced.includes(word.bare));
 }
 
-const foldedCustomers = new WeakMap<Customer, Folded>();
-const foldedVehicles = new WeakMap<Vehicle, Folded & { owner: string | undefined }>();
+/** A customer's name, document, phone, e-mail and address (not the notes), folded once per record. */
+const foldCustomer = oncePer((customer: Customer) =>
+  fold([customer.name, customer.document, customer.phone, customer.email, customer.address]),
+);
 
-const foldedOwnedVehicles = new WeakMap<Vehicle, Folded>();
+/** The plate, brand and model its owner is found by, folded once per record. */
+const foldOwnedVehicle = oncePer((vehicle: Vehicle) => fold([vehicle.plate, vehicle.brand, vehicle.model]));
+
+const noVehicles: readonly Vehicle[] = [];
+
+/**
+ * A customer's folded fields followed by those of each of its vehicles among a list, once per
+ * list and record: a word found in one of them is found in the whole, and only there, since a
+ * word holds no line break (the query is split at spaces) and a bare word only letters and
+ * digits. One text to look through per customer instead of one per field set: the search runs
+ * over the whole register at every key. The same function while the list stays, so that the
+ * register can be folded ahead by it.
+ */
+export const customerFolder = oncePer((vehicles: readonly Vehicle[]) => {
+  // Grouped at the first customer folded, not when the register is drawn.
+  let owned: Map<string, Vehicle[]> | null = null;
+  return oncePer((customer: Customer): Folded => {
+    owned ??= groupedByOwner(vehicles);
+    const own = foldCustomer(customer);
+    const theirs = owned.get(customer.id)?.map(foldOwnedVehicle);
+    if (!theirs) return own;
+    return {
+      joined: [own.joined, ...theirs.map((vehicle) => vehicle.joined)].join("\n"),
+      reduced: [own.reduced, ...theirs.map((vehicle) => vehicle.reduced)].join("\n"),
+    };
+  });
+});
+
+function groupedByOwner(vehicles: readonly Vehicle[]): Map<string, Vehicle[]> {
+  const owned = new Map<string, Vehicle[]>();
+  for (const vehicle of vehicles) {
+    const list = owned.get(vehicle.customer_id);
+    if (list) list.push(vehicle);
+    else owned.set(vehicle.customer_id, [vehicle]);
+  }
+  return owned;
+}
 
 /**
  * Name, document, phone, e-mail and address; not the notes. Given the vehicles, also the plate,
  * brand and model of each of the customer's vehicles: each word is found in the customer's
  * fields or in one of its vehicles.
  */
-export function customerFilter(query: string, vehicles: readonly Vehicle[] = []): (customer: Customer) => boolean {
+export function customerFilter(query: string, vehicles: readonly Vehicle[] = noVehicles): (customer: Customer) => boolean {
   const words = queryWords(query);
   if (words.length === 0) return () => true;
-  const owned = new Map<string, Folded[]>();
-  for (const vehicle of vehicles) {
-    let folded = foldedOwnedVehicles.get(vehicle);
-    if (!folded) {
-      folded = fold([vehicle.plate, vehicle.brand, vehicle.model]);
-      foldedOwnedVehicles.set(vehicle, folded);
-    }
-    const list = owned.get(vehicle.customer_id);
-    if (list) list.push(folded);
-    else owned.set(vehicle.customer_id, [folded]);
-  }
+  const folded = customerFolder(vehicles);
   return (customer) => {
-    let folded = foldedCustomers.get(customer);
-    if (!folded) {
-      folded = fold([customer.name, customer.document, customer.phone, customer.email, customer.address]);
-      foldedCustomers.set(customer, folded);
-    }
-    const own = folded;
-    const theirs = owned.get(customer.id) ?? [];
-    return words.every((word) => foldedMatches(own, [word]) || theirs.some((vehicle) => foldedMatches(vehicle, [word])));
+    const own = folded(customer);
+    return words.every((word) => holds(own, word));
   };
 }
+
+const foldedVehicles = new WeakMap<Vehicle, Folded & { owner: string | undefined }>();
+
+/**
+ * A vehicle's plate, brand, model, year, colour and owner's name (looked up among `owners`),
+ * folded once per record and owner: the same function while `owners` stays, so that a list can
+ * be folded ahead by it.
+ */
+export const vehicleFolder = oncePer((owners: readonly Customer[]) => {
+  // Looked up from the first vehicle folded, not when the register is drawn.
+  let ownerNames: Map<string, string> | null = null;
+  return (vehicle: Vehicle): Folded => {
+    ownerNames ??= new Map(owners.map((customer) => [customer.id, customer.name]));
+    const owner = ownerNames.get(vehicle.customer_id);
+    let folded = foldedVehicles.get(vehicle);
+    if (!folded || folded.owner !== owner) {
+      folded = { owner, ...fold([vehicle.plate, vehicle.brand, vehicle.model, vehicle.year, vehicle.color, owner]) };
+      foldedVehicles.set(vehicle, folded);
+    }
+    return folded;
+  };
+});
 
 /** Plate, brand, model, year, colour and the owner's name, looked up among `owners`. */
 export function vehicleFilter(query: string, owners: readonly Customer[]): (vehicle: Vehicle) => boolean {
   const words = queryWords(query);
   if (words.length === 0) return () => true;
-  const ownerNames = new Map(owners.map((customer) => [customer.id, customer.name]));
+  const folded = vehicleFolder(owners);
   return (vehicle) => {
-    const owner = ownerNames.get(vehicle.customer_id);
-    let folded = foldedVehicles.get(vehicle);
-    if (!folded || folded.owner !== owner) {
-      folded = {
-        owner,
-        ...fold([vehicle.plate, vehicle.brand, vehicle.model, vehicle.year, vehicle.color, owner]),
-      };
-      foldedVehicles.set(vehicle, folded);
-    }
-    return foldedMatches(folded, words);
+    const own = folded(vehicle);
+    return words.every((word) => holds(own, word));
   };
 }

@@ -4,7 +4,8 @@ import { useMemo } from "react";
 import { Button, type CellLine, contentTrack, digitVariants, EmptyState, LabelOptions, Loader, Notice, openColumn, type VirtualColumn, VirtualTable, FormattedInput } from "../../kit";
 import { displayDate, notInformed } from "./orderDocument";
 import { OrderStatusBadge } from "./OrderStatusBadge";
-import { filterOrders, orderStatusLabels, sixDigits, type OrderListRow } from "./vocabulary";
+import { useFoldedAhead } from "../../lib/useFoldedAhead";
+import { filterOrders, orderSearchText, orderStatusLabels, sixDigits, type OrderListRow } from "./vocabulary";
 
 export interface ListFilters {
   status: string;
@@ -82,6 +83,8 @@ export function OrderList({
   const counts = useMemo(() => statusCounts(rows), [rows]);
   const { status: wanted, from, until } = filters;
   const shown = useMemo(() => filterOrders(rows, query, wanted, from, until), [rows, query, wanted, from, until]);
+  // Folded while the list is shown: the first key typed finds every row ready.
+  useFoldedAhead(rows, orderSearchText);
   const columns: Array<VirtualColumn<OrderListRow>> = [
     { header: "OS", lines: numberLines },
     { header: "Cliente", lines: customerLines },

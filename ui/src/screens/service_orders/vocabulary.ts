@@ -169,7 +169,8 @@ export interface OrderListRow {
 
 type FilterRow = Pick<OrderListRow, "number" | "created_at" | "customer" | "vehicle" | "plate" | "status">;
 
-const searchText = foldedOnce<FilterRow>((row) =>
+/** A row's six-digit number, customer, vehicle and plate as the search reads them, once per row. */
+export const orderSearchText = foldedOnce<FilterRow>((row) =>
   [sixDigits(row.number), row.customer ?? "", row.vehicle ?? "", row.plate ?? ""].join(" "),
 );
 
@@ -193,7 +194,7 @@ export function filterOrders<Row extends FilterRow>(
       if (from && opened < from) return false;
       if (until && opened > until) return false;
     }
-    return !needle || searchText(row).includes(needle);
+    return !needle || orderSearchText(row).includes(needle);
   });
 }
 

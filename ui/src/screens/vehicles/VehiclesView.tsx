@@ -4,11 +4,13 @@ import { useMemo } from "react";
 import { Button, EmptyState } from "../../kit";
 import { RegisterCard } from "../registers/RegisterCard";
 import type { RegisterActions } from "../registers/RegisterActions";
-import { vehicleFilter } from "../registers/searchMatches";
-import { isArchived, isActive, type Customer, type Workspace } from "../registers/workspace";
+import { useFoldedAhead } from "../../lib/useFoldedAhead";
+import { vehicleFilter, vehicleFolder } from "../registers/searchMatches";
+import { isArchived, isActive, type Customer, type Vehicle, type Workspace } from "../registers/workspace";
 import { VehicleTable } from "./VehicleTable";
 
 const noCustomers: Customer[] = [];
+const noVehicles: Vehicle[] = [];
 
 interface VehiclesViewProps {
   workspace: Workspace | null;
@@ -27,6 +29,8 @@ export function VehiclesView({ workspace, ready, query, showArchived, onShowArch
     () => (vehicles ?? []).filter(showArchived ? isArchived : isActive).filter(vehicleFilter(query, customers)),
     [customers, vehicles, query, showArchived],
   );
+  // Folded while the list is shown: the first key typed finds every record ready.
+  useFoldedAhead(vehicles ?? noVehicles, vehicleFolder(customers));
   const searching = query.trim() !== "";
   const hasCustomer = useMemo(() => customers.some(isActive), [customers]);
 
