@@ -292,7 +292,8 @@ function textFaults(boxes: Element[]): string[] {
  * What breaks the drawing of `table`: its header's band (the backgrounds painted by the header
  * row and its cells) or a body row's rule (the top borders of the row and its cells, along the
  * row's top) leaving a stretch of the table's width unpainted, or a button of a row whose label
- * (its text and icon) does not fit inside its padding and border. Runs in the page.
+ * (its text and icon) does not fit inside its padding and border, or that reaches into its cell's
+ * insets. Runs in the page.
  */
 function drawingFaults(table: Element): string[] {
   const found: string[] = [];
@@ -345,6 +346,17 @@ function drawingFaults(table: Element): string[] {
     if (label.width > 0 && (label.left < inner.left - 0.5 || label.right > inner.right + 0.5)) {
       const room = Math.round(inner.right - inner.left);
       found.push(`"${button.textContent}" is ${Math.round(box.width)} px wide: its label takes ${Math.round(label.width)} px of ${room} px inside its padding`);
+    }
+    // Nor does it reach into its cell's insets, towards the next column.
+    const cell = button.closest("td, [role='cell']");
+    if (cell) {
+      const cellStyle = getComputedStyle(cell);
+      const cellBox = cell.getBoundingClientRect();
+      const from = cellBox.left + parseFloat(cellStyle.paddingLeft);
+      const to = cellBox.right - parseFloat(cellStyle.paddingRight);
+      if (box.left < from - 0.5 || box.right > to + 0.5) {
+        found.push(`"${button.textContent}" reaches into its cell's insets: ${Math.round(box.left - cellBox.left)}–${Math.round(box.right - cellBox.left)} of ${Math.round(cellBox.width)} px`);
+      }
     }
   }
   return found;

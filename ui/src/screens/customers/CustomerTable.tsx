@@ -1,7 +1,7 @@
 // The customer table of the registers, the overview's search results and the settings page.
 import { useMemo } from "react";
 import { VirtualTable, type VirtualColumn } from "../../kit";
-import { RecordRowActions } from "../registers/RecordRowActions";
+import { RecordRowActions, recordActionsTrack } from "../registers/RecordRowActions";
 import type { Customer, Vehicle } from "../registers/workspace";
 
 interface CustomerTableProps {
@@ -52,7 +52,7 @@ export function CustomerTable({ customers, register, vehicles, onHistory, onOpen
       },
       {
         header: <span className="sr-only">Ação</span>,
-        width: "170px",
+        width: recordActionsTrack,
         className: "table-action",
         cell: (customer) => (
           <RecordRowActions

@@ -1,7 +1,11 @@
 // The buttons that end a customer or vehicle row (its action cell): the record's history and
 // its dialog.
 import { ChevronRight } from "lucide-react";
-import { Button } from "../../kit";
+import { Button, contentTrack } from "../../kit";
+
+/** The action column's track: both buttons side by side (their labels, padding and icon, 136 px),
+ *  with two pixels for the engines' text widths. */
+export const recordActionsTrack = contentTrack(138);
 
 interface RecordRowActionsProps {
   /** Read out for "Histórico", naming the record. */

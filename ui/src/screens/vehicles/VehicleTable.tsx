@@ -1,7 +1,7 @@
 // The vehicle table of the registers, the overview and the search results.
 import { useMemo } from "react";
 import { VirtualTable, type VirtualColumn } from "../../kit";
-import { RecordRowActions } from "../registers/RecordRowActions";
+import { RecordRowActions, recordActionsTrack } from "../registers/RecordRowActions";
 import type { Customer, Vehicle } from "../registers/workspace";
 
 interface VehicleTableProps {
@@ -41,7 +41,7 @@ export function VehicleTable({ vehicles, register, customers, onHistory, onOpen 
       },
       {
         header: <span className="sr-only">Ação</span>,
-        width: "170px",
+        width: recordActionsTrack,
         className: "table-action",
         cell: (vehicle) => (
           <RecordRowActions
