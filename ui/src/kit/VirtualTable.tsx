@@ -14,14 +14,14 @@
 // above or below, bringing it into view first; the row holding focus stays rendered while the
 // page scrolls away from it.
 import { measureElement, useWindowVirtualizer, type Range, type Virtualizer } from "@tanstack/react-virtual";
-import { memo, useCallback, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
+import { memo, useCallback, useLayoutEffect, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
 import { Button } from "./Button";
 import { cn } from "./cn";
-import { useColumnFaces, type ColumnFaces } from "./columnFaces";
-import { columnNeed, textTrack, type ColumnNeed, type SizedLine } from "./columnTracks";
+import { useColumnFaces } from "./columnFaces";
+import { isTextColumn, useColumnTemplate } from "./columnTemplate";
+import type { SizedLine } from "./columnTracks";
 import { useScrollsSideways } from "./scrollsSideways";
 import { Words } from "./Table";
-import { measureText } from "./textWidths";
 
 /**
  * A line of a cell: its text, set in a `strong` line, a grey `small` line or plain text (none for
@@ -60,8 +60,6 @@ export interface TextColumn<Row> extends ColumnBase {
 }
 
 export type VirtualColumn<Row> = DrawnColumn<Row> | TextColumn<Row>;
-
-const isTextColumn = <Row,>(column: VirtualColumn<Row>): column is TextColumn<Row> => "lines" in column;
 
 /** A track `content` pixels wide inside the cells' side insets (which a list may narrow): for a
  *  drawn content of a known width (a status badge). */
@@ -123,39 +121,6 @@ export function rowsToDraw(range: Range, focusedIndex: number | null, block = ro
   const indexes = Array.from({ length: last - first }, (_, offset) => first + offset);
   if (focusedIndex === null || focusedIndex >= range.count || (focusedIndex >= first && focusedIndex < last)) return indexes;
   return focusedIndex < first ? [focusedIndex, ...indexes] : [...indexes, focusedIndex];
-}
-
-interface KeptNeed<Row> {
-  rows: readonly Row[];
-  faces: ColumnFaces;
-  header: number;
-  need: ColumnNeed;
-}
-
-/**
- * The grid tracks of the columns: a drawn column's own, a text column's made from its rows' texts.
- * A column's need is worked out again only for other rows, faces or lines: a screen that draws
- * its columns anew (a busy flag on its buttons) keeps the same `lines` and costs no pass over
- * the rows.
- */
-function useColumnTemplate<Row>(rows: readonly Row[], columns: ReadonlyArray<VirtualColumn<Row>>, faces: ColumnFaces | null): string {
-  const kept = useRef(new WeakMap<object, KeptNeed<Row>>());
-  return useMemo(() => {
-    if (!faces) return "";
-    return columns
-      .map((column, at) => {
-        if (!isTextColumn(column)) return column.width;
-        // The header's text, its insets being the column's own.
-        const header = typeof column.header === "string" ? measureText(faces.header, column.header).whole - faces.header.box : 0;
-        let found = kept.current.get(column.lines);
-        if (!found || found.rows !== rows || found.faces !== faces || found.header !== header) {
-          found = { rows, faces, header, need: columnNeed(rows, column.lines, faces.lines[at] ?? [], header) };
-          kept.current.set(column.lines, found);
-        }
-        return textTrack(found.need, column.avatar ? faces.lead : 0);
-      })
-      .join(" ");
-  }, [rows, columns, faces]);
 }
 
 const focusable = "button, a[href], input, select, textarea, [tabindex]:not([tabindex='-1'])";
@@ -253,16 +218,26 @@ export function VirtualTable<Row>({ label, rows, rowKey, columns, sizedBy, rowHe
     setFocusedIndex(next);
   };
 
-  // The rows are drawn once the columns' faces are read, on the tracks made from them.
-  const items = faces ? virtualizer.getVirtualItems() : [];
+  // The rows are drawn once the columns' tracks are made: once their faces are read, and a long
+  // list not measured yet is; until then the table keeps its place, hidden, its header on one line.
+  const sized = template !== null;
+  const items = sized ? virtualizer.getVirtualItems() : [];
+  const headerTemplate = template ?? columns.map((column) => (isTextColumn(column) ? "auto" : column.width)).join(" ");
 
   // A frame that scrolls sideways is marked: its rows' action then stays at its right edge.
   return (
     <div ref={frameRef} className={cn("table-scroll virtual-table", className)} data-sideways={sideways || undefined}>
       {probe}
-      <div ref={tableRef} role="table" aria-label={label} aria-rowcount={rows.length + 1}>
+      <div
+        ref={tableRef}
+        role="table"
+        aria-label={label}
+        aria-rowcount={rows.length + 1}
+        aria-busy={sized ? undefined : true}
+        className={sized ? undefined : "virtual-sizing"}
+      >
         <div role="rowgroup">
-          <div role="row" aria-rowindex={1} className="virtual-row virtual-head" style={{ gridTemplateColumns: template }}>
+          <div role="row" aria-rowindex={1} className="virtual-row virtual-head" style={{ gridTemplateColumns: headerTemplate }}>
             {columns.map((column, index) => (
               <div role="columnheader" key={index} className={column.className}>
                 {column.header}
@@ -285,7 +260,7 @@ export function VirtualTable<Row>({ label, rows, rowKey, columns, sizedBy, rowHe
               index={item.index}
               top={item.start - scrollMargin}
               height={rowHeight}
-              template={template}
+              template={headerTemplate}
               columns={columns}
               measure={virtualizer.measureElement}
             />

@@ -1,5 +1,5 @@
-import { describe, expect, it } from "vitest";
-import { columnNeed, digitVariants, textTrack } from "./columnTracks";
+import { describe, expect, it, onTestFinished, vi } from "vitest";
+import { columnNeed, columnNeedInSlices, digitVariants, textTrack } from "./columnTracks";
 import { measureText, type TextFace } from "./textWidths";
 
 // The test document has no canvas: a character is as wide as 0.6 of its font's size, 6 px here.
@@ -32,6 +32,20 @@ describe("columnNeed", () => {
     const need = columnNeed(rows, [{ text: (row) => row.name }, { text: (row) => row.plate }], [face, face], 0);
     expect(need).toEqual({ word: width(24), whole: width(30) });
     expect(columnNeed(rows.slice(2), [{ text: (row) => row.name }], [face], 100)).toEqual({ word: 100, whole: 100 });
+  });
+
+  it("needs the same a slice at a time as at once, and nothing once no longer wanted", async () => {
+    const many = Array.from({ length: 3000 }, (_, index) => ({ name: `Pessoa ${index}`, plate: "ABC1D23" }));
+    many.splice(2500, 0, rows[1]!);
+    const lines = [{ text: (row: (typeof many)[number]) => row.name }, { text: (row: (typeof many)[number]) => row.plate }];
+    // A clock that runs fast: every step of the measure ends a slice, and the work pauses.
+    let clock = 0;
+    vi.spyOn(performance, "now").mockImplementation(() => (clock += 10));
+    onTestFinished(() => {
+      vi.restoreAllMocks();
+    });
+    expect(await columnNeedInSlices(many, lines, [face, face], 0, () => false)).toEqual(columnNeed(many, lines, [face, face], 0));
+    expect(await columnNeedInSlices(many, lines, [face, face], 0, () => true)).toBeNull();
   });
 
   it("sizes a line by its widest texts instead of its rows' when it gives them", () => {

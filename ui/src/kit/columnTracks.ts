@@ -1,6 +1,7 @@
 // The grid tracks of a virtual list's columns of text, worked out from every row's texts: only a
 // screenful of rows is on the page, and each row is a grid of its own, so the columns can line up
 // only on tracks that every row shares and that no row's content decides.
+import { pause } from "../lib/pause";
 import { measureText, type TextFace } from "./textWidths";
 
 /** The widest word and the widest whole text of a column, over its rows and lines. */
@@ -18,12 +19,16 @@ export interface SizedLine<Row> {
   widest?: (rows: readonly Row[]) => readonly string[];
 }
 
+/** Rows measured between two looks at the clock, when a column is sized a slice at a time. */
+const rowsPerStep = 256;
+
 /**
  * What the column's texts need: the widest of their longest words (a column is never narrower
  * than a word that fits its cell) and of their whole lines (what the column would take to keep
- * every line on one line). `faces[line]` sets each line; `header` is the header's width.
+ * every line on one line). `faces[line]` sets each line; `header` is the header's width. Steps
+ * every few hundred rows, where the work may pause.
  */
-export function columnNeed<Row>(rows: readonly Row[], lines: ReadonlyArray<SizedLine<Row>>, faces: readonly TextFace[], header = 0): ColumnNeed {
+function* measuring<Row>(rows: readonly Row[], lines: ReadonlyArray<SizedLine<Row>>, faces: readonly TextFace[], header: number): Generator<void, ColumnNeed> {
   let word = header;
   let whole = header;
   const take = (face: TextFace, shown: string | null | undefined) => {
@@ -32,15 +37,54 @@ export function columnNeed<Row>(rows: readonly Row[], lines: ReadonlyArray<Sized
     if (width.word > word) word = width.word;
     if (width.whole > whole) whole = width.whole;
   };
-  lines.forEach((line, at) => {
+  for (const [at, line] of lines.entries()) {
     const face = faces[at] as TextFace;
     if (line.widest) {
       for (const shown of line.widest(rows)) take(face, shown);
-    } else {
-      for (const row of rows) take(face, line.text(row));
+      continue;
     }
-  });
+    for (let index = 0; index < rows.length; index += 1) {
+      take(face, line.text(rows[index] as Row));
+      if (index % rowsPerStep === rowsPerStep - 1) yield;
+    }
+  }
   return { word, whole };
+}
+
+/** What the column's texts need (see `measuring`), worked out at once. */
+export function columnNeed<Row>(rows: readonly Row[], lines: ReadonlyArray<SizedLine<Row>>, faces: readonly TextFace[], header = 0): ColumnNeed {
+  const steps = measuring(rows, lines, faces, header);
+  for (;;) {
+    const step = steps.next();
+    if (step.done) return step.value;
+  }
+}
+
+/** Work between two pauses of a column sized a slice at a time, well inside a frame. */
+const sliceMs = 8;
+
+/**
+ * What the column's texts need, worked out a slice at a time, the page drawing and answering
+ * between slices; null once `stopped` says the need is no longer wanted.
+ */
+export async function columnNeedInSlices<Row>(
+  rows: readonly Row[],
+  lines: ReadonlyArray<SizedLine<Row>>,
+  faces: readonly TextFace[],
+  header: number,
+  stopped: () => boolean,
+): Promise<ColumnNeed | null> {
+  const steps = measuring(rows, lines, faces, header);
+  let sliceStart = performance.now();
+  for (;;) {
+    const step = steps.next();
+    if (step.done) return step.value;
+    if (performance.now() - sliceStart > sliceMs) {
+      await pause();
+      if (stopped()) return null;
+      sliceStart = performance.now();
+    }
+  }
 }
 
 /** `pattern` with each of its digits replaced by one digit, for each of the ten: the texts a

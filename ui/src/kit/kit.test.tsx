@@ -325,7 +325,7 @@ describe("VirtualTable", () => {
     expect(rowsToDraw({ startIndex: start, endIndex: end, overscan: 8, count }, focused, 10)).toEqual(drawn);
   });
 
-  it("draws a text column's lines, an empty one left out, on a track that holds the longest word of every row", () => {
+  it("sizes a long list's text column from every row a slice at a time, then draws its lines; drawn again, at once", async () => {
     interface Person {
       id: string;
       name: string;
@@ -339,14 +339,25 @@ describe("VirtualTable", () => {
       { tag: "small", text: (person: Person) => person.document },
     ] as const;
     const personColumns: Array<VirtualColumn<Person>> = [{ header: "Cliente", avatar: (person) => person.name.slice(0, 2), lines }];
-    render(<VirtualTable label="Pessoas" rows={people} rowKey={(person) => person.id} columns={personColumns} />);
+    const { unmount } = render(<VirtualTable label="Pessoas" rows={people} rowKey={(person) => person.id} columns={personColumns} />);
     const table = screen.getByRole("table", { name: "Pessoas" });
-    const first = within(table).getAllByRole("cell")[0]!;
+    expect(table).toHaveAttribute("aria-busy", "true");
+    expect(within(table).queryAllByRole("cell")).toEqual([]);
+    const first = (await within(table).findAllByRole("cell"))[0]!;
+    expect(table).not.toHaveAttribute("aria-busy");
     expect(first.querySelector(".person-cell .avatar")).toHaveTextContent("Pe");
     expect(Array.from(first.querySelectorAll(".person-cell > div > *"), (line) => `${line.tagName}:${line.textContent}`)).toEqual(["STRONG:Pessoa 0"]);
     // 24 letters of 7.2 px (0.6 of 12 px: a test document has no canvas nor sizes) and the pixel of rounding.
     const header = within(table).getAllByRole("row")[0]!;
-    expect(header.style.gridTemplateColumns).toContain(`calc(${Math.ceil(24 * 7.2 + 1)}px + 2 * var(--cell-inline, 20px))`);
+    const track = `calc(${Math.ceil(24 * 7.2 + 1)}px + 2 * var(--cell-inline, 20px))`;
+    expect(header.style.gridTemplateColumns).toContain(track);
+
+    // The same rows and lines are not measured again.
+    unmount();
+    render(<VirtualTable label="Pessoas" rows={people} rowKey={(person) => person.id} columns={personColumns} />);
+    const again = screen.getByRole("table", { name: "Pessoas" });
+    expect(within(again).getAllByRole("cell").length).toBeGreaterThan(0);
+    expect(within(again).getAllByRole("row")[0]!.style.gridTemplateColumns).toContain(track);
   });
 
   it("moves between rows with the arrow keys, to the same control", async () => {

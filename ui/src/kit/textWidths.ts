@@ -56,11 +56,16 @@ interface Advances {
 }
 const latinEnd = 0x250;
 const advancesByFont = new Map<string, Advances>();
+let fontsLoaded = 0;
 
 /** Forgets every advance measured: the fonts just loaded replace the fallbacks measured before. */
 export function forgetAdvances() {
   advancesByFont.clear();
+  fontsLoaded += 1;
 }
+
+/** Changes whenever the advances are forgotten: a width measured before is the fallback's. */
+export const advancesMeasuredSince = () => fontsLoaded;
 
 function advancesOf(font: string): Advances {
   let found = advancesByFont.get(font);
@@ -82,10 +87,14 @@ function measureCharacter(font: string, character: string): number {
 /** Breakable spaces, as laid out: a no-break space binds its neighbours into one word. */
 const isSpace = (code: number) => code === 0x20 || code === 0x09 || code === 0x0a || code === 0x0d || code === 0x0c;
 
+const onlyAscii = /^[\x00-\x7f]*$/;
+/** The pt-BR upper case; an ASCII text's is the plain one, without the engine's locale tables. */
+const upperCase = (text: string) => (onlyAscii.test(text) ? text.toUpperCase() : text.toLocaleUpperCase("pt-BR"));
+
 /** The width of `text`'s longest word and of the whole of it in `face`. */
 export function measureText(face: TextFace, text: string): TextWidth {
   const advances = advancesOf(face.font);
-  const shown = face.upperCase ? text.toLocaleUpperCase("pt-BR") : text;
+  const shown = face.upperCase ? upperCase(text) : text;
   let whole = 0;
   let word = 0;
   let longest = 0;

@@ -1,6 +1,7 @@
 // The customer table of the registers, the overview's search results and the settings page.
 import { useMemo } from "react";
-import { VirtualTable, type VirtualColumn } from "../../kit";
+import { type CellLine, VirtualTable, type VirtualColumn } from "../../kit";
+import { oncePer } from "../../lib/oncePer";
 import { RecordRowActions, recordActionsTrack } from "../registers/RecordRowActions";
 import type { Customer, Vehicle } from "../registers/workspace";
 
@@ -21,35 +22,33 @@ export function avatarText(name: string): string {
 
 const customerKey = (customer: Customer) => customer.id;
 
+// The lines of the text columns, the same while their lists stay: the table sizes a column once per
+// list and lines, not at each opening of the register.
+type Lines = ReadonlyArray<CellLine<Customer>>;
+const personLines: Lines = [
+  { tag: "strong", text: (customer) => customer.name },
+  { tag: "small", text: (customer) => customer.document || "Documento não informado" },
+];
+const contactLines: Lines = [
+  { tag: "strong", className: "cell-regular", text: (customer) => customer.phone || "Sem telefone" },
+  { tag: "small", text: (customer) => customer.email || "Sem e-mail" },
+];
+/** The count of each customer's vehicles among `vehicles`. */
+const vehicleCountLines = oncePer((vehicles: readonly Vehicle[]): Lines => {
+  const counts = new Map<string, number>();
+  for (const vehicle of vehicles) counts.set(vehicle.customer_id, (counts.get(vehicle.customer_id) ?? 0) + 1);
+  return [{ className: "count-pill", text: (customer) => `${counts.get(customer.id) ?? 0} veículo(s)` }];
+});
+
 export function CustomerTable({ customers, register, vehicles, onHistory, onOpen }: CustomerTableProps) {
-  const vehicleCount = useMemo(() => {
-    const counts = new Map<string, number>();
-    for (const vehicle of vehicles) counts.set(vehicle.customer_id, (counts.get(vehicle.customer_id) ?? 0) + 1);
-    return counts;
-  }, [vehicles]);
+  const countLines = vehicleCountLines(vehicles);
 
   // The same columns while the lists and actions stay: rows already drawn then skip a render.
   const columns = useMemo<Array<VirtualColumn<Customer>>>(
     () => [
-      {
-        header: "Cliente",
-        avatar: (customer) => avatarText(customer.name),
-        lines: [
-          { tag: "strong", text: (customer) => customer.name },
-          { tag: "small", text: (customer) => customer.document || "Documento não informado" },
-        ],
-      },
-      {
-        header: "Contato",
-        lines: [
-          { tag: "strong", className: "cell-regular", text: (customer) => customer.phone || "Sem telefone" },
-          { tag: "small", text: (customer) => customer.email || "Sem e-mail" },
-        ],
-      },
-      {
-        header: "Veículos",
-        lines: [{ className: "count-pill", text: (customer) => `${vehicleCount.get(customer.id) ?? 0} veículo(s)` }],
-      },
+      { header: "Cliente", avatar: (customer) => avatarText(customer.name), lines: personLines },
+      { header: "Contato", lines: contactLines },
+      { header: "Veículos", lines: countLines },
       {
         header: <span className="sr-only">Ação</span>,
         width: recordActionsTrack,
@@ -64,7 +63,7 @@ export function CustomerTable({ customers, register, vehicles, onHistory, onOpen
         ),
       },
     ],
-    [vehicleCount, onHistory, onOpen],
+    [countLines, onHistory, onOpen],
   );
 
   return <VirtualTable label="Clientes" rows={customers} sizedBy={register} rowKey={customerKey} columns={columns} />;

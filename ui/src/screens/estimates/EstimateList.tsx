@@ -25,10 +25,20 @@ const vehicleLines: Lines = [
 /** Dates are sized by their shape: formatting six figures of them at every change would cost more. */
 const dates = () => digitVariants("00/00/0000");
 const issueLines: Lines = [{ text: (row) => formatCivilDate(row.issue_date), widest: dates }];
-const validityLines = (today: string): Lines => [
-  { text: (row) => formatCivilDate(row.valid_until), widest: dates },
-  { tag: "small", className: "estimates-expired", text: (row) => (isExpired(row, today) ? "Prazo expirado" : null), widest: () => ["Prazo expirado"] },
-];
+/** The validity's lines as of `today`, the same all day long. */
+let validity: { today: string; lines: Lines } | null = null;
+function validityLines(today: string): Lines {
+  if (validity?.today !== today) {
+    validity = {
+      today,
+      lines: [
+        { text: (row) => formatCivilDate(row.valid_until), widest: dates },
+        { tag: "small", className: "estimates-expired", text: (row) => (isExpired(row, today) ? "Prazo expirado" : null), widest: () => ["Prazo expirado"] },
+      ],
+    };
+  }
+  return validity.lines;
+}
 const valueLines: Lines = [
   { text: (row) => formatCurrency(row.total), widest: (rows) => digitVariants(formatCurrency(longestScaled(rows, (row) => row.total))) },
 ];
@@ -56,13 +66,13 @@ export function EstimateList({ rows, loaded, reading, filters, onFilters, busy, 
   // Folded while the list is shown: the first key typed finds every row ready.
   useFoldedAhead(rows, estimateSearchText);
   const today = todayCivil();
-  const validity = useMemo(() => validityLines(today), [today]);
+  const validityOfToday = validityLines(today);
   const columns: Array<VirtualColumn<EstimateSummary>> = [
     { header: "Número / revisão", lines: numberLines },
     { header: "Cliente", lines: customerLines },
     { header: "Veículo", lines: vehicleLines },
     { header: "Emissão", lines: issueLines },
-    { header: "Validade", lines: validity },
+    { header: "Validade", lines: validityOfToday },
     { header: "Valor", lines: valueLines },
     {
       header: "Situação",

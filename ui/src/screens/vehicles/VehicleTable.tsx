@@ -1,6 +1,7 @@
 // The vehicle table of the registers, the overview and the search results.
 import { useMemo } from "react";
-import { VirtualTable, type VirtualColumn } from "../../kit";
+import { type CellLine, VirtualTable, type VirtualColumn } from "../../kit";
+import { oncePer } from "../../lib/oncePer";
 import { RecordRowActions, recordActionsTrack } from "../registers/RecordRowActions";
 import type { Customer, Vehicle } from "../registers/workspace";
 
@@ -16,29 +17,31 @@ interface VehicleTableProps {
 
 const vehicleKey = (vehicle: Vehicle) => vehicle.id;
 
+// The lines of the text columns, the same while their lists stay: the table sizes a column once per
+// list and lines, not at each opening of the register.
+type Lines = ReadonlyArray<CellLine<Vehicle>>;
+const vehicleLines: Lines = [
+  { tag: "strong", text: (vehicle) => [vehicle.brand, vehicle.model].filter(Boolean).join(" ") },
+  { tag: "small", className: "plate", text: (vehicle) => vehicle.plate },
+];
+const yearLines: Lines = [
+  { tag: "strong", className: "cell-regular", text: (vehicle) => (vehicle.year === null ? "Ano não informado" : String(vehicle.year)) },
+  { tag: "small", text: (vehicle) => vehicle.color || "Cor não informada" },
+];
+/** The owner's name, looked up among `customers`. */
+const ownerLines = oncePer((customers: readonly Customer[]): Lines => {
+  const owners = new Map(customers.map((customer) => [customer.id, customer.name]));
+  return [{ tag: "strong", className: "cell-regular", text: (vehicle) => owners.get(vehicle.customer_id) ?? "Cliente indisponível" }];
+});
+
 export function VehicleTable({ vehicles, register, customers, onHistory, onOpen }: VehicleTableProps) {
-  const owners = useMemo(() => new Map(customers.map((customer) => [customer.id, customer.name])), [customers]);
+  const owner = ownerLines(customers);
   // The same columns while the lists and actions stay: rows already drawn then skip a render.
   const columns = useMemo<Array<VirtualColumn<Vehicle>>>(
     () => [
-      {
-        header: "Veículo / placa",
-        lines: [
-          { tag: "strong", text: (vehicle) => [vehicle.brand, vehicle.model].filter(Boolean).join(" ") },
-          { tag: "small", className: "plate", text: (vehicle) => vehicle.plate },
-        ],
-      },
-      {
-        header: "Proprietário",
-        lines: [{ tag: "strong", className: "cell-regular", text: (vehicle) => owners.get(vehicle.customer_id) ?? "Cliente indisponível" }],
-      },
-      {
-        header: "Ano / cor",
-        lines: [
-          { tag: "strong", className: "cell-regular", text: (vehicle) => (vehicle.year === null ? "Ano não informado" : String(vehicle.year)) },
-          { tag: "small", text: (vehicle) => vehicle.color || "Cor não informada" },
-        ],
-      },
+      { header: "Veículo / placa", lines: vehicleLines },
+      { header: "Proprietário", lines: owner },
+      { header: "Ano / cor", lines: yearLines },
       {
         header: <span className="sr-only">Ação</span>,
         width: recordActionsTrack,
@@ -53,7 +56,7 @@ export function VehicleTable({ vehicles, register, customers, onHistory, onOpen 
         ),
       },
     ],
-    [owners, onHistory, onOpen],
+    [owner, onHistory, onOpen],
   );
   return <VirtualTable label="Veículos" rows={vehicles} sizedBy={register} rowKey={vehicleKey} columns={columns} />;
 }
