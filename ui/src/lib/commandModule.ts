@@ -10,7 +10,7 @@ export type Call = <T = unknown>(name: string, input?: unknown, fresh?: boolean)
  * whole list the page keeps is answered from there while it is current.
  */
 export const callCommand: Call = <T,>(name: string, input?: unknown, fresh = false) =>
-  throughKept(name, input, () => invokeCommand<T>(name, input === undefined ? {} : { input }), fresh);
+  throughKept(name, input, (held?: T) => invokeCommand<T>(name, input === undefined ? {} : { input }, held), fresh);
 
 /**
  * A module's `call`: outside the desktop shell it rejects at once with the module's sentence as

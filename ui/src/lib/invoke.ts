@@ -13,7 +13,9 @@
 // Without the marker the page is a plain browser preview and `isDesktop()` is false.
 
 import { toWireNumber } from "./decimal";
+import { bytesDigest, digestOf, keepDigest } from "./answerDigest";
 import { AnswerReader, sliceBytes } from "./parseAnswer";
+import { pause } from "./pause";
 
 export interface VelnoHost {
   send?: (name: string, body: string) => Promise<Response>;
@@ -89,8 +91,21 @@ async function receive(response: Response, take: (bytes: Uint8Array) => Promise<
   for (let read = await reader.read(); !read.done; read = await reader.read()) await take(read.value);
 }
 
-/** The low-level primitive: hands the call to whichever host the page runs in. */
-export async function invoke(name: string, args: CommandArgs): Promise<unknown> {
+/** Reads the response's bytes into `reader` as they arrive; a failure of the transport is thrown as such. */
+async function read(response: Response, reader: AnswerReader) {
+  try {
+    await receive(response, (bytes) => reader.push(bytes));
+  } catch (failure) {
+    throw new TransportError(String(failure));
+  }
+}
+
+/**
+ * The low-level primitive: hands the call to whichever host the page runs in. Given `held`, an
+ * earlier answer of the same call that the page holds, an answer of the same bytes is answered
+ * with `held` itself, unparsed.
+ */
+export async function invoke(name: string, args: CommandArgs, held?: unknown): Promise<unknown> {
   const body = JSON.stringify(toWire(args));
   const sent = performance.now();
   let response: Response;
@@ -100,12 +115,27 @@ export async function invoke(name: string, args: CommandArgs): Promise<unknown> 
     throw new TransportError(String(failure));
   }
   const headed = performance.now();
-  // The answer is parsed while its bytes arrive; what is left is parsed once the last one did.
   const reader = new AnswerReader();
-  try {
-    await receive(response, (bytes) => reader.push(bytes));
-  } catch (failure) {
-    throw new TransportError(String(failure));
+  const heldDigest = digestOf(held);
+  let digest: string | null = null;
+  if (heldDigest !== undefined) {
+    // Taken whole, and told by its digest before anything is parsed.
+    let bytes: Uint8Array;
+    try {
+      bytes = new Uint8Array(await response.arrayBuffer());
+    } catch (failure) {
+      throw new TransportError(String(failure));
+    }
+    digest = await bytesDigest(bytes);
+    if (response.status === 200 && digest === heldDigest) {
+      const received = performance.now();
+      if (window.__VELNO__?.trace) traceTimings(name, bytes.length, sent, headed, received, received);
+      return held;
+    }
+    await reader.push(bytes);
+  } else {
+    // Parsed while its bytes arrive; what is left is parsed once the last one did.
+    await read(response, reader);
   }
   const received = performance.now();
   let answer: unknown;
@@ -115,7 +145,13 @@ export async function invoke(name: string, args: CommandArgs): Promise<unknown> 
     throw new TransportError(`HTTP ${response.status} sem JSON legível`);
   }
   if (window.__VELNO__?.trace) traceTimings(name, reader.received, sent, headed, received, performance.now());
-  if (response.status === 200) return answer;
+  if (response.status === 200) {
+    // A big answer's digest, for telling the next read of it: worked out once the page has taken
+    // the answer, unless it was already.
+    if (digest !== null) keepDigest(answer, digest);
+    else if (reader.received > sliceBytes) void pause().then(() => bytesDigest(reader.allBytes()).then((later) => keepDigest(answer, later)));
+    return answer;
+  }
   if (response.status === 400 && typeof answer === "string") throw answer;
   throw new TransportError(`HTTP ${response.status}`);
 }
@@ -132,7 +168,7 @@ function traceTimings(name: string, size: number, sent: number, headed: number, 
   );
 }
 
-/** Invokes a command by name; the promise carries the core's answer or refusal unchanged. */
-export function invokeCommand<T = unknown>(name: string, args: CommandArgs = {}): Promise<T> {
-  return invoke(name, args) as Promise<T>;
+/** Invokes a command by name; the promise carries the core's answer or refusal unchanged (`held` as for `invoke`). */
+export function invokeCommand<T = unknown>(name: string, args: CommandArgs = {}, held?: T): Promise<T> {
+  return invoke(name, args, held) as Promise<T>;
 }

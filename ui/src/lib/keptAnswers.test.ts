@@ -1,4 +1,5 @@
 import { describe, expect, it, onTestFinished, vi } from "vitest";
+import { digestOf } from "./answerDigest";
 import { callCommand } from "./commandModule";
 import { drawWaitMs, keptAnswer } from "./keptAnswers";
 import { installDesktop } from "../testing/desktopHost";
@@ -72,6 +73,29 @@ describe("kept lists", () => {
     expect(await fresh).toEqual({ read: 2 });
     expect(keptAnswer("list_inspections")).toEqual({ read: 2 });
     expect(host).toHaveBeenCalledTimes(2);
+  });
+
+  it("keeps the list it holds, unparsed, when a fresh read answers its bytes again, and takes a changed one", async () => {
+    // Over a megabyte, as a whole list of a ten-year workshop is.
+    const rows = Array.from({ length: 30_000 }, (_, at) => ({ id: `r${at}`, name: `Cliente ${at} da Silva` }));
+    let listed: unknown = rows;
+    installDesktop(async () => listed);
+    const held = await callCommand("list_estimates");
+    expect(held).toEqual(rows);
+    // Its digest is worked out once the page has taken it.
+    await vi.waitFor(() => expect(digestOf(held)).toBeDefined());
+    const parse = vi.spyOn(JSON, "parse");
+    onTestFinished(() => parse.mockRestore());
+    const parsedLists = () => parse.mock.calls.filter(([text]) => text.length > 1000).length;
+
+    expect(await callCommand("list_estimates", undefined, true)).toBe(held);
+    expect(parsedLists()).toBe(0);
+
+    listed = rows.slice(1);
+    const changed = await callCommand("list_estimates", undefined, true);
+    expect(changed).not.toBe(held);
+    expect(changed).toEqual(rows.slice(1));
+    expect(keptAnswer("list_estimates")).toBe(changed);
   });
 
   it("does not keep an answer that crossed a change", async () => {

@@ -68,10 +68,11 @@ export function keptAnswer<T>(name: string, input?: unknown): T | undefined {
 /**
  * Sends `name` through `send`, answering a kept list instead when one is current (or sharing
  * the call already on its way); `fresh` always asks again and keeps the new answer, sent once
- * the page has drawn when a kept one is on hand. A command that may change data drops every
- * kept list once it is answered or fails.
+ * the page has drawn when a kept one is on hand, which `send` is given: the page keeps it, rows
+ * and all it worked out from them, when the new answer is the same. A command that may change
+ * data drops every kept list once it is answered or fails.
  */
-export function throughKept<T>(name: string, input: unknown, send: () => Promise<T>, fresh = false): Promise<T> {
+export function throughKept<T>(name: string, input: unknown, send: (held?: T) => Promise<T>, fresh = false): Promise<T> {
   if (!keptCommands.has(name)) {
     if (readOnly(name)) return send();
     return send().finally(forgetAll);
@@ -85,7 +86,8 @@ export function throughKept<T>(name: string, input: unknown, send: () => Promise
   // A view opened again shows the kept answer while it asks afresh. In the window the new
   // answer's bytes, once they stream in, hold back the frame that shows it until their end
   // (seconds for a ten-year list, the last view left on screen meanwhile): the ask waits for it.
-  const answer = shown ? afterNextFrame().then(send) : send();
+  // A list unchanged since is answered with the kept value itself (see `send`).
+  const answer = shown ? afterNextFrame().then(() => send(shown.value as T)) : send();
   const entry: Entry = { key, answer, meanwhile: shown };
   kept.set(name, entry);
   answer.then(

@@ -119,6 +119,11 @@ export class AnswerReader {
     }
   }
 
+  /** Every byte pushed, in one piece. */
+  allBytes(): Uint8Array {
+    return this.bytes(0, this.size);
+  }
+
   /** The value JSON.parse gives for every byte pushed; throws its SyntaxError when it refuses. */
   async finish(): Promise<unknown> {
     // No more bytes will come to close a group: what is left is followed byte by byte.
