@@ -143,6 +143,7 @@ class Window:
         """Waits until the page has drawn what the key pressed at `moment` opened, and reports it."""
         try:
             _, settled, _ = settle(self.copy, self.screen, moment, self.seconds, before=before)
+            self.running_again()
         except Failure:
             # Still busy at the bound: its row holds the stalls so far, marked as not settled.
             self.report(view, f"{item} (not settled)", self.seconds * 1000, self.copy.stalls(moment, time.monotonic()))
@@ -151,6 +152,10 @@ class Window:
         if errors:
             raise Failure(f"{view}: {item}: errors: {errors}")
         self.report(view, item, (settled - moment) * 1000, self.copy.stalls(moment, time.monotonic()))
+
+    def running_again(self):
+        """Once an opening has settled: the page is known to run again (a stall is told only once
+        it ends). Here the settling tells enough; a measure that needs more waits for more."""
 
     def still(self, moment):
         """Waits until the screen and the trace stand still after the key pressed at `moment`."""
@@ -354,10 +359,10 @@ def main():
             shutil.rmtree(work, ignore_errors=True)
 
 
-def print_table(rows):
+def print_table(rows, heading="dialog / picker"):
     view_width = max([len("view")] + [len(row[0]) for row in rows])
-    item_width = max([len("dialog / picker")] + [len(row[1]) for row in rows])
-    print(f"{'view':{view_width}}  {'dialog / picker':{item_width}}  {'settled':>9}  {'page stall':>10}  {'window stall':>12}")
+    item_width = max([len(heading)] + [len(row[1]) for row in rows])
+    print(f"{'view':{view_width}}  {heading:{item_width}}  {'settled':>9}  {'page stall':>10}  {'window stall':>12}")
     for view, item, milliseconds, page, window in rows:
         marks = (f"{page} ms" if page else "-", f"{window} ms" if window else "-")
         over = " over" if (page or 0) > PAGE_LIMIT_MS or (window or 0) > WINDOW_LIMIT_MS else ""
