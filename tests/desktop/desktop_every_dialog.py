@@ -294,14 +294,8 @@ def main():
     parser.add_argument("exe")
     parser.add_argument("identifier")
     parser.add_argument("pictures")
-    source = parser.add_mutually_exclusive_group(required=True)
-    source.add_argument("--workshop", help="a workshop folder, copied before the run")
-    source.add_argument("--generate", nargs=2, metavar=("WORKSHOP_TOOL", "SCALE"))
-    parser.add_argument("--copy-in", help="where the copy of the workshop goes (a temporary folder)")
-    parser.add_argument("--step-seconds", type=float, default=180, help="how long an opening may take to settle")
+    add_workshop_arguments(parser, "an opening")
     parser.add_argument("--only", action="append", default=[], help="a view to open (all when none)")
-    parser.add_argument("--limits", action="store_true",
-                        help=f"exit 1 over {PAGE_LIMIT_MS} ms of page stall or {WINDOW_LIMIT_MS} ms of window stall")
     options = parser.parse_args()
     folder = os.path.dirname(os.path.abspath(options.pictures))
     if not os.path.isdir(folder):
@@ -311,20 +305,8 @@ def main():
     work = tempfile.mkdtemp(prefix="velno-every-dialog-", dir=options.copy_in)
     keep_logs = False
     try:
-        runtime = os.path.join(work, "run")
-        os.mkdir(runtime, 0o700)
-        data_home = os.path.join(work, "data")
-        target = os.path.join(data_home, options.identifier)
-        if options.workshop:
-            os.makedirs(data_home)
-            subprocess.run(["cp", "-a", "--reflink=auto", options.workshop, target], check=True)
-        else:
-            tool, scale = options.generate
-            subprocess.run([tool, target, scale], check=True)
         # A page question (discard a dialog's choices) is answered OK: nothing is ever saved here.
-        env = dict(os.environ, XDG_DATA_HOME=data_home, XDG_RUNTIME_DIR=runtime, VELNO_QA_TRACE="1",
-                   VELNO_QA_STALLS="1", VELNO_QA_MESSAGE_ANSWER="confirm", GTK_OVERLAY_SCROLLING="0")
-        env.pop("WAYLAND_DISPLAY", None)
+        env = measured_copy(options, work, "confirm")
         rows, failed = [], []
 
         def report(view, item, milliseconds, stalls):
@@ -341,10 +323,7 @@ def main():
         except Failure as failure:
             keep_logs = True
             print(f"FAIL: {failure}")
-        print_table(rows)
-        over = [row for row in rows if (row[3] or 0) > PAGE_LIMIT_MS or (row[4] or 0) > WINDOW_LIMIT_MS]
-        print(f"{len(over)} of {len(rows)} openings over {PAGE_LIMIT_MS} ms of page stall or "
-              f"{WINDOW_LIMIT_MS} ms of window stall")
+        over = print_table(rows, "dialog / picker", "openings")
         if failed:
             print(f"{len(failed)} openings could not be driven (above)")
         if keep_logs or failed:
@@ -359,7 +338,41 @@ def main():
             shutil.rmtree(work, ignore_errors=True)
 
 
-def print_table(rows, heading="dialog / picker"):
+def add_workshop_arguments(parser, action):
+    """The arguments of a measure on a copy of a workshop: where it comes from, how long `action`
+    may take to settle, and whether the limits fail the run."""
+    source = parser.add_mutually_exclusive_group(required=True)
+    source.add_argument("--workshop", help="a workshop folder, copied before the run")
+    source.add_argument("--generate", nargs=2, metavar=("WORKSHOP_TOOL", "SCALE"))
+    parser.add_argument("--copy-in", help="where the copy of the workshop goes (a temporary folder)")
+    parser.add_argument("--step-seconds", type=float, default=180, help=f"how long {action} may take to settle")
+    parser.add_argument("--limits", action="store_true",
+                        help=f"exit 1 over {PAGE_LIMIT_MS} ms of page stall or {WINDOW_LIMIT_MS} ms of window stall")
+
+
+def measured_copy(options, work, message_answer):
+    """Copies (or generates) the workshop the options name into `work`, and answers the
+    environment of a traced QA window with its stall probes on it, answering the page's
+    questions with `message_answer`."""
+    runtime = os.path.join(work, "run")
+    os.mkdir(runtime, 0o700)
+    data_home = os.path.join(work, "data")
+    target = os.path.join(data_home, options.identifier)
+    if options.workshop:
+        os.makedirs(data_home)
+        subprocess.run(["cp", "-a", "--reflink=auto", options.workshop, target], check=True)
+    else:
+        tool, scale = options.generate
+        subprocess.run([tool, target, scale], check=True)
+    env = dict(os.environ, XDG_DATA_HOME=data_home, XDG_RUNTIME_DIR=runtime, VELNO_QA_TRACE="1",
+               VELNO_QA_STALLS="1", VELNO_QA_MESSAGE_ANSWER=message_answer, GTK_OVERLAY_SCROLLING="0")
+    env.pop("WAYLAND_DISPLAY", None)
+    return env
+
+
+def print_table(rows, heading, things):
+    """Prints the rows (view, item, settled, page stall, window stall) and how many of the
+    `things` went over the limits; answers those."""
     view_width = max([len("view")] + [len(row[0]) for row in rows])
     item_width = max([len(heading)] + [len(row[1]) for row in rows])
     print(f"{'view':{view_width}}  {heading:{item_width}}  {'settled':>9}  {'page stall':>10}  {'window stall':>12}")
@@ -367,6 +380,9 @@ def print_table(rows, heading="dialog / picker"):
         marks = (f"{page} ms" if page else "-", f"{window} ms" if window else "-")
         over = " over" if (page or 0) > PAGE_LIMIT_MS or (window or 0) > WINDOW_LIMIT_MS else ""
         print(f"{view:{view_width}}  {item:{item_width}}  {milliseconds:7.0f} ms  {marks[0]:>10}  {marks[1]:>12}{over}")
+    over = [row for row in rows if (row[3] or 0) > PAGE_LIMIT_MS or (row[4] or 0) > WINDOW_LIMIT_MS]
+    print(f"{len(over)} of {len(rows)} {things} over {PAGE_LIMIT_MS} ms of page stall or {WINDOW_LIMIT_MS} ms of window stall")
+    return over
 
 
 if __name__ == "__main__":

@@ -31,7 +31,7 @@ import sys
 import tempfile
 import time
 
-from desktop_every_dialog import PAGE_LIMIT_MS, WINDOW_LIMIT_MS, LONG_WAY, Window, print_table
+from desktop_every_dialog import LONG_WAY, Window, add_workshop_arguments, measured_copy, print_table
 from real_window import TITLE, Copy, Failure, Screen, settle, sidebar_button, xdotool
 
 # Each list with its search box's accessible name (the shell's, by view).
@@ -134,33 +134,15 @@ def main():
     parser.add_argument("exe")
     parser.add_argument("identifier")
     parser.add_argument("pictures")
-    source = parser.add_mutually_exclusive_group(required=True)
-    source.add_argument("--workshop", help="a workshop folder, copied before the run")
-    source.add_argument("--generate", nargs=2, metavar=("WORKSHOP_TOOL", "SCALE"))
-    parser.add_argument("--copy-in", help="where the copy of the workshop goes (a temporary folder)")
+    add_workshop_arguments(parser, "an action")
     parser.add_argument("--word", default="Silva", help="the text typed in each list's search box")
     parser.add_argument("--keep-log", help="where the program's output is kept (else a temporary file)")
-    parser.add_argument("--step-seconds", type=float, default=180, help="how long an action may take to settle")
-    parser.add_argument("--limits", action="store_true",
-                        help=f"exit 1 over {PAGE_LIMIT_MS} ms of page stall or {WINDOW_LIMIT_MS} ms of window stall")
     options = parser.parse_args()
 
     work = tempfile.mkdtemp(prefix="velno-list-search-", dir=options.copy_in)
     keep_logs = False
     try:
-        runtime = os.path.join(work, "run")
-        os.mkdir(runtime, 0o700)
-        data_home = os.path.join(work, "data")
-        target = os.path.join(data_home, options.identifier)
-        if options.workshop:
-            os.makedirs(data_home)
-            subprocess.run(["cp", "-a", "--reflink=auto", options.workshop, target], check=True)
-        else:
-            tool, scale = options.generate
-            subprocess.run([tool, target, scale], check=True)
-        env = dict(os.environ, XDG_DATA_HOME=data_home, XDG_RUNTIME_DIR=runtime, VELNO_QA_TRACE="1",
-                   VELNO_QA_STALLS="1", VELNO_QA_MESSAGE_ANSWER="cancel", GTK_OVERLAY_SCROLLING="0")
-        env.pop("WAYLAND_DISPLAY", None)
+        env = measured_copy(options, work, "cancel")
         rows = []
 
         def report(view, item, milliseconds, stalls):
@@ -178,10 +160,7 @@ def main():
             keep_logs = True
             print(f"FAIL: {failure}")
             subprocess.run(["import", "-window", "root", f"{options.pictures}list-search-failed.png"], check=False)
-        print_table(rows, "action")
-        over = [row for row in rows if (row[3] or 0) > PAGE_LIMIT_MS or (row[4] or 0) > WINDOW_LIMIT_MS]
-        print(f"{len(over)} of {len(rows)} actions over {PAGE_LIMIT_MS} ms of page stall or "
-              f"{WINDOW_LIMIT_MS} ms of window stall")
+        over = print_table(rows, "action", "actions")
         if keep_logs:
             return 1
         return 1 if options.limits and over else 0
