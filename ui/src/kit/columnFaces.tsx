@@ -2,7 +2,7 @@
 // placed in the list itself, so that the screen's own style sheet (a smaller line, a plate's
 // spacing) and the window's width rules apply to them as to the rows.
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
-import { forgetAdvances, readFace, sameFace, type TextFace } from "./textWidths";
+import { forgetAdvances, readFace, sameFace, sameFaces, type TextFace } from "./textWidths";
 
 /** A column as far as its faces go: its header, and the tags and classes of its lines if it has any. */
 export interface FacedColumn {
@@ -27,12 +27,11 @@ function shape(columns: readonly FacedColumn[]): string {
   return columns.map((column) => (column.lines ? `${column.className ?? ""}:${column.lines.map((line) => `${line.tag ?? "span"}.${line.className ?? ""}`).join(",")}` : "-")).join(";");
 }
 
-function sameFaces(a: ColumnFaces | null, b: ColumnFaces): boolean {
+function sameColumnFaces(a: ColumnFaces | null, b: ColumnFaces): boolean {
   if (!a || a.lead !== b.lead || a.fonts !== b.fonts || !sameFace(a.header, b.header) || a.lines.length !== b.lines.length) return false;
   return a.lines.every((faces, column) => {
     const other = b.lines[column];
-    if (!faces || !other) return faces === other;
-    return faces.length === other.length && faces.every((face, line) => sameFace(face, other[line] as TextFace));
+    return !faces || !other ? faces === other : sameFaces(faces, other);
   });
 }
 
@@ -92,7 +91,7 @@ export function useColumnFaces(columns: readonly FacedColumn[]): { probe: ReactN
       const lead = person && personText ? personText.getBoundingClientRect().left - person.getBoundingClientRect().left : 0;
       const header = readFace(found.querySelector('[data-probe="header"]') as Element);
       const next: ColumnFaces = { header, lines, lead: Math.ceil(lead), fonts };
-      setFaces((last) => (sameFaces(last, next) ? last : next));
+      setFaces((last) => (sameColumnFaces(last, next) ? last : next));
     };
     read();
     // The window's width rules may set the lines otherwise.

@@ -9,15 +9,15 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import type { ColumnFaces } from "./columnFaces";
 import { columnNeed, columnNeedInSlices, textTrack, type ColumnNeed, type SizedLine } from "./columnTracks";
-import { advancesMeasuredSince, measureText, sameFace, type TextFace } from "./textWidths";
+import { advancesMeasuredSince, measureText, sameFaces, type TextFace } from "./textWidths";
 
 /** A column as far as its track goes: a drawn one's own, or lines of text sized from the rows. */
-export type SizedColumn<Row> = { header: unknown } & ({ width: string } | { lines: ReadonlyArray<SizedLine<Row>>; avatar?: unknown });
+type SizedColumn<Row> = { header: unknown } & ({ width: string } | { lines: ReadonlyArray<SizedLine<Row>>; avatar?: unknown });
 
 export const isTextColumn = <Column extends object>(column: Column): column is Extract<Column, { lines: unknown }> => "lines" in column;
 
 /** Lists of up to this many rows are measured at once, in well under a frame. */
-export const measuredAtOnceUpTo = 4000;
+const measuredAtOnceUpTo = 4000;
 
 interface KeptNeed {
   faces: readonly TextFace[];
@@ -28,13 +28,10 @@ interface KeptNeed {
 
 const keptNeeds = new WeakMap<object, WeakMap<object, KeptNeed>>();
 
-const sameLineFaces = (a: readonly TextFace[], b: readonly TextFace[]) =>
-  a.length === b.length && a.every((face, at) => sameFace(face, b[at] as TextFace));
-
 /** What `lines` were found to need over `rows`, when it still holds (the same faces and fonts). */
 function keptNeed(rows: object, lines: object, faces: readonly TextFace[], header: number): ColumnNeed | undefined {
   const found = keptNeeds.get(lines)?.get(rows);
-  const current = found && found.header === header && found.measuredSince === advancesMeasuredSince() && sameLineFaces(found.faces, faces);
+  const current = found && found.header === header && found.measuredSince === advancesMeasuredSince() && sameFaces(found.faces, faces);
   return current ? found.need : undefined;
 }
 

@@ -1,7 +1,7 @@
 // The grid tracks of a virtual list's columns of text, worked out from every row's texts: only a
 // screenful of rows is on the page, and each row is a grid of its own, so the columns can line up
 // only on tracks that every row shares and that no row's content decides.
-import { pause } from "../lib/pause";
+import { inSlices } from "../lib/pause";
 import { measureText, type TextFace } from "./textWidths";
 
 /** The widest word and the widest whole text of a column, over its rows and lines. */
@@ -60,31 +60,18 @@ export function columnNeed<Row>(rows: readonly Row[], lines: ReadonlyArray<Sized
   }
 }
 
-/** Work between two pauses of a column sized a slice at a time, well inside a frame. */
-const sliceMs = 8;
-
 /**
  * What the column's texts need, worked out a slice at a time, the page drawing and answering
  * between slices; null once `stopped` says the need is no longer wanted.
  */
-export async function columnNeedInSlices<Row>(
+export function columnNeedInSlices<Row>(
   rows: readonly Row[],
   lines: ReadonlyArray<SizedLine<Row>>,
   faces: readonly TextFace[],
   header: number,
   stopped: () => boolean,
 ): Promise<ColumnNeed | null> {
-  const steps = measuring(rows, lines, faces, header);
-  let sliceStart = performance.now();
-  for (;;) {
-    const step = steps.next();
-    if (step.done) return step.value;
-    if (performance.now() - sliceStart > sliceMs) {
-      await pause();
-      if (stopped()) return null;
-      sliceStart = performance.now();
-    }
-  }
+  return inSlices(measuring(rows, lines, faces, header), stopped);
 }
 
 /** `pattern` with each of its digits replaced by one digit, for each of the ten: the texts a

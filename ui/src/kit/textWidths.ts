@@ -41,6 +41,10 @@ export function readFace(element: Element): TextFace {
 export const sameFace = (a: TextFace, b: TextFace) =>
   a.font === b.font && a.spacing === b.spacing && a.upperCase === b.upperCase && a.box === b.box && a.wraps === b.wraps;
 
+/** The same faces, line for line. */
+export const sameFaces = (a: readonly TextFace[], b: readonly TextFace[]) =>
+  a.length === b.length && a.every((face, at) => sameFace(face, b[at] as TextFace));
+
 let canvas: CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D | null | undefined;
 function context() {
   if (canvas === undefined) {

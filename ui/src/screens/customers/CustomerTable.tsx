@@ -3,7 +3,7 @@ import { useMemo } from "react";
 import { type CellLine, VirtualTable, type VirtualColumn } from "../../kit";
 import { oncePer } from "../../lib/oncePer";
 import { RecordRowActions, recordActionsTrack } from "../registers/RecordRowActions";
-import type { Customer, Vehicle } from "../registers/workspace";
+import { vehiclesByOwner, type Customer, type Vehicle } from "../registers/workspace";
 
 interface CustomerTableProps {
   customers: readonly Customer[];
@@ -35,9 +35,8 @@ const contactLines: Lines = [
 ];
 /** The count of each customer's vehicles among `vehicles`. */
 const vehicleCountLines = oncePer((vehicles: readonly Vehicle[]): Lines => {
-  const counts = new Map<string, number>();
-  for (const vehicle of vehicles) counts.set(vehicle.customer_id, (counts.get(vehicle.customer_id) ?? 0) + 1);
-  return [{ className: "count-pill", text: (customer) => `${counts.get(customer.id) ?? 0} veículo(s)` }];
+  const owned = vehiclesByOwner(vehicles);
+  return [{ className: "count-pill", text: (customer) => `${owned.get(customer.id)?.length ?? 0} veículo(s)` }];
 });
 
 export function CustomerTable({ customers, register, vehicles, onHistory, onOpen }: CustomerTableProps) {

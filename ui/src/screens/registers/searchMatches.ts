@@ -5,10 +5,10 @@
 // The lists hold the whole register (tens of thousands of records) and are filtered again at
 // every keystroke: the query is folded once per pass, each record's folded text once per
 // workspace (kept beside the record object, and folded ahead while the list is shown), and
-// owners and owned vehicles are looked up in maps made once per list.
+// owners and owned vehicles are looked up in the workspace's maps, made once per list.
 import { oncePer } from "../../lib/oncePer";
 import { normalizeSearch } from "../../lib/text";
-import type { Customer, Vehicle } from "./workspace";
+import { customerNames, vehiclesByOwner, type Customer, type Vehicle } from "./workspace";
 
 const nonAlphanumeric = /[^a-z0-9]/g;
 
@@ -53,6 +53,16 @@ function holds(folded: Folded, word: Word): boolean {
   return folded.joined.includes(word.typed) || (word.bare !== "" && folded.reduced.includes(word.bare));
 }
 
+/** True for a record whose folded text holds every word of the query (all records for a blank one). */
+function matching<Record>(query: string, folded: (record: Record) => Folded): (record: Record) => boolean {
+  const words = queryWords(query);
+  if (words.length === 0) return () => true;
+  return (record) => {
+    const own = folded(record);
+    return words.every((word) => holds(own, word));
+  };
+}
+
 /** A customer's name, document, phone, e-mail and address (not the notes), folded once per record. */
 const foldCustomer = oncePer((customer: Customer) =>
   fold([customer.name, customer.document, customer.phone, customer.email, customer.address]),
@@ -71,30 +81,17 @@ const noVehicles: readonly Vehicle[] = [];
  * over the whole register at every key. The same function while the list stays, so that the
  * register can be folded ahead by it.
  */
-export const customerFolder = oncePer((vehicles: readonly Vehicle[]) => {
-  // Grouped at the first customer folded, not when the register is drawn.
-  let owned: Map<string, Vehicle[]> | null = null;
-  return oncePer((customer: Customer): Folded => {
-    owned ??= groupedByOwner(vehicles);
+export const customerFolder = oncePer((vehicles: readonly Vehicle[]) =>
+  oncePer((customer: Customer): Folded => {
     const own = foldCustomer(customer);
-    const theirs = owned.get(customer.id)?.map(foldOwnedVehicle);
+    const theirs = vehiclesByOwner(vehicles).get(customer.id)?.map(foldOwnedVehicle);
     if (!theirs) return own;
     return {
       joined: [own.joined, ...theirs.map((vehicle) => vehicle.joined)].join("\n"),
       reduced: [own.reduced, ...theirs.map((vehicle) => vehicle.reduced)].join("\n"),
     };
-  });
-});
-
-function groupedByOwner(vehicles: readonly Vehicle[]): Map<string, Vehicle[]> {
-  const owned = new Map<string, Vehicle[]>();
-  for (const vehicle of vehicles) {
-    const list = owned.get(vehicle.customer_id);
-    if (list) list.push(vehicle);
-    else owned.set(vehicle.customer_id, [vehicle]);
-  }
-  return owned;
-}
+  }),
+);
 
 /**
  * Name, document, phone, e-mail and address; not the notes. Given the vehicles, also the plate,
@@ -102,13 +99,7 @@ function groupedByOwner(vehicles: readonly Vehicle[]): Map<string, Vehicle[]> {
  * fields or in one of its vehicles.
  */
 export function customerFilter(query: string, vehicles: readonly Vehicle[] = noVehicles): (customer: Customer) => boolean {
-  const words = queryWords(query);
-  if (words.length === 0) return () => true;
-  const folded = customerFolder(vehicles);
-  return (customer) => {
-    const own = folded(customer);
-    return words.every((word) => holds(own, word));
-  };
+  return matching(query, customerFolder(vehicles));
 }
 
 const foldedVehicles = new WeakMap<Vehicle, Folded & { owner: string | undefined }>();
@@ -120,10 +111,9 @@ const foldedVehicles = new WeakMap<Vehicle, Folded & { owner: string | undefined
  */
 export const vehicleFolder = oncePer((owners: readonly Customer[]) => {
   // Looked up from the first vehicle folded, not when the register is drawn.
-  let ownerNames: Map<string, string> | null = null;
+  let names: Map<string, string> | undefined;
   return (vehicle: Vehicle): Folded => {
-    ownerNames ??= new Map(owners.map((customer) => [customer.id, customer.name]));
-    const owner = ownerNames.get(vehicle.customer_id);
+    const owner = (names ??= customerNames(owners)).get(vehicle.customer_id);
     let folded = foldedVehicles.get(vehicle);
     if (!folded || folded.owner !== owner) {
       folded = { owner, ...fold([vehicle.plate, vehicle.brand, vehicle.model, vehicle.year, vehicle.color, owner]) };
@@ -135,11 +125,5 @@ export const vehicleFolder = oncePer((owners: readonly Customer[]) => {
 
 /** Plate, brand, model, year, colour and the owner's name, looked up among `owners`. */
 export function vehicleFilter(query: string, owners: readonly Customer[]): (vehicle: Vehicle) => boolean {
-  const words = queryWords(query);
-  if (words.length === 0) return () => true;
-  const folded = vehicleFolder(owners);
-  return (vehicle) => {
-    const own = folded(vehicle);
-    return words.every((word) => holds(own, word));
-  };
+  return matching(query, vehicleFolder(owners));
 }

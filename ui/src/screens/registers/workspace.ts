@@ -1,5 +1,6 @@
 // The workspace the shell loads at start: the registers and the workshop's identity, with the
 // derived lists and counts the views show. Archived records have `archived_at`.
+import { oncePer } from "../../lib/oncePer";
 import type { CustomerRecord, VehicleRecord } from "./recordRules";
 
 export interface Customer {
@@ -162,3 +163,17 @@ export function keptWorkspace(held: Workspace | null, read: Workspace): Workspac
   };
   return sameFields(held, kept) ? held : kept;
 }
+
+/** Each customer's name by id, once per list of customers (the vehicles' owners). */
+export const customerNames = oncePer((customers: readonly Customer[]) => new Map(customers.map((customer) => [customer.id, customer.name])));
+
+/** Each customer's vehicles by the customer's id, once per list of vehicles. */
+export const vehiclesByOwner = oncePer((vehicles: readonly Vehicle[]) => {
+  const owned = new Map<string, Vehicle[]>();
+  for (const vehicle of vehicles) {
+    const list = owned.get(vehicle.customer_id);
+    if (list) list.push(vehicle);
+    else owned.set(vehicle.customer_id, [vehicle]);
+  }
+  return owned;
+});

@@ -3,7 +3,7 @@ import { useMemo } from "react";
 import { type CellLine, VirtualTable, type VirtualColumn } from "../../kit";
 import { oncePer } from "../../lib/oncePer";
 import { RecordRowActions, recordActionsTrack } from "../registers/RecordRowActions";
-import type { Customer, Vehicle } from "../registers/workspace";
+import { customerNames, type Customer, type Vehicle } from "../registers/workspace";
 
 interface VehicleTableProps {
   vehicles: readonly Vehicle[];
@@ -30,8 +30,8 @@ const yearLines: Lines = [
 ];
 /** The owner's name, looked up among `customers`. */
 const ownerLines = oncePer((customers: readonly Customer[]): Lines => {
-  const owners = new Map(customers.map((customer) => [customer.id, customer.name]));
-  return [{ tag: "strong", className: "cell-regular", text: (vehicle) => owners.get(vehicle.customer_id) ?? "Cliente indisponível" }];
+  const names = customerNames(customers);
+  return [{ tag: "strong", className: "cell-regular", text: (vehicle) => names.get(vehicle.customer_id) ?? "Cliente indisponível" }];
 });
 
 export function VehicleTable({ vehicles, register, customers, onHistory, onOpen }: VehicleTableProps) {
