@@ -314,9 +314,7 @@ def main():
                 failed.append(item)
                 print(f"  {view}: {item}", flush=True)
                 return
-            rows.append((view, item, milliseconds, stalls["page"], stalls["window"]))
-            print(f"  {view}: {item}: {milliseconds:.0f} ms, page {stalls['page'] or '-'}, window {stalls['window'] or '-'}",
-                  flush=True)
+            keep_row(rows, view, item, milliseconds, stalls)
 
         try:
             visit(options.exe, env, work, Screen(), options.pictures, options.step_seconds, options.only, report)
@@ -331,11 +329,23 @@ def main():
             return 1
         return 1 if options.limits and over else 0
     finally:
-        shutil.rmtree(os.path.join(work, "data"), ignore_errors=True)
-        if keep_logs:
-            print(f"logs kept in {work}")
-        else:
-            shutil.rmtree(work, ignore_errors=True)
+        leave_work(work, keep_logs)
+
+
+def keep_row(rows, view, item, milliseconds, stalls):
+    """Keeps one measured row for the table (see print_table) and prints it as it comes."""
+    rows.append((view, item, milliseconds, stalls["page"], stalls["window"]))
+    print(f"  {view}: {item}: {milliseconds:.0f} ms, page {stalls['page'] or '-'}, window {stalls['window'] or '-'}",
+          flush=True)
+
+
+def leave_work(work, keep_logs):
+    """Removes the copy of the workshop, and the work folder with its logs unless they are kept."""
+    shutil.rmtree(os.path.join(work, "data"), ignore_errors=True)
+    if keep_logs:
+        print(f"logs kept in {work}")
+    else:
+        shutil.rmtree(work, ignore_errors=True)
 
 
 def add_workshop_arguments(parser, action):

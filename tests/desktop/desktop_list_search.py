@@ -25,13 +25,12 @@ window over 100 ms.
 """
 import argparse
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
 import time
 
-from desktop_every_dialog import LONG_WAY, Window, add_workshop_arguments, measured_copy, print_table
+from desktop_every_dialog import LONG_WAY, Window, add_workshop_arguments, keep_row, leave_work, measured_copy, print_table
 from real_window import TITLE, Copy, Failure, Screen, settle, sidebar_button, xdotool
 
 # Each list with its search box's accessible name (the shell's, by view).
@@ -146,9 +145,7 @@ def main():
         rows = []
 
         def report(view, item, milliseconds, stalls):
-            rows.append((view, item, milliseconds, stalls["page"], stalls["window"]))
-            print(f"  {view}: {item}: {milliseconds:.0f} ms, page {stalls['page'] or '-'}, window {stalls['window'] or '-'}",
-                  flush=True)
+            keep_row(rows, view, item, milliseconds, stalls)
 
         def memory(moment, megabytes):
             print(f"page memory {moment}: {megabytes:.0f} MB", flush=True)
@@ -165,11 +162,7 @@ def main():
             return 1
         return 1 if options.limits and over else 0
     finally:
-        shutil.rmtree(os.path.join(work, "data"), ignore_errors=True)
-        if keep_logs:
-            print(f"logs kept in {work}")
-        else:
-            shutil.rmtree(work, ignore_errors=True)
+        leave_work(work, keep_logs)
 
 
 if __name__ == "__main__":
